@@ -1,0 +1,274 @@
+#pragma once
+#include "Connection.h"
+#include "DbError.h"
+#include "Field.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+class DataSource;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+using Bookmark = quint64;   // 0 is "no bookmark"
+
+// A statement's rows read into memory on open, with a cursor, editing by
+// primary key and the events of the original data sets.
+//
+// Writes go to the one table named after "from" in the command text (or to
+// updateTable() when set); each field knows its origin column, so joined and
+// computed columns are never written. Every event is a plain callback: a
+// callback may throw (kit::Abort included) and the operation then leaves the
+// data set as it was.
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(DataSet&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    Connection* connection() const;
+    void setConnection(Connection* c) { m_connection = c; }
+
+    // --- command --------------------------------------------------------
+    QString commandText() const { return m_commandText; }
+    virtual void setCommandText(const QString& sql);
+    // Parameter names in order of first appearance, without the colon.
+    QStringList paramNames() const { return m_paramNames; }
+    void setParam(const QString& name, const QVariant& v);
+    QVariant param(const QString& name) const;
+    QVariantMap params() const { return m_params; }
+    void setParams(const QVariantMap& p);
+
+    // The table writes go to; derived from the command text unless set.
+    QString updateTable() const;
+    void setUpdateTable(const QString& t) { m_updateTable = t; }
+    // Key column(s) of the update table; derived from the schema unless set.
+    QString keyField() const;
+    void setKeyField(const QString& k) { m_keyField = k; }
+
+    // --- master link ----------------------------------------------------
+    // With parameters, the master's current row fills them (by name, else in
+    // order) and the data set is read again on every master move. Without
+    // parameters, the cached rows are filtered: indexField[i] = masterField[i].
+    void setMasterSource(DataSource* src);
+    DataSource* masterSource() const { return m_masterSource; }
+    void setMasterFields(const QString& fields);   // "A;B"
+    QString masterFields() const { return m_masterFields.join(';'); }
+    // ADO's index field names: the detail key of an unparameterised master
+    // link and, as well, the client sort order ("A DESC , B").
+    void setIndexFieldNames(const QString& names);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+
+    // --- client filter and sort ----------------------------------------
+    // Expression: comparisons "F = 'x'", "<>", "<", ">", "<=", ">=", "LIKE"
+    // joined by AND / OR with parentheses; NULL; strings with doubled quotes.
+    // Throws DbError for an expression it cannot read.
+    void setFilter(const QString& expr);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool f);
+    bool isFiltered() const { return m_filtered; }
+    // "A DESC , B"; empty removes the order.
+    void setSort(const QString& order);
+    QString sort() const { return m_sortText; }
+
+    // --- calculated fields ----------------------------------------------
+    // Declared before open; onCalcFields fills them row by row.
+    Field* addCalcField(const QString& name, FieldType type, int size = 0);
+    Event onCalcFields;
+
+    // --- open / close ------------------------------------------------------
+    void open();
+    void close();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool a) { a ? open() : close(); }
+    void requery();          // close and open, on the first row
+    void refresh() { requery(); }
+
+    // --- fields -----------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    Field* field(int i) const { return m_fields[size_t(i)].get(); }
+    Field* findField(const QString& name) const;     // nullptr when absent
+    Field* fieldByName(const QString& name) const;   // throws when absent
+    QStringList fieldNames() const;
+    // Definitions stay across close/open; labels, visibility and widths too.
+
+    // --- navigation ---------------------------------------------------------
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const { return m_cur < 0 ? 0 : m_cur + 1; }   // 1-based, 0 when empty
+    void setRecNo(int n);
+    bool isEmpty() const { return m_view.empty(); }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b);    // throws when not found
+    // Fields "A;B"; values one per field. Returns false and stays when none.
+    bool locate(const QString& fields, const QVariantList& values,
+                bool caseInsensitive = false, bool partialKey = false);
+    bool locate(const QString& field, const QVariant& value) { return locate(field, QVariantList{value}); }
+    QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultField);
+
+    // Random access for grids: row is a 0-based index of the visible rows.
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayTextAt(int row, int fieldIndex) const;
+    Bookmark bookmarkAt(int row) const;
+    int rowOfBookmark(Bookmark b) const;   // -1 when not visible
+
+    // --- editing ----------------------------------------------------------
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool isModified() const { return m_modified; }
+    bool canModify() const { return !m_readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool r) { m_readOnly = r; }
+    void edit();
+    void insert();       // a new row before the current one
+    void append();       // a new row at the end
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts a modified row, cancels an untouched one (the navigation rule).
+    void checkBrowseMode();
+
+    // --- controls ------------------------------------------------------------
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    QList<DataSource*> dataSources() const;
+
+    // --- events -------------------------------------------------------------
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+    Event beforeRefresh, afterRefresh;
+
+Q_SIGNALS:
+    // For non-callback listeners (tests, the master link of details).
+    void opened();
+    void closed();
+
+protected:
+    // The rights-checking descendants override these; the default runs the
+    // matching before-event. Throwing leaves the data set unchanged.
+    virtual void doBeforeOpen();
+    virtual void doBeforeInsert();
+    virtual void doBeforeEdit();
+    virtual void doBeforeDelete();
+    // Reads the rows; the Query descendant shares it.
+    void readRows();
+
+private:
+    friend class Field;
+    friend class DataSource;
+    struct Row {
+        Bookmark id = 0;
+        QVector<QVariant> values;
+    };
+
+    void attachSource(DataSource* s);
+    void detachSource(DataSource* s);
+    void parseParams();
+    void buildFields(void* stmt);
+    void rebuildView(Bookmark keep);
+    bool rowPassesMaster(const Row& r) const;
+    void computeCalc(Row& r);
+    void setCurrentRow(int viewIndex, bool fireScroll);
+    Row* currentRow() const;
+    QVariant currentValue(int fieldIndex) const;
+    void setCurrentValue(Field* f, const QVariant& v);
+    void writeInsert();
+    void writeUpdate();
+    void validateRow(const Row& r) const;
+    void masterChanged();
+    void fire(const Event& e) { if (e) e(*this); }
+
+    void notifyReset();
+    void notifyScrolled();
+    void notifyState();
+    void notifyRow(int row);
+    void notifyField(Field* f);
+
+    QPointer<Connection> m_connection;
+    QString m_commandText;
+    QStringList m_paramNames;
+    QVariantMap m_params;
+    QString m_updateTable;
+    mutable QString m_keyField;
+    mutable QString m_derivedTable;
+    mutable bool m_derivedKnown = false;
+
+    QPointer<DataSource> m_masterSource;
+    QStringList m_masterFields;
+    QString m_indexFieldNames;
+    QMetaObject::Connection m_masterConn1, m_masterConn2, m_masterConn3;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    struct FilterNode;
+    std::shared_ptr<FilterNode> m_filterTree;
+    QString m_sortText;
+    struct SortKey { int field; bool desc; };
+    std::vector<SortKey> m_sortKeys;
+    void compileSort();
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Field>> m_calcDefs;
+    bool m_fieldsFromDefs = false;
+
+    std::vector<std::unique_ptr<Row>> m_rows;   // every row read
+    std::vector<int> m_view;                    // visible rows, indexes into m_rows
+    Bookmark m_nextId = 1;
+    int m_cur = -1;                             // index into m_view
+    bool m_bof = true, m_eof = true;
+
+    DataSetState m_state = DataSetState::Inactive;
+    std::unique_ptr<Row> m_editBuffer;          // the row being edited or inserted
+    int m_insertPos = -1;                       // view index of the inserted row
+    bool m_modified = false;
+    bool m_readOnly = false;
+    int m_disableCount = 0;
+    bool m_pendingReset = false;
+    QList<QPointer<DataSource>> m_sources;
+};
+
+// A data set whose statement is a list of lines; execSQL() runs it.
+class Query : public DataSet {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    QStringList sql() const { return m_lines; }
+    void setSql(const QStringList& lines);
+    void addSql(const QString& line);
+    void clearSql();
+    void setCommandText(const QString& sql) override;
+    // Executes the statement; the number of rows changed.
+    virtual int execSQL();
+    int rowsAffected() const { return m_rowsAffected; }
+
+protected:
+    int execPlain();   // runs the statement with no checks
+
+private:
+    QStringList m_lines;
+    int m_rowsAffected = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,40 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+namespace kit {
+
+class DataSet;
+class Field;
+
+// Links a data set to the controls that show it. Controls connect to the
+// signals; a data set may have several sources.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr);
+    explicit DataSource(DataSet* ds, QObject* parent = nullptr);
+    ~DataSource() override;
+
+    DataSet* dataSet() const { return m_dataSet; }
+    void setDataSet(DataSet* ds);
+    // Editing through controls is refused while the source is disabled.
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool e) { m_enabled = e; }
+
+Q_SIGNALS:
+    void dataSetChanged();            // another data set was bound
+    void activeChanged(bool active);  // opened or closed
+    void dataReset();                 // rows changed as a whole (open, filter, sort, insert, delete...)
+    void rowChanged(int row);         // values of one row (0-based view index) changed
+    void fieldChanged(kit::Field* f); // one value of the current row changed
+    void scrolled();                  // the current row moved
+    void stateChanged();              // browse / edit / insert
+
+private:
+    friend class DataSet;
+    QPointer<DataSet> m_dataSet;
+    bool m_enabled = true;
+};
+
+} // namespace kit
