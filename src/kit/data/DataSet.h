@@ -1,5 +1,6 @@
 #pragma once
 #include "Connection.h"
+#include "DataSource.h"
 #include "DbError.h"
 #include "Field.h"
 
@@ -15,6 +16,7 @@
 namespace kit {
 
 class DataSource;
+class FilterExpression;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -194,6 +196,12 @@ private:
     Row* currentRow() const;
     QVariant currentValue(int fieldIndex) const;
     void setCurrentValue(Field* f, const QVariant& v);
+    QVariant toRaw(const Field* f, const QVariant& v) const;    // field value -> cached form
+    QVariant fromRaw(const Field* f, const QVariant& v) const;  // cached form -> field value
+    int fieldIndexOf(const QString& name) const;
+    void removeViewRow(int viewIndex);
+    void bindFilter();
+    QVariant storageValue(const Field* f, const QVariant& raw) const;
     void writeInsert();
     void writeUpdate();
     void validateRow(const Row& r) const;
@@ -222,8 +230,8 @@ private:
 
     QString m_filterText;
     bool m_filtered = false;
-    struct FilterNode;
-    std::shared_ptr<FilterNode> m_filterTree;
+    std::shared_ptr<FilterExpression> m_filterTree;
+    bool m_filterBound = false;
     QString m_sortText;
     struct SortKey { int field; bool desc; };
     std::vector<SortKey> m_sortKeys;
@@ -240,8 +248,8 @@ private:
     bool m_bof = true, m_eof = true;
 
     DataSetState m_state = DataSetState::Inactive;
-    std::unique_ptr<Row> m_editBuffer;          // the row being edited or inserted
-    int m_insertPos = -1;                       // view index of the inserted row
+    QVector<QVariant> m_backup;                 // values before edit, for cancel and the key
+    Row* m_calcRow = nullptr;                   // row whose calculated fields are being filled
     bool m_modified = false;
     bool m_readOnly = false;
     int m_disableCount = 0;
