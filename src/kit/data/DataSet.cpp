@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace kit {
 
@@ -94,6 +97,38 @@ QStringList splitNames(const QString& s)
     }
     return out;
 }
+
+// Repeated texts of a column (units, currency names, flags, object paths)
+// share one QString, which saves most of the allocations of a large read.
+class TextInterner {
+public:
+    QString get(const char* data, int size)
+    {
+        if (m_full)
+            return QString::fromUtf8(data, size);
+        std::string_view key(data, size_t(size));
+        auto it = m_map.find(key);
+        if (it != m_map.end())
+            return it->second;
+        QString s = QString::fromUtf8(data, size);
+        if (m_map.size() >= kLimit) {
+            m_full = true;
+            m_map.clear();
+        } else {
+            m_map.emplace(std::string(key), s);
+        }
+        return s;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    static constexpr size_t kLimit = 1024;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_map;
+    bool m_full = false;
+};
 
 } // namespace
 
@@ -394,17 +429,45 @@ void DataSet::rebuildView(Bookmark keep)
         m_view.push_back(i);
     }
     if (!m_sortKeys.empty()) {
-        std::vector<FieldType> types;
-        for (const SortKey& k : m_sortKeys)
-            types.push_back(m_fields[size_t(k.field)]->dataType());
-        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            const Row& ra = *m_rows[size_t(a)];
-            const Row& rb = *m_rows[size_t(b)];
-            for (size_t k = 0; k < m_sortKeys.size(); ++k) {
-                int c = FilterExpression::compareValues(types[k], ra.values[m_sortKeys[k].field],
-                                                        rb.values[m_sortKeys[k].field]);
+        // Keys are prepared once per row so the sort compares plain values:
+        // folded text for strings and dates, doubles for numbers.
+        struct Key { std::vector<QString> text; std::vector<double> num; std::vector<char> null; bool numeric; bool desc; };
+        std::vector<Key> keys(m_sortKeys.size());
+        for (size_t k = 0; k < m_sortKeys.size(); ++k) {
+            const int col = m_sortKeys[k].field;
+            const FieldType t = m_fields[size_t(col)]->dataType();
+            Key& key = keys[k];
+            key.desc = m_sortKeys[k].desc;
+            key.numeric = t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal || t == FieldType::Boolean;
+            key.null.resize(m_rows.size());
+            if (key.numeric)
+                key.num.resize(m_rows.size());
+            else
+                key.text.resize(m_rows.size());
+            for (int i : m_view) {
+                const QVariant& v = m_rows[size_t(i)]->values[col];
+                bool isNull = !v.isValid() || v.isNull();
+                key.null[size_t(i)] = isNull;
+                if (isNull)
+                    continue;
+                if (key.numeric)
+                    key.num[size_t(i)] = t == FieldType::Boolean ? double(v.toBool()) : v.toDouble();
+                else
+                    key.text[size_t(i)] = t == FieldType::DateTime ? v.toString() : v.toString().toCaseFolded();
+            }
+        }
+        std::stable_sort(m_view.begin(), m_view.end(), [&keys](int a, int b) {
+            for (const Key& k : keys) {
+                int c;
+                bool na = k.null[size_t(a)], nb = k.null[size_t(b)];
+                if (na || nb)
+                    c = na == nb ? 0 : (na ? -1 : 1);
+                else if (k.numeric)
+                    c = k.num[size_t(a)] < k.num[size_t(b)] ? -1 : (k.num[size_t(a)] > k.num[size_t(b)] ? 1 : 0);
+                else
+                    c = k.text[size_t(a)].compare(k.text[size_t(b)]);
                 if (c != 0)
-                    return m_sortKeys[k].desc ? c > 0 : c < 0;
+                    return k.desc ? c > 0 : c < 0;
             }
             return false;
         });
@@ -598,6 +661,7 @@ void DataSet::readRows()
         unknown[size_t(i)] = m_fields[size_t(i)]->m_size == -1;
     }
     std::vector<int> seen(static_cast<size_t>(n), 0);   // bit 1 integer, 2 float, 4 text
+    std::vector<TextInterner> texts(static_cast<size_t>(n));
 
     std::vector<std::unique_ptr<Row>> rows;
     int rc;
@@ -615,8 +679,8 @@ void DataSet::readRows()
                 else if (ct == SQLITE_FLOAT) { seen[size_t(i)] |= 2; out[i] = QVariant(sqlite3_column_double(s.st, i)); }
                 else {
                     seen[size_t(i)] |= 4;
-                    out[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)),
-                                                        sqlite3_column_bytes(s.st, i)));
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
+                    out[i] = QVariant(texts[size_t(i)].get(t, sqlite3_column_bytes(s.st, i)));
                 }
                 continue;
             }
@@ -637,10 +701,11 @@ void DataSet::readRows()
                 out[i] = QVariant(sqlite3_column_int(s.st, i) != 0);
                 break;
             case FieldType::DateTime:
-            case FieldType::String:
-                out[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)),
-                                                    sqlite3_column_bytes(s.st, i)));
+            case FieldType::String: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
+                out[i] = QVariant(texts[size_t(i)].get(t, sqlite3_column_bytes(s.st, i)));
                 break;
+            }
             }
         }
         rows.push_back(std::move(r));

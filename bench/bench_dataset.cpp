@@ -1,0 +1,131 @@
+// Opening, filtering and sorting a data set of 10^5 rows, each as a ratio to a
+// bare sqlite3 loop reading the same columns of the same statement.
+#include "BenchFixture.h"
+
+#include <kit/data/DataSet.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kSql = "select * from WorkView;";
+
+void bareLoop(sqlite3* h)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, kSql, -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    long long sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+            case SQLITE_NULL: break;
+            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sink);
+}
+
+struct Env {
+    kit::Connection conn;
+    double bare = 0;
+    Env()
+    {
+        conn.setDatabaseName(bench::worksDatabase(kRows));
+        conn.open();
+        kit::Connection::setDefaultConnection(&conn);
+        bareLoop(conn.handle());   // warm the page cache
+        bare = bench::bestSeconds([this] { bareLoop(conn.handle()); });
+    }
+};
+
+Env& env()
+{
+    static Env e;
+    return e;
+}
+
+void report(benchmark::State& state, double seconds)
+{
+    state.counters["ratio"] = seconds / env().bare;
+    state.counters["bare_ms"] = env().bare * 1000;
+}
+
+void BM_BareSqliteLoop(benchmark::State& state)
+{
+    Env& e = env();
+    for (auto _ : state)
+        bareLoop(e.conn.handle());
+    state.counters["rows"] = kRows;
+}
+
+void BM_DataSetOpen(benchmark::State& state)
+{
+    env();
+    double total = 0;
+    long runs = 0;
+    for (auto _ : state) {
+        kit::DataSet ds;
+        ds.setCommandText(kSql);
+        auto t0 = std::chrono::steady_clock::now();
+        ds.open();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    report(state, total / runs);
+}
+
+void BM_DataSetClientFilter(benchmark::State& state)
+{
+    env();
+    kit::DataSet ds;
+    ds.setCommandText(kSql);
+    ds.open();
+    double total = 0;
+    long runs = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        ds.setFiltered(false);
+        ds.setFilter(flip ? "ID_Currency = 2 and Summa > 100" : "Active = '+' and Units >= 50");
+        flip = !flip;
+        auto t0 = std::chrono::steady_clock::now();
+        ds.setFiltered(true);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++runs;
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    report(state, total / runs);
+}
+
+void BM_DataSetTwoFieldSort(benchmark::State& state)
+{
+    env();
+    kit::DataSet ds;
+    ds.setCommandText(kSql);
+    ds.open();
+    double total = 0;
+    long runs = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ds.setSort(flip ? "Name_Currency DESC , Summa" : "Title , BeginDate DESC");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        flip = !flip;
+        ++runs;
+    }
+    report(state, total / runs);
+}
+
+} // namespace
+
+BENCHMARK(BM_BareSqliteLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetClientFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetTwoFieldSort)->Unit(benchmark::kMillisecond);
