@@ -1,0 +1,108 @@
+#include "kit/ui/Application.h"
+
+#include "kit/ui/Abort.h"
+#include "kit/ui/DialogService.h"
+
+#include <QtGlobal>
+
+namespace kit {
+
+namespace {
+
+QString& errorCaptionRef()
+{
+    static QString caption = QStringLiteral("Error");
+    return caption;
+}
+
+QString& unknownErrorRef()
+{
+    static QString text = QStringLiteral("Unknown error");
+    return text;
+}
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
+    }
+}
+
+QString Application::errorCaption()
+{
+    return errorCaptionRef();
+}
+
+void Application::setErrorCaption(const QString& caption)
+{
+    errorCaptionRef() = caption;
+}
+
+QString Application::unknownErrorText()
+{
+    return unknownErrorRef();
+}
+
+void Application::setUnknownErrorText(const QString& text)
+{
+    unknownErrorRef() = text;
+}
+
+QString exceptionMessage(std::exception_ptr error)
+{
+    if (!error)
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+        return QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return unknownErrorRef();
+    }
+}
+
+void showErrorBox(const QString& message)
+{
+    DialogService::instance()->messageBox(message, errorCaptionRef(), MB_OK | MB_ICONERROR);
+}
+
+void handleException(std::exception_ptr error)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+        return;
+    } catch (...) {
+    }
+    const QString message = exceptionMessage(error);
+    try {
+        showErrorBox(message);
+    } catch (...) {
+        // The box itself failed; nowhere left to show it.
+        qWarning("kit: could not show the error box: %s", qPrintable(message));
+    }
+}
+
+bool runGuarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
+    }
+}
+
+} // namespace kit

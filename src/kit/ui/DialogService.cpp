@@ -1,0 +1,266 @@
+#include "kit/ui/DialogService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QIntValidator>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace kit {
+
+namespace {
+
+DialogService* g_installed = nullptr;
+
+DialogService& builtIn()
+{
+    static DialogService service;
+    return service;
+}
+
+QWidget* dialogParent()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                             : QApplication::activeWindow();
+}
+
+QMessageBox::StandardButton standardButtonOf(int id)
+{
+    switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+int idOf(QMessageBox::StandardButton button)
+{
+    for (int id = IDOK; id <= IDNO; ++id)
+        if (standardButtonOf(id) == button)
+            return id;
+    return 0;
+}
+
+QString runFileDialog(QFileDialog& dlg, const QStringList& filters, int* filterIndex,
+                      const QString& defaultSuffix)
+{
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    const QStringList qtFilters = DialogService::qtNameFilters(filters);
+    if (!qtFilters.isEmpty()) {
+        dlg.setNameFilters(qtFilters);
+        const int start = filterIndex ? *filterIndex : 0;
+        if (start >= 1 && start <= qtFilters.size())
+            dlg.selectNameFilter(qtFilters.at(start - 1));
+    }
+    if (!defaultSuffix.isEmpty())
+        dlg.setDefaultSuffix(defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    if (filterIndex && !qtFilters.isEmpty())
+        *filterIndex = int(qtFilters.indexOf(dlg.selectedNameFilter())) + 1;
+    return dlg.selectedFiles().constFirst();
+}
+
+} // namespace
+
+DialogService::~DialogService()
+{
+    if (g_installed == this)
+        g_installed = nullptr;
+}
+
+DialogService* DialogService::instance()
+{
+    return g_installed ? g_installed : &builtIn();
+}
+
+void DialogService::setInstance(DialogService* service)
+{
+    g_installed = service;
+}
+
+QString DialogService::displayText(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QList<int> DialogService::buttonsOf(int flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+int DialogService::defaultButtonOf(int flags)
+{
+    const QList<int> buttons = buttonsOf(flags);
+    const int n = (flags & MB_DEFMASK) >> 8;
+    return n < buttons.size() ? buttons.at(n) : buttons.constFirst();
+}
+
+void DialogService::setupMessageBox(QMessageBox& box, const QString& text,
+                                    const QString& caption, int flags)
+{
+    box.setWindowTitle(caption);
+    // Messages carry database errors and user data: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(text));
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    QMessageBox::StandardButtons set;
+    const QList<int> buttons = buttonsOf(flags);
+    for (int id : buttons)
+        set |= standardButtonOf(id);
+    box.setStandardButtons(set);
+    box.setDefaultButton(standardButtonOf(defaultButtonOf(flags)));
+    if (buttons.contains(IDCANCEL))
+        box.setEscapeButton(box.button(QMessageBox::Cancel));
+    else if (buttons.size() == 1)
+        box.setEscapeButton(box.button(QMessageBox::Ok));
+}
+
+int DialogService::resultOf(const QMessageBox& box, QAbstractButton* clicked, int flags)
+{
+    if (clicked) {
+        const int id = idOf(box.standardButton(clicked));
+        if (id)
+            return id;
+    }
+    const QList<int> buttons = buttonsOf(flags);
+    if (buttons.contains(IDCANCEL))
+        return IDCANCEL;
+    return buttons.size() == 1 ? IDOK : 0;
+}
+
+QStringList DialogService::qtNameFilters(const QStringList& filters)
+{
+    QStringList out;
+    for (const QString& f : filters) {
+        const qsizetype bar = f.indexOf(QLatin1Char('|'));
+        if (bar < 0) {
+            out << f;
+            continue;
+        }
+        // "Text files (*.txt)|*.TXT": the file system here is case-sensitive,
+        // so offer the pattern in both cases.
+        QStringList patterns;
+        for (const QString& p : f.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            for (const QString& v : {t, t.toLower(), t.toUpper()})
+                if (!patterns.contains(v))
+                    patterns << v;
+        }
+        out << f.left(bar).trimmed() + QLatin1String(" (") + patterns.join(QLatin1Char(' '))
+                + QLatin1Char(')');
+    }
+    return out;
+}
+
+QFont DialogService::clampFont(const QFont& font, int maxPointSize)
+{
+    QFont f = font;
+    if (maxPointSize > 0 && f.pointSizeF() > maxPointSize)
+        f.setPointSize(maxPointSize);
+    return f;
+}
+
+void DialogService::limitFontDialog(QFontDialog* dialog, int maxPointSize)
+{
+    if (!dialog || maxPointSize <= 0)
+        return;
+    // The size box only accepts numbers up to the limit ...
+    for (QIntValidator* v : dialog->findChildren<QIntValidator*>())
+        v->setTop(maxPointSize);
+    // ... and a larger size picked from the list snaps back to the limit.
+    QObject::connect(dialog, &QFontDialog::currentFontChanged, dialog,
+                     [dialog, maxPointSize](const QFont& f) {
+                         if (maxPointSize > 0 && f.pointSizeF() > maxPointSize)
+                             dialog->setCurrentFont(clampFont(f, maxPointSize));
+                     });
+    if (dialog->currentFont().pointSizeF() > maxPointSize)
+        dialog->setCurrentFont(clampFont(dialog->currentFont(), maxPointSize));
+}
+
+int DialogService::messageBox(const QString& text, const QString& caption, int flags)
+{
+    QMessageBox box(dialogParent());
+    setupMessageBox(box, text, caption, flags);
+    box.exec();
+    return resultOf(box, box.clickedButton(), flags);
+}
+
+QString DialogService::getOpenFileName(const QString& caption, const QString& dir,
+                                       const QStringList& filters, int* filterIndex,
+                                       const QString& defaultSuffix)
+{
+    QFileDialog dlg(dialogParent(), caption, dir);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dlg, filters, filterIndex, defaultSuffix);
+}
+
+QString DialogService::getSaveFileName(const QString& caption, const QString& fileName,
+                                       const QStringList& filters, int* filterIndex,
+                                       const QString& defaultSuffix)
+{
+    QFileDialog dlg(dialogParent(), caption);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (!fileName.isEmpty()) {
+        const QFileInfo fi(fileName);
+        if (fileName.contains(QLatin1Char('/')))
+            dlg.setDirectory(fi.absolutePath());
+        dlg.selectFile(fi.fileName());
+    }
+    return runFileDialog(dlg, filters, filterIndex, defaultSuffix);
+}
+
+bool DialogService::getFont(QFont& font, int maxPointSize, const QString& caption)
+{
+    QFontDialog dlg(clampFont(font, maxPointSize), dialogParent());
+    dlg.setOption(QFontDialog::DontUseNativeDialog, true);
+    if (!caption.isEmpty())
+        dlg.setWindowTitle(caption);
+    limitFontDialog(&dlg, maxPointSize);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    font = clampFont(dlg.selectedFont(), maxPointSize);
+    return true;
+}
+
+bool DialogService::printSetup(QPrinter& printer)
+{
+    QPageSetupDialog dlg(&printer, dialogParent());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool DialogService::printDialog(QPrinter& printer)
+{
+    QPrintDialog dlg(&printer, dialogParent());
+    return dlg.exec() == QDialog::Accepted;
+}
+
+} // namespace kit
