@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
-#include <string>
-#include <string_view>
-#include <unordered_map>
+#include <cstring>
 
 namespace kit {
 
@@ -100,34 +98,46 @@ QStringList splitNames(const QString& s)
 
 // Repeated texts of a column (units, currency names, flags, object paths)
 // share one QString, which saves most of the allocations of a large read.
+// A small direct-mapped cache; a column whose texts rarely repeat stops
+// using it after a while.
 class TextInterner {
 public:
     QString get(const char* data, int size)
     {
-        if (m_full)
+        if (m_off || size > 64)
             return QString::fromUtf8(data, size);
-        std::string_view key(data, size_t(size));
-        auto it = m_map.find(key);
-        if (it != m_map.end())
-            return it->second;
-        QString s = QString::fromUtf8(data, size);
-        if (m_map.size() >= kLimit) {
-            m_full = true;
-            m_map.clear();
-        } else {
-            m_map.emplace(std::string(key), s);
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        uint32_t h = 2166136261u ^ uint32_t(size);
+        for (int i = 0; i < size; ++i)
+            h = (h ^ uint8_t(data[i])) * 16777619u;
+        Slot& slot = m_slots[h & (kSlots - 1)];
+        ++m_lookups;
+        if (slot.size == size && slot.hash == h && std::memcmp(slot.bytes, data, size_t(size)) == 0) {
+            ++m_hits;
+            return slot.text;
         }
+        QString s = QString::fromUtf8(data, size);
+        slot.size = size;
+        slot.hash = h;
+        std::memcpy(slot.bytes, data, size_t(size));
+        slot.text = s;
+        if (m_lookups == 4096 && m_hits < 1024)
+            m_off = true;
         return s;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        int size = -1;
+        uint32_t hash = 0;
+        char bytes[64];
+        QString text;
     };
-    static constexpr size_t kLimit = 1024;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_map;
-    bool m_full = false;
+    std::vector<Slot> m_slots;
+    int m_lookups = 0, m_hits = 0;
+    bool m_off = false;
 };
 
 } // namespace
@@ -421,7 +431,7 @@ void DataSet::rebuildView(Bookmark keep)
     const bool useFilter = m_filtered && m_filterTree && m_filterBound;
     const bool useMaster = m_masterSource && m_paramNames.isEmpty() && !m_masterFields.isEmpty();
     for (int i = 0; i < int(m_rows.size()); ++i) {
-        const Row& r = *m_rows[size_t(i)];
+        const Row& r = m_rows[size_t(i)];
         if (useMaster && !rowPassesMaster(r))
             continue;
         if (useFilter && !m_filterTree->matches([&r](int c) { return r.values[c]; }))
@@ -445,7 +455,7 @@ void DataSet::rebuildView(Bookmark keep)
             else
                 key.text.resize(m_rows.size());
             for (int i : m_view) {
-                const QVariant& v = m_rows[size_t(i)]->values[col];
+                const QVariant& v = m_rows[size_t(i)].values[col];
                 bool isNull = !v.isValid() || v.isNull();
                 key.null[size_t(i)] = isNull;
                 if (isNull)
@@ -663,13 +673,14 @@ void DataSet::readRows()
     std::vector<int> seen(static_cast<size_t>(n), 0);   // bit 1 integer, 2 float, 4 text
     std::vector<TextInterner> texts(static_cast<size_t>(n));
 
-    std::vector<std::unique_ptr<Row>> rows;
+    std::vector<Row> rows;
+    CellArena cells;
     int rc;
     while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-        auto r = std::make_unique<Row>();
-        r->id = m_nextId++;
-        r->values.resize(total);
-        QVariant* out = r->values.data();
+        Row r;
+        r.id = m_nextId++;
+        r.values = cells.alloc(total);
+        QVariant* out = r.values;
         for (int i = 0; i < n && i < total; ++i) {
             const int ct = sqlite3_column_type(s.st, i);
             if (ct == SQLITE_NULL)
@@ -708,7 +719,7 @@ void DataSet::readRows()
             }
             }
         }
-        rows.push_back(std::move(r));
+        rows.push_back(r);
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
@@ -722,15 +733,15 @@ void DataSet::readRows()
         if (sn & 4 || sn == 0) {
             f->m_type = FieldType::String;
             for (auto& r : rows)
-                if (r->values[i].isValid() && r->values[i].typeId() != QMetaType::QString)
-                    r->values[i] = QVariant(r->values[i].typeId() == QMetaType::Double
-                                                ? format::numberToText(r->values[i].toDouble())
-                                                : r->values[i].toString());
+                if (r.values[i].isValid() && r.values[i].typeId() != QMetaType::QString)
+                    r.values[i] = QVariant(r.values[i].typeId() == QMetaType::Double
+                                               ? format::numberToText(r.values[i].toDouble())
+                                               : r.values[i].toString());
         } else if (sn & 2) {
             f->m_type = FieldType::Float;
             for (auto& r : rows)
-                if (r->values[i].isValid())
-                    r->values[i] = QVariant(r->values[i].toDouble());
+                if (r.values[i].isValid())
+                    r.values[i] = QVariant(r.values[i].toDouble());
         } else {
             f->m_type = FieldType::Integer;
         }
@@ -741,8 +752,9 @@ void DataSet::readRows()
     }
 
     m_rows.swap(rows);
+    std::swap(m_cells, cells);
     for (auto& r : m_rows)
-        computeCalc(*r);
+        computeCalc(r);
     try {
         compileSort();
     } catch (const DbError&) {
@@ -764,6 +776,7 @@ void DataSet::close()
         cancel();
     fire(beforeClose);
     m_rows.clear();
+    m_cells.clear();
     m_view.clear();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -795,7 +808,7 @@ DataSet::Row* DataSet::currentRow() const
         return m_calcRow;
     if (m_cur < 0 || m_cur >= int(m_view.size()))
         return nullptr;
-    return m_rows[size_t(m_view[size_t(m_cur)])].get();
+    return const_cast<Row*>(&m_rows[size_t(m_view[size_t(m_cur)])]);
 }
 
 QVariant DataSet::fromRaw(const Field* f, const QVariant& v) const
@@ -821,7 +834,7 @@ QVariant DataSet::toRaw(const Field* f, const QVariant& v) const
 QVariant DataSet::currentValue(int fieldIndex) const
 {
     Row* r = currentRow();
-    if (!r || fieldIndex < 0 || fieldIndex >= r->values.size())
+    if (!r || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
     return fromRaw(m_fields[size_t(fieldIndex)].get(), r->values[fieldIndex]);
 }
@@ -852,7 +865,7 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const
 {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
-    return fromRaw(m_fields[size_t(fieldIndex)].get(), m_rows[size_t(m_view[size_t(row)])]->values[fieldIndex]);
+    return fromRaw(m_fields[size_t(fieldIndex)].get(), m_rows[size_t(m_view[size_t(row)])].values[fieldIndex]);
 }
 
 QString DataSet::displayTextAt(int row, int fieldIndex) const
@@ -870,7 +883,7 @@ Bookmark DataSet::bookmarkAt(int row) const
 {
     if (row < 0 || row >= int(m_view.size()))
         return 0;
-    return m_rows[size_t(m_view[size_t(row)])]->id;
+    return m_rows[size_t(m_view[size_t(row)])].id;
 }
 
 int DataSet::rowOfBookmark(Bookmark b) const
@@ -878,7 +891,7 @@ int DataSet::rowOfBookmark(Bookmark b) const
     if (!b)
         return -1;
     for (size_t i = 0; i < m_view.size(); ++i)
-        if (m_rows[size_t(m_view[i])]->id == b)
+        if (m_rows[size_t(m_view[i])].id == b)
             return int(i);
     return -1;
 }
@@ -1004,7 +1017,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
     }
     checkBrowseMode();
     for (size_t r = 0; r < m_view.size(); ++r) {
-        const Row& row = *m_rows[size_t(m_view[r])];
+        const Row& row = m_rows[size_t(m_view[r])];
         bool ok = true;
         for (size_t k = 0; k < idx.size() && ok; ++k) {
             const Field* f = m_fields[size_t(idx[k])].get();
@@ -1086,7 +1099,7 @@ void DataSet::edit()
     if (m_readOnly)
         throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
     doBeforeEdit();
-    m_backup = currentRow()->values;
+    m_backup = QVector<QVariant>(currentRow()->values, currentRow()->values + m_fields.size());
     m_state = DataSetState::Edit;
     m_modified = false;
     notifyState();
@@ -1102,11 +1115,11 @@ void DataSet::insert()
     checkBrowseMode();
     doBeforeInsert();
     fire(beforeScroll);
-    auto r = std::make_unique<Row>();
-    r->id = m_nextId++;
-    r->values.resize(int(m_fields.size()));
+    Row r;
+    r.id = m_nextId++;
+    r.values = m_cells.alloc(int(m_fields.size()));
     int pos = m_cur < 0 ? 0 : m_cur;
-    m_rows.push_back(std::move(r));
+    m_rows.push_back(r);
     m_view.insert(m_view.begin() + pos, int(m_rows.size()) - 1);
     m_cur = pos;
     m_bof = m_eof = false;
@@ -1120,7 +1133,7 @@ void DataSet::insert()
             Field* mf = m_masterSource->dataSet()->findField(m_masterFields[i]);
             int fi = fieldIndexOf(idx[i]);
             if (mf && fi >= 0)
-                m_rows.back()->values[fi] = toRaw(m_fields[size_t(fi)].get(), mf->value());
+                m_rows.back().values[fi] = toRaw(m_fields[size_t(fi)].get(), mf->value());
         }
     }
     m_modified = false;
@@ -1322,7 +1335,7 @@ void DataSet::cancel()
         m_eof = m_view.empty();
         m_bof = m_view.empty();
     } else if (Row* r = currentRow()) {
-        r->values = m_backup;
+        std::copy(m_backup.begin(), m_backup.end(), r->values);
     }
     m_state = DataSetState::Browse;
     m_backup.clear();
@@ -1460,6 +1473,19 @@ void DataSet::notifyField(Field* f)
     for (const auto& s : m_sources)
         if (s)
             Q_EMIT s->fieldChanged(f);
+}
+
+QVariant* DataSet::CellArena::alloc(int n)
+{
+    if (used + size_t(n) > capacity) {
+        const size_t block = std::max<size_t>(size_t(n) * 2048, 4096);
+        blocks.push_back(std::make_unique<QVariant[]>(block));
+        used = 0;
+        capacity = block;
+    }
+    QVariant* p = blocks.back().get() + used;
+    used += size_t(n);
+    return p;
 }
 
 // --- Query -----------------------------------------------------------------------

@@ -180,9 +180,16 @@ protected:
 private:
     friend class Field;
     friend class DataSource;
+    // Rows point into blocks of cells so a large read costs few allocations.
     struct Row {
         Bookmark id = 0;
-        QVector<QVariant> values;
+        QVariant* values = nullptr;
+    };
+    struct CellArena {
+        std::vector<std::unique_ptr<QVariant[]>> blocks;
+        size_t used = 0, capacity = 0;
+        QVariant* alloc(int n);
+        void clear() { blocks.clear(); used = capacity = 0; }
     };
 
     void attachSource(DataSource* s);
@@ -241,7 +248,8 @@ private:
     std::vector<std::unique_ptr<Field>> m_calcDefs;
     bool m_fieldsFromDefs = false;
 
-    std::vector<std::unique_ptr<Row>> m_rows;   // every row read
+    std::vector<Row> m_rows;                    // every row read
+    CellArena m_cells;
     std::vector<int> m_view;                    // visible rows, indexes into m_rows
     Bookmark m_nextId = 1;
     int m_cur = -1;                             // index into m_view
