@@ -69,11 +69,14 @@ const char* const kProgramKeys[] = {
     "TNS_WHOM", "TNS_SUM", "TNS_WORK_NAME", "TNS_MATERIAL_NAME", "TNS_PIVOT_TOTAL",
     "TNS_PIVOT_TOTAL_MATERIAL", "TNS_PIVOT_TOTAL_WORK", "TNS_PIVOTREPORT_PRICE",
     "TNS_PIVOTREPORT_TAXUNIT", "TNS_PIVOTREPORT_UNITS", "TNS_PIVOTREPORT_UNITWHAT",
+    // Added by the program beyond the original list: the administrator dialog's refusals.
+    "TNS_ADMIN_BAD_CHARS", "TNS_ADMIN_BAD_NAME",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
 const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
+    {"TNS_ADMIN_BAD_CHARS", "%s"},
     {"TNS_MESSAGE_OBJECT_DEL", "%d"},
     {"TNS_MESSAGE_RASMAT_DEL", "%d"},
     {"TNS_MESSAGE_DEFECT_DEL", "%d"},

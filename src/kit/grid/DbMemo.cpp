@@ -1,0 +1,95 @@
+#include "kit/grid/DbMemo.h"
+
+#include "kit/data/Field.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTextCursor>
+
+namespace kit {
+
+DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), DbEditorBase(this) { init(); }
+
+DbMemo::DbMemo(DataSource* source, const QString& fieldName, QWidget* parent)
+    : QPlainTextEdit(parent), DbEditorBase(this)
+{
+    init();
+    bind(source, fieldName);
+}
+
+void DbMemo::init()
+{
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_quiet && !isLoading())
+            contentsEdited();
+    });
+    refresh();
+}
+
+void DbMemo::setTextQuietly(const QString& text)
+{
+    m_quiet = true;
+    setPlainText(text);
+    m_quiet = false;
+    m_accepted = text;
+}
+
+void DbMemo::contentsEdited()
+{
+    QString now = toPlainText();
+    if (!beginEdit())
+        return;   // refresh() has put the field's text back
+    if (m_maxLength > 0 && now.size() > m_maxLength) {
+        // Refuse the part that does not fit, keeping the caret where it was.
+        const int pos = std::min(textCursor().position(), int(m_accepted.size()));
+        setTextQuietly(m_accepted);
+        QTextCursor c = textCursor();
+        c.setPosition(pos);
+        setTextCursor(c);
+        return;
+    }
+    m_accepted = now;
+    userChanged();
+    changed();
+}
+
+void DbMemo::showField(Field* f)
+{
+    m_maxLength = f && f->dataType() == FieldType::String ? f->size() : 0;
+    const QString text = f ? f->displayText() : QString();
+    if (toPlainText() != text) {
+        setTextQuietly(text);
+        changed();
+    }
+    m_accepted = text;
+}
+
+void DbMemo::writeField(Field* f) { f->setAsString(toPlainText()); }
+
+void DbMemo::applyReadOnly(bool readOnly) { QPlainTextEdit::setReadOnly(readOnly); }
+
+void DbMemo::focusInEvent(QFocusEvent* e)
+{
+    focusEntered(e->reason());
+    QPlainTextEdit::focusInEvent(e);
+}
+
+void DbMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    focusLeft(e->reason());
+}
+
+void DbMemo::keyPressEvent(QKeyEvent* e)
+{
+    // Enter belongs to the text here; only Escape is the editor's.
+    if (e->key() == Qt::Key_Escape && handleKey(e->key())) {
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+} // namespace kit

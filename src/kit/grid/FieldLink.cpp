@@ -1,0 +1,113 @@
+#include "kit/grid/FieldLink.h"
+
+#include "kit/data/DataSet.h"
+#include "kit/data/DataSource.h"
+#include "kit/data/Field.h"
+#include "kit/ui/Abort.h"
+#include "kit/ui/Application.h"
+
+namespace kit {
+
+FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
+
+void FieldLink::setDataSource(DataSource* source)
+{
+    if (m_source == source)
+        return;
+    for (const auto& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_source = source;
+    if (source) {
+        m_connections << connect(source, &DataSource::dataSetChanged, this, &FieldLink::rebind)
+                      << connect(source, &DataSource::activeChanged, this, &FieldLink::rebind)
+                      << connect(source, &DataSource::dataReset, this, &FieldLink::dataChanged)
+                      << connect(source, &DataSource::scrolled, this, &FieldLink::dataChanged)
+                      << connect(source, &DataSource::stateChanged, this, &FieldLink::stateChanged)
+                      << connect(source, &DataSource::fieldChanged, this, [this](Field* f) {
+                             if (f && f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
+                                 dataChanged();
+                         })
+                      << connect(source, &QObject::destroyed, this, [this] {
+                             m_connections.clear();
+                             rebind();
+                         });
+    }
+    rebind();
+}
+
+void FieldLink::setFieldName(const QString& name)
+{
+    if (m_fieldName == name)
+        return;
+    m_fieldName = name;
+    rebind();
+}
+
+DataSet* FieldLink::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+
+Field* FieldLink::field() const
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || m_fieldName.isEmpty())
+        return nullptr;
+    return ds->findField(m_fieldName);
+}
+
+bool FieldLink::isEditing() const
+{
+    DataSet* ds = dataSet();
+    return ds && ds->isEditing();
+}
+
+bool FieldLink::canModify() const
+{
+    Field* f = field();
+    if (!f || f->isReadOnly())
+        return false;
+    DataSet* ds = dataSet();
+    return ds->canModify() && m_source->isEnabled();
+}
+
+bool FieldLink::edit()
+{
+    if (!canModify())
+        return false;
+    DataSet* ds = dataSet();
+    if (ds->isEditing())
+        return true;
+    m_startingEdit = true;
+    bool ok = false;
+    try {
+        ds->edit();
+        ok = ds->isEditing();
+    } catch (const Abort&) {
+        ok = false;
+    } catch (...) {
+        m_startingEdit = false;
+        handleException(std::current_exception());
+        return false;
+    }
+    m_startingEdit = false;
+    return ok;
+}
+
+void FieldLink::rebind()
+{
+    dataChanged();
+    stateChanged();
+}
+
+void FieldLink::dataChanged()
+{
+    if (!m_startingEdit && onDataChange)
+        onDataChange();
+}
+
+void FieldLink::stateChanged()
+{
+    if (onStateChange)
+        onStateChange();
+}
+
+} // namespace kit
