@@ -1,16 +1,16 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
-// The benchmarks need an application object for Qt's drivers and fonts.
+// The benchmarks build widgets (trees, grids), so they need a GUI application;
+// offscreen unless the caller chose a platform.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QCoreApplication* app = nullptr;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     int qargc = 1;
-    app = new QCoreApplication(qargc, argv);
+    QApplication app(qargc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete app;
     return 0;
 }

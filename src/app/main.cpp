@@ -1,7 +1,10 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "app/MainForm.h"
 #include "database/DatabaseCreator.h"
+#include "kit/ui/Application.h"
+#include "shared/Globals.h"
 
 int main(int argc, char** argv)
 {
@@ -10,7 +13,27 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return RunCreateDatabase(app.arguments().mid(1));
     }
-    QCoreApplication app(argc, argv);
-    QTextStream(stdout) << "Tervane " << TERVANE_VERSION << "\n";
-    return 0;
+
+    kit::Application app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Ardmoss Tervane"));
+    // Database, ini file, Lang.ini and help all live in one folder.
+    const QString dataDir = DataDirArgument(app.arguments());
+    if (!dataDir.isEmpty())
+        SetProgramLocation(dataDir);
+
+    // The main window is made first: the others translate their texts and
+    // read the program version when they are made.
+    auto* mainForm = new TMainForm;
+    if (mainForm->startFailed()) {
+        delete mainForm;
+        return 1;
+    }
+    CreateStartWindows(mainForm);
+
+    mainForm->show();
+    int rc = 1;
+    if (!mainForm->closeRequested())
+        rc = app.exec();
+    delete mainForm;
+    return rc;
 }

@@ -71,6 +71,8 @@ const char* const kProgramKeys[] = {
     "TNS_PIVOTREPORT_TAXUNIT", "TNS_PIVOTREPORT_UNITS", "TNS_PIVOTREPORT_UNITWHAT",
     // Added by the program beyond the original list: the administrator dialog's refusals.
     "TNS_ADMIN_BAD_CHARS", "TNS_ADMIN_BAD_NAME",
+    // The object tree's warnings.
+    "TNS_TREE_DATASET_CLOSED", "TNS_TREE_ROOT_DELETE",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.

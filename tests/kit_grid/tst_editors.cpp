@@ -194,6 +194,25 @@ private Q_SLOTS:
         QCOMPARE(m_conn->scalar("select Name from Item where ID = 1").toString(), QString("first"));
     }
 
+    void postAndMovesTakeWhatIsStillTyped()
+    {
+        auto* name = editor<DbEdit>("Name");
+        auto* qty = editor<DbEdit>("Qty");
+        focus(name);
+        name->selectAll();
+        QTest::keyClicks(name, "typed");
+        m_items->post();   // the focus never left the editor
+        QCOMPARE(m_conn->scalar("select Name from Item where ID = 1").toString(), QString("typed"));
+        // Bad input still in an editor stops the move, and the row stays in edit.
+        focus(qty);
+        qty->selectAll();
+        QTest::keyClicks(qty, "12x");
+        QVERIFY_THROWS_EXCEPTION(Abort, m_items->next());
+        QCOMPARE(m_items->recNo(), 1);
+        QCOMPARE(m_items->state(), DataSetState::Edit);
+        QCOMPARE(m_dialogs->messageBoxes().size(), 1);
+    }
+
     void enterWritesAndEscapeDropsTyping()
     {
         auto* qty = editor<DbEdit>("Qty");

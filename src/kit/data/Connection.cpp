@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QUuid>
 #include <sqlite3.h>
+#include <ctime>
 
 namespace kit {
 
@@ -23,10 +24,28 @@ void bindParams(sqlite3_stmt* st, const QVariantMap& params);
 
 void bindVariant(sqlite3_stmt* st, int idx, const QVariant& v);
 
+namespace {
+// Without TZ the C library looks at /etc/localtime again for every local date
+// it converts, which costs more than reading the row. Naming the same file
+// once keeps the zone and drops the lookups.
+void settleTimeZone()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (qEnvironmentVariableIsEmpty("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime"))) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
+}
+} // namespace
+
 Connection::Connection(QObject* parent)
     : QObject(parent)
     , m_connectionName(QStringLiteral("kit-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+    settleTimeZone();
     if (!g_default)
         g_default = this;
 }

@@ -1291,8 +1291,26 @@ void DataSet::writeUpdate()
         throw DbError(QStringLiteral("The record was not found for updating; it may have been deleted by another user."));
 }
 
+void DataSet::updateRecord()
+{
+    if (!isEditing() || m_updatingRecord)
+        return;
+    m_updatingRecord = true;
+    try {
+        for (DataSource* s : dataSources())
+            s->runUpdateRecordHooks();
+    } catch (...) {
+        m_updatingRecord = false;
+        throw;
+    }
+    m_updatingRecord = false;
+}
+
 void DataSet::post()
 {
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     fire(beforePost);
@@ -1348,6 +1366,9 @@ void DataSet::cancel()
 
 void DataSet::checkBrowseMode()
 {
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     if (m_modified)

@@ -146,6 +146,8 @@ public:
     void deleteRecord();
     // Posts a modified row, cancels an untouched one (the navigation rule).
     void checkBrowseMode();
+    // Lets the bound editors write what they hold; throws when one refuses.
+    void updateRecord();
 
     // --- controls ------------------------------------------------------------
     void disableControls();
@@ -259,6 +261,7 @@ private:
     QVector<QVariant> m_backup;                 // values before edit, for cancel and the key
     Row* m_calcRow = nullptr;                   // row whose calculated fields are being filled
     bool m_modified = false;
+    bool m_updatingRecord = false;
     bool m_readOnly = false;
     int m_disableCount = 0;
     bool m_pendingReset = false;

@@ -27,4 +27,25 @@ void DataSource::setDataSet(DataSet* ds)
     Q_EMIT scrolled();
 }
 
+void DataSource::addUpdateRecordHook(const void* owner, std::function<void()> hook)
+{
+    removeUpdateRecordHook(owner);
+    m_updateHooks.emplace_back(owner, std::move(hook));
+}
+
+void DataSource::removeUpdateRecordHook(const void* owner)
+{
+    for (auto it = m_updateHooks.begin(); it != m_updateHooks.end();)
+        it = it->first == owner ? m_updateHooks.erase(it) : it + 1;
+}
+
+void DataSource::runUpdateRecordHooks()
+{
+    // A copy: a hook may unbind an editor.
+    auto hooks = m_updateHooks;
+    for (auto& h : hooks)
+        if (h.second)
+            h.second();
+}
+
 } // namespace kit

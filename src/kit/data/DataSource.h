@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <vector>
 
 namespace kit {
 
@@ -22,6 +24,13 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool e) { m_enabled = e; }
 
+    // Editors register a hook that writes their pending input into the
+    // record; the data set runs the hooks before it posts or leaves the row,
+    // and a hook that throws stops the post or the move.
+    void addUpdateRecordHook(const void* owner, std::function<void()> hook);
+    void removeUpdateRecordHook(const void* owner);
+    void runUpdateRecordHooks();
+
 Q_SIGNALS:
     void dataSetChanged();            // another data set was bound
     void activeChanged(bool active);  // opened or closed
@@ -35,6 +44,7 @@ private:
     friend class DataSet;
     QPointer<DataSet> m_dataSet;
     bool m_enabled = true;
+    std::vector<std::pair<const void*, std::function<void()>>> m_updateHooks;
 };
 
 } // namespace kit

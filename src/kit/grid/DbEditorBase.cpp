@@ -16,6 +16,7 @@ DbEditorBase::DbEditorBase(QWidget* self) : m_self(self), m_link(new FieldLink(s
 {
     m_link->onDataChange = [this] { refresh(); };
     m_link->onStateChange = [this] { updateReadOnly(); };
+    m_link->onUpdateRecord = [this] { return updateRecord(); };
 }
 
 DbEditorBase::~DbEditorBase()
@@ -23,6 +24,7 @@ DbEditorBase::~DbEditorBase()
     // The widget part still exists but this part does not: no more calls in.
     m_link->onDataChange = nullptr;
     m_link->onStateChange = nullptr;
+    m_link->onUpdateRecord = nullptr;
     delete m_link;
 }
 

@@ -10,6 +10,12 @@ namespace kit {
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
+FieldLink::~FieldLink()
+{
+    if (m_source)
+        m_source->removeUpdateRecordHook(this);
+}
+
 void FieldLink::setDataSource(DataSource* source)
 {
     if (m_source == source)
@@ -17,8 +23,16 @@ void FieldLink::setDataSource(DataSource* source)
     for (const auto& c : m_connections)
         disconnect(c);
     m_connections.clear();
+    if (m_source)
+        m_source->removeUpdateRecordHook(this);
     m_source = source;
     if (source) {
+        // Pending input is written before the record is posted or left; a
+        // refusal (already shown to the user) stops the post or the move.
+        source->addUpdateRecordHook(this, [this] {
+            if (onUpdateRecord && !onUpdateRecord())
+                kit::abort();
+        });
         m_connections << connect(source, &DataSource::dataSetChanged, this, &FieldLink::rebind)
                       << connect(source, &DataSource::activeChanged, this, &FieldLink::rebind)
                       << connect(source, &DataSource::dataReset, this, &FieldLink::dataChanged)

@@ -50,6 +50,9 @@ public:
 
     std::function<void()> onDataChange;
     std::function<void()> onStateChange;
+    // Writes pending input; false when the input was refused.
+    std::function<bool()> onUpdateRecord;
+    ~FieldLink() override;
 
 private:
     void rebind();

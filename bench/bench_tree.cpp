@@ -1,0 +1,116 @@
+// Loading the object tree from ObjectTree: 10^3 and 10^4 nodes in four levels.
+// The load must grow about linearly; the counter ratio_10k_1k is the time of
+// 10^4 nodes over the time of 10^3 (linear: 10, quadratic: 100).
+#include "BenchFixture.h"
+
+#include <database/DatabaseCreator.h>
+#include <framework/msDBTreeView.h>
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+
+#include <QApplication>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const char* kTreeSql = "select ID, ID as ID_Object, OwnerID, Type, State, Title, Path from ObjectTree;";
+
+// A root, 10 folders under it, 100 folders under those, the rest records
+// under the 100; titles scrambled so that sorting has work to do.
+QString treeDatabase(int nodes)
+{
+    static QTemporaryDir dir;
+    static QMap<int, QString> made;
+    if (made.contains(nodes))
+        return made[nodes];
+    const QString path = dir.filePath(QStringLiteral("tree%1.db").arg(nodes));
+    QString err;
+    if (!CreateDatabaseFile(path, false, &err))
+        throw std::runtime_error(err.toStdString());
+    kit::Connection c;
+    c.setDatabaseName(path);
+    c.open();
+    c.exec("begin;");
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into ObjectTree (ID, OwnerID, Type, State, Title, Path)
+select i,
+       case when i = 1 then 0 when i <= 11 then 1 when i <= 111 then 2 + (i - 12) % 10
+            else 12 + (i - 112) % 100 end,
+       case when i <= 111 then 0 else 1 end,
+       case when i <= 111 then i % 2 else 0 end,
+       'Объект ' || ((i * 7919) % :count), null
+from n;)",
+           {{"count", nodes}});
+    c.exec("commit;");
+    c.close();
+    made[nodes] = path;
+    return path;
+}
+
+// One database with its open data set; the load runs through the control
+// when widgets can be made, else through its model (what the control loads).
+struct Env {
+    kit::Connection conn;
+    kit::DataSet ds;
+    TmsDBTreeModel model;
+    std::unique_ptr<TmsDBTreeView> view;
+    TIconIndexes icons;
+
+    explicit Env(int nodes)
+    {
+        conn.setDatabaseName(treeDatabase(nodes));
+        conn.open();
+        ds.setConnection(&conn);
+        ds.setCommandText(kTreeSql);
+        ds.open();
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            view = std::make_unique<TmsDBTreeView>();
+            view->SetDataSet(&ds);
+        }
+    }
+    void load()
+    {
+        if (view) {
+            view->Reopen();
+            benchmark::DoNotOptimize(view->NodeCount());
+        } else {
+            benchmark::DoNotOptimize(model.Load(ds, icons).size());
+        }
+    }
+};
+
+Env& env(int nodes)
+{
+    static QMap<int, Env*> envs;
+    if (!envs.contains(nodes))
+        envs[nodes] = new Env(nodes);   // lives for the run
+    return *envs[nodes];
+}
+
+void BM_TreeLoad(benchmark::State& state)
+{
+    const int nodes = int(state.range(0));
+    Env& e = env(nodes);
+    for (auto _ : state)
+        e.load();
+    state.counters["nodes"] = nodes;
+    state.counters["widget"] = e.view ? 1 : 0;
+    if (nodes == 10000) {
+        Env& small = env(1000);
+        const double t1k = bench::bestSeconds([&] { small.load(); }, 7);
+        const double t10k = bench::bestSeconds([&] { e.load(); }, 7);
+        state.counters["ratio_10k_1k"] = t10k / t1k;
+        state.counters["ms_1k"] = t1k * 1000;
+        state.counters["ms_10k"] = t10k * 1000;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TreeLoad)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,50 @@
+#pragma once
+// The administrator setup dialog: stores the administrator's name and
+// password (as a hash inside the scrambled record, Info row 3) or deletes
+// the record.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kit {
+class Query;
+}
+
+class TPatchForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPatchForm(QWidget* parent = nullptr);
+    ~TPatchForm() override;
+
+    QLabel* labName = nullptr;
+    QLineEdit* EditName = nullptr;
+    QLabel* labPassword = nullptr;
+    QLineEdit* EditPassword = nullptr;
+    QPushButton* Button1 = nullptr;
+    // Statements of this dialog only, on the main connection, without the
+    // rights check.
+    kit::Query* ds = nullptr;
+
+    void FormCreate();
+    // Escape closes the dialog; true when it was Escape.
+    bool FormKeyDown(int key);
+    // Enter in the name moves to the password; true when it was Enter.
+    bool EditNameKeyDown(int key);
+    // Enter in the password applies; true when it was Enter.
+    bool EditPasswordKeyDown(int key);
+    // Stores or deletes the record. A name or password with a character the
+    // record cannot hold, or a name holding the password tag, is refused with
+    // a message and nothing is stored; the dialog stays open.
+    void Button1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void prepareQuery(const QString& sql);
+    void storeRecord(const QString& record);
+};

@@ -1,0 +1,956 @@
+#include "app/MainForm.h"
+
+#include "access/Rights.h"
+#include "access/ZundADOQuery.h"
+#include "app/AboutFrm.h"
+#include "app/LinkLabel.h"
+#include "app/Pictures.h"
+#include "database/UpgradeDatabase.h"
+#include "kit/data/Connection.h"
+#include "kit/data/DbError.h"
+#include "kit/data/Field.h"
+#include "kit/ui/Abort.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/DialogService.h"
+#include "kit/ui/IdleUpdates.h"
+#include "kit/ui/WaitCursor.h"
+#include "shared/Functions.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTextStream>
+#include <QToolBar>
+#include <QUrl>
+
+#include <cstdio>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// The section of the main window in the program's ini file.
+const char* const LayoutSection = "TMainForm";
+
+// Texts of the design that the language file may not carry yet.
+QString TranslateKeyOr(const QString& key, const QString& designText)
+{
+    if (LanguageFile && LanguageFile->hasKey(LanguageName, key))
+        return TranslateKey(key);
+    return designText;
+}
+
+// The focused line or text editor, when it is one.
+QWidget* focusedEditor()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w)
+        || qobject_cast<QPlainTextEdit*>(w))
+        return w;
+    return nullptr;
+}
+
+bool editorHasSelection(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->hasSelectedText();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->textCursor().hasSelection();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->textCursor().hasSelection();
+    return false;
+}
+
+bool editorReadOnly(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return e->isReadOnly();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->isReadOnly();
+    return true;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    MainForm = this;
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    kit::IdleUpdates::instance()->removeAll(this);
+    // The user's decimal separator was never changed, so nothing is put back.
+    SavedDecimalSeparator.clear();
+    if (SharedQuery() == qry)
+        SetSharedQuery(nullptr);
+    if (MainConnection() == ADOConnection)
+        SetMainConnection(nullptr);
+    if (kit::Connection::defaultConnection() == ADOConnection)
+        kit::Connection::setDefaultConnection(nullptr);
+    CloseLanguageFile();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+// --- creation ---------------------------------------------------------------------
+
+void TMainForm::FormCreate()
+{
+    ResetProgramState();
+    resize(904, 674);
+
+    // 1. The language: the first section of Lang.ini.
+    QString error;
+    if (!OpenLanguageFile(LanguageFilePath(), &error)) {
+        m_startFailed = true;
+        QTextStream(stderr) << error << Qt::endl;
+        AppMessageBox(error, QStringLiteral("Ardmoss Tervane"), kit::MB_OK | kit::MB_ICONERROR);
+        return;
+    }
+    kit::Application::setErrorCaption(TranslateKey(QStringLiteral("TNS_ERROR")));
+
+    ClientArea = new QMdiArea(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setBackground(QColor(0xf0, 0xfa, 0xff));
+    ClientArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(ClientArea);
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+
+    // 2. The banner speaks Russian only.
+    CreateBanner();
+    ShowBanner(LanguageName == QLatin1String("Russian"));
+
+    // 3. The ini file is ProgramIniPath(); the layouts are read from it.
+
+    // 4. The connection on the database file next to the program.
+    ADOConnection = new kit::Connection(this);
+    ADOConnection->setObjectName(QStringLiteral("ADOConnection"));
+    ADOConnection->close();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        ShowError(TranslateKey(QStringLiteral("TNS_NO_MDAC")));
+    ADOConnection->setDatabaseName(DatabasePath());
+    kit::Connection::setDefaultConnection(ADOConnection);
+    SetMainConnection(ADOConnection);
+    qry = new TZundADOQuery(this);
+    qry->setObjectName(QStringLiteral("qry"));
+    qry->setConnection(ADOConnection);
+    qry->OnCheckAccess = [this](QObject* sender, const QString& state, bool& allow) {
+        qryCheckAccess(sender, state, allow);
+    };
+    SetSharedQuery(qry);
+
+    // 5. The program uses "." for its numbers whatever the system says; the
+    // user's settings are only looked at, never changed.
+    SavedDecimalSeparator = QLocale::system().decimalPoint();
+
+    // 6. Nobody is logged in yet.
+    AdminName.clear();
+    AdminPassword.clear();
+    CurrentRoleId = NobodyRoleId;
+    LoginShown = false;
+
+    // 7. Version and caption.
+    ProgramVersion = GetVersionString();
+    setWindowTitle(TranslateKey(QStringLiteral("TNS_PROGNAME")) + QStringLiteral(" v")
+                   + ProgramVersion);
+
+    // 8, 9. Commands, menus and tool bar with their texts (the help command
+    // opens HelpFilePath()).
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+
+    // 10. The grid find dialog.
+    TranslateFindDialog();
+
+    // 11.
+    DatabaseUpgraded = false;
+
+    // 12. The first use of the database: a failure is shown and the start goes
+    // on. A missing file is left to the showing, which names it in the
+    // user's language (the engine's own message would only repeat it).
+    if (QFileInfo::exists(DatabasePath())) {
+        kit::runGuarded([] {
+            kit::Field* f = QueryField(QStringLiteral("select ICurrency from DefaultCurrency;"),
+                                       QStringLiteral("ICurrency"), true);
+            DefaultCurrencyId = int(f->asInteger());
+        });
+    }
+
+    m_lastFont = font();
+    RestoreLayout();
+    kit::IdleUpdates::instance()->add(this, [this] { ActionUpdate(); });
+}
+
+void TMainForm::CreateActions()
+{
+    QStyle* st = style();
+    struct Def {
+        QAction** action;
+        const char* name;
+        const char* caption;
+        const char* hint;   // null: none
+        QKeySequence shortcut;
+        QIcon icon;
+    };
+    const Def defs[] = {
+        {&OpenMaterial, "OpenMaterial", "TNS_SPRAV", "TNS_SPRAV_HINT", {}, GlyphIcon(Glyph::Material)},
+        {&OpenJob, "OpenJob", "TNS_WORKS", "TNS_WORK_HINT", {}, GlyphIcon(Glyph::Job)},
+        {&OpenAccess, "OpenAccess", "TNS_ACCESS", "TNS_ACCESS_HINT", {}, {}},
+        {&OpenAdmin, "OpenAdmin", "TNS_ADMIN", "TNS_ADMIN_HINT", {}, {}},
+        {&SaveAs, "SaveAs", "TNS_SAVEAS", "TNS_SAVEAS_HINT", {}, st->standardIcon(QStyle::SP_DialogSaveButton)},
+        {&FileClose, "FileClose", "TNS_CLOSE", "TNS_CLOSE_HINT", {}, {}},
+        {&Preview, "Preview", "TNS_PREVIEW", "TNS_PREVIEW_HINT", {}, st->standardIcon(QStyle::SP_FileDialogContentsView)},
+        {&Swap, "Swap", "TNS_TOGGLE", "TNS_TOGGLE_HINT", {}, {}},
+        {&OpenTableProp, "OpenTableProp", "TNS_TABLE_PROPERTIES", "TNS_TABLE_PROPERTIES_HINT", {}, st->standardIcon(QStyle::SP_FileDialogDetailedView)},
+        {&Find, "Find", "TNS_FIND", "TNS_FIND_HINT", QKeySequence(Qt::CTRL | Qt::Key_F), GlyphIcon(Glyph::Find)},
+        {&EditCut1, "EditCut1", "TNS_CUT", "TNS_CUT_HINT", QKeySequence(Qt::CTRL | Qt::Key_X), GlyphIcon(Glyph::Cut)},
+        {&EditCopy1, "EditCopy1", "TNS_COPY", "TNS_COPY_HINT", QKeySequence(Qt::CTRL | Qt::Key_C), GlyphIcon(Glyph::Copy)},
+        {&EditPaste1, "EditPaste1", "TNS_PASTE", "TNS_PASTE_HINT", QKeySequence(Qt::CTRL | Qt::Key_V), GlyphIcon(Glyph::Paste)},
+        {&SelectAll, "SelectAll", "TNS_SELECTALL", "TNS_SELECTALL_HINT", {}, {}},
+        {&FontEdit1, "FontEdit1", "TNS_SELECTFONT", "TNS_SELECTFONT_HINT", {}, {}},
+        {&WindowCascade1, "WindowCascade1", "TNS_CASCADE", "TNS_CASCADE_HINT", {}, {}},
+        {&WindowTileHorizontal1, "WindowTileHorizontal1", "TNS_TILEHORIZ", "TNS_TILEHORIZ_HINT", {}, {}},
+        {&WindowTileVertical1, "WindowTileVertical1", "TNS_TILEVERT", "TNS_TILEVERT_HINT", {}, {}},
+        {&WindowMinimizeAll1, "WindowMinimizeAll1", "TNS_MINIMIZE", "TNS_MINIMIZE_HINT", {}, {}},
+        {&OpenHelp, "OpenHelp", "TNS_HELP_INDEX", "TNS_HELP_INDEX_HINT", QKeySequence(Qt::Key_F1), GlyphIcon(Glyph::Help)},
+        {&HelpAbout1, "HelpAbout1", "TNS_HELP_ABOUT", "TNS_HELP_ABOUT_HINT", {}, {}},
+        {&FileExit1, "FileExit1", "TNS_EXIT", "TNS_EXIT_HINT", {}, {}},
+        {&PrintSmeta, "PrintSmeta", "TNS_PIVOT_REPORT", "TNS_PIVOT_REPORT_HINT", {}, {}},
+        {&PrintMat, "PrintMat", "TNS_MATERIAL_REPORT", "TNS_MATERIAL_REPORT_HINT", {}, {}},
+        {&PrintJob, "PrintJob", "TNS_WORK_REPORT", "TNS_WORK_REPORT_HINT", {}, {}},
+        {&PrintTabel, "PrintTabel", "TNS_TABEL", "TNS_TABEL_HINT", {}, {}},
+        {&UpdateDataBase, "UpdateDataBase", "TNS_UPDATE_DATABASE", "TNS_UPDATE_DATABASE", {}, {}},
+        {&CheckComplect, "CheckComplect", "TNS_SHOWKIT", nullptr, {}, {}},
+    };
+    for (const Def& d : defs) {
+        auto* a = new QAction(d.icon, TranslateKey(QLatin1String(d.caption)), this);
+        a->setObjectName(QLatin1String(d.name));
+        if (d.hint) {
+            const QString hint = TranslateKey(QLatin1String(d.hint));
+            // "short|long": the tool tip shows the short part, the status bar the long one.
+            const int bar = hint.indexOf(QLatin1Char('|'));
+            a->setToolTip(bar < 0 ? hint : hint.left(bar));
+            a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+        }
+        if (!d.shortcut.isEmpty())
+            a->setShortcut(d.shortcut);
+        *d.action = a;
+    }
+    CheckComplect->setCheckable(true);
+    FileClose->setEnabled(false);   // no command is bound to it
+    Swap->setEnabled(false);
+
+    auto bind = [this](QAction* a, void (TMainForm::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    bind(OpenJob, &TMainForm::OpenJobExecute);
+    bind(OpenMaterial, &TMainForm::OpenMaterialExecute);
+    bind(OpenAccess, &TMainForm::OpenAccessExecute);
+    bind(OpenAdmin, &TMainForm::OpenAdminExecute);
+    bind(SaveAs, &TMainForm::SaveAsExecute);
+    bind(Preview, &TMainForm::PreviewExecute);
+    bind(Swap, &TMainForm::SwapExecute);
+    bind(OpenTableProp, &TMainForm::OpenTablePropExecute);
+    bind(Find, &TMainForm::FindExecute);
+    bind(EditCut1, &TMainForm::EditCutExecute);
+    bind(EditCopy1, &TMainForm::EditCopyExecute);
+    bind(EditPaste1, &TMainForm::EditPasteExecute);
+    bind(SelectAll, &TMainForm::SelectAllExecute);
+    bind(FontEdit1, &TMainForm::FontEdit1Execute);
+    bind(OpenHelp, &TMainForm::OpenHelpExecute);
+    bind(HelpAbout1, &TMainForm::HelpAbout1Execute);
+    bind(PrintSmeta, &TMainForm::PrintSmetaExecute);
+    bind(PrintMat, &TMainForm::PrintMatExecute);
+    bind(PrintJob, &TMainForm::PrintJobExecute);
+    bind(PrintTabel, &TMainForm::PrintTabelExecute);
+    bind(UpdateDataBase, &TMainForm::UpdateDataBaseExecute);
+    bind(CheckComplect, &TMainForm::CheckComplectExecute);
+    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(WindowCascade1, &QAction::triggered, ClientArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
+        // one above the other, each as wide as the frame
+        const QList<QMdiSubWindow*> list = ClientArea->subWindowList();
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* w : list)
+            if (!w->isMinimized() && w->isVisible())
+                shown << w;
+        if (shown.isEmpty())
+            return;
+        const QRect area = ClientArea->viewport()->rect();
+        const int h = area.height() / int(shown.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            shown[i]->showNormal();
+            shown[i]->setGeometry(0, i * h, area.width(), h);
+        }
+    });
+    connect(WindowTileVertical1, &QAction::triggered, this, [this] {
+        // side by side, each as high as the frame
+        const QList<QMdiSubWindow*> list = ClientArea->subWindowList();
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* w : list)
+            if (!w->isMinimized() && w->isVisible())
+                shown << w;
+        if (shown.isEmpty())
+            return;
+        const QRect area = ClientArea->viewport()->rect();
+        const int w = area.width() / int(shown.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            shown[i]->showNormal();
+            shown[i]->setGeometry(i * w, 0, w, area.height());
+        }
+    });
+    connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : ClientArea->subWindowList())
+            w->showMinimized();
+    });
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    auto menu = [](QWidget* parent, const char* name, const char* caption, const char* hint) {
+        auto* m = new QMenu(TranslateKey(QLatin1String(caption)), parent);
+        m->setObjectName(QLatin1String(name));
+        m->menuAction()->setObjectName(QLatin1String(name) + QStringLiteral("Item"));
+        if (hint) {
+            m->menuAction()->setToolTip(TranslateKey(QLatin1String(hint)));
+            m->menuAction()->setStatusTip(TranslateKey(QLatin1String(hint)));
+        }
+        m->setToolTipsVisible(true);
+        return m;
+    };
+
+    File1 = menu(this, "File1", "TNS_MENU_FILE", "TNS_MENU_FILE_HINT");
+    Forms1 = menu(File1, "Forms1", "TNS_OPEN_TABLE", "TNS_OPEN_TABLE_HINT");
+    Forms1->addAction(OpenJob);
+    Forms1->addAction(OpenMaterial);
+    File1->addMenu(Forms1);
+    File1->addSeparator();
+    File1->addAction(SaveAs);
+    File1->addAction(FileClose);
+    File1->addSeparator();
+    File1->addAction(Preview);
+    File1->addSeparator();
+    File1->addAction(FileExit1);
+
+    View = menu(this, "View", "TNS_MENU_VIEW", "TNS_MENU_VIEW_HINT");
+    CustomerOrContractor = new QMenu(TranslateKeyOr(QStringLiteral("TNS_VIEW_SIDE"),
+                                                    QStringLiteral("View")),
+                                     View);
+    CustomerOrContractor->setObjectName(QStringLiteral("CustomerOrContractor"));
+    CustomerMenu = CustomerOrContractor->addAction(
+        TranslateKeyOr(QStringLiteral("TNS_CUSTOMER"), QStringLiteral("Customer")));
+    CustomerMenu->setObjectName(QStringLiteral("CustomerMenu"));
+    ContractorMenu = CustomerOrContractor->addAction(
+        TranslateKeyOr(QStringLiteral("TNS_CONTRACTOR"), QStringLiteral("Contractor")));
+    ContractorMenu->setObjectName(QStringLiteral("ContractorMenu"));
+    auto* side = new QActionGroup(this);
+    for (QAction* a : {CustomerMenu, ContractorMenu}) {
+        a->setCheckable(true);
+        side->addAction(a);
+    }
+    CustomerMenu->setChecked(true);
+    View->addMenu(CustomerOrContractor);
+    View->addAction(CheckComplect);
+    View->addAction(OpenTableProp);
+    Printsmeta1 = menu(View, "Printsmeta1", "TNS_SMETA", nullptr);
+    Printsmeta1->addAction(PrintSmeta);
+    Printsmeta1->addAction(PrintJob);
+    Printsmeta1->addAction(PrintMat);
+    View->addMenu(Printsmeta1);
+    View->addAction(PrintTabel);
+    View->addSeparator();
+    View->addAction(Find);
+
+    Edit1 = menu(this, "Edit1", "TNS_MENU_EDIT", "TNS_MENU_EDIT_HINT");
+    Edit1->addAction(EditCut1);
+    Edit1->addAction(EditCopy1);
+    Edit1->addAction(EditPaste1);
+    Edit1->addAction(SelectAll);
+
+    Options1 = menu(this, "Options1", "TNS_MENU_OPTIONS", "TNS_MENU_OPTIONS_HINT");
+    Options1->addAction(FontEdit1);
+    Options1->addAction(OpenAccess);
+    Options1->addAction(OpenAdmin);
+    Options1->addAction(UpdateDataBase);
+
+    Window1 = menu(this, "Window1", "TNS_MENU_WINDOW", "TNS_MENU_WINDOW_HINT");
+    connect(Window1, &QMenu::aboutToShow, this, &TMainForm::Window1AboutToShow);
+    Window1AboutToShow();
+
+    Help1 = menu(this, "Help1", "TNS_MENU_HELP", "TNS_MENU_HELP_HINT");
+    Help1->addAction(OpenHelp);
+    Help1->addSeparator();
+    Help1->addAction(HelpAbout1);
+
+    for (QMenu* m : {File1, View, Edit1, Options1, Window1, Help1})
+        bar->addMenu(m);
+}
+
+// The window menu: the frame commands, then one item per child window.
+void TMainForm::Window1AboutToShow()
+{
+    Window1->clear();
+    Window1->addAction(WindowCascade1);
+    Window1->addAction(WindowTileHorizontal1);
+    Window1->addAction(WindowTileVertical1);
+    Window1->addAction(WindowMinimizeAll1);
+    const QList<QMdiSubWindow*> children = ClientArea->subWindowList();
+    if (children.isEmpty())
+        return;
+    Window1->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* w : children) {
+        QAction* a = Window1->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(w == ClientArea->currentSubWindow());
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            ClientArea->setActiveSubWindow(target);
+        });
+    }
+}
+
+void TMainForm::CreateToolBar()
+{
+    ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setIconSize(QSize(16, 16));
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar2->addAction(OpenJob);
+    ToolBar2->addAction(OpenMaterial);
+    ToolBar2->addSeparator();
+    ToolBar2->addAction(EditCut1);
+    ToolBar2->addAction(EditCopy1);
+    ToolBar2->addAction(EditPaste1);
+    ToolBar2->addSeparator();
+    ToolBar2->addAction(OpenTableProp);
+    ToolBar2->addAction(Find);
+    ToolBar2->addAction(Preview);
+    ToolBar2->addAction(SaveAs);
+    ToolBar2->addSeparator();
+    ToolBar2->addAction(OpenHelp);
+}
+
+void TMainForm::CreateBanner()
+{
+    QWidget* client = ClientArea->viewport();
+    imageKorvat = new QLabel(client);
+    imageKorvat->setObjectName(QStringLiteral("imageKorvat"));
+    imageKorvat->setPixmap(BannerPicture());
+    imageKorvat->adjustSize();
+    imageKorvat->setAttribute(Qt::WA_TranslucentBackground);
+    imageKorvat->setToolTip(
+        TranslateKeyOr(QStringLiteral("TNS_BANNER_HINT"),
+                       QStringLiteral("Группа компаний KORVAT")));
+    labKorvat = new TLinkLabel(client);
+    labKorvat->setObjectName(QStringLiteral("labKorvat"));
+    labKorvat->setText(TranslateKeyOr(QStringLiteral("TNS_BANNER_LINK"),
+                                      QStringLiteral("Прайс-лист")));
+    labKorvat->setUrl(MakerPriceListUrl());
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(20);
+    f.setUnderline(true);
+    labKorvat->setFont(f);
+    labKorvat->adjustSize();
+    // Behind every child window.
+    imageKorvat->lower();
+    labKorvat->lower();
+    client->installEventFilter(this);
+}
+
+void TMainForm::ShowBanner(bool visible)
+{
+    if (!imageKorvat)
+        return;
+    imageKorvat->setVisible(visible);
+    labKorvat->setVisible(visible);
+    FormCanResize();
+}
+
+void TMainForm::FormCanResize()
+{
+    if (!imageKorvat)
+        return;
+    const QSize client = ClientArea->viewport()->size();
+    const QSize image = imageKorvat->size();
+    const int left = (client.width() - image.width()) / 2;
+    const int top = (client.height() - image.height()) / 2;
+    imageKorvat->move(left, top);
+    labKorvat->move((client.width() - labKorvat->width()) / 2, top + image.height() + 10);
+}
+
+void TMainForm::TranslateFindDialog()
+{
+    // The grid kit's find dialog is made here once it exists, with the texts
+    // TNS_SEARCH_CAPTION, _WHAT, _WHERE, _KIND, _KIND_1.._3, _MATCH,
+    // _MATCH_1.._3, _CASE, _FORMAT, _NEXT and TNS_BUTTON_CANCEL; first match
+    // type, third direction.
+}
+
+// --- layout ---------------------------------------------------------------------------
+
+void TMainForm::RestoreLayout()
+{
+    if (!QFileInfo::exists(ProgramIniPath()))
+        return;
+    QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+    ini.beginGroup(QLatin1String(LayoutSection));
+    if (ini.contains(QStringLiteral("Font"))) {
+        QFont f;
+        if (f.fromString(ini.value(QStringLiteral("Font")).toString())) {
+            setFont(f);
+            m_lastFont = f;
+        }
+    }
+    if (ini.contains(QStringLiteral("Width")) && ini.contains(QStringLiteral("Height"))) {
+        const QSize size(ini.value(QStringLiteral("Width")).toInt(),
+                         ini.value(QStringLiteral("Height")).toInt());
+        if (size.isValid())
+            resize(size);
+    }
+    if (ini.contains(QStringLiteral("Left")) && ini.contains(QStringLiteral("Top")))
+        move(ini.value(QStringLiteral("Left")).toInt(), ini.value(QStringLiteral("Top")).toInt());
+    // 0 normal, 1 minimised, 2 maximised. A minimised start would hide the
+    // login, so it comes back as normal.
+    if (ini.value(QStringLiteral("WindowState")).toInt() == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    ini.endGroup();
+}
+
+void TMainForm::StoreLayout()
+{
+    QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+    ini.beginGroup(QLatin1String(LayoutSection));
+    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
+    const QPoint pos = normal || m_normalPos.isNull() ? this->pos() : m_normalPos;
+    const QSize size = normal || !m_normalSize.isValid() ? this->size() : m_normalSize;
+    ini.setValue(QStringLiteral("Font"), font().toString());
+    ini.setValue(QStringLiteral("Left"), pos.x());
+    ini.setValue(QStringLiteral("Top"), pos.y());
+    ini.setValue(QStringLiteral("Width"), size.width());
+    ini.setValue(QStringLiteral("Height"), size.height());
+    int state = 0;
+    if (windowState() & Qt::WindowMinimized)
+        state = 1;
+    else if (windowState() & Qt::WindowMaximized)
+        state = 2;
+    ini.setValue(QStringLiteral("WindowState"), state);
+    ini.endGroup();
+    ini.sync();
+}
+
+// --- showing, painting, closing ------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown || m_startFailed)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TMainForm::FormShow()
+{
+    // 1. The database file.
+    const QString path = DatabasePath();
+    if (!QFileInfo::exists(path)) {
+        ShowError(TranslateFormat(QStringLiteral("TNS_NO_DB"), {QDir::toNativeSeparators(path)}));
+        RequestClose();
+        return;
+    }
+    try {
+        // 2. The version row.
+        bool noRow = false;
+        try {
+            kit::Field* f = QueryField(QStringLiteral("select Info_name from info where id_info = 2;"),
+                                       QStringLiteral("Info_name"), true);
+            noRow = qry->isEmpty();
+            DatabaseVersion = noRow ? QString() : f->asString();
+        } catch (const kit::Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+            RequestClose();
+            return;
+        }
+        if (noRow) {
+            QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ")
+                           + SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
+                       QString(), true);
+            UpgradeDatabase();
+        } else if (DatabaseVersion != ProgramVersion) {
+            UpgradeDatabase();
+            QueryField(QStringLiteral("update info set Info_name = ") + SqlQuoted(ProgramVersion)
+                           + QStringLiteral(" where ID_Info = 2;"),
+                       QString(), true);
+        }
+
+        // 3. The first run opens the two main windows.
+        if (!QFileInfo::exists(ProgramIniPath())) {
+            OpenMaterialExecute();
+            OpenJobExecute();
+            ClientArea->cascadeSubWindows();
+        }
+    } catch (...) {
+        kit::handleException(std::current_exception());
+    }
+}
+
+void TMainForm::RequestClose()
+{
+    m_closeRequested = true;
+    close();
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    FormPaint();
+}
+
+void TMainForm::FormPaint()
+{
+    // The login runs here once an administrator exists; it comes with the
+    // login dialog (LoginShown keeps it to once per run).
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (!m_startFailed) {
+        delete FindDlg;
+        // A start that ended on the database keeps the next one a first run.
+        if (!m_closeRequested)
+            StoreLayout();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        m_normalPos = pos();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        m_normalSize = size();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ClientArea && watched == ClientArea->viewport() && event->type() == QEvent::Resize)
+        FormCanResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --- child windows ------------------------------------------------------------------
+
+QList<QWidget*> TMainForm::ChildWindows() const
+{
+    QList<QWidget*> list;
+    if (!ClientArea)
+        return list;
+    for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::CreationOrder))
+        if (w->widget())
+            list << w->widget();
+    return list;
+}
+
+QWidget* TMainForm::ActiveChild() const
+{
+    if (!ClientArea)
+        return nullptr;
+    QMdiSubWindow* w = ClientArea->currentSubWindow();
+    return w ? w->widget() : nullptr;
+}
+
+bool TMainForm::FindMDIChild(const QString& className)
+{
+    if (!ClientArea)
+        return false;
+    for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (w->widget() && QLatin1String(w->widget()->metaObject()->className()) == className) {
+            if (w->isMinimized())
+                w->showNormal();
+            else
+                w->show();
+            ClientArea->setActiveSubWindow(w);
+            w->raise();
+            return true;
+        }
+    }
+    return false;
+}
+
+QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setFont(font());
+    QMdiSubWindow* sub = ClientArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return sub;
+}
+
+void TMainForm::OpenChildWindow(int target, const QString& className,
+                                QWidget* (TMainForm::*create)(), QPointer<QWidget>& reference)
+{
+    if (GetRights(target).isEmpty())
+        return;
+    if (FindMDIChild(className))
+        return;
+    QWidget* w = (this->*create)();
+    if (!w)
+        return;
+    reference = w;
+    AddChildWindow(w);
+}
+
+QWidget* TMainForm::CreateJobForm()
+{
+    return nullptr;   // TJobForm: the objects and jobs window
+}
+
+QWidget* TMainForm::CreateMaterialForm()
+{
+    return nullptr;   // TMaterialForm: the reference tables window
+}
+
+QWidget* TMainForm::CreateAccessForm()
+{
+    return nullptr;   // TAccessForm: the users and roles window
+}
+
+QWidget* TMainForm::FocusedGrid() const
+{
+    QWidget* child = ActiveChild();
+    if (!child)
+        return nullptr;
+    QWidget* focus = child->focusWidget();
+    return qobject_cast<QTableView*>(focus);
+}
+
+// --- rights ---------------------------------------------------------------------------
+
+void TMainForm::qryCheckAccess(QObject*, const QString& state, bool& allow)
+{
+    CheckAccessThroughWindow(ActiveChild(), state, allow);
+}
+
+// --- commands --------------------------------------------------------------------------
+
+void TMainForm::OpenJobExecute()
+{
+    OpenChildWindow(0, QStringLiteral("TJobForm"), &TMainForm::CreateJobForm, JobForm);
+}
+
+void TMainForm::OpenMaterialExecute()
+{
+    OpenChildWindow(20, QStringLiteral("TMaterialForm"), &TMainForm::CreateMaterialForm,
+                    MaterialForm);
+}
+
+void TMainForm::OpenAccessExecute()
+{
+    if (CurrentRoleId != AdministratorRoleId) {
+        ShowError(TranslateKey(QStringLiteral("TNS_ADMIN_RIGHTS")));
+        return;
+    }
+    if (FindMDIChild(QStringLiteral("TAccessForm")))
+        return;
+    if (QWidget* w = CreateAccessForm()) {
+        AccessForm = w;
+        AddChildWindow(w);
+    }
+}
+
+void TMainForm::OpenAdminExecute()
+{
+    if (CurrentRoleId != NobodyRoleId && CurrentRoleId != AdministratorRoleId)
+        return;
+    // The administrator setup dialog (TPatchForm) is shown modally here.
+}
+
+void TMainForm::SaveAsExecute() {}
+void TMainForm::PreviewExecute() {}
+void TMainForm::SwapExecute() {}
+void TMainForm::OpenTablePropExecute() {}
+void TMainForm::FindExecute() {}
+void TMainForm::SelectAllExecute() {}
+void TMainForm::PrintSmetaExecute() {}
+void TMainForm::PrintMatExecute() {}
+void TMainForm::PrintJobExecute() {}
+void TMainForm::PrintTabelExecute() {}
+void TMainForm::CheckComplectExecute() {}
+
+void TMainForm::EditCutExecute()
+{
+    QWidget* w = focusedEditor();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->cut();
+    else if (auto* e = qobject_cast<QTextEdit*>(w))
+        e->cut();
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->cut();
+}
+
+void TMainForm::EditCopyExecute()
+{
+    QWidget* w = focusedEditor();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->copy();
+    else if (auto* e = qobject_cast<QTextEdit*>(w))
+        e->copy();
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->copy();
+}
+
+void TMainForm::EditPasteExecute()
+{
+    QWidget* w = focusedEditor();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->paste();
+    else if (auto* e = qobject_cast<QTextEdit*>(w))
+        e->paste();
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->paste();
+}
+
+void TMainForm::FontEdit1Execute()
+{
+    QFont f = m_lastFont;
+    if (!kit::DialogService::instance()->getFont(f, 12))
+        return;
+    m_lastFont = f;
+    setFont(f);
+    // Table windows lay their buttons out again on the font change event.
+    for (QWidget* child : ChildWindows())
+        child->setFont(f);
+}
+
+void TMainForm::OpenHelpExecute()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath())))
+        QApplication::beep();
+}
+
+void TMainForm::HelpAbout1Execute()
+{
+    if (AboutForm)
+        AboutForm->exec();
+}
+
+void TMainForm::UpdateDataBaseExecute()
+{
+    UpgradeDatabase();
+    const QString name = kit::DialogService::instance()->getOpenFileName(
+        QString(), ProgramDir(), QStringList(), nullptr, QStringLiteral("sql"));
+    if (name.isEmpty())
+        return;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw kit::DbError(file.errorString());
+    QByteArray bytes = file.readAll();
+    const int zero = int(bytes.indexOf('\0'));
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QueryField(TLangFile::decode(bytes), QString(), true);
+}
+
+void TMainForm::ActionUpdate()
+{
+    if (!ClientArea)
+        return;
+    const bool children = !ClientArea->subWindowList().isEmpty();
+    for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1})
+        a->setEnabled(children);
+    OpenAccess->setEnabled(CurrentRoleId == AdministratorRoleId);
+    OpenAdmin->setEnabled(CurrentRoleId == NobodyRoleId || CurrentRoleId == AdministratorRoleId);
+
+    const bool grid = FocusedGrid() != nullptr;
+    SaveAs->setEnabled(grid);
+    Preview->setEnabled(grid);
+    SelectAll->setEnabled(grid);
+    Find->setEnabled(grid);
+    // Need the table windows, which come later.
+    OpenTableProp->setEnabled(false);
+    CheckComplect->setEnabled(false);
+
+    QWidget* editor = focusedEditor();
+    const bool selection = editor && editorHasSelection(editor);
+    EditCut1->setEnabled(selection && !editorReadOnly(editor));
+    EditCopy1->setEnabled(selection);
+    const QClipboard* clip = QApplication::clipboard();
+    EditPaste1->setEnabled(editor && !editorReadOnly(editor) && clip
+                           && !clip->text().isEmpty());
+}
+
+// --- the windows made at start ------------------------------------------------------
+// Each hook makes one window of the start, owned by the application (parented
+// to the main window, so it lives until the end). The units of the later
+// windows fill their hooks in.
+
+namespace {
+
+void CreateInputDateForm(TMainForm*) {}   // TInputDateForm, the date range dialog
+void CreateAboutForm(TMainForm* mainForm) { AboutForm = new TAboutForm(mainForm); }
+void CreatePivotReport(TMainForm*) {}     // TPivotReport
+void CreateMaterialReport(TMainForm*) {}  // TMaterialReport
+void CreateJobReport(TMainForm*) {}       // TJobReport
+void CreateTabelReport(TMainForm*) {}     // TTabelReport
+void CreatePatchForm(TMainForm*) {}       // TPatchForm, the administrator setup dialog
+void CreatePasswordDlg(TMainForm*) {}     // TPasswordDlg, the login dialog
+
+} // namespace
+
+void CreateStartWindows(TMainForm* mainForm)
+{
+    CreateInputDateForm(mainForm);
+    CreateAboutForm(mainForm);
+    CreatePivotReport(mainForm);
+    CreateMaterialReport(mainForm);
+    CreateJobReport(mainForm);
+    CreateTabelReport(mainForm);
+    CreatePatchForm(mainForm);
+    CreatePasswordDlg(mainForm);
+}

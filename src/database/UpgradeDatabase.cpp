@@ -1,0 +1,130 @@
+#include "database/UpgradeDatabase.h"
+
+#include "shared/Functions.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <QStringList>
+
+namespace {
+
+void execute(const QString& sql)
+{
+    QueryField(sql, QString(), true);
+}
+
+QString label(const char* key)
+{
+    return SqlQuoted(TranslateKey(QLatin1String(key)));
+}
+
+// expression " as " name, or the bare name where they are the same.
+QString column(const QString& expression, const char* name)
+{
+    const QString n = QLatin1String(name);
+    return expression == n ? n : expression + QStringLiteral(" as ") + n;
+}
+
+QString inCurrency(const QString& value, int currency)
+{
+    return QStringLiteral("iif(ID_Currency=%1, %2, null)").arg(currency).arg(value);
+}
+
+struct Branch {
+    const char* view;
+    QString title, inOut, target, category, name, fio, what, amount, cost, sum, id;
+};
+
+QString branchSql(const Branch& b)
+{
+    const QStringList columns = {
+        column(b.title, "Title"),
+        column(b.inOut, "InOut"),
+        column(b.target, "Target"),
+        column(b.category, "Category"),
+        column(b.name, "Name"),
+        column(b.fio, "FIO"),
+        column(b.what, "What"),
+        column(b.amount, "Amount"),
+        column(b.cost, "Cost"),
+        column(QStringLiteral("Name_Currency"), "Name_Currency"),
+        column(inCurrency(b.sum, 2), "SummaDoll"),
+        column(inCurrency(b.sum, 3), "SummaEuro"),
+        column(inCurrency(b.sum, 4), "SummaUE"),
+        column(QStringLiteral("Commited"), "Commited"),
+        column(SqlQuoted(QLatin1String(b.view)), "TableName"),
+        column(b.id, "ID"),
+    };
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+           + QLatin1String(b.view) + QStringLiteral(" where Active = '+'");
+}
+
+} // namespace
+
+QString PivotViewSql()
+{
+    const QString null = QStringLiteral("null");
+    const QString title = QStringLiteral("Title");
+    const QString fio = QStringLiteral("FIO");
+    // The material's name ('' when null), then " ," and the mark when there is one.
+    const QString material = QStringLiteral(
+        "iif(Name_Material is null, '', Name_Material) || iif(Mark_Material is null, '', ' ,' || Mark_Material)");
+    const QString incomes = label("TNS_INOUT_INCOMES");
+    const QString charges = label("TNS_INOUT_CHARGES");
+
+    const Branch branches[] = {
+        {"WorkView", title, incomes, label("TNS_TARGET_WORK"), label("TNS_CATEGORY_WORK_PAMENTS"),
+         QStringLiteral("Name_Work"), null, QStringLiteral("UnitWhat"), QStringLiteral("Units"),
+         QStringLiteral("UnitPrice"), QStringLiteral("Summa"), QStringLiteral("ID_Work")},
+        {"SupplyView", null, charges, label("TNS_TARGET_MATERIAL"),
+         label("TNS_CATEGORY_MATERIAL_SUPPLY"), material, null, QStringLiteral("Unit"),
+         QStringLiteral("Amount"), QStringLiteral("UnitPrice"), QStringLiteral("Summa"),
+         QStringLiteral("ID_Supply")},
+        {"RasMatView", title, incomes, label("TNS_TARGET_MATERIAL"),
+         label("TNS_CATEGORY_MATERIAL_DISTRIBUTION"), material, null, QStringLiteral("Unit"),
+         QStringLiteral("Amount"), QStringLiteral("UnitPrice"), QStringLiteral("Summa"),
+         QStringLiteral("ID_RasMat")},
+        {"WorkPersonView", title, charges, label("TNS_TARGET_WORK"),
+         label("TNS_CATEGORY_PERSONAL_PAYMENTS"), QStringLiteral("Name_Work"), fio,
+         QStringLiteral("UnitWhat"), QStringLiteral("Amount"), QStringLiteral("Cost"),
+         QStringLiteral("Summa"), QStringLiteral("ID_WorkPerson")},
+        {"PayView", null, charges, label("TNS_TARGET_OTHERS"), label("TNS_CATEGORY_PAYMENTS"),
+         QStringLiteral("Name_Pay"), fio, null, null, QStringLiteral("Value_Pay"),
+         QStringLiteral("Value_Pay"), QStringLiteral("ID_Pay")},
+        {"IncomView", null, incomes, label("TNS_TARGET_INCOME"), label("TNS_CATEGORY_MONEY"),
+         QStringLiteral("Name_Incom"), fio, null, null, QStringLiteral("Value_Incom"),
+         QStringLiteral("Value_Incom"), QStringLiteral("ID_Incom")},
+    };
+    QStringList parts;
+    for (const Branch& b : branches)
+        parts << branchSql(b);
+    return QStringLiteral("create view PivotView as select * from (")
+           + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(");");
+}
+
+void UpgradeDatabase()
+{
+    DatabaseUpgraded = true;
+
+    // The column of object paths came with 2.2.
+    try {
+        execute(QStringLiteral("select Path from ObjectTree limit 1;"));
+    } catch (...) {
+        execute(QStringLiteral("alter table ObjectTree add column Path varchar(255) null;"));
+    }
+
+    try {
+        execute(QStringLiteral("drop view PivotView;"));
+    } catch (...) {
+        // not there yet
+    }
+    execute(PivotViewSql());
+
+    const struct {
+        int id;
+        const char* key;
+    } currencies[] = {{2, "TNS_DOLL"}, {3, "TNS_EURO"}, {4, "TNS_UE"}};
+    for (const auto& c : currencies)
+        execute(QStringLiteral("update [Currency] set Name_Currency = ") + label(c.key)
+                + QStringLiteral(" where ID_Currency = %1;").arg(c.id));
+}

@@ -1,0 +1,3 @@
+#include "BaseGrid.h"
+
+TBaseGrid::TBaseGrid(QWidget* parent) : kit::DataGrid(parent) {}

@@ -1,0 +1,133 @@
+#include "ZundDBGrid.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/FilterCondition.h>
+#include <kit/grid/SqlRewrite.h>
+#include <kit/ui/Application.h>
+
+TZundDBGrid::TZundDBGrid(QWidget* parent)
+    : kit::DataGrid(parent),
+      m_listDs(std::make_unique<kit::DataSet>()),
+      m_listSrc(std::make_unique<kit::DataSource>())
+{
+    m_listDs->setObjectName(QStringLiteral("ValueListDataSet"));
+    m_listDs->setReadOnly(true);
+    setSortMarkerCycle({kit::SortMarker::None, kit::SortMarker::Down, kit::SortMarker::Up});
+    setMultiSortMarking(true);
+    // A drop-down opened on another column than the current one gets its list too.
+    connect(this, &kit::DataGrid::filterValueListRequested, this, [this](int column) {
+        if (column != m_listColumn)
+            kit::runGuarded([&] { buildValueList(column); });
+    });
+}
+
+TZundDBGrid::~TZundDBGrid()
+{
+    m_listSrc->setDataSet(nullptr);
+}
+
+void TZundDBGrid::colEnter()
+{
+    kit::DataGrid::colEnter();
+    kit::runGuarded([this] { buildValueList(currentColumnIndex()); });
+}
+
+void TZundDBGrid::colExit()
+{
+    kit::DataGrid::colExit();
+    m_listDs->close();
+    if (m_listColumn >= 0)
+        setFilterValueList(m_listColumn, {});
+    m_listSrc->setDataSet(nullptr);
+    m_listColumn = -1;
+}
+
+void TZundDBGrid::buildValueList(int column)
+{
+    kit::GridColumn* col = this->column(column);
+    kit::DataSet* ds = dataSet();
+    if (!filterRowVisible() || !dataSource() || !col || !ds)
+        return;
+    kit::Field* field = col->field();
+    if (!field || field->dataType() != kit::FieldType::String || !ds->connection())
+        return;
+    m_listDs->close();
+    m_listSrc->setDataSet(nullptr);
+    m_listDs->setConnection(ds->connection());
+
+    QString s = qobject_cast<kit::Query*>(ds) ? qobject_cast<kit::Query*>(ds)->sql().join('\n') : ds->commandText();
+    const int semi = kit::sql::statementEnd(s);
+    if (semi >= 0)
+        s.remove(semi, 1);
+    const QString f = kit::FilterCondition::sqlIdentifier(field->fieldName());
+    // Each value between apostrophes, as the filter cell takes it back.
+    m_listSql = QStringLiteral("select  '''' || %1 || '''' as %1 from ( %2 ) group by %1;").arg(f, s);
+    m_listDs->setCommandText(m_listSql);
+    m_listDs->setParams(ds->params());
+    // Master parameters resolve the same way as for the grid's own rows.
+    if (!ds->paramNames().isEmpty()) {
+        m_listDs->setMasterFields(ds->masterFields());
+        m_listDs->setMasterSource(ds->masterSource());
+    } else {
+        m_listDs->setMasterSource(nullptr);
+    }
+    setFilterValueList(column, {});
+    m_listColumn = column;
+    m_listDs->open();
+    QStringList values;
+    for (int r = 0; r < m_listDs->recordCount(); ++r) {
+        const QVariant v = m_listDs->valueAt(r, 0);
+        if (v.isValid() && !v.isNull())
+            values << v.toString();
+    }
+    try {
+        m_listSrc->setDataSet(m_listDs.get());
+    } catch (...) {
+        // Attaching the list is a convenience; the values are already there.
+    }
+    setFilterValueList(column, values);
+}
+
+void TZundDBGrid::titleClick(kit::GridColumn* column)
+{
+    kit::DataGrid::titleClick(column);
+    if (!dataSource())
+        return;
+    cycleSortMarker(column);
+    sortByMarkers();
+}
+
+void TZundDBGrid::sortByMarkers()
+{
+    kit::DataSet* ds = dataSet();
+    if (!ds)
+        return;
+    const QString order = sortOrderText();
+    auto* q = qobject_cast<kit::Query*>(ds);
+    if (!q) {
+        ds->setSort(order);
+        return;
+    }
+    const QString text = kit::sql::replaceOrderClause(q->sql().join('\n'), order);
+    if (q->isActive()) {
+        const int recNo = q->recNo();
+        q->close();
+        q->setSql(kit::sql::splitLines(text));
+        q->open();
+        if (recNo > 0)
+            q->setRecNo(qMin(recNo, q->recordCount()));
+    } else {
+        q->setSql(kit::sql::splitLines(text));
+        q->open();
+    }
+}
+
+QStringList TZundDBGrid::adjustFilteredSql(const QStringList& lines)
+{
+    // The filter rewrite drops what followed the marker line, our ORDER BY too.
+    const QString order = sortOrderText();
+    if (order.isEmpty() || !qobject_cast<kit::Query*>(dataSet()))
+        return lines;
+    return kit::sql::splitLines(kit::sql::replaceOrderClause(lines.join('\n'), order));
+}

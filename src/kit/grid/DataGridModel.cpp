@@ -1,0 +1,104 @@
+#include "DataGridModel.h"
+#include "DataGrid.h"
+#include "GridColumn.h"
+
+#include <kit/data/DataSet.h>
+
+namespace kit {
+
+DataGridModel::DataGridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+DataSet* DataGridModel::dataSet() const { return m_grid->dataSet(); }
+
+void DataGridModel::resolveFields()
+{
+    DataSet* ds = dataSet();
+    m_cols = m_grid->columnCount();
+    m_fieldIndex.fill(-1, m_cols);
+    for (int c = 0; c < m_cols; ++c) {
+        if (Field* f = ds && ds->isActive() ? ds->findField(m_grid->column(c)->fieldName()) : nullptr)
+            m_fieldIndex[c] = f->index();
+    }
+    m_rows = ds && ds->isActive() ? ds->recordCount() : 0;
+}
+
+void DataGridModel::reset()
+{
+    beginResetModel();
+    resolveFields();
+    endResetModel();
+}
+
+void DataGridModel::rowChanged(int row)
+{
+    if (row < 0 || row >= m_rows || m_cols == 0)
+        return;
+    Q_EMIT dataChanged(index(row, 0), index(row, m_cols - 1));
+}
+
+void DataGridModel::headerChanged()
+{
+    if (m_cols > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+}
+
+int DataGridModel::fieldIndexOf(int column) const
+{
+    return column >= 0 && column < m_fieldIndex.size() ? m_fieldIndex[column] : -1;
+}
+
+int DataGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+
+int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+
+QVariant DataGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_cols)
+        return {};
+    DataSet* ds = dataSet();
+    const int fi = m_fieldIndex[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (!ds || fi < 0)
+            return QString();
+        return ds->displayTextAt(index.row(), fi);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(int(m_grid->column(index.column())->alignment()));
+    default:
+        return {};
+    }
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() >= m_cols)
+        return false;
+    return m_grid->setCellText(index.row(), m_grid->column(index.column()), value.toString());
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_cols ? m_grid->column(section)->title() : QVariant();
+    return QString();
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    DataSet* ds = dataSet();
+    const int fi = fieldIndexOf(index.column());
+    if (!m_grid->isReadOnly() && ds && fi >= 0 && ds->canModify()) {
+        Field* field = ds->field(fi);
+        if (!m_grid->column(index.column())->isReadOnly() && !field->isReadOnly() && !field->isCalculated())
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+} // namespace kit

@@ -1,0 +1,38 @@
+#pragma once
+#include <QAbstractTableModel>
+
+namespace kit {
+
+class DataGrid;
+class DataSet;
+
+// The table model of a DataGrid: every answer comes from the data set at the
+// moment it is asked (valueAt / displayTextAt), nothing is copied.
+class DataGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataGridModel(DataGrid* grid);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Resolves the columns' fields again and resets the views.
+    void reset();
+    void rowChanged(int row);
+    void headerChanged();
+    int fieldIndexOf(int column) const;
+
+private:
+    DataSet* dataSet() const;
+    void resolveFields();
+    DataGrid* m_grid;
+    QVector<int> m_fieldIndex;   // per column; -1 when the field is missing
+    int m_rows = 0;
+    int m_cols = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,139 @@
+#include "reports/ReportHelpers.h"
+
+#include "kit/data/DataSet.h"
+#include "kit/data/Field.h"
+#include "kit/report/Report.h"
+#include "kit/report/ReportFont.h"
+#include "shared/Functions.h"
+#include "shared/Translation.h"
+
+namespace {
+CurrentObjectProvider& provider()
+{
+    static CurrentObjectProvider p;
+    return p;
+}
+} // namespace
+
+void SetCurrentObjectProvider(CurrentObjectProvider p)
+{
+    provider() = std::move(p);
+}
+
+ReportObject CurrentReportObject()
+{
+    return provider() ? provider()() : ReportObject{};
+}
+
+QString ReportObjectText(const ReportObject& object)
+{
+    return object.jobFormOpen ? object.title : TranslateKey(QStringLiteral("TNS_ALL_OBJECTS"));
+}
+
+QString LikeEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+void SetPivotStatement(kit::DataSet& ds, const QString& categoryKey, const ReportObject& object)
+{
+    ds.close();
+    // An object's rows are its own (Title = Path) and those of the objects
+    // below it (Path + "/" ...); a bare prefix would also take "Flat 10"
+    // for "Flat 1".
+    const bool limited = object.jobFormOpen && !object.path.isEmpty();
+    QString sql = QStringLiteral("select  *  from PivotView where Category = :category");
+    if (limited)
+        sql += QStringLiteral(" and (Title = :path or Title like :pattern escape '\\')");
+    sql += QLatin1Char(';');
+    ds.setCommandText(sql);
+    ds.setParam(QStringLiteral("category"), TranslateKey(categoryKey));
+    if (limited) {
+        ds.setParam(QStringLiteral("path"), object.path);
+        ds.setParam(QStringLiteral("pattern"), LikeEscaped(object.path) + QStringLiteral("/%"));
+    }
+}
+
+CurrencyHeads ReadCurrencyHeads()
+{
+    kit::Field* sd = QueryField(
+        QStringLiteral("select sum(SummaDoll) as sd, sum(SummaEuro) as se, sum(SummaUE) as su from "
+                       "( select SummaDoll, SummaEuro, SummaUE from PivotView union all "
+                       "select SummaDoll, SummaEuro, SummaUE from PayReport );"),
+        QStringLiteral("sd"), false);
+    kit::DataSet* q = sd->dataSet();
+    CurrencyHeads h;
+    if (sd->asFloat() > 0)
+        h.doll = TranslateKey(QStringLiteral("TNS_DOLL"));
+    if (q->fieldByName(QStringLiteral("se"))->asFloat() > 0)
+        h.euro = TranslateKey(QStringLiteral("TNS_EURO"));
+    if (q->fieldByName(QStringLiteral("su"))->asFloat() > 0)
+        h.ue = TranslateKey(QStringLiteral("TNS_UE"));
+    return h;
+}
+
+QString CentsText(qint64 cents)
+{
+    if (cents == 0)
+        return QString();
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
+}
+
+QString MoneyField(int column)
+{
+    static const char* names[3] = {"SummaDoll", "SummaEuro", "SummaUE"};
+    return QString::fromLatin1(names[column]);
+}
+
+void AddNumberField(kit::ReportBand* band, const QString& field, double left, double top, double width,
+                    double pointSize)
+{
+    kit::ReportFieldText* f = band->addField(field, left, top, width, kit::reportFont(pointSize), Qt::AlignRight);
+    f->setDecimals(2);
+    f->setClip(false);
+}
+
+void AddMoneyFields(kit::ReportBand* band, double top, double pointSize)
+{
+    for (int c = 0; c < 3; ++c)
+        AddNumberField(band, MoneyField(c), MoneyLeft[c], top, MoneyWidth, pointSize);
+}
+
+kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int column, double top,
+                                double pointSize, bool bold)
+{
+    kit::ReportLabel* l = band->addLabel(name, QString(), MoneyLeft[column], top,
+                                         kit::reportFont(pointSize, bold), Qt::AlignRight, MoneyWidth);
+    l->setAutoSize(true);
+    return l;
+}
+
+kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, double left, double width,
+                                double top, double pointSize)
+{
+    kit::ReportLabel* l = band->addLabel(name, QString(), left, top, kit::reportFont(pointSize, true),
+                                         Qt::AlignHCenter, width);
+    l->setAutoSize(true);
+    return l;
+}
+
+void ApplyPreviewTexts()
+{
+    kit::ReportPreviewTexts& t = kit::Report::previewTexts();
+    t.print = TranslateKey(QStringLiteral("TNS_BUTTON_PRINT"));
+    t.printSetup = TranslateKey(QStringLiteral("TNS_PRINT_SETUP"));
+    t.savePdf = TranslateKey(QStringLiteral("TNS_SAVE_PDF"));
+    t.close = TranslateKey(QStringLiteral("TNS_BUTTON_CLOSE"));
+    t.saveCaption = TranslateKey(QStringLiteral("TNS_SAVEAS"));
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What the four printed reports share: the current object of the job
+// window, the object limit of the summary view's statements, the currency
+// heads, the money columns and the texts of the preview window.
+
+#include <QString>
+#include <functional>
+
+namespace kit {
+class DataSet;
+class ReportBand;
+class ReportLabel;
+} // namespace kit
+
+// The object the reports are about. jobFormOpen is false while the job
+// window is not open; path and title are its current object's.
+struct ReportObject {
+    bool jobFormOpen = false;
+    QString path;
+    QString title;
+};
+
+// The job window installs a provider when it opens (and removes it when it
+// closes); without one every report covers all objects.
+using CurrentObjectProvider = std::function<ReportObject()>;
+void SetCurrentObjectProvider(CurrentObjectProvider provider);
+ReportObject CurrentReportObject();
+
+// labObject's text: the object's title, or TNS_ALL_OBJECTS.
+QString ReportObjectText(const ReportObject& object);
+
+// text with "\", "%" and "_" escaped for LIKE ... ESCAPE '\'.
+QString LikeEscaped(const QString& text);
+
+// Points ds at the rows of PivotView of one category (the translated text of
+// categoryKey): those of the object and of the objects below it when the
+// job window has an object with a path, else all. The category and the path
+// are bound parameters.
+void SetPivotStatement(kit::DataSet& ds, const QString& categoryKey, const ReportObject& object);
+
+// The heads of the three money columns: the currency's name when its grand
+// total over the whole summary view and all pays is above zero, else empty.
+struct CurrencyHeads {
+    QString doll, euro, ue;
+};
+CurrencyHeads ReadCurrencyHeads();
+
+// A sum in cents written like SumColumnText: "-50.00", empty for zero.
+QString CentsText(qint64 cents);
+
+// The money columns: dollars, euros, conventional units.
+inline constexpr double MoneyLeft[3] = {154.1, 166.0, 177.8};
+inline constexpr double MoneyWidth = 10.4;
+QString MoneyField(int column);   // "SummaDoll", "SummaEuro", "SummaUE"
+
+// A right-aligned number field of two decimals that never cuts digits.
+void AddNumberField(kit::ReportBand* band, const QString& field, double left, double top,
+                    double width, double pointSize);
+void AddMoneyFields(kit::ReportBand* band, double top, double pointSize);
+// A right-aligned total label in a money column.
+kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int column, double top,
+                                double pointSize, bool bold);
+// A centred bold head over a column that grows with its text.
+kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, double left, double width,
+                                double top, double pointSize);
+
+// The preview window's texts in the current language.
+void ApplyPreviewTexts();

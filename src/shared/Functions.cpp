@@ -1,0 +1,292 @@
+#include "shared/Functions.h"
+
+#include "access/ZundADOQuery.h"
+#include "kit/data/DataSet.h"
+#include "kit/data/DbError.h"
+#include "kit/data/Field.h"
+#include "kit/ui/DialogService.h"
+#include "kit/ui/WaitCursor.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+TZundADOQuery& sharedQuery()
+{
+    TZundADOQuery* q = SharedQuery();
+    if (!q)
+        throw kit::DbError(QStringLiteral("The shared query is not set up."));
+    return *q;
+}
+
+// Leaves the rights hook out for one statement and puts it back however the
+// statement ends.
+class HookDetached {
+public:
+    explicit HookDetached(TZundADOQuery& q) : m_q(q), m_saved(std::move(q.OnCheckAccess))
+    {
+        m_q.OnCheckAccess = nullptr;
+    }
+    ~HookDetached() { m_q.OnCheckAccess = std::move(m_saved); }
+
+private:
+    TZundADOQuery& m_q;
+    TOnCheckAccess m_saved;
+};
+
+// Controls of a data set stay quiet while it is walked.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(kit::DataSet* ds) : m_ds(ds) { m_ds->disableControls(); }
+    ~ControlsDisabled() { m_ds->enableControls(); }
+
+private:
+    kit::DataSet* m_ds;
+};
+
+QString countLine(const QString& key, int n)
+{
+    return TranslateFormat(key, {n}) + QLatin1Char('\r');
+}
+
+} // namespace
+
+// --- messages -----------------------------------------------------------------------
+
+int AppMessageBox(const QString& text, const QString& caption, int flags)
+{
+    return kit::DialogService::instance()->messageBox(text, caption, flags);
+}
+
+int ShowError(const QString& text)
+{
+    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_ERROR")),
+                         kit::MB_OK | kit::MB_ICONERROR);
+}
+
+int ShowWarning(const QString& text)
+{
+    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")),
+                         kit::MB_OK | kit::MB_ICONWARNING);
+}
+
+int ShowInfo(const QString& text)
+{
+    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_INFO")),
+                         kit::MB_OK | kit::MB_ICONINFORMATION);
+}
+
+// --- the shared query -------------------------------------------------------------
+
+kit::Field* QueryField(const QString& sql, const QString& fieldName, bool withCheck)
+{
+    TZundADOQuery& q = sharedQuery();
+    q.close();
+    q.clearSql();
+    q.addSql(sql);
+    if (!fieldName.isEmpty()) {
+        if (withCheck) {
+            q.open();
+        } else {
+            HookDetached plain(q);
+            q.open();
+        }
+        return q.fieldByName(fieldName);
+    }
+    if (withCheck)
+        q.ExecSQL();
+    else
+        q.execSQLUnchecked();
+    return nullptr;
+}
+
+QString CountRowsSql(const QString& table, const QString& column, int number)
+{
+    return QStringLiteral(" SELECT count(*) as [count]  FROM ") + table + QStringLiteral(" WHERE ")
+           + table + QLatin1Char('.') + column + QStringLiteral(" = ") + QString::number(number)
+           + QStringLiteral(" ;");
+}
+
+int CountRows(const QString& table, const QString& column, int number)
+{
+    TZundADOQuery& q = sharedQuery();
+    q.close();
+    q.clearSql();
+    q.addSql(CountRowsSql(table, column, number));
+    q.open();
+    int result = -1;
+    if (q.isActive())
+        result = int(q.fieldByName(QStringLiteral("count"))->asInteger());
+    q.close();
+    return result;
+}
+
+int MaxValue(const QString& table, const QString& column)
+{
+    kit::Field* f = QueryField(QStringLiteral("select max( ") + column + QStringLiteral(" ) as m from ")
+                                   + table + QLatin1Char(';'),
+                               QStringLiteral("m"), true);
+    return int(f->asInteger());
+}
+
+QStringList DistinctValues(const QString& table, const QString& column)
+{
+    kit::WaitCursor wait;
+    QStringList values;
+    QSet<QString> seen;
+    kit::Field* f = QueryField(
+        FormatText(QStringLiteral("select distinct %s from %s where %s is not null order by %s;"),
+                   {column, table, column, column}),
+        column, false);
+    kit::DataSet* q = f->dataSet();
+    for (q->first(); !q->eof() && values.size() < 100; q->next()) {
+        const QString v = f->asString();
+        const QString folded = v.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        values << v;
+    }
+    return values;
+}
+
+void DeleteWhere(const QString& table, const QString& column, int number)
+{
+    QueryField(FormatText(QStringLiteral("delete from %s where %s = %d;"), {table, column, number}),
+               QString(), false);
+}
+
+QString ObjectDependentsText(int objectId)
+{
+    QString text;
+    const struct {
+        const char* table;
+        const char* key;
+    } counts[] = {{"Works", "TNS_MESSAGE_OBJECT_DEL"},
+                  {"RasMat", "TNS_MESSAGE_RASMAT_DEL"},
+                  {"Defects", "TNS_MESSAGE_DEFECT_DEL"}};
+    for (const auto& c : counts) {
+        const int n = CountRows(QLatin1String(c.table), QStringLiteral("IObject"), objectId);
+        if (n > 0)
+            text += countLine(QLatin1String(c.key), n);
+    }
+    return text;
+}
+
+static QString dependentsText(const QString& table, const QString& column, int id,
+                              const QString& key, bool deleteToo)
+{
+    QString text;
+    const int n = CountRows(table, column, id);
+    if (n > 0)
+        text = countLine(key, n);
+    if (deleteToo)
+        DeleteWhere(table, column, id);
+    return text;
+}
+
+QString WorkDependentsText(int workId, bool deleteToo)
+{
+    return dependentsText(QStringLiteral("WorkPerson"), QStringLiteral("IWork"), workId,
+                          QStringLiteral("TNS_MESSAGE_WORKPERSON_DEL"), deleteToo);
+}
+
+QString SupplyDependentsText(int supplyId, bool deleteToo)
+{
+    return dependentsText(QStringLiteral("RasMat"), QStringLiteral("ISupply"), supplyId,
+                          QStringLiteral("TNS_SUPPLY_DEL_RASMAT"), deleteToo);
+}
+
+QString MaterialDependentsText(int)
+{
+    return QString();
+}
+
+// --- data set helpers ---------------------------------------------------------------
+
+qint64 SumColumnCents(kit::DataSet* ds, const QString& fieldName)
+{
+    if (!ds || !ds->isActive())
+        throw kit::DbError(QStringLiteral("Dataset no t active for sum."));
+    kit::WaitCursor wait;
+    const kit::Bookmark here = ds->bookmark();
+    qint64 cents = 0;
+    {
+        ControlsDisabled quiet(ds);
+        kit::Field* f = ds->fieldByName(fieldName);
+        for (ds->first(); !ds->eof(); ds->next())
+            cents += std::llround(kit::format::roundMoney(f->asFloat()) * 100.0);
+        if (here && ds->bookmarkValid(here))
+            ds->gotoBookmark(here);
+    }
+    return cents;
+}
+
+double SumColumn(kit::DataSet* ds, const QString& fieldName)
+{
+    return double(SumColumnCents(ds, fieldName)) / 100.0;
+}
+
+QString SumColumnText(kit::DataSet* ds, const QString& fieldName)
+{
+    const qint64 cents = SumColumnCents(ds, fieldName);
+    if (cents == 0)
+        return QString();
+    // From the whole cents, so the text is exact whatever the size.
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
+}
+
+void RefreshKeepPosition(kit::DataSet* ds, bool goLast)
+{
+    if (!ds || !ds->isActive())
+        return;
+    kit::WaitCursor wait;
+    const int row = ds->recNo();
+    ControlsDisabled quiet(ds);
+    try {
+        ds->close();
+        ds->open();
+    } catch (...) {
+        // A failing refresh leaves the list as the reopen left it.
+    }
+    if (!ds->isActive())
+        return;
+    if (goLast) {
+        ds->last();
+    } else {
+        ds->first();
+        if (row > 1)
+            ds->moveBy(row - 1);
+    }
+}
+
+// --- others -----------------------------------------------------------------------------
+
+QString GetVersionString()
+{
+#ifdef TERVANE_VERSION
+    return QStringLiteral(TERVANE_VERSION);
+#else
+    return QStringLiteral("No version");
+#endif
+}
+
+QString IfElseText(bool condition, const QString& a, const QString& b)
+{
+    return condition ? a : b;
+}
+
+QString SqlQuoted(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
