@@ -73,6 +73,9 @@ const char* const kProgramKeys[] = {
     "TNS_ADMIN_BAD_CHARS", "TNS_ADMIN_BAD_NAME",
     // The object tree's warnings.
     "TNS_TREE_DATASET_CLOSED", "TNS_TREE_ROOT_DELETE",
+    // The banner, the side menu and the preview buttons.
+    "TNS_BANNER_HINT", "TNS_BANNER_LINK", "TNS_VIEW_SIDE", "TNS_CUSTOMER", "TNS_CONTRACTOR",
+    "TNS_PRINT_SETUP", "TNS_SAVE_PDF",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
