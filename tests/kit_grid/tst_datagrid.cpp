@@ -134,6 +134,14 @@ private Q_SLOTS:
         QCOMPARE(exit.last().at(0).toInt(), col("Qty"));
         QCOMPARE(enter.last().at(0).toInt(), col("Name"));
         QCOMPARE(m_grid->currentColumn()->fieldName(), QStringLiteral("Name"));
+        // Reopening the rows (a filter, a requery) is no leaving of the column.
+        const int entered = int(enter.count()), exited = int(exit.count());
+        m_ds->close();
+        m_ds->open();
+        m_grid->setFilterText(col("Qty"), "> 1", true);
+        QCOMPARE(enter.count(), entered);
+        QCOMPARE(exit.count(), exited);
+        QCOMPARE(m_grid->currentColumn()->fieldName(), QStringLiteral("Name"));
     }
 
     void filterWithApostrophesAndCyrillicGoesThroughTheSql()

@@ -127,8 +127,8 @@ void DataGrid::syncCurrentFromDataSet()
     const int row = ds->recNo() - 1;
     if (row < 0 || row >= m_model->rowCount())
         return;
-    int col = currentIndex().isValid() ? currentIndex().column() : -1;
-    if (col < 0 || isColumnHidden(col)) {
+    int col = currentIndex().isValid() ? currentIndex().column() : m_lastColumn;
+    if (col < 0 || col >= columnCount() || isColumnHidden(col)) {
         col = -1;
         for (GridColumn* c : columnsInPosition())
             if (c->isVisible()) { col = c->index(); break; }
@@ -164,6 +164,10 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         }
     }
     const int col = currentIndex().isValid() ? currentIndex().column() : -1;
+    // A reset of the rows takes the cell cursor away for a moment; that is
+    // no leaving of the column.
+    if (col < 0 && m_syncing)
+        return;
     if (col != m_lastColumn) {
         if (m_lastColumn >= 0 && m_lastColumn < columnCount())
             colExit();
@@ -181,6 +185,8 @@ GridColumn* DataGrid::addColumn(const QString& fieldName, const QString& title, 
         m_columns.clear();
         m_sortOrder.clear();
         m_autoColumns = false;
+        for (int i = 0; i < m_filterRow->cellCount(); ++i)
+            m_filterRow->cell(i)->setFilterText(QString());
     }
     auto c = std::make_unique<GridColumn>(this, fieldName);
     c->m_title = title;
@@ -229,6 +235,8 @@ void DataGrid::rebuildAutoColumns()
         return;
     m_columns.clear();
     m_sortOrder.clear();
+    for (int i = 0; i < m_filterRow->cellCount(); ++i)
+        m_filterRow->cell(i)->setFilterText(QString());
     for (const QString& n : names) {
         auto c = std::make_unique<GridColumn>(this, n);
         c->m_titleButton = true;
@@ -243,9 +251,6 @@ void DataGrid::rebuildAutoColumns()
 
 void DataGrid::modelColumnsChanged()
 {
-    QList<QString> texts;
-    for (int i = 0; i < m_filterRow->cellCount(); ++i)
-        texts << m_filterRow->cell(i)->text();
     ++m_syncing;
     m_model->reset();
     m_filterRow->syncCells();

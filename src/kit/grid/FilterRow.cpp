@@ -139,7 +139,9 @@ void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIn
         opt.rect = bg;
         opt.section = logicalIndex;
         opt.text.clear();
+        painter->save();
         style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+        painter->restore();
         painter->setClipRect(bg);
         painter->setFont(font);
         painter->setPen(palette().color(QPalette::ButtonText));
