@@ -102,10 +102,13 @@ QStringList splitNames(const QString& s)
 // using it after a while.
 class TextInterner {
 public:
-    QString get(const char* data, int size)
+    // Fills an empty cell with the text; repeated texts share one QString.
+    void put(QVariant* cell, const char* data, int size)
     {
-        if (m_off || size > 64)
-            return QString::fromUtf8(data, size);
+        if (m_off || size > 64) {
+            new (cell) QVariant(QString::fromUtf8(data, size));
+            return;
+        }
         if (m_slots.empty())
             m_slots.resize(kSlots);
         uint32_t h = 2166136261u ^ uint32_t(size);
@@ -115,16 +118,16 @@ public:
         ++m_lookups;
         if (slot.size == size && slot.hash == h && std::memcmp(slot.bytes, data, size_t(size)) == 0) {
             ++m_hits;
-            return slot.text;
+            new (cell) QVariant(slot.text);
+            return;
         }
-        QString s = QString::fromUtf8(data, size);
         slot.size = size;
         slot.hash = h;
         std::memcpy(slot.bytes, data, size_t(size));
-        slot.text = s;
+        slot.text = QString::fromUtf8(data, size);
+        new (cell) QVariant(slot.text);
         if (m_lookups == 4096 && m_hits < 1024)
             m_off = true;
-        return s;
     }
 
 private:
@@ -681,40 +684,42 @@ void DataSet::readRows()
         r.id = m_nextId++;
         r.values = cells.alloc(total);
         QVariant* out = r.values;
+        // The cells are fresh, empty variants: values are built in place.
         for (int i = 0; i < n && i < total; ++i) {
             const int ct = sqlite3_column_type(s.st, i);
             if (ct == SQLITE_NULL)
                 continue;
+            QVariant* cell = out + i;
             if (unknown[size_t(i)]) {
-                if (ct == SQLITE_INTEGER) { seen[size_t(i)] |= 1; out[i] = QVariant(qlonglong(sqlite3_column_int64(s.st, i))); }
-                else if (ct == SQLITE_FLOAT) { seen[size_t(i)] |= 2; out[i] = QVariant(sqlite3_column_double(s.st, i)); }
+                if (ct == SQLITE_INTEGER) { seen[size_t(i)] |= 1; new (cell) QVariant(qlonglong(sqlite3_column_int64(s.st, i))); }
+                else if (ct == SQLITE_FLOAT) { seen[size_t(i)] |= 2; new (cell) QVariant(sqlite3_column_double(s.st, i)); }
                 else {
                     seen[size_t(i)] |= 4;
                     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
-                    out[i] = QVariant(texts[size_t(i)].get(t, sqlite3_column_bytes(s.st, i)));
+                    texts[size_t(i)].put(cell, t, sqlite3_column_bytes(s.st, i));
                 }
                 continue;
             }
             switch (types[size_t(i)]) {
             case FieldType::Integer:
                 if (ct == SQLITE_INTEGER)
-                    out[i] = QVariant(qlonglong(sqlite3_column_int64(s.st, i)));
+                    new (cell) QVariant(qlonglong(sqlite3_column_int64(s.st, i)));
                 else
-                    out[i] = QVariant(qlonglong(std::llround(sqlite3_column_double(s.st, i))));
+                    new (cell) QVariant(qlonglong(std::llround(sqlite3_column_double(s.st, i))));
                 break;
             case FieldType::Float:
-                out[i] = QVariant(sqlite3_column_double(s.st, i));
+                new (cell) QVariant(sqlite3_column_double(s.st, i));
                 break;
             case FieldType::Decimal:
-                out[i] = QVariant(format::roundMoney(sqlite3_column_double(s.st, i)));
+                new (cell) QVariant(format::roundMoney(sqlite3_column_double(s.st, i)));
                 break;
             case FieldType::Boolean:
-                out[i] = QVariant(sqlite3_column_int(s.st, i) != 0);
+                new (cell) QVariant(sqlite3_column_int(s.st, i) != 0);
                 break;
             case FieldType::DateTime:
             case FieldType::String: {
                 const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
-                out[i] = QVariant(texts[size_t(i)].get(t, sqlite3_column_bytes(s.st, i)));
+                texts[size_t(i)].put(cell, t, sqlite3_column_bytes(s.st, i));
                 break;
             }
             }
