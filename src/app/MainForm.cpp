@@ -1,19 +1,37 @@
 #include "app/MainForm.h"
 
+#include "access/AccessFrm.h"
+#include "access/Login.h"
+#include "access/PasswordFrm.h"
+#include "access/PatchFrm.h"
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
 #include "app/AboutFrm.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
 #include "database/UpgradeDatabase.h"
+#include "framework/BaseFrm.h"
+#include "framework/InputDateFrm.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/grid/DataGrid.h"
+#include "kit/grid/ExportTable.h"
+#include "kit/grid/FindDialog.h"
+#include "kit/grid/GridColumn.h"
+#include "kit/grid/GridPrinter.h"
+#include "kit/grid/PrintPreview.h"
+#include "kit/grid/TableSource.h"
 #include "kit/ui/Abort.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/DialogService.h"
 #include "kit/ui/IdleUpdates.h"
 #include "kit/ui/WaitCursor.h"
+#include "reference/MaterialFrm.h"
+#include "reports/JobRpt.h"
+#include "reports/MaterialRpt.h"
+#include "reports/PivotRpt.h"
+#include "reports/TabelRpt.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -24,7 +42,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,12 +58,17 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTextStream>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <cstdio>
 
 TMainForm* MainForm = nullptr;
+TInputDateForm* InputDateForm = nullptr;
+TPatchForm* PatchForm = nullptr;
+TPasswordDlg* PasswordDlg = nullptr;
 
 namespace {
 
@@ -60,6 +82,19 @@ QString TranslateKeyOr(const QString& key, const QString& designText)
         return TranslateKey(key);
     return designText;
 }
+
+// A text whose key the language file may not carry yet: the design text of
+// the interface language (Russian, else English).
+QString TextOr(const char* key, const char* russian, const char* english)
+{
+    const QString k = QLatin1String(key);
+    if (LanguageFile && LanguageFile->hasKey(LanguageName, k))
+        return TranslateKey(k);
+    return QString::fromUtf8(LanguageName == QLatin1String("Russian") ? russian : english);
+}
+
+// The table window behind a child window, when it is one.
+TBaseForm* tableWindow(QWidget* child) { return dynamic_cast<TBaseForm*>(child); }
 
 // The focused line or text editor, when it is one.
 QWidget* focusedEditor()
@@ -104,6 +139,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    // The preview reads the printer and its table.
+    delete m_gridPreview;
     kit::IdleUpdates::instance()->removeAll(this);
     // The user's decimal separator was never changed, so nothing is put back.
     SavedDecimalSeparator.clear();
@@ -114,8 +151,18 @@ TMainForm::~TMainForm()
     if (kit::Connection::defaultConnection() == ADOConnection)
         kit::Connection::setDefaultConnection(nullptr);
     CloseLanguageFile();
-    if (MainForm == this)
+    if (MainForm == this) {
         MainForm = nullptr;
+        // The windows made at start are this window's children and go with it.
+        InputDateForm = nullptr;
+        AboutForm = nullptr;
+        PivotReport = nullptr;
+        MaterialReport = nullptr;
+        JobReport = nullptr;
+        TabelReport = nullptr;
+        PatchForm = nullptr;
+        PasswordDlg = nullptr;
+    }
 }
 
 // --- creation ---------------------------------------------------------------------
@@ -189,7 +236,15 @@ void TMainForm::FormCreate()
     CreateToolBar();
 
     // 10. The grid find dialog.
-    TranslateFindDialog();
+    CreateFindDialog();
+
+    // The printer of grid previews: 2 mm margins, page texts in the
+    // dialog font of 13 pixels.
+    PrintDBGridEh1 = std::make_unique<kit::GridPrinter>();
+    PrintDBGridEh1->setMarginsMm(QMarginsF(2, 2, 2, 2));
+    QFont pageFont = QApplication::font();
+    pageFont.setPixelSize(13);
+    PrintDBGridEh1->setPageTextFont(pageFont);
 
     // 11.
     DatabaseUpgraded = false;
@@ -295,7 +350,7 @@ void TMainForm::CreateActions()
     bind(UpdateDataBase, &TMainForm::UpdateDataBaseExecute);
     bind(CheckComplect, &TMainForm::CheckComplectExecute);
     connect(FileExit1, &QAction::triggered, this, &QWidget::close);
-    connect(WindowCascade1, &QAction::triggered, ClientArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowCascade1, &QAction::triggered, this, &TMainForm::CascadeChildren);
     connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
         // one above the other, each as wide as the frame
         const QList<QMdiSubWindow*> list = ClientArea->subWindowList();
@@ -515,12 +570,30 @@ void TMainForm::FormCanResize()
     labKorvat->move((client.width() - labKorvat->width()) / 2, top + image.height() + 10);
 }
 
-void TMainForm::TranslateFindDialog()
+void TMainForm::CreateFindDialog()
 {
-    // The grid kit's find dialog is made here once it exists, with the texts
-    // TNS_SEARCH_CAPTION, _WHAT, _WHERE, _KIND, _KIND_1.._3, _MATCH,
-    // _MATCH_1.._3, _CASE, _FORMAT, _NEXT and TNS_BUTTON_CANCEL; first match
-    // type, third direction.
+    // One dialog for every grid of the program; it works on the positions of
+    // its lists, so the translation does not change what it does.
+    FindDlg = new kit::FindDialog(this);
+    auto key = [](const char* k) { return TranslateKey(QLatin1String(k)); };
+    kit::FindDialogTexts t;
+    t.caption = key("TNS_SEARCH_CAPTION");
+    t.textToFind = key("TNS_SEARCH_WHAT");
+    t.findIn = key("TNS_SEARCH_WHERE");
+    t.allColumns = TextOr("TNS_SEARCH_ALL_COLUMNS", "Все столбцы", "All columns");
+    t.direction = key("TNS_SEARCH_KIND");
+    t.directions = {key("TNS_SEARCH_KIND_1"), key("TNS_SEARCH_KIND_2"), key("TNS_SEARCH_KIND_3")};
+    t.matching = key("TNS_SEARCH_MATCH");
+    t.matchTypes = {key("TNS_SEARCH_MATCH_1"), key("TNS_SEARCH_MATCH_2"),
+                    key("TNS_SEARCH_MATCH_3")};
+    t.caseSensitive = key("TNS_SEARCH_CASE");
+    t.formatSensitive = key("TNS_SEARCH_FORMAT");
+    t.findNext = key("TNS_SEARCH_NEXT");
+    t.cancel = key("TNS_BUTTON_CANCEL");
+    t.notFound = TextOr("TNS_SEARCH_NOT_FOUND", "Текст не найден.", "The text was not found.");
+    FindDlg->setTexts(t);
+    FindDlg->setMatchType(kit::FindMatch::AnyPart);
+    FindDlg->setDirection(kit::FindDirection::All);
 }
 
 // --- layout ---------------------------------------------------------------------------
@@ -626,29 +699,26 @@ void TMainForm::FormShow()
         if (!QFileInfo::exists(ProgramIniPath())) {
             OpenMaterialExecute();
             OpenJobExecute();
-            ClientArea->cascadeSubWindows();
+            CascadeChildren();
         }
     } catch (...) {
+        // A failed upgrade ends the showing steps, not the run.
         kit::handleException(std::current_exception());
     }
+
+    // 4. The login, once the window is up and the event loop runs, never from
+    // inside a paint. It is queued also after a failed upgrade: a run that
+    // goes on must not go on without its login.
+    QTimer::singleShot(0, this, [this] {
+        if (!RunLogin(this))
+            close();
+    });
 }
 
 void TMainForm::RequestClose()
 {
     m_closeRequested = true;
     close();
-}
-
-void TMainForm::paintEvent(QPaintEvent* event)
-{
-    QMainWindow::paintEvent(event);
-    FormPaint();
-}
-
-void TMainForm::FormPaint()
-{
-    // The login runs here once an administrator exists; it comes with the
-    // login dialog (LoginShown keeps it to once per run).
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -722,12 +792,45 @@ bool TMainForm::FindMDIChild(const QString& className)
     return false;
 }
 
+void TMainForm::CascadeChildren()
+{
+    // Qt's own cascade shrinks the windows to their smallest size; here they
+    // keep a working size, each one a title bar lower and to the right, the
+    // active one on top.
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized())
+            shown << w;
+    if (shown.isEmpty())
+        return;
+    const QRect area = ClientArea->viewport()->rect();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.first()) + 4;
+    const int n = int(shown.size());
+    const QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = shown.at(i);
+        if (w->isMaximized())
+            w->showNormal();
+        const QSize s = size.boundedTo(area.size() - QSize(i * step, i * step))
+                            .expandedTo(w->minimumSizeHint());
+        w->setGeometry(QRect(QPoint(i * step, i * step), s));
+        w->raise();
+    }
+}
+
 QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFont(font());
     QMdiSubWindow* sub = ClientArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that did not size itself gets a working size, not its
+    // smallest one; a layout it stores overrides this when it is shown.
+    if (!window->testAttribute(Qt::WA_Resized)) {
+        const QSize area = ClientArea->viewport()->size();
+        const QSize most(area.width() * 85 / 100, area.height() * 85 / 100);
+        sub->resize(sub->sizeHint().expandedTo(QSize(760, 480)).boundedTo(most));
+    }
     window->show();
     return sub;
 }
@@ -748,26 +851,31 @@ void TMainForm::OpenChildWindow(int target, const QString& className,
 
 QWidget* TMainForm::CreateJobForm()
 {
-    return nullptr;   // TJobForm: the objects and jobs window
+    // The objects and jobs window (TJobForm) is not in this release: the
+    // command finds no window to open and shows nothing.
+    return nullptr;
 }
 
 QWidget* TMainForm::CreateMaterialForm()
 {
-    return nullptr;   // TMaterialForm: the reference tables window
+    return new TMaterialForm;
 }
 
 QWidget* TMainForm::CreateAccessForm()
 {
-    return nullptr;   // TAccessForm: the users and roles window
+    return new TAccessForm;
 }
 
-QWidget* TMainForm::FocusedGrid() const
+kit::DataGrid* TMainForm::FocusedGrid() const
 {
     QWidget* child = ActiveChild();
     if (!child)
         return nullptr;
-    QWidget* focus = child->focusWidget();
-    return qobject_cast<QTableView*>(focus);
+    // The cell editor and the filter cells are parts of their grid.
+    for (QWidget* w = child->focusWidget(); w && w != child; w = w->parentWidget())
+        if (auto* grid = qobject_cast<kit::DataGrid*>(w))
+            return grid;
+    return nullptr;
 }
 
 // --- rights ---------------------------------------------------------------------------
@@ -808,20 +916,211 @@ void TMainForm::OpenAdminExecute()
 {
     if (CurrentRoleId != NobodyRoleId && CurrentRoleId != AdministratorRoleId)
         return;
-    // The administrator setup dialog (TPatchForm) is shown modally here.
+    if (PatchForm)
+        PatchForm->exec();
 }
 
-void TMainForm::SaveAsExecute() {}
-void TMainForm::PreviewExecute() {}
-void TMainForm::SwapExecute() {}
-void TMainForm::OpenTablePropExecute() {}
-void TMainForm::FindExecute() {}
-void TMainForm::SelectAllExecute() {}
-void TMainForm::PrintSmetaExecute() {}
-void TMainForm::PrintMatExecute() {}
-void TMainForm::PrintJobExecute() {}
-void TMainForm::PrintTabelExecute() {}
-void TMainForm::CheckComplectExecute() {}
+namespace {
+
+// The save dialog's filters, in the order of kit::ExportFormat.
+QStringList exportFilters()
+{
+    return {
+        TextOr("TNS_EXPORT_FILTER_TXT", "Текстовые файлы (*.txt)|*.TXT", "Text files (*.txt)|*.TXT"),
+        TextOr("TNS_EXPORT_FILTER_CSV", "Значения, разделённые запятыми (*.csv)|*.CSV",
+               "Comma separated values (*.csv)|*.CSV"),
+        TextOr("TNS_EXPORT_FILTER_HTM", "Файл HTML (*.htm)|*.HTM", "HTML file (*.htm)|*.HTM"),
+        TextOr("TNS_EXPORT_FILTER_RTF", "Документ RTF (*.rtf)|*.RTF",
+               "Rich Text Format (*.rtf)|*.RTF"),
+        TextOr("TNS_EXPORT_FILTER_XLS", "Книга Microsoft Excel (*.xls)|*.XLS",
+               "Microsoft Excel Workbook (*.xls)|*.XLS"),
+    };
+}
+
+kit::PrintPreview::Texts gridPreviewTexts()
+{
+    kit::PrintPreview::Texts t;
+    t.caption = TranslateKey(QStringLiteral("TNS_PREVIEW"));
+    t.print = TranslateKey(QStringLiteral("TNS_BUTTON_PRINT"));
+    t.printSetup = TranslateKey(QStringLiteral("TNS_PRINT_SETUP"));
+    t.savePdf = TranslateKey(QStringLiteral("TNS_SAVE_PDF"));
+    t.savePdfCaption = t.savePdf;
+    t.close = TranslateKey(QStringLiteral("TNS_BUTTON_CLOSE"));
+    t.zoomIn = TextOr("TNS_PREVIEW_ZOOM_IN", "Крупнее", "Zoom in");
+    t.zoomOut = TextOr("TNS_PREVIEW_ZOOM_OUT", "Мельче", "Zoom out");
+    t.fitWidth = TextOr("TNS_PREVIEW_FIT_WIDTH", "По ширине", "Fit width");
+    t.pageTexts = TextOr("TNS_PREVIEW_PAGE_TEXTS", "Колонтитулы", "Header and footer");
+    t.header = TextOr("TNS_PREVIEW_HEADER", "Верхний колонтитул", "Page header");
+    t.footer = TextOr("TNS_PREVIEW_FOOTER", "Нижний колонтитул", "Page footer");
+    t.left = TextOr("TNS_PREVIEW_LEFT", "Слева", "Left");
+    t.center = TextOr("TNS_PREVIEW_CENTER", "По центру", "Centre");
+    t.right = TextOr("TNS_PREVIEW_RIGHT", "Справа", "Right");
+    t.pdfFileName = QStringLiteral("file1.pdf");
+    return t;
+}
+
+} // namespace
+
+void TMainForm::SaveAsExecute()
+{
+    kit::DataGrid* grid = FocusedGrid();
+    if (!grid)
+        return;
+    int filterIndex = 1;
+    const QString chosen = kit::DialogService::instance()->getSaveFileName(
+        TranslateKey(QStringLiteral("TNS_SAVEAS")), QStringLiteral("file1"), exportFilters(),
+        &filterIndex);
+    if (chosen.isEmpty())
+        return;
+    const std::optional<kit::ExportFormat> format = kit::exportFormatForFilterIndex(filterIndex);
+    if (!format)
+        return;
+    // What is selected, not the whole data set.
+    const std::unique_ptr<kit::TableSource> table = grid->toTableSource();
+    kit::ExportOptions options;
+    if (QWidget* child = ActiveChild())
+        options.documentTitle = child->windowTitle();
+    kit::WaitCursor wait;
+    kit::exportTable(*table, kit::exportFileName(chosen, *format), *format, options);
+}
+
+kit::PrintPreview* TMainForm::PreviewGrid(kit::DataGrid* grid)
+{
+    kit::WaitCursor wait;
+    // One preview at a time: it reads the table the printer is bound to.
+    delete m_gridPreview;
+    m_printTable = grid->toTableSource(kit::DataGrid::SelectionKind::All);
+    PrintDBGridEh1->setTable(m_printTable.get());
+    PrintDBGridEh1->setFont(grid->font());
+    PrintDBGridEh1->setTodayWord(TranslateKey(QStringLiteral("TNS_TODAY")));
+    auto* preview = new kit::PrintPreview(PrintDBGridEh1.get(), this);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setTexts(gridPreviewTexts());
+    if (QWidget* child = ActiveChild())
+        preview->setWindowTitle(preview->windowTitle() + QStringLiteral(" - ")
+                                + child->windowTitle());
+    m_gridPreview = preview;
+    preview->resize(QSize(width() * 9 / 10, height() * 9 / 10).expandedTo(preview->sizeHint()));
+    preview->updatePreview();
+    preview->show();
+    preview->raise();
+    return preview;
+}
+
+kit::PrintPreview* TMainForm::GridPreview() const { return m_gridPreview.data(); }
+
+void TMainForm::PreviewExecute()
+{
+    if (kit::DataGrid* grid = FocusedGrid()) {
+        PreviewGrid(grid);
+        return;
+    }
+    if (TBaseForm* form = tableWindow(ActiveChild())) {
+        kit::WaitCursor wait;
+        form->PrintExecute();
+    }
+}
+
+void TMainForm::SwapExecute()
+{
+    TBaseForm* form = tableWindow(ActiveChild());
+    if (form && form->btnSwap && form->btnSwap->isVisible())
+        form->SwapExecute();
+}
+
+void TMainForm::OpenTablePropExecute()
+{
+    TBaseForm* form = tableWindow(ActiveChild());
+    kit::DataGrid* grid = FocusedGrid();
+    if (form && grid && grid->objectName() != QLatin1String("gridTabel"))
+        form->OpenPropFormExecute();
+}
+
+void TMainForm::FindExecute()
+{
+    kit::DataGrid* grid = FocusedGrid();
+    if (!grid || !FindDlg || !grid->dataSet())
+        return;
+    // The columns as shown, the current one selected; the text of the
+    // current cell as the text to find.
+    QList<kit::FindColumn> columns;
+    int current = -1;
+    kit::GridColumn* currentColumn = grid->currentColumn();
+    for (kit::GridColumn* c : grid->columnsInPosition()) {
+        if (!c->isVisible())
+            continue;
+        if (c == currentColumn)
+            current = int(columns.size());
+        columns.append({kit::exportTitleText(c->title()), c->fieldName()});
+    }
+    const QString text = grid->currentIndex().isValid()
+                             ? grid->currentIndex().data(Qt::DisplayRole).toString()
+                             : QString();
+    QPointer<kit::DataGrid> target(grid);
+    FindDlg->onFound = [target, columns](int, int column) {
+        // The data set stands on the row found; the cell cursor follows to
+        // the column.
+        if (!target || column < 0 || column >= columns.size())
+            return;
+        if (kit::GridColumn* c = target->columnByField(columns.at(column).fieldName))
+            target->setCurrentColumn(c);
+    };
+    FindDlg->showFor(grid->dataSet(), columns, current, text);
+}
+
+void TMainForm::SelectAllExecute()
+{
+    if (TBaseForm* form = tableWindow(ActiveChild())) {
+        form->SelectAllExecute();
+        return;
+    }
+    if (kit::DataGrid* grid = FocusedGrid())
+        grid->selectAll();
+}
+
+void TMainForm::PrintSmetaExecute()
+{
+    if (!PivotReport)
+        return;
+    PivotReport->setTitle(TranslateKey(QStringLiteral("TNS_PIVOT_REPORT")));
+    PivotReport->Preview(this);
+}
+
+void TMainForm::PrintMatExecute()
+{
+    if (!MaterialReport)
+        return;
+    MaterialReport->setTitle(TranslateKey(QStringLiteral("TNS_MATERIAL_REPORT")));
+    MaterialReport->Preview(this);
+}
+
+void TMainForm::PrintJobExecute()
+{
+    if (!JobReport)
+        return;
+    JobReport->setTitle(TranslateKey(QStringLiteral("TNS_WORK_REPORT")));
+    JobReport->Preview(this);
+}
+
+void TMainForm::PrintTabelExecute()
+{
+    if (!TabelReport)
+        return;
+    TabelReport->setTitle(TranslateKey(QStringLiteral("TNS_TABEL")));
+    TabelReport->Preview(this);
+}
+
+void TMainForm::CheckComplectExecute()
+{
+    // Brings the job window to the front when there is one.
+    if (!FindMDIChild(QStringLiteral("TJobForm")))
+        return;
+    TBaseForm* job = tableWindow(ActiveChild());
+    if (!job)
+        return;
+    job->SetComplectVisible(!job->ComplectVisible());
+    CheckComplect->setChecked(job->ComplectVisible());
+}
 
 void TMainForm::EditCutExecute()
 {
@@ -863,14 +1162,18 @@ void TMainForm::FontEdit1Execute()
         return;
     m_lastFont = f;
     setFont(f);
-    // Table windows lay their buttons out again on the font change event.
-    for (QWidget* child : ChildWindows())
+    for (QWidget* child : ChildWindows()) {
+        // The button column is laid out again for the new font.
+        if (TBaseForm* form = tableWindow(child))
+            form->ButtonsArranged = false;
         child->setFont(f);
+    }
 }
 
 void TMainForm::OpenHelpExecute()
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(HelpFilePath())))
+    // The HTML help next to the program, in the system's browser.
+    if (!TLinkLabel::urlOpener()(QUrl::fromLocalFile(HelpFilePath())))
         QApplication::beep();
 }
 
@@ -882,6 +1185,9 @@ void TMainForm::HelpAbout1Execute()
 
 void TMainForm::UpdateDataBaseExecute()
 {
+    // Any statement may come from the file: the administrator's command.
+    if (CurrentRoleId != NobodyRoleId && CurrentRoleId != AdministratorRoleId)
+        return;
     UpgradeDatabase();
     const QString name = kit::DialogService::instance()->getOpenFileName(
         QString(), ProgramDir(), QStringList(), nullptr, QStringLiteral("sql"));
@@ -901,20 +1207,31 @@ void TMainForm::ActionUpdate()
 {
     if (!ClientArea)
         return;
+    QWidget* child = ActiveChild();
+    TBaseForm* form = tableWindow(child);
     const bool children = !ClientArea->subWindowList().isEmpty();
     for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1})
         a->setEnabled(children);
-    OpenAccess->setEnabled(CurrentRoleId == AdministratorRoleId);
-    OpenAdmin->setEnabled(CurrentRoleId == NobodyRoleId || CurrentRoleId == AdministratorRoleId);
+    const bool administrator = CurrentRoleId == AdministratorRoleId;
+    OpenAccess->setEnabled(administrator);
+    OpenAdmin->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
+    // The file may hold any statement, so it is the administrator's (or
+    // anybody's while no administrator is defined).
+    UpdateDataBase->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
 
-    const bool grid = FocusedGrid() != nullptr;
+    kit::DataGrid* grid = FocusedGrid();
     SaveAs->setEnabled(grid);
     Preview->setEnabled(grid);
     SelectAll->setEnabled(grid);
     Find->setEnabled(grid);
-    // Need the table windows, which come later.
-    OpenTableProp->setEnabled(false);
-    CheckComplect->setEnabled(false);
+    OpenTableProp->setEnabled(form && grid && grid->objectName() != QLatin1String("gridTabel"));
+    Swap->setEnabled(form && form->btnSwap && form->btnSwap->isVisible());
+    const bool jobActive = form && QLatin1String(form->metaObject()->className()) == "TJobForm";
+    CheckComplect->setEnabled(jobActive);
+    if (TBaseForm* job = tableWindow(JobForm))
+        CheckComplect->setChecked(job->ComplectVisible());
+    else
+        CheckComplect->setChecked(false);
 
     QWidget* editor = focusedEditor();
     const bool selection = editor && editorHasSelection(editor);
@@ -932,14 +1249,14 @@ void TMainForm::ActionUpdate()
 
 namespace {
 
-void CreateInputDateForm(TMainForm*) {}   // TInputDateForm, the date range dialog
+void CreateInputDateForm(TMainForm* mainForm) { InputDateForm = new TInputDateForm(mainForm); }
 void CreateAboutForm(TMainForm* mainForm) { AboutForm = new TAboutForm(mainForm); }
-void CreatePivotReport(TMainForm*) {}     // TPivotReport
-void CreateMaterialReport(TMainForm*) {}  // TMaterialReport
-void CreateJobReport(TMainForm*) {}       // TJobReport
-void CreateTabelReport(TMainForm*) {}     // TTabelReport
-void CreatePatchForm(TMainForm*) {}       // TPatchForm, the administrator setup dialog
-void CreatePasswordDlg(TMainForm*) {}     // TPasswordDlg, the login dialog
+void CreatePivotReport(TMainForm* mainForm) { PivotReport = new TPivotReport(mainForm); }
+void CreateMaterialReport(TMainForm* mainForm) { MaterialReport = new TMaterialReport(mainForm); }
+void CreateJobReport(TMainForm* mainForm) { JobReport = new TJobReport(mainForm); }
+void CreateTabelReport(TMainForm* mainForm) { TabelReport = new TTabelReport(mainForm); }
+void CreatePatchForm(TMainForm* mainForm) { PatchForm = new TPatchForm(mainForm); }
+void CreatePasswordDlg(TMainForm* mainForm) { PasswordDlg = new TPasswordDlg(mainForm); }
 
 } // namespace
 

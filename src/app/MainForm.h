@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QSize>
 
+#include <memory>
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -16,11 +18,19 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QStatusBar;
+class TInputDateForm;
 class TLinkLabel;
+class TPasswordDlg;
+class TPatchForm;
 class TZundADOQuery;
 namespace kit {
 class Connection;
-}
+class DataGrid;
+class FindDialog;
+class GridPrinter;
+class PrintPreview;
+class TableSource;
+} // namespace kit
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -42,7 +52,9 @@ public:
     QStatusBar* StatusBar = nullptr;
     QLabel* imageKorvat = nullptr;
     TLinkLabel* labKorvat = nullptr;
-    QPointer<QWidget> FindDlg;   // the grid find dialog, one for the program
+    QPointer<kit::FindDialog> FindDlg;   // the grid find dialog, one for the program
+    // The printer of the focused grid's preview, with its page texts.
+    std::unique_ptr<kit::GridPrinter> PrintDBGridEh1;
 
     QMenu *File1 = nullptr, *Forms1 = nullptr, *View = nullptr, *CustomerOrContractor = nullptr,
           *Printsmeta1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr, *Window1 = nullptr,
@@ -67,7 +79,18 @@ public:
     QMdiSubWindow* AddChildWindow(QWidget* window);
     // The active child window's widget, or null.
     QWidget* ActiveChild() const;
+    // The grid that has the focus in the active child window (the focused
+    // control is a grid of the grid kit or a part of one, such as its cell
+    // editor), or null.
+    kit::DataGrid* FocusedGrid() const;
+    // The print preview of a grid through PrintDBGridEh1: all its rows, the
+    // "today" substitution in the page texts. Not modal; one at a time.
+    kit::PrintPreview* PreviewGrid(kit::DataGrid* grid);
+    kit::PrintPreview* GridPreview() const;
     QList<QWidget*> ChildWindows() const;
+
+    // Arranges the child windows one over the other, the active one on top.
+    void CascadeChildren();
 
     void ShowBanner(bool visible);
     // Centres the banner in the client area, the label 10 pixels below it.
@@ -111,7 +134,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -120,10 +142,9 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateBanner();
-    void TranslateFindDialog();
+    void CreateFindDialog();
     void RestoreLayout();
     void StoreLayout();
-    void FormPaint();
     void Window1AboutToShow();
     void RequestClose();
     // The open-window pattern: rights, an existing window, or a new one.
@@ -133,18 +154,21 @@ private:
     QWidget* CreateJobForm();
     QWidget* CreateMaterialForm();
     QWidget* CreateAccessForm();
-    // The grid that has the focus in the active child window, or null.
-    QWidget* FocusedGrid() const;
-
     bool m_startFailed = false;
     bool m_closeRequested = false;
     bool m_shown = false;
     QFont m_lastFont;
     QPoint m_normalPos;
     QSize m_normalSize;
+    std::unique_ptr<kit::TableSource> m_printTable;   // what PrintDBGridEh1 prints
+    QPointer<kit::PrintPreview> m_gridPreview;
 };
 
 // Windows made at start after the main window, in their order.
 void CreateStartWindows(TMainForm* mainForm);
 
 extern TMainForm* MainForm;
+// Dialogs made at start, living until the end.
+extern TInputDateForm* InputDateForm;
+extern TPatchForm* PatchForm;
+extern TPasswordDlg* PasswordDlg;

@@ -45,7 +45,8 @@ private Q_SLOTS:
             "TNS_MESSAGE_RASMAT_DEL=consumption %d\n"
             "TNS_MESSAGE_DEFECT_DEL=defects %d\n"
             "TNS_MESSAGE_WORKPERSON_DEL=people %d\n"
-            "TNS_SUPPLY_DEL_RASMAT=handed out %d\n"));
+            "TNS_SUPPLY_DEL_RASMAT=handed out %d\n"
+            "TNS_MATERIAL_DEL_SUPPLY=supplies %d\n"));
         LanguageName = QStringLiteral("Test");
     }
 
@@ -118,7 +119,16 @@ private Q_SLOTS:
         exec(QStringLiteral("insert into Defects (IObject) values (7);"));
         QCOMPARE(ObjectDependentsText(7), QStringLiteral("works 2\rdefects 1\r"));
         QCOMPARE(ObjectDependentsText(8), QString());
-        QCOMPARE(MaterialDependentsText(1), QString());
+    }
+
+    void materialDependentsCountSupplies()
+    {
+        exec(QStringLiteral("insert into Supply (IMaterial) values (4), (4), (5);"));
+        QCOMPARE(MaterialDependentsText(4), QStringLiteral("supplies 2\r"));
+        QCOMPARE(MaterialDependentsText(5), QStringLiteral("supplies 1\r"));
+        QCOMPARE(MaterialDependentsText(6), QString());
+        QCOMPARE(m_asked.last(), QStringLiteral(
+                                     "R  SELECT count(*) as [count]  FROM Supply WHERE Supply.IMaterial = 6 ;"));
     }
 
     void workAndSupplyDependents()

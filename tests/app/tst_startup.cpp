@@ -297,6 +297,11 @@ private Q_SLOTS:
     {
         copyLanguage();
         makeDatabase();
+        {
+            // Not a first run: no window opens by itself.
+            QSettings ini(file("tervane.ini"), QSettings::IniFormat);
+            ini.setValue("TMainForm/Width", 900);
+        }
         start();
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(!m_form->WindowCascade1->isEnabled());

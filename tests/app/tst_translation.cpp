@@ -76,6 +76,10 @@ const char* const kProgramKeys[] = {
     // The banner, the side menu and the preview buttons.
     "TNS_BANNER_HINT", "TNS_BANNER_LINK", "TNS_VIEW_SIDE", "TNS_CUSTOMER", "TNS_CONTRACTOR",
     "TNS_PRINT_SETUP", "TNS_SAVE_PDF",
+    // The find dialog, the export filters and the grid preview.
+    "TNS_SEARCH_ALL_COLUMNS", "TNS_SEARCH_NOT_FOUND", "TNS_EXPORT_FILTER_TXT", "TNS_EXPORT_FILTER_CSV", "TNS_EXPORT_FILTER_HTM", "TNS_EXPORT_FILTER_RTF", "TNS_EXPORT_FILTER_XLS", "TNS_PREVIEW_ZOOM_IN", "TNS_PREVIEW_ZOOM_OUT", "TNS_PREVIEW_FIT_WIDTH", "TNS_PREVIEW_PAGE_TEXTS", "TNS_PREVIEW_HEADER", "TNS_PREVIEW_FOOTER", "TNS_PREVIEW_LEFT", "TNS_PREVIEW_CENTER", "TNS_PREVIEW_RIGHT",
+    // The users and roles window.
+    "TNS_SWITCH_RIGHT_HINT",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.

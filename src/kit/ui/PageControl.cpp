@@ -192,6 +192,8 @@ void PageControl::syncBar()
     if (m_active >= 0 && m_bar->currentIndex() != m_active)
         m_bar->setCurrentIndex(m_active);
     m_syncing = false;
+    // A bar changed while hidden keeps its old (possibly zero) height otherwise.
+    m_bar->updateGeometry();
 }
 
 void PageControl::onBarChanged(int index)
@@ -220,6 +222,7 @@ void PageControl::tabVisibilityChanged(TabSheet* sheet)
     m_syncing = true;
     m_bar->setTabVisible(i, sheet->m_tabVisible);
     m_syncing = false;
+    m_bar->updateGeometry();
     if (!sheet->m_tabVisible && i == m_active) {
         const int next = nearestVisible(i);
         if (next >= 0)

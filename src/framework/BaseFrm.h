@@ -1,0 +1,290 @@
+#pragma once
+// The base of every table window: a grid over a main data set with a record
+// panel under it, a button column, an object-tree panel, grouping of the grid
+// into a tree with counts, sorting by titles, the filter row with value
+// lists, find, export, print preview, a status line, the rights cover and
+// the layout stored in the program's ini file.
+//
+// A descendant (Q_OBJECT, with its own class name) builds its widgets in its
+// constructor, then, in this order:
+//   1. sets its caption, adds its stored properties (PropStorageEh1),
+//      opens the master data sets the main one depends on, assigns dsMain
+//      (or binds srcMain to a plain data set and leaves dsMain null);
+//   2. calls FormCreate();
+//   3. sets each tab sheet's tag to its rights target, calls
+//      BindCheckAccess() (every TZundADODataSet / TZundADOQuery child gets
+//      CheckAccess), translates its own texts;
+//   4. gives each tab sheet an onShow that points srcMain at the tab's data
+//      set, sets Rights = GetRights(tag), calls AttachShirma(sheet), sets the
+//      visible buttons, InsertSource / DeleteSource, and clears
+//      ButtonsArranged.
+// It implements EditField and RefreshLookups.
+//
+// The window is an MDI child (TMainForm::AddChildWindow) or, without a main
+// window (tests), a top-level widget; it deletes itself when closed.
+
+#include "access/RightsHolder.h"
+#include "access/ZundADODataSet.h"
+
+#include <kit/grid/DataGrid.h>
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QKeyEvent;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSettings;
+class QSplitter;
+class QStatusBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QStyleOptionViewItem;
+class TBaseGrid;
+class TmsDBTreeView;
+class TTablePropForm;
+
+namespace kit {
+class Connection;
+class DataGrid;
+class DataSet;
+class DataSource;
+class GridColumn;
+class GridPrinter;
+class PageControl;
+class PropStorage;
+class Query;
+class TabSheet;
+} // namespace kit
+
+class TBaseForm : public QWidget, public TRightsHolder {
+    Q_OBJECT
+    Q_PROPERTY(bool ComplectVisible READ ComplectVisible WRITE SetComplectVisible)
+public:
+    explicit TBaseForm(QWidget* parent = nullptr);
+    ~TBaseForm() override;
+
+    // --- components (objectName = member name) ------------------------------
+    kit::PageControl* FormPanel = nullptr;     // the tabs; TabSheet1 first
+    kit::TabSheet* TabSheet1 = nullptr;
+    QWidget* GridPanel = nullptr;              // in TabSheet1: group box + grid
+    QGroupBox* GroupBox = nullptr;             // hidden while there is no grouping
+    QTreeWidget* GroupTree = nullptr;
+    QWidget* PanelGroupBox = nullptr;
+    QToolButton* btnCloseGroupBox = nullptr;   // "x": removes all grouping
+    TBaseGrid* gridPasport = nullptr;          // the main grid on srcMain
+    QScrollArea* ScrollBox1 = nullptr;         // record panel; put editors into ScrollBox1->widget()
+    QWidget* Shirma = nullptr;                 // the cover of a tab without rights (a QLabel)
+    QScrollArea* ButtonBox = nullptr;          // the button column; buttons live in ButtonBox->widget()
+    QToolButton *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr,
+                *btnInsert = nullptr, *btnSame = nullptr, *btnDelete = nullptr,
+                *btnPrint = nullptr, *btnClose = nullptr, *btnSwap = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QWidget* TreePanel = nullptr;              // left, shown while ComplectVisible
+    QGroupBox* GroupBox2 = nullptr;            // in TreePanel, holds ComplectTree
+    TmsDBTreeView* ComplectTree = nullptr;
+    QLabel* lbStore1 = nullptr;                // hidden; "True" shows the tree panel on first show
+    kit::PropStorage* PropStorageEh1 = nullptr;   // fill with addStoredProp before FormCreate
+    QMenu* PopupMenu1 = nullptr;               // context menu of gridPasport
+    kit::DataSource* srcMain = nullptr;        // source of gridPasport and of the navigation
+    kit::DataSource* srcButtonBox = nullptr;   // spare source for a descendant's button actions
+    kit::GridPrinter* PrintDBGridEh1 = nullptr;
+    // The splitters: Splitter1 between GroupBox and gridPasport, Splitter0
+    // between GridPanel and ScrollBox1, TreeSplitter between TreePanel and
+    // FormPanel. They are the handles of QSplitters; each shows exactly
+    // while both of its neighbours do.
+    QWidget *Splitter1 = nullptr, *Splitter0 = nullptr, *TreeSplitter = nullptr;
+    QSplitter *GroupSplit = nullptr, *RecordSplit = nullptr, *TreeSplit = nullptr;
+
+    // Actions of ActionListPasport (objectName = member name).
+    QAction *Swap = nullptr, *ActionStatusBar = nullptr, *Twice = nullptr, *Undo = nullptr,
+            *Print = nullptr, *Scroll = nullptr, *Last = nullptr, *First = nullptr,
+            *Prior = nullptr, *Next = nullptr, *Insert = nullptr, *Delete = nullptr,
+            *Insert2 = nullptr, *Move = nullptr, *SortAsc = nullptr, *SortDesc = nullptr,
+            *GroupCol = nullptr, *UngroupCol = nullptr, *SortNone = nullptr, *Preview = nullptr,
+            *EditCut1 = nullptr, *Same = nullptr, *Find = nullptr, *OpenPropForm = nullptr,
+            *Save = nullptr, *SelectAll = nullptr, *CustFilter = nullptr;
+    QList<QAction*> ActionListPasport;
+    // Popup items without an action of their own.
+    QAction *HideColumn1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
+
+    // --- fields ------------------------------------------------------------------
+    kit::DataSet* dsMain = nullptr;            // set by the descendant before FormCreate
+    QString Rights;                            // rights of the tab shown: "" none, "READ" all
+    bool FComplectVisible = false;
+    kit::Connection* Connection = nullptr;     // dsMain's, taken at creation
+    QString TableName;                         // after "from" in the main SQL (delimiter kept)
+    QString BaseSQL;                           // the main SQL before its first ";"
+    QString WhereText;                         // between WHERE and the first ";", or ""
+    QStringList GroupFields;                   // grouping fields, outermost first
+    QList<kit::DataSource*> GroupSources;      // grouping queries, only while the tree is built
+    kit::Query* ListQuery = nullptr;           // value list of the current column's filter cell
+    kit::DataSource* ListSource = nullptr;
+    QPointer<TTablePropForm> PropForm;         // the table properties dialog, made on first use
+    bool ButtonsArranged = false;              // clear it after changing button visibility
+    // Data sources the Insert and Delete actions work on (descendants set them
+    // in their tab show handlers).
+    QPointer<kit::DataSource> InsertSource;
+    QPointer<kit::DataSource> DeleteSource;
+
+    // --- published property -------------------------------------------------------
+    bool ComplectVisible() const { return FComplectVisible; }
+    // Stores the value and sets lbStore1 to "True"/"False"; the tree panel
+    // follows on the next idle cycle.
+    virtual void SetComplectVisible(bool Value);
+
+    // --- virtual operations ----------------------------------------------------------
+    // Rebuilds the grouping tree and the grid titles. The form passes
+    // GroupSources, GroupFields, GroupTree.
+    virtual void BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fields,
+                                QTreeWidget*& Tree);
+    void BuildGroupTree() { QTreeWidget* t = GroupTree; BuildGroupTree(GroupSources, GroupFields, t); }
+    // Double click / Enter in gridPasport with the current column's field.
+    virtual void EditField(const QString& FieldName) = 0;
+    // Close and reopen the lookup data sets; once in FormCreate and at every activation.
+    virtual void RefreshLookups() = 0;
+
+    // --- operations ------------------------------------------------------------------
+    bool HasRight(const QString& letter) const override;
+    QString GetRightsString() const override { return Rights; }
+    // The access-check handler of the rights-checking data sets.
+    void CheckAccess(QObject* sender, const QString& letter, bool& allow);
+    // CheckAccess as a TOnCheckAccess (for OnCheckAccess of a data set).
+    TOnCheckAccess CheckAccessHandler();
+    // Gives every TZundADODataSet and TZundADOQuery child of the form (exact
+    // class) CheckAccess as its handler.
+    void BindCheckAccess();
+    // Puts Shirma on the sheet (covering it), hidden.
+    void AttachShirma(QWidget* sheet);
+    void HideButtonsButClose();
+    void ArrangeButtons();
+    void RequeryKeepPosition();
+    void ClearGroupSources(QList<kit::DataSource*>& list);
+    // The button column: the Tag of a control (0..20 take part in the
+    // layout; -1 when it has none) and adding a button of a descendant.
+    static int Tag(const QWidget* control);
+    static void SetTag(QWidget* control, int tag);
+    QToolButton* AddButton(const QString& name, int tag, QAction* action = nullptr);
+    // The focused control of the form (null when the focus is elsewhere), and
+    // that control when it is a grid of the grid kit.
+    QWidget* ActiveControl() const;
+    kit::DataGrid* ActiveGrid() const;
+    // This window is the main window's active child (or, top-level, the
+    // active window).
+    bool IsActiveForm() const;
+    // The column of gridPasport that holds the cell cursor (null when none).
+    kit::GridColumn* CurrentColumn() const;
+
+    // --- handlers ----------------------------------------------------------------------
+    // The base creation code; the descendant calls it from its constructor
+    // after assigning dsMain.
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void FormClose();
+    void FormDestroy();
+    void FormPaint();
+    void FormMouseDown();
+
+    // Table/record toggle: shows either gridPasport's panel or the record
+    // panel of the active tab.
+    virtual void SwapExecute();
+    void ScrollUpdate();
+    void ActionStatusBarUpdate();
+    void PrintExecute();
+    void SaveExecute();
+    void FindExecute();
+    void SelectAllExecute();
+    void OpenPropFormExecute();
+    void CustFilterExecute();
+    void CustFilterUpdate();
+    void SortAscExecute();
+    void SortAscUpdate();
+    void SortDescExecute();
+    void SortDescUpdate();
+    void SortNoneExecute();
+    void SortNoneUpdate();
+    void GroupColExecute();
+    void GroupColUpdate();
+    void UngroupColExecute();
+    void UngroupColUpdate();
+    void HideColumn1Click();
+    void gridPasportTitleBtnClick(int column);
+    void gridPasportSortMarkingChanged();
+    void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
+    void gridPasportColEnter();
+    void gridPasportColExit();
+    void gridPasportDblClick();
+    bool gridPasportKeyDown(QKeyEvent* event);
+    void GroupTreeClick();
+    void GroupTreeKeyPress();
+    void btnCloseGroupBoxClick();
+    void btnCloseClick();
+    void PropStorageEh1AfterLoadProps();
+    void FormPanelDrawTab() {}
+    void ButtonBoxResize() {}
+
+    // All idle work of the window (actions' enabled states, ScrollUpdate,
+    // the status line); runs from kit::IdleUpdates, or at once in tests.
+    void IdleUpdate();
+
+    // The filter text a grouping node stands for (the node and its parents).
+    QString GroupFilterText(QTreeWidgetItem* node) const;
+    // Parsing and rewriting of the main SQL (FormCreate step 7), public for tests.
+    struct ParsedSql {
+        QString tableName, whereText, baseSql, newText;
+        bool tableNameDefined = true;
+    };
+    static ParsedSql ParseMainSql(const QString& text);
+
+    // Node data roles of GroupTree items: the level (position in GroupFields)
+    // and the raw value (null for a null value).
+    static constexpr int NodeLevelRole = Qt::UserRole + 1;
+    static constexpr int NodeValueRole = Qt::UserRole + 2;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreatePopupMenu();
+    void TranslateTexts();
+    void SizeButtons();
+    void UpdateNavigation();
+    void AddGroupNodes(kit::DataSet* q, QTreeWidgetItem* parent, const QStringList& fields,
+                       const QList<kit::DataSource*>& sources);
+    void ApplyGroupFilter(QTreeWidgetItem* node);
+    void PostOpenDataSets();
+    void SaveLayout();
+    void RestoreLayout();
+    void HookMdiArea();
+    void RunTabHandlers(bool hide);
+    void ShowPlainMessage(const QString& text);
+
+    std::unique_ptr<QSettings> m_settings;
+    bool m_created = false;
+    bool m_shownOnce = false;
+    bool m_layoutSaved = false;
+    bool m_closing = false;
+    bool m_mdiHooked = false;
+    bool m_wasActive = false;
+    int m_listColumn = -1;
+    int m_buttonWidth = 80;
+    QString m_lastStatus;
+};

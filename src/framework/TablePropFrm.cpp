@@ -1,0 +1,628 @@
+#include "framework/TablePropFrm.h"
+
+#include "framework/BaseFrm.h"
+#include "framework/BaseGrid.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/grid/DataGrid.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/grid/PropStorage.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/WaitCursor.h>
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSettings>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+
+QBoxLayout* bare(QWidget* w, bool vertical, int margin = 0)
+{
+    QBoxLayout* l = vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(w))
+                             : static_cast<QBoxLayout*>(new QHBoxLayout(w));
+    l->setContentsMargins(margin, margin, margin, margin);
+    l->setSpacing(4);
+    return l;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(text);
+    b->setMinimumSize(28, 24);
+    return b;
+}
+
+// A column of four arrow buttons centred in its panel.
+QWidget* toolPanel(QWidget* parent, const char* name, QToolButton** right, QToolButton** left,
+                   QToolButton** allRight, QToolButton** allLeft, const char* names[4])
+{
+    auto* p = new QWidget(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    auto* l = bare(p, true, 4);
+    l->addStretch(1);
+    *right = toolButton(p, names[0], QStringLiteral(">"));
+    *left = toolButton(p, names[1], QStringLiteral("<"));
+    *allRight = toolButton(p, names[2], QStringLiteral(">>"));
+    *allLeft = toolButton(p, names[3], QStringLiteral("<<"));
+    for (QToolButton* b : {*right, *left, *allRight, *allLeft})
+        l->addWidget(b);
+    l->addStretch(1);
+    return p;
+}
+
+QString labelOf(const kit::GridColumn* c)
+{
+    if (kit::Field* f = c->field())
+        return f->displayLabel();
+    return c->fieldName();
+}
+
+} // namespace
+
+TTablePropForm::TTablePropForm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TablePropForm"));
+    resize(819, 492);
+    setWindowTitle(QStringLiteral("Table properties"));
+
+    auto* root = bare(this, true, 4);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("TablePropSplit"));
+    split->setChildrenCollapsible(false);
+    root->addWidget(split, 1);
+
+    // Columns.
+    ColumnListPanel = new QFrame(split);
+    ColumnListPanel->setObjectName(QStringLiteral("ColumnListPanel"));
+    static_cast<QFrame*>(ColumnListPanel)->setFrameShape(QFrame::StyledPanel);
+    auto* clp = bare(ColumnListPanel, true, 4);
+    auto* columnHeader = new QLabel(QStringLiteral("Visible columns"), ColumnListPanel);
+    columnHeader->setObjectName(QStringLiteral("ColumnListHeader"));
+    clp->addWidget(columnHeader);
+    ColumnList = new QListWidget(ColumnListPanel);
+    ColumnList->setObjectName(QStringLiteral("ColumnList"));
+    ColumnList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    clp->addWidget(ColumnList, 1);
+    auto* colButtons = new QWidget(ColumnListPanel);
+    auto* cbl = bare(colButtons, false);
+    btnColumnUp = toolButton(colButtons, "btnColumnUp", QStringLiteral("\u25B2"));
+    btnColumnDown = toolButton(colButtons, "btnColumnDown", QStringLiteral("\u25BC"));
+    cbl->addWidget(btnColumnUp);
+    cbl->addWidget(btnColumnDown);
+    cbl->addStretch(1);
+    clp->addWidget(colButtons);
+
+    Panel1 = new QWidget(split);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = bare(Panel1, true);
+    auto* vsplit = new QSplitter(Qt::Vertical, Panel1);
+    vsplit->setObjectName(QStringLiteral("Panel1Split"));
+    vsplit->setChildrenCollapsible(false);
+    p1->addWidget(vsplit);
+
+    // Grouping.
+    Panel2 = new QWidget(vsplit);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* p2 = bare(Panel2, false);
+    const char* groupNames[4] = {"btnGroupRight", "btnGroupLeft", "btnGroupAllRight", "btnGroupAllLeft"};
+    GroupToolPanel = toolPanel(Panel2, "GroupToolPanel", &btnGroupRight, &btnGroupLeft,
+                               &btnGroupAllRight, &btnGroupAllLeft, groupNames);
+    p2->addWidget(GroupToolPanel);
+    FieldListPanel = new QWidget(Panel2);
+    FieldListPanel->setObjectName(QStringLiteral("FieldListPanel"));
+    auto* flp = bare(FieldListPanel, true, 2);
+    labGroup = new QLabel(QStringLiteral("Columns for grouping"), FieldListPanel);
+    labGroup->setObjectName(QStringLiteral("labGroup"));
+    flp->addWidget(labGroup);
+    FieldList = new QListWidget(FieldListPanel);
+    FieldList->setObjectName(QStringLiteral("FieldList"));
+    flp->addWidget(FieldList, 1);
+    auto* fb = new QWidget(FieldListPanel);
+    auto* fbl = bare(fb, false);
+    btnGroupUp = toolButton(fb, "btnGroupUp", QStringLiteral("\u25B2"));
+    btnGroupDown = toolButton(fb, "btnGroupDown", QStringLiteral("\u25BC"));
+    fbl->addWidget(btnGroupUp);
+    fbl->addWidget(btnGroupDown);
+    fbl->addStretch(1);
+    flp->addWidget(fb);
+    p2->addWidget(FieldListPanel, 1);
+
+    // Sorting.
+    Panel3 = new QWidget(vsplit);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* p3 = bare(Panel3, false);
+    const char* sortNames[4] = {"btnSortRight", "btnSortLeft", "btnSortAllRight", "btnSortAllLeft"};
+    SortToolPanel = toolPanel(Panel3, "SortToolPanel", &btnSortRight, &btnSortLeft,
+                              &btnSortAllRight, &btnSortAllLeft, sortNames);
+    p3->addWidget(SortToolPanel);
+    SortListPanel = new QWidget(Panel3);
+    SortListPanel->setObjectName(QStringLiteral("SortListPanel"));
+    auto* slp = bare(SortListPanel, true, 2);
+    labSort = new QLabel(QStringLiteral("Columns for sorting"), SortListPanel);
+    labSort->setObjectName(QStringLiteral("labSort"));
+    slp->addWidget(labSort);
+    SortList = new QTableWidget(0, 2, SortListPanel);
+    SortList->setObjectName(QStringLiteral("SortList"));
+    SortList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SortList->setSelectionMode(QAbstractItemView::SingleSelection);
+    SortList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SortList->verticalHeader()->hide();
+    SortList->setColumnWidth(0, 150);
+    SortList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    slp->addWidget(SortList, 1);
+    auto* sb = new QWidget(SortListPanel);
+    auto* sbl = bare(sb, false);
+    btnSortUp = toolButton(sb, "btnSortUp", QStringLiteral("\u25B2"));
+    btnSortDown = toolButton(sb, "btnSortDown", QStringLiteral("\u25BC"));
+    sbl->addWidget(btnSortUp);
+    sbl->addWidget(btnSortDown);
+    sbl->addStretch(1);
+    slp->addWidget(sb);
+    p3->addWidget(SortListPanel, 1);
+
+    vsplit->addWidget(Panel2);
+    vsplit->addWidget(Panel3);
+    HSplitter = vsplit->handle(1);
+    HSplitter->setObjectName(QStringLiteral("HSplitter"));
+    split->addWidget(ColumnListPanel);
+    split->addWidget(Panel1);
+    split->setSizes({280, 530});
+    VSplitter = split->handle(1);
+    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+
+    ButtonPanel = new QWidget(this);
+    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    auto* bp = bare(ButtonPanel, false, 4);
+    bp->addStretch(1);
+    btnApply = new QPushButton(QStringLiteral("Apply"), ButtonPanel);
+    btnApply->setObjectName(QStringLiteral("btnApply"));
+    btnClose = new QPushButton(QStringLiteral("Close"), ButtonPanel);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bp->addWidget(btnApply);
+    bp->addSpacing(20);
+    bp->addWidget(btnClose);
+    bp->addSpacing(20);
+    root->addWidget(ButtonPanel);
+
+    // Texts.
+    setWindowTitle(tr_("TNS_TABLE_PROPERTIES"));
+    columnHeader->setText(tr_("TNS_VISIBLE_COLUMNS"));
+    labGroup->setText(tr_("TNS_GROUPING_COLUMNS"));
+    labSort->setText(tr_("TNS_SORTING_COLUMNS"));
+    SortList->setHorizontalHeaderLabels({tr_("TNS_SORTING_COLUMN_1"), tr_("TNS_SORTING_COLUMN_2")});
+    btnApply->setText(tr_("TNS_BUTTON_OK"));
+    btnClose->setText(tr_("TNS_BUTTON_CANCEL"));
+
+    auto bind = [this](QAbstractButton* b, void (TTablePropForm::*h)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, h] { kit::runGuarded([this, h] { (this->*h)(); }); });
+    };
+    bind(btnColumnUp, &TTablePropForm::btnColumnUpClick);
+    bind(btnColumnDown, &TTablePropForm::btnColumnDownClick);
+    bind(btnGroupRight, &TTablePropForm::btnGroupRightClick);
+    bind(btnGroupLeft, &TTablePropForm::btnGroupLeftClick);
+    bind(btnGroupAllRight, &TTablePropForm::btnGroupAllRightClick);
+    bind(btnGroupAllLeft, &TTablePropForm::btnGroupAllLeftClick);
+    bind(btnGroupUp, &TTablePropForm::btnGroupUpClick);
+    bind(btnGroupDown, &TTablePropForm::btnGroupDownClick);
+    bind(btnSortRight, &TTablePropForm::btnSortRightClick);
+    bind(btnSortLeft, &TTablePropForm::btnSortLeftClick);
+    bind(btnSortAllRight, &TTablePropForm::btnSortAllRightClick);
+    bind(btnSortAllLeft, &TTablePropForm::btnSortAllLeftClick);
+    bind(btnSortUp, &TTablePropForm::btnSortUpClick);
+    bind(btnSortDown, &TTablePropForm::btnSortDownClick);
+    bind(btnApply, &TTablePropForm::btnApplyClick);
+    bind(btnClose, &TTablePropForm::btnCloseClick);
+    UpdateSortListEnabled();
+}
+
+TTablePropForm::~TTablePropForm() = default;
+
+bool TTablePropForm::Attach(TBaseForm* form)
+{
+    m_form = form;
+    m_grid = form ? form->ActiveGrid() : nullptr;
+    if (!m_grid) {
+        close();
+        return false;
+    }
+    setWindowTitle(tr_("TNS_TABLE") + QStringLiteral(" <") + form->windowTitle() + QStringLiteral("> ") +
+                   tr_("TNS_PROPERTIES"));
+    const bool base = m_grid == static_cast<kit::DataGrid*>(form->gridPasport);
+    Panel2->setVisible(base);
+    FillLists();
+    return true;
+}
+
+void TTablePropForm::FillLists()
+{
+    if (!m_grid || !m_form)
+        return;
+    ColumnList->clear();
+    for (kit::GridColumn* c : m_grid->columnsInPosition()) {
+        auto* item = new QListWidgetItem(labelOf(c), ColumnList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(c->isVisible() ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, c->index());
+    }
+    if (m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport)) {
+        FieldList->clear();
+        kit::DataSet* ds = m_grid->dataSet();
+        for (const QString& name : m_form->GroupFields) {
+            kit::Field* f = ds ? ds->findField(name) : nullptr;
+            auto* item = new QListWidgetItem(f ? f->displayLabel() : name, FieldList);
+            item->setData(Qt::UserRole, name);
+        }
+    }
+    SortList->setRowCount(0);
+    const QList<kit::GridColumn*> cols = m_grid->columns();
+    for (int pos = 1; pos <= cols.size(); ++pos)
+        for (kit::GridColumn* c : cols)
+            if (c->isVisible() && c->sortIndex() == pos && c->sortMarker() != kit::SortMarker::None)
+                AddSortRow(SortList->rowCount(), labelOf(c),
+                           c->sortMarker() == kit::SortMarker::Down ? tr_("TNS_ASC") : tr_("TNS_DESC"));
+    UpdateSortListEnabled();
+}
+
+// --- sort rows ---------------------------------------------------------------------------
+
+int TTablePropForm::SortRowCount() const { return SortList->rowCount(); }
+
+QString TTablePropForm::SortKey(int row) const
+{
+    QTableWidgetItem* i = SortList->item(row, 0);
+    return i ? i->text() : QString();
+}
+
+QString TTablePropForm::SortValue(int row) const
+{
+    auto* combo = qobject_cast<QComboBox*>(SortList->cellWidget(row, 1));
+    return combo ? combo->currentText() : QString();
+}
+
+void TTablePropForm::SetSortValue(int row, const QString& value)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(SortList->cellWidget(row, 1)))
+        combo->setCurrentIndex(qMax(0, combo->findText(value)));
+}
+
+void TTablePropForm::AddSortRow(int at, const QString& key, const QString& value)
+{
+    SortList->insertRow(at);
+    auto* k = new QTableWidgetItem(key);
+    SortList->setItem(at, 0, k);
+    auto* combo = new QComboBox(SortList);
+    combo->addItems({tr_("TNS_ASC"), tr_("TNS_DESC")});
+    combo->setEditable(false);
+    combo->setCurrentIndex(qMax(0, combo->findText(value)));
+    SortList->setCellWidget(at, 1, combo);
+    SortList->setCurrentCell(at, 0);
+    UpdateSortListEnabled();
+}
+
+void TTablePropForm::SwapSortRows(int a, int b)
+{
+    const QString ka = SortKey(a), va = SortValue(a);
+    SortList->item(a, 0)->setText(SortKey(b));
+    SetSortValue(a, SortValue(b));
+    SortList->item(b, 0)->setText(ka);
+    SetSortValue(b, va);
+    SortList->setCurrentCell(b, 0);
+}
+
+bool TTablePropForm::SortListHas(const QString& key) const
+{
+    for (int r = 0; r < SortList->rowCount(); ++r)
+        if (SortKey(r) == key)
+            return true;
+    return false;
+}
+
+void TTablePropForm::UpdateSortListEnabled()
+{
+    SortList->setEnabled(SortList->rowCount() > 0);
+}
+
+// --- column list -------------------------------------------------------------------------------
+
+void TTablePropForm::SwapColumnItems(int a, int b)
+{
+    QListWidgetItem* ia = ColumnList->item(a);
+    QListWidgetItem* ib = ColumnList->item(b);
+    const QString text = ia->text();
+    const Qt::CheckState check = ia->checkState();
+    const QVariant data = ia->data(Qt::UserRole);
+    ia->setText(ib->text());
+    ia->setCheckState(ib->checkState());
+    ia->setData(Qt::UserRole, ib->data(Qt::UserRole));
+    ib->setText(text);
+    ib->setCheckState(check);
+    ib->setData(Qt::UserRole, data);
+    ia->setSelected(false);
+    ib->setSelected(true);
+    ColumnList->setCurrentItem(ib, QItemSelectionModel::NoUpdate);
+}
+
+void TTablePropForm::btnColumnUpClick()
+{
+    const int r = ColumnList->currentRow();
+    if (r > 0 && ColumnList->item(r)->isSelected())
+        SwapColumnItems(r, r - 1);
+}
+
+void TTablePropForm::btnColumnDownClick()
+{
+    const int r = ColumnList->currentRow();
+    if (r >= 0 && r < ColumnList->count() - 1 && ColumnList->item(r)->isSelected())
+        SwapColumnItems(r, r + 1);
+}
+
+// --- grouping ------------------------------------------------------------------------------------
+
+bool TTablePropForm::FieldListHas(const QString& text) const
+{
+    for (int i = 0; i < FieldList->count(); ++i)
+        if (FieldList->item(i)->text() == text)
+            return true;
+    return false;
+}
+
+namespace {
+QString fieldNameOfItem(kit::DataGrid* grid, QListWidgetItem* item)
+{
+    kit::GridColumn* c = grid ? grid->column(item->data(Qt::UserRole).toInt()) : nullptr;
+    return c ? c->fieldName() : QString();
+}
+} // namespace
+
+void TTablePropForm::btnGroupRightClick()
+{
+    for (int i = 0; i < ColumnList->count(); ++i) {
+        QListWidgetItem* it = ColumnList->item(i);
+        if (it->isSelected() && !FieldListHas(it->text()))
+            (new QListWidgetItem(it->text(), FieldList))->setData(Qt::UserRole, fieldNameOfItem(m_grid, it));
+    }
+}
+
+void TTablePropForm::btnGroupAllRightClick()
+{
+    for (int i = 0; i < ColumnList->count(); ++i) {
+        QListWidgetItem* it = ColumnList->item(i);
+        if (!FieldListHas(it->text()))
+            (new QListWidgetItem(it->text(), FieldList))->setData(Qt::UserRole, fieldNameOfItem(m_grid, it));
+    }
+}
+
+void TTablePropForm::btnGroupLeftClick()
+{
+    const int r = FieldList->currentRow();
+    if (r < 0)
+        return;
+    delete FieldList->takeItem(r);
+    if (FieldList->count() > 0)
+        FieldList->setCurrentRow(qMin(r, FieldList->count() - 1));
+}
+
+void TTablePropForm::btnGroupAllLeftClick()
+{
+    FieldList->clear();
+}
+
+void TTablePropForm::SwapFieldItems(int a, int b)
+{
+    QListWidgetItem* ia = FieldList->item(a);
+    QListWidgetItem* ib = FieldList->item(b);
+    const QString t = ia->text();
+    const QVariant d = ia->data(Qt::UserRole);
+    ia->setText(ib->text());
+    ia->setData(Qt::UserRole, ib->data(Qt::UserRole));
+    ib->setText(t);
+    ib->setData(Qt::UserRole, d);
+    FieldList->setCurrentRow(b);
+}
+
+void TTablePropForm::btnGroupUpClick()
+{
+    const int r = FieldList->currentRow();
+    if (r > 0)
+        SwapFieldItems(r, r - 1);
+}
+
+void TTablePropForm::btnGroupDownClick()
+{
+    const int r = FieldList->currentRow();
+    if (r >= 0 && r < FieldList->count() - 1)
+        SwapFieldItems(r, r + 1);
+}
+
+// --- sorting -------------------------------------------------------------------------------------
+
+void TTablePropForm::btnSortRightClick()
+{
+    int at = SortList->currentRow();
+    if (at < 0)
+        at = 0;
+    for (int i = 0; i < ColumnList->count(); ++i) {
+        QListWidgetItem* it = ColumnList->item(i);
+        if (it->isSelected() && it->checkState() == Qt::Checked && !SortListHas(it->text())) {
+            AddSortRow(at, it->text(), tr_("TNS_ASC"));
+            ++at;
+        }
+    }
+}
+
+void TTablePropForm::btnSortAllRightClick()
+{
+    for (int i = 0; i < ColumnList->count(); ++i) {
+        QListWidgetItem* it = ColumnList->item(i);
+        if (!SortListHas(it->text()))
+            AddSortRow(SortList->rowCount(), it->text(), tr_("TNS_ASC"));
+    }
+}
+
+void TTablePropForm::btnSortLeftClick()
+{
+    if (SortList->rowCount() >= 2) {
+        const int r = SortList->currentRow();
+        if (r >= 0)
+            SortList->removeRow(r);
+    } else {
+        SortList->setRowCount(0);
+    }
+    UpdateSortListEnabled();
+}
+
+void TTablePropForm::btnSortAllLeftClick()
+{
+    if (SortList->rowCount() > 0 && !SortKey(0).isEmpty())
+        SortList->setRowCount(0);
+    UpdateSortListEnabled();
+}
+
+void TTablePropForm::btnSortUpClick()
+{
+    const int r = SortList->currentRow();
+    if (r > 0)
+        SwapSortRows(r, r - 1);
+}
+
+void TTablePropForm::btnSortDownClick()
+{
+    const int r = SortList->currentRow();
+    if (r >= 0 && r < SortList->rowCount() - 1)
+        SwapSortRows(r, r + 1);
+}
+
+// --- apply and close --------------------------------------------------------------------------------
+
+void TTablePropForm::btnApplyClick()
+{
+    if (!m_grid || !m_form)
+        return;
+    kit::WaitCursor wait;
+    const bool base = m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport);
+    if (base) {
+        QStringList fields;
+        for (int i = 0; i < FieldList->count(); ++i)
+            fields << FieldList->item(i)->data(Qt::UserRole).toString();
+        m_form->GroupFields = fields;
+        m_form->BuildGroupTree();
+    }
+
+    // Markers: the ascending text gives the ascending (down) marker. Columns
+    // are matched by label; two columns with one label both take the row.
+    const bool multi = m_grid->multiSortMarking();
+    m_grid->setMultiSortMarking(true);
+    const QList<kit::GridColumn*> cols = m_grid->columns();
+    for (kit::GridColumn* c : cols) {
+        bool found = false;
+        for (int r = 0; r < SortList->rowCount() && !found; ++r)
+            found = SortKey(r) == labelOf(c);
+        if (!found)
+            m_grid->setSortMarker(c, kit::SortMarker::None);
+    }
+    for (int r = 0; r < SortList->rowCount(); ++r) {
+        const kit::SortMarker m =
+            SortValue(r) == tr_("TNS_ASC") ? kit::SortMarker::Down : kit::SortMarker::Up;
+        for (kit::GridColumn* c : cols)
+            if (SortKey(r) == labelOf(c))
+                m_grid->setSortMarker(c, m, r + 1);
+    }
+    m_grid->setMultiSortMarking(multi);
+    if (!base)
+        m_grid->applyKitSort();
+
+    for (int p = 0; p < ColumnList->count(); ++p) {
+        QListWidgetItem* it = ColumnList->item(p);
+        for (kit::GridColumn* c : cols)
+            if (labelOf(c) == it->text()) {
+                c->setVisible(it->checkState() == Qt::Checked);
+                m_grid->moveColumn(c, p);
+            }
+    }
+    m_form->gridPasport->viewport()->update();
+}
+
+void TTablePropForm::btnCloseClick()
+{
+    close();
+}
+
+void TTablePropForm::closeEvent(QCloseEvent* event)
+{
+    if (m_form && m_form->PropForm == this)
+        m_form->PropForm = nullptr;
+    // The window's own layout, as the table windows keep theirs.
+    QSettings settings(ProgramIniPath(), QSettings::IniFormat);
+    kit::PropStorage storage(this, QStringLiteral("TTablePropForm"), &settings);
+    storage.setStoredProps({QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"),
+                            QStringLiteral("<P>.Top"), QStringLiteral("<P>.Width"),
+                            QStringLiteral("ColumnListPanel.<P>.Width"),
+                            QStringLiteral("Panel1.Panel2.<P>.Height")});
+    if (isVisible())
+        storage.save();
+    QWidget::closeEvent(event);
+}
+
+void TTablePropForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    HookActivation();
+    if (m_restored)
+        return;
+    m_restored = true;
+    QSettings settings(ProgramIniPath(), QSettings::IniFormat);
+    kit::PropStorage storage(this, QStringLiteral("TTablePropForm"), &settings);
+    storage.setStoredProps({QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"),
+                            QStringLiteral("<P>.Top"), QStringLiteral("<P>.Width"),
+                            QStringLiteral("ColumnListPanel.<P>.Width"),
+                            QStringLiteral("Panel1.Panel2.<P>.Height")});
+    storage.restore();
+}
+
+void TTablePropForm::HookActivation()
+{
+    if (m_hooked)
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            if (QMdiArea* area = sub->mdiArea()) {
+                m_hooked = true;
+                QPointer<QMdiSubWindow> mine(sub);
+                connect(area, &QMdiArea::subWindowActivated, this, [this, mine](QMdiSubWindow* s) {
+                    if (mine && s == mine)
+                        kit::runGuarded([this] { FillLists(); });
+                });
+            }
+            return;
+        }
+}
+
+void TTablePropForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
+        kit::runGuarded([this] { FillLists(); });
+}
+
+bool TTablePropForm::eventFilter(QObject* watched, QEvent* event)
+{
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,603 @@
+// The reference tables window: creation, the tabs' common routine, the
+// navigation tree, the table view, resizing, posting on leaving and closing.
+
+#include "reference/MaterialFrm.h"
+
+#include "access/Rights.h"
+#include "access/ZundADODataSet.h"
+#include "access/ZundADOQuery.h"
+#include "framework/BaseGrid.h"
+#include "framework/ZundDBGrid.h"
+#include "framework/msDBTreeView.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/DbComboBox.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/grid/DbLookupCombo.h>
+#include <kit/grid/DbMemo.h>
+#include <kit/grid/PropStorage.h>
+#include <kit/ui/Abort.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
+{
+    setObjectName(QStringLiteral("MaterialForm"));
+    CreateDataSets();
+    CreatePages();
+    CreateMaterialsTab();
+    CreateCatalogueTabs();
+    CreatePersonsTab();
+    // Design settings the base form reads at creation and on first showing.
+    lbStore1->setText(QStringLiteral("True"));
+    FormPanel->setMinimumWidth(300);
+    SetTag(btnDelete, 8);
+    SetTag(btnPrint, 9);
+    SetTag(btnClose, 10);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+    FormCreate();
+}
+
+TMaterialForm::~TMaterialForm()
+{
+    if (MaterialForm == this)
+        MaterialForm = nullptr;
+}
+
+QString TMaterialForm::Text(const char* key, const char* russian, const char* english)
+{
+    const QString k = QLatin1String(key);
+    const QString t = TranslateKey(k);
+    if (t != k)
+        return t;
+    // Until the language file has the key.
+    return LanguageName.startsWith(QStringLiteral("Rus"), Qt::CaseInsensitive) ? QString::fromUtf8(russian)
+                                                                                : QString::fromUtf8(english);
+}
+
+// --- creation -------------------------------------------------------------------------
+
+void TMaterialForm::CreatePages()
+{
+    // In page order: other windows select pages by index.
+    auto page = [this](const char* name) {
+        return FormPanel->addPage(QLatin1String(name), QLatin1String(name));
+    };
+    TabSheetConstruct = page("TabSheetConstruct");
+    TabSheetMaker = page("TabSheetMaker");
+    TabSheetMatName = page("TabSheetMatName");
+    TabSheetSupplyState = page("TabSheetSupplyState");
+    TabSheetPerson = page("TabSheetPerson");
+    TabSheetPersonStatus = page("TabSheetPersonStatus");
+}
+
+void TMaterialForm::FormCreate()
+{
+    const char* stored[] = {
+        "<P>.Height",
+        "<P>.Left",
+        "<P>.PixelsPerInch",
+        "<P>.Top",
+        "<P>.Width",
+        "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheet1.ScrollBox1.PanelRasMatView.<P>.Height",
+        "FormPanel.TabSheet1.ScrollBox1.PanelRasMatView.gridMaterialView.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheet1.ScrollBox1.PanelRasMatView.gridMaterialView.<P>.Columns.<Item4>",
+        "FormPanel.TabSheetPerson.ScrollBoxPerson.Panel2.<P>.Height",
+        "FormPanel.TabSheetPerson.ScrollBoxPerson.Panel2.gridPerson.<P>.Columns.<ForAllItems>.Width",
+        "TreePanel.<P>.Width",
+    };
+    for (const char* p : stored)
+        PropStorageEh1->addStoredProp(QLatin1String(p));
+
+    dsMain = dsMaterialView;
+    TBaseForm::FormCreate();
+
+    BindCheckAccess();
+
+    const QString caption = TranslateKey(QStringLiteral("TNS_SPRAV"));
+    setWindowTitle(caption);
+    GroupBox2->setTitle(caption);
+    FillNavigationTree();
+    TranslateTexts();
+
+    const std::pair<kit::TabSheet*, int> tags[] = {
+        {TabSheet1, 21},           {TabSheetConstruct, 22}, {TabSheetMaker, 23},
+        {TabSheetMatName, 24},     {TabSheetSupplyState, 25}, {TabSheetPerson, 26},
+        {TabSheetPersonStatus, 27}};
+    for (const auto& [sheet, tag] : tags)
+        sheet->setTag(tag);
+
+    BindTabHandlers();
+    // The window opens on the person statuses tab.
+    if (FormPanel->activePage() == TabSheetPersonStatus)
+        TabSheetPersonStatusShow();
+    else
+        FormPanel->setActivePage(TabSheetPersonStatus);
+}
+
+void TMaterialForm::FillNavigationTree()
+{
+    ComplectTree->SetReadOnly(true);
+    ComplectTree->setUpdatesEnabled(false);
+    ComplectTree->ClearItems();
+    for (const char* key : {"TNS_MATERIALS", "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
+                            "TNS_RASMATSTATES", "TNS_PERSONAL", "TNS_STATUS"})
+        ComplectTree->AddItem(nullptr, TranslateKey(QLatin1String(key)));
+    ComplectTree->setUpdatesEnabled(true);
+    connect(ComplectTree, &QAbstractItemView::clicked, this, [this] { ComplectTreeClick(); });
+    connect(ComplectTree, &QAbstractItemView::activated, this, [this] { ComplectTreeClick(); });
+}
+
+void TMaterialForm::TranslateTexts()
+{
+    auto label = [](kit::DataSet* ds, const char* field, const char* key) {
+        if (kit::Field* f = ds->findField(QLatin1String(field)))
+            f->setDisplayLabel(TranslateKey(QLatin1String(key)));
+    };
+    // Fields exist once the data sets have been opened; the grids' titles
+    // are set as well, so the labels hold before the first opening too.
+    auto title = [](kit::DataGrid* grid, const char* field, const char* key) {
+        if (kit::GridColumn* c = grid->columnByField(QLatin1String(field)))
+            c->setTitle(TranslateKey(QLatin1String(key)));
+    };
+    const std::pair<const char*, const char*> material[] = {
+        {"ID_Material", "TNS_MATERIAL_ID"},         {"Name_Material", "TNS_MATERIAL_NAME"},
+        {"Mark_Material", "TNS_MATERIAL_MARK"},     {"Name_MatName", "TNS_MATERIAL_MATNAME"},
+        {"Name_Construct", "TNS_MATERIAL_CONSTRUCT"}, {"Name_Maker", "TNS_MATERIAL_MAKER"},
+        {"SrokGod", "TNS_MATERIAL_SROKGOD"},        {"SrokSlu", "TNS_MATERIAL_SROKSLU"},
+        {"Comments", "TNS_MATERIAL_COMMENTS"}};
+    for (const auto& [f, k] : material) {
+        label(dsMaterialView, f, k);
+        title(gridPasport, f, k);
+        title(gridMaterialView, f, k);
+    }
+    const std::pair<const char*, const char*> person[] = {
+        {"FIO", "TNS_FIO"}, {"Address", "TNS_ADDRESS"}, {"Phone", "TNS_PHONE"}, {"Comments", "TNS_COMMENTS"}};
+    for (const auto& [f, k] : person) {
+        label(dsPerson, f, k);
+        label(dsPersonView, f, k);
+        title(gridPerson, f, k);
+    }
+    label(dsPersonView, "Name_PersonStatus", "TNS_STATUS");
+    title(gridPerson, "Name_PersonStatus", "TNS_STATUS");
+    label(dsPersonStatus, "Name_PersonStatus", "TNS_STATUS");
+    title(ZundDBGrid6, "Name_PersonStatus", "TNS_STATUS");
+    // The one column of each catalogue grid.
+    title(ZundDBGrid1, "Name_Construct", "TNS_MATERIAL_CONSTRUCT");
+    title(ZundDBGrid3, "Name_Maker", "TNS_MATERIAL_MAKER");
+    title(ZundDBGrid4, "Name_MatName", "TNS_MATERIAL_MATNAME");
+    title(ZundDBGrid5, "Name_State", "TNS_RASMAT_STATE");
+
+    const std::pair<QLabel*, const char*> labels[] = {
+        {labName, "TNS_MATERIAL_NAME"},         {labMark, "TNS_MATERIAL_MARK"},
+        {labConstruct, "TNS_MATERIAL_CONSTRUCT"}, {labMaker, "TNS_MATERIAL_MAKER"},
+        {labSrokGod, "TNS_MATERIAL_SROKGOD"},   {labSrokSlu, "TNS_MATERIAL_SROKSLU"},
+        {labComments, "TNS_MATERIAL_COMMENTS"}, {labPersonFIO, "TNS_FIO"},
+        {labPersonAddress, "TNS_ADDRESS"},      {labPersonPhone, "TNS_PHONE"},
+        {labPersonStatus, "TNS_STATUS"},        {labPersonComments, "TNS_COMMENTS"}};
+    for (const auto& [l, k] : labels) {
+        l->setText(TranslateKey(QLatin1String(k)));
+        l->adjustSize();
+    }
+
+    const std::pair<kit::TabSheet*, const char*> tabs[] = {
+        {TabSheet1, "TNS_MATERIALS"},        {TabSheetConstruct, "TNS_CONSTRUCTS"},
+        {TabSheetMaker, "TNS_MAKERS"},       {TabSheetMatName, "TNS_MATNAMES"},
+        {TabSheetSupplyState, "TNS_RASMATSTATES"}, {TabSheetPerson, "TNS_PERSONAL"},
+        {TabSheetPersonStatus, "TNS_STATUS"}};
+    for (const auto& [sheet, k] : tabs)
+        sheet->setCaption(TranslateKey(QLatin1String(k)));
+}
+
+void TMaterialForm::BindTabHandlers()
+{
+    TabSheet1->onShow = [this] { TabSheet1Show(); };
+    TabSheet1->onHide = [this] { TabSheet1Hide(); };
+    TabSheetConstruct->onShow = [this] { TabSheetConstructShow(); };
+    TabSheetConstruct->onHide = [this] { TabSheetConstructHide(); };
+    TabSheetMaker->onShow = [this] { TabSheetMakerShow(); };
+    TabSheetMaker->onHide = [this] { TabSheetMakerHide(); };
+    TabSheetMatName->onShow = [this] { TabSheetMatNameShow(); };
+    TabSheetMatName->onHide = [this] { TabSheetMatNameHide(); };
+    TabSheetSupplyState->onShow = [this] { TabSheetSupplyStateShow(); };
+    TabSheetSupplyState->onHide = [this] { TabSheetSupplyStateHide(); };
+    TabSheetPerson->onShow = [this] { TabSheetPersonShow(); };
+    TabSheetPerson->onHide = [this] { TabSheetPersonHide(); };
+    TabSheetPersonStatus->onShow = [this] { TabSheetPersonStatusShow(); };
+    TabSheetPersonStatus->onHide = [this] { TabSheetPersonStatusHide(); };
+}
+
+// --- data sets --------------------------------------------------------------------------
+
+void TMaterialForm::CreateDataSets()
+{
+    kit::Connection* c = MainConnection();
+    auto plain = [&](const char* name, const char* sql) {
+        auto* ds = new kit::DataSet(this);
+        ds->setObjectName(QLatin1String(name));
+        ds->setConnection(c);
+        ds->setCommandText(QString::fromUtf8(sql));
+        return ds;
+    };
+    auto query = [&](const char* name, const char* sql) {
+        auto* q = new TZundADOQuery(this);
+        q->setObjectName(QLatin1String(name));
+        q->setConnection(c);
+        q->setSql({QString::fromUtf8(sql)});
+        return q;
+    };
+    auto source = [&](const char* name, kit::DataSet* ds) {
+        auto* s = new kit::DataSource(ds, this);
+        s->setObjectName(QLatin1String(name));
+        return s;
+    };
+
+    dsMaterialView = plain("dsMaterialView", "select * from MaterialView ;");
+    srcMaterialView = source("srcMaterialView", dsMaterialView);
+    dsMaterials = query("dsMaterials",
+                        "select * from Materials where Materials.ID_Material = :ID_Material;");
+    dsMaterials->setMasterSource(srcMaterialView);
+    dsMaterials->setMasterFields(QStringLiteral("ID_Material"));
+    srcMaterials = source("srcMaterials", dsMaterials);
+    dsMatName = query("dsMatName", "select * from MatName order by Name_MatName;");
+    srcMatName = source("srcMatName", dsMatName);
+    dsConstruct = query("dsConstruct", "select * from Construct order by Name_Construct;");
+    srcConstruct = source("srcConstruct", dsConstruct);
+    dsMaker = query("dsMaker", "select * from Makers order by Name_Maker;");
+    srcMaker = source("srcMaker", dsMaker);
+    dsSupplyState = query("dsSupplyState", "select * from SupplyState order by Name_State;");
+    srcSupplyState = source("srcSupplyState", dsSupplyState);
+    dsPersonView = plain("dsPersonView", "select * from PersonView where 1=1 ;");
+    srcPersonView = source("srcPersonView", dsPersonView);
+    dsPerson = new TZundADODataSet(this);
+    dsPerson->setObjectName(QStringLiteral("dsPerson"));
+    dsPerson->setConnection(c);
+    dsPerson->setCommandText(QStringLiteral("select  *  from Persons where ID_Person = :ID_Person;"));
+    dsPerson->setMasterSource(srcPersonView);
+    dsPerson->setMasterFields(QStringLiteral("ID_Person"));
+    dsPerson->setIndexFieldNames(QStringLiteral("ID_Person"));
+    srcPerson = source("srcPerson", dsPerson);
+    dsPersonStatus = plain("dsPersonStatus", "select * from PersonStatus order by Name_PersonStatus;");
+    srcPersonStatus = source("srcPersonStatus", dsPersonStatus);
+
+    // Edit and delete events of the records.
+    dsMaterials->afterInsert = [this](kit::DataSet&) { dsMaterialsAfterInsert(); };
+    dsMaterials->afterPost = [this](kit::DataSet&) { dsMaterialsAfterPost(); };
+    dsMaterials->beforeDelete = [this](kit::DataSet&) { dsMaterialsBeforeDelete(); };
+    dsMaterials->afterDelete = [this](kit::DataSet&) { dsMaterialsAfterDelete(); };
+    dsMatName->afterPost = [this](kit::DataSet&) { dsMatNameAfterPost(); };
+    dsPerson->beforeInsert = [this](kit::DataSet&) { dsPersonBeforeInsert(); };
+    dsPerson->afterInsert = [this](kit::DataSet&) { dsPersonAfterInsert(); };
+    dsPerson->afterPost = [this](kit::DataSet&) { dsPersonAfterPost(); };
+    dsPerson->afterDelete = [this](kit::DataSet&) { dsPersonAfterDelete(); };
+
+    // The remembered rows.
+    Remember(dsMaterialView, QStringLiteral("ID_Material"));
+    Remember(dsConstruct, QStringLiteral("ID_Construct"));
+    Remember(dsMaker, QStringLiteral("ID_Maker"));
+    Remember(dsMatName, QStringLiteral("ID_MatName"));
+    Remember(dsSupplyState, QStringLiteral("ID_State"));
+    Remember(dsPersonView, QStringLiteral("ID_Person"));
+}
+
+void TMaterialForm::Remember(kit::DataSet* ds, const QString& keyField)
+{
+    // A bookmark does not outlive the rows it was taken from, so the row is
+    // kept by its key, with the row number for a row that has gone.
+    ds->beforeClose = [this, keyField](kit::DataSet& d) {
+        RememberedRow r;
+        r.recNo = d.recNo();
+        if (kit::Field* f = d.findField(keyField); f && !d.isEmpty())
+            r.key = f->value();
+        m_remembered.insert(&d, r);
+    };
+    ds->afterOpen = [this, keyField](kit::DataSet& d) {
+        const auto it = m_remembered.constFind(&d);
+        if (it == m_remembered.constEnd() || d.isEmpty())
+            return;
+        try {
+            if (it->key.isValid() && !it->key.isNull() && d.locate(keyField, it->key))
+                return;
+            if (it->recNo > 0)
+                d.setRecNo(qMin(it->recNo, d.recordCount()));
+        } catch (...) {
+            // The row is gone: the data set stays where it opened.
+        }
+    };
+}
+
+void TMaterialForm::OpenGuarded(kit::DataSet* ds)
+{
+    if (ds->isActive())
+        return;
+    try {
+        ds->open();
+    } catch (...) {
+        // A refused or failing open leaves the tab empty.
+    }
+}
+
+void TMaterialForm::CloseGuarded(kit::DataSet* ds)
+{
+    try {
+        ds->close();
+    } catch (...) {
+    }
+}
+
+void TMaterialForm::PostPending(kit::DataSet* ds)
+{
+    if (ds->isActive() && ds->isEditing())
+        ds->post();
+}
+
+// --- tabs -------------------------------------------------------------------------------
+
+void TMaterialForm::ShowTabButtons(kit::TabSheet* sheet, kit::DataSource* main,
+                                   QAction* insertAction, kit::DataSource* insertSource, bool same,
+                                   kit::DataSource* deleteSource)
+{
+    srcMain->setDataSet(main->dataSet());
+    Rights = GetRights(sheet->tag());
+    AttachShirma(sheet);
+    for (QToolButton* b : {btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnDelete})
+        b->setVisible(true);
+    btnPrint->setVisible(false);
+    btnInsert->setDefaultAction(insertAction);
+    InsertSource = insertSource;
+    btnSame->setVisible(same);
+    DeleteSource = deleteSource;
+    ButtonsArranged = false;
+}
+
+void TMaterialForm::MaterialsTab(bool open)
+{
+    if (TabSheet1->isShowing())
+        ShowTabButtons(TabSheet1, srcMaterialView, Insert2, srcMaterials, true, srcMaterials);
+    if (open) {
+        // The catalogues first: the editors show their names.
+        if (!TabSheetMatName->isShowing())
+            OpenGuarded(dsMatName);
+        if (!TabSheetConstruct->isShowing())
+            OpenGuarded(dsConstruct);
+        if (!TabSheetMaker->isShowing())
+            OpenGuarded(dsMaker);
+        OpenGuarded(dsMaterialView);
+        OpenGuarded(dsMaterials);
+    } else {
+        PostPending(dsMaterials);
+        CloseGuarded(dsMaterials);
+        CloseGuarded(dsMaterialView);
+        if (!TabSheetMatName->isShowing())
+            CloseGuarded(dsMatName);
+        if (!TabSheetConstruct->isShowing())
+            CloseGuarded(dsConstruct);
+        if (!TabSheetMaker->isShowing())
+            CloseGuarded(dsMaker);
+    }
+}
+
+void TMaterialForm::CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::DataSource* src,
+                                 bool open, bool keepOpen)
+{
+    if (sheet->isShowing())
+        ShowTabButtons(sheet, src, Insert, src, false, src);
+    if (keepOpen)
+        return;   // it is the list of an editor on the tab being shown
+    if (open) {
+        OpenGuarded(ds);
+    } else {
+        PostPending(ds);
+        CloseGuarded(ds);
+    }
+}
+
+void TMaterialForm::TabSheet1Show() { MaterialsTab(true); }
+void TMaterialForm::TabSheet1Hide() { MaterialsTab(false); }
+
+void TMaterialForm::TabSheetConstructShow()
+{
+    CatalogueTab(TabSheetConstruct, dsConstruct, srcConstruct, true, TabSheet1->isShowing());
+}
+void TMaterialForm::TabSheetConstructHide()
+{
+    CatalogueTab(TabSheetConstruct, dsConstruct, srcConstruct, false, TabSheet1->isShowing());
+}
+void TMaterialForm::TabSheetMakerShow()
+{
+    CatalogueTab(TabSheetMaker, dsMaker, srcMaker, true, TabSheet1->isShowing());
+}
+void TMaterialForm::TabSheetMakerHide()
+{
+    CatalogueTab(TabSheetMaker, dsMaker, srcMaker, false, TabSheet1->isShowing());
+}
+void TMaterialForm::TabSheetMatNameShow()
+{
+    CatalogueTab(TabSheetMatName, dsMatName, srcMatName, true, TabSheet1->isShowing());
+}
+void TMaterialForm::TabSheetMatNameHide()
+{
+    CatalogueTab(TabSheetMatName, dsMatName, srcMatName, false, TabSheet1->isShowing());
+}
+void TMaterialForm::TabSheetSupplyStateShow()
+{
+    CatalogueTab(TabSheetSupplyState, dsSupplyState, srcSupplyState, true, false);
+}
+void TMaterialForm::TabSheetSupplyStateHide()
+{
+    CatalogueTab(TabSheetSupplyState, dsSupplyState, srcSupplyState, false, false);
+}
+void TMaterialForm::TabSheetPersonShow() { PersonsTab(true); }
+void TMaterialForm::TabSheetPersonHide() { PersonsTab(false); }
+void TMaterialForm::TabSheetPersonStatusShow() { PersonStatusTab(true); }
+void TMaterialForm::TabSheetPersonStatusHide() { PersonStatusTab(false); }
+
+// --- navigation tree, table view, fields --------------------------------------------------
+
+void TMaterialForm::ComplectTreeClick()
+{
+    TmsTreeNode* node = ComplectTree->Selected();
+    if (!node)
+        return;
+    for (kit::TabSheet* sheet : FormPanel->pages())
+        if (sheet->caption() == node->Text()) {
+            FormPanel->setActivePage(sheet);
+            return;
+        }
+}
+
+void TMaterialForm::SwapExecute()
+{
+    // The base grid lists the materials: it is shown on their tab, so the
+    // toggle never leaves a catalogue's page with nothing new on it.
+    if (GridPanel->isHidden() && FormPanel->activePage() != TabSheet1)
+        FormPanel->setActivePage(TabSheet1);
+    TBaseForm::SwapExecute();
+    if (!GridPanel->isHidden()) {
+        srcMain->setDataSet(dsMaterialView);
+        for (QToolButton* b : {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnSame})
+            b->setVisible(true);
+        btnInsert->setDefaultAction(Insert2);
+        btnDelete->setVisible(false);
+        ButtonsArranged = false;
+    }
+}
+
+void TMaterialForm::EditField(const QString& FieldName)
+{
+    // Back from the table view to the record panel.
+    if (!GridPanel->isHidden())
+        SwapExecute();
+    const QString f = FieldName.toLower();
+    QWidget* editor = nullptr;
+    if (f == QLatin1String("name_material") || f == QLatin1String("name_matname"))
+        editor = editName;
+    else if (f == QLatin1String("mark_material"))
+        editor = editMark;
+    else if (f == QLatin1String("name_construct"))
+        editor = editConstruct;
+    else if (f == QLatin1String("name_maker"))
+        editor = editMaker;
+    else if (f == QLatin1String("srokgod"))
+        editor = editSrokGod;
+    else if (f == QLatin1String("srokslu"))
+        editor = editSrokSlu;
+    if (!editor)
+        return;
+    if (FormPanel->activePage() != TabSheet1)
+        FormPanel->setActivePage(TabSheet1);
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TMaterialForm::RefreshLookups()
+{
+    // Only an open record is read again: opening it on another tab would
+    // ask that tab's rights.
+    if (!dsMaterials || !dsMaterials->isActive())
+        return;
+    PostPending(dsMaterials);
+    CloseGuarded(dsMaterials);
+    OpenGuarded(dsMaterials);
+}
+
+// --- resizing ---------------------------------------------------------------------------
+
+void TMaterialForm::FormCanResize()
+{
+    const int left = editName->x();
+    const int w = qMax(100, ScrollBox9->viewport()->width() - 2 * left);
+    for (QWidget* e : std::initializer_list<QWidget*>{editName, editMark, editConstruct, editMaker,
+                                                      editComments})
+        e->resize(w, e->height());
+    ScrollBox9->widget()->setMinimumWidth(0);
+
+    const int pleft = editPersonFIO->x();
+    const int pw = qMax(100, ScrollBoxPersonForm->viewport()->width() - 2 * pleft);
+    for (QWidget* e : std::initializer_list<QWidget*>{editPersonFIO, editPersonAddress,
+                                                      editPersonPhone, editPersonComments,
+                                                      editPersonStatus})
+        e->resize(pw, e->height());
+}
+
+void TMaterialForm::resizeEvent(QResizeEvent* event)
+{
+    TBaseForm::resizeEvent(event);
+    FormCanResize();
+}
+
+bool TMaterialForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == ScrollBox9->viewport() || watched == ScrollBoxPersonForm->viewport())
+            FormCanResize();
+        else
+            for (TZundDBGrid* g : m_catalogueGrids)
+                if (watched == g->viewport())
+                    FitCatalogueColumns();
+    }
+    return TBaseForm::eventFilter(watched, event);
+}
+
+// --- leaving panels and closing -------------------------------------------------------------
+
+bool TMaterialForm::IsInside(const QWidget* w, const QWidget* container)
+{
+    return w && container && (w == container || container->isAncestorOf(w));
+}
+
+void TMaterialForm::FocusChanged(QWidget* old, QWidget* now)
+{
+    if (!old || m_closing)
+        return;
+    if (IsInside(old, ScrollBox9) && !IsInside(now, ScrollBox9))
+        kit::runGuarded([this] { ScrollBox9Exit(); });
+    if (IsInside(old, ScrollBoxPersonForm) && !IsInside(now, ScrollBoxPersonForm))
+        kit::runGuarded([this] { ScrollBoxPersonFormExit(); });
+    for (TZundDBGrid* g : m_catalogueGrids)
+        if (IsInside(old, g) && !IsInside(now, g))
+            kit::runGuarded([this, g] { CatalogueGridExit(g); });
+    if (IsInside(old, FormPanel) && !IsInside(now, FormPanel))
+        kit::runGuarded([this] { FormPanelExit(); });
+}
+
+void TMaterialForm::ScrollBox9Exit() { PostPending(dsMaterials); }
+
+void TMaterialForm::ScrollBoxPersonFormExit() { PostPending(dsPerson); }
+
+void TMaterialForm::FormPanelExit() { PostPending(dsMaterials); }
+
+void TMaterialForm::FormClose()
+{
+    PostPending(dsMaterials);
+    TBaseForm::FormClose();
+}
+
+void TMaterialForm::closeEvent(QCloseEvent* event)
+{
+    // A pending material that cannot be saved keeps the window open with the
+    // error shown.
+    if (!kit::runGuarded([this] { PostPending(dsMaterials); })) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    TBaseForm::closeEvent(event);
+    if (!event->isAccepted())
+        m_closing = false;
+}

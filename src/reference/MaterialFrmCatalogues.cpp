@@ -1,0 +1,90 @@
+// The five one-column catalogues, edited right in their grids.
+
+#include "reference/MaterialFrm.h"
+
+#include "access/ZundADOQuery.h"
+#include "framework/ZundDBGrid.h"
+#include "shared/Functions.h"
+#include "shared/Translation.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/DialogService.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+TZundDBGrid* TMaterialForm::NewCatalogueGrid(kit::TabSheet* sheet, const QString& name,
+                                             kit::DataSource* src, const QString& field)
+{
+    auto* lay = new QVBoxLayout(sheet);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new TZundDBGrid(sheet);
+    grid->setObjectName(name);
+    grid->setDataSource(src);
+    grid->setReadOnly(false);
+    grid->setIndicatorVisible(true);
+    grid->setTabKeyNavigation(true);
+    grid->setShowGrid(true);
+    grid->addColumn(field);
+    grid->viewport()->installEventFilter(this);
+    grid->onKeyDown = [this, grid](QKeyEvent* e) { return CatalogueGridKeyDown(grid, e); };
+    lay->addWidget(grid);
+    m_catalogueGrids << grid;
+    return grid;
+}
+
+void TMaterialForm::CreateCatalogueTabs()
+{
+    ZundDBGrid1 = NewCatalogueGrid(TabSheetConstruct, QStringLiteral("ZundDBGrid1"), srcConstruct,
+                                   QStringLiteral("Name_Construct"));
+    ZundDBGrid3 = NewCatalogueGrid(TabSheetMaker, QStringLiteral("ZundDBGrid3"), srcMaker,
+                                   QStringLiteral("Name_Maker"));
+    ZundDBGrid4 = NewCatalogueGrid(TabSheetMatName, QStringLiteral("ZundDBGrid4"), srcMatName,
+                                   QStringLiteral("Name_MatName"));
+    ZundDBGrid5 = NewCatalogueGrid(TabSheetSupplyState, QStringLiteral("ZundDBGrid5"), srcSupplyState,
+                                   QStringLiteral("Name_State"));
+    ZundDBGrid6 = NewCatalogueGrid(TabSheetPersonStatus, QStringLiteral("ZundDBGrid6"), srcPersonStatus,
+                                   QStringLiteral("Name_PersonStatus"));
+}
+
+void TMaterialForm::FitCatalogueColumns()
+{
+    for (TZundDBGrid* g : m_catalogueGrids)
+        if (kit::GridColumn* c = g->column(0))
+            c->setWidth(qMax(40, g->viewport()->width()));
+}
+
+bool TMaterialForm::CatalogueGridKeyDown(TZundDBGrid* grid, QKeyEvent* e)
+{
+    kit::DataSet* ds = grid->dataSet();
+    if (!ds || !ds->isActive())
+        return false;
+    if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
+        kit::runGuarded([ds] { ds->insert(); });
+        return true;
+    }
+    if (e->key() == Qt::Key_Delete && (e->modifiers() & Qt::ControlModifier)) {
+        if (ds->isEmpty())
+            return true;
+        // A delete typed in the grid is confirmed first.
+        const int answer = AppMessageBox(Text("TNS_DELETE_RECORD", "Удалить запись?", "Delete the record?"),
+                                         TranslateKey(QStringLiteral("TNS_WARNING")),
+                                         kit::MB_YESNO | kit::MB_ICONQUESTION);
+        if (answer == kit::IDYES)
+            kit::runGuarded([ds] { ds->deleteRecord(); });
+        return true;
+    }
+    return false;
+}
+
+void TMaterialForm::CatalogueGridExit(TZundDBGrid* grid)
+{
+    // A new row left untouched goes away with the focus.
+    kit::DataSet* ds = grid->dataSet();
+    if (ds && ds->state() == kit::DataSetState::Insert && !ds->isModified())
+        ds->cancel();
+}

@@ -1,0 +1,150 @@
+// The persons tab and the person statuses tab.
+
+#include "reference/MaterialFrm.h"
+
+#include "access/ZundADODataSet.h"
+#include "framework/ZundDBGrid.h"
+#include "shared/Functions.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/grid/DbLookupCombo.h>
+#include <kit/grid/DbMemo.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+void TMaterialForm::CreatePersonsTab()
+{
+    auto* tabLay = new QVBoxLayout(TabSheetPerson);
+    tabLay->setContentsMargins(0, 0, 0, 0);
+    ScrollBoxPerson = new QWidget(TabSheetPerson);
+    ScrollBoxPerson->setObjectName(QStringLiteral("ScrollBoxPerson"));
+    tabLay->addWidget(ScrollBoxPerson);
+    auto* lay = new QVBoxLayout(ScrollBoxPerson);
+    lay->setContentsMargins(0, 0, 0, 0);
+    PersonSplit = new QSplitter(Qt::Vertical, ScrollBoxPerson);
+    PersonSplit->setObjectName(QStringLiteral("PersonSplit"));
+    PersonSplit->setChildrenCollapsible(false);
+    lay->addWidget(PersonSplit);
+
+    Panel2 = new QWidget(PersonSplit);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* listLay = new QVBoxLayout(Panel2);
+    listLay->setContentsMargins(0, 0, 0, 0);
+    gridPerson = new TZundDBGrid(Panel2);
+    gridPerson->setObjectName(QStringLiteral("gridPerson"));
+    gridPerson->setDataSource(srcPersonView);
+    gridPerson->setReadOnly(true);
+    gridPerson->setIndicatorVisible(true);
+    for (const char* c : {"Name_PersonStatus", "FIO", "Phone", "Address", "Comments"})
+        gridPerson->addColumn(QLatin1String(c));
+    listLay->addWidget(gridPerson);
+
+    ScrollBoxPersonForm = new QScrollArea(PersonSplit);
+    QWidget* panel = NewRecordPanel(ScrollBoxPersonForm, QStringLiteral("ScrollBoxPersonForm"), 300);
+    PersonSplit->addWidget(Panel2);
+    PersonSplit->addWidget(ScrollBoxPersonForm);
+    PersonSplit->setStretchFactor(0, 1);
+    PersonSplit->setStretchFactor(1, 0);
+    PersonSplit->setSizes({300, 310});
+
+    labPersonFIO = NewLabel(panel, QStringLiteral("labPersonFIO"), QStringLiteral("FIO"), 24, 8);
+    labPersonAddress = NewLabel(panel, QStringLiteral("labPersonAddress"), QStringLiteral("Address"), 24, 64);
+    labPersonPhone = NewLabel(panel, QStringLiteral("labPersonPhone"), QStringLiteral("Phone"), 24, 120);
+    labPersonStatus = NewLabel(panel, QStringLiteral("labPersonStatus"), QStringLiteral("Status"), 24, 176);
+    labPersonComments = NewLabel(panel, QStringLiteral("labPersonComments"), QStringLiteral("Заметки"), 24, 228);
+
+    editPersonFIO = new kit::DbEdit(srcPerson, QStringLiteral("FIO"), panel);
+    PlaceEditor(editPersonFIO, QStringLiteral("editPersonFIO"), 24, 32, 517);
+    editPersonAddress = new kit::DbEdit(srcPerson, QStringLiteral("Address"), panel);
+    PlaceEditor(editPersonAddress, QStringLiteral("editPersonAddress"), 24, 88, 517);
+    editPersonPhone = new kit::DbEdit(srcPerson, QStringLiteral("Phone"), panel);
+    PlaceEditor(editPersonPhone, QStringLiteral("editPersonPhone"), 24, 144, 517);
+    editPersonStatus = new kit::DbLookupCombo(srcPerson, QStringLiteral("IPersonStatus"), panel);
+    editPersonStatus->setLookup(srcPersonStatus, QStringLiteral("ID_PersonStatus"),
+                                QStringLiteral("Name_PersonStatus"));
+    PlaceEditor(editPersonStatus, QStringLiteral("editPersonStatus"), 24, 198, 517);
+    editPersonComments = new kit::DbMemo(srcPerson, QStringLiteral("Comments"), panel);
+    PlaceEditor(editPersonComments, QStringLiteral("editPersonComments"), 24, 252, 517, 41);
+
+    // Tab order: address, status, name, phone, notes.
+    QWidget::setTabOrder(editPersonAddress, editPersonStatus);
+    QWidget::setTabOrder(editPersonStatus, editPersonFIO);
+    QWidget::setTabOrder(editPersonFIO, editPersonPhone);
+    QWidget::setTabOrder(editPersonPhone, editPersonComments);
+
+    editPersonStatus->addEditButton();
+    editPersonStatus->onEditButtonClick = [this](int) { editPersonStatusEditButtons0Click(); };
+
+    // A refused or failed new person must not leave the record off the list.
+    dsPerson->afterCancel = [this](kit::DataSet&) {
+        if (!dsPerson->masterSource()) {
+            dsPerson->setMasterSource(srcPersonView);
+            RefreshKeepPosition(dsPersonView, false);
+        }
+    };
+}
+
+void TMaterialForm::PersonsTab(bool open)
+{
+    if (TabSheetPerson->isShowing())
+        ShowTabButtons(TabSheetPerson, srcPersonView, Insert, srcPerson, false, srcPerson);
+    if (open) {
+        if (!TabSheetPersonStatus->isShowing())
+            OpenGuarded(dsPersonStatus);
+        OpenGuarded(dsPersonView);
+        OpenGuarded(dsPerson);
+    } else {
+        PostPending(dsPerson);
+        CloseGuarded(dsPerson);
+        CloseGuarded(dsPersonView);
+        if (!TabSheetPersonStatus->isShowing())
+            CloseGuarded(dsPersonStatus);
+    }
+}
+
+void TMaterialForm::PersonStatusTab(bool open)
+{
+    CatalogueTab(TabSheetPersonStatus, dsPersonStatus, srcPersonStatus, open,
+                 TabSheetPerson->isShowing());
+}
+
+// --- new person ----------------------------------------------------------------------------
+
+void TMaterialForm::dsPersonBeforeInsert()
+{
+    // Detached only when the insert will go ahead: a refused one keeps the
+    // record on the list.
+    if (HasRight(QStringLiteral("A")))
+        dsPerson->setMasterSource(nullptr);
+}
+
+void TMaterialForm::dsPersonAfterInsert()
+{
+    dsPerson->fieldByName(QStringLiteral("FIO"))->setValue(Text("TNS_PERSON_NEW", "Новый", "New person"));
+    dsPerson->post();
+}
+
+void TMaterialForm::dsPersonAfterPost()
+{
+    if (dsPerson->masterSource()) {
+        RefreshKeepPosition(dsPersonView, false);
+        return;
+    }
+    // The new person is the list's last row; the record follows it there.
+    dsPerson->setMasterSource(srcPersonView);
+    RefreshKeepPosition(dsPersonView, true);
+}
+
+void TMaterialForm::dsPersonAfterDelete() { RefreshKeepPosition(dsPersonView, false); }
+
+void TMaterialForm::editPersonStatusEditButtons0Click()
+{
+    FormPanel->setActivePage(TabSheetPersonStatus);
+}

@@ -1,0 +1,644 @@
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "access/AccessFrm.h"
+#include "access/Login.h"
+#include "access/PasswordFrm.h"
+#include "access/PasswordHash.h"
+#include "access/Rights.h"
+#include "access/ZundADOQuery.h"
+#include "framework/BaseGrid.h"
+#include "framework/ZundDBGrid.h"
+#include "kit/data/Connection.h"
+#include "kit/data/DataSet.h"
+#include "kit/data/DataSource.h"
+#include "kit/data/Field.h"
+#include "kit/grid/DbEdit.h"
+#include "kit/grid/DbLookupCombo.h"
+#include "kit/ui/Abort.h"
+#include "kit/ui/IdleUpdates.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/ScriptedDialogs.h"
+#include "kit/ui/TabSheet.h"
+#include "shared/Functions.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+#include "support/TestDb.h"
+
+#include <memory>
+
+namespace {
+
+const QString kTargetEdit = QStringLiteral("Справочники: материалы");   // code 21
+
+// A database, the shared query, the administrator logged in, and the window.
+struct Env {
+    QTemporaryDir dir;
+    kit::Connection conn;
+    TZundADOQuery qry;
+    kit::ScriptedDialogs dialogs;
+    QPointer<TAccessForm> form;
+
+    Env()
+    {
+        SetProgramLocation(dir.path(), QStringLiteral("tervane"));
+        conn.setDatabaseName(makeTestDatabase(dir.path()));
+        conn.open();
+        kit::Connection::setDefaultConnection(&conn);
+        SetMainConnection(&conn);
+        qry.setConnection(&conn);
+        SetSharedQuery(&qry);
+        ResetProgramState();
+        CurrentRoleId = AdministratorRoleId;
+    }
+    ~Env()
+    {
+        delete form.data();
+        SetLoginDialogExec(nullptr);
+        SetSharedQuery(nullptr);
+        SetMainConnection(nullptr);
+        kit::Connection::setDefaultConnection(nullptr);
+        SetProgramLocation(QString());
+    }
+
+    TAccessForm* open()
+    {
+        form = new TAccessForm;
+        form->resize(900, 650);
+        form->show();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form))
+            qWarning("the access window did not become active");
+        idle();
+        return form;
+    }
+    void idle() { kit::IdleUpdates::instance()->runNow(); }
+
+    int roleId(const QString& name)
+    {
+        return conn.scalar(QStringLiteral("select ID_Role from Roles where Name_Role = :n;"),
+                           {{QStringLiteral("n"), name}}).toInt();
+    }
+    int addRole(const QString& name)
+    {
+        conn.exec(QStringLiteral("insert into Roles (Name_Role) values (:n);"), {{QStringLiteral("n"), name}});
+        const int id = int(conn.lastInsertId());
+        conn.exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) "
+                                 "select 'READ', CodeTarget, :r from Targets;"),
+                  {{QStringLiteral("r"), id}});
+        return id;
+    }
+    int addUser(const QString& fio, int role)
+    {
+        conn.exec(QStringLiteral("insert into Users (FIO, IRole) values (:f, :r);"),
+                  {{QStringLiteral("f"), fio}, {QStringLiteral("r"), role}});
+        return int(conn.lastInsertId());
+    }
+    int count(const QString& sql, const QVariantMap& params = {}) { return conn.scalar(sql, params).toInt(); }
+    int operRows(int role)
+    {
+        return count(QStringLiteral("select count(*) from Oper where IRole = :r;"), {{QStringLiteral("r"), role}});
+    }
+    QString codeOper(int role, const QString& target)
+    {
+        return conn.scalar(QStringLiteral("select CodeOper from RoleOperView where ID_Role = :r and Name_Target = :t;"),
+                           {{QStringLiteral("r"), role}, {QStringLiteral("t"), target}}).toString();
+    }
+    QString field(kit::DataSet* ds, const char* name) { return ds->fieldByName(QString::fromLatin1(name))->asString(); }
+
+    void selectRole(int id)
+    {
+        QVERIFY(form->dsRole->locate(QStringLiteral("ID_Role"), id));
+    }
+    // The rights grid's cell cursor on a target and a column, as a click puts it.
+    void selectRight(const QString& target, const QString& column)
+    {
+        form->GridOper->setFocus();
+        QVERIFY(form->dsRoleOperView->locate(QStringLiteral("Name_Target"), target));
+        form->GridOper->setCurrentColumn(form->GridOper->columnByField(column));
+    }
+    void showUsers()
+    {
+        QVERIFY(form->FormPanel->selectPage(form->TabSheet1));
+        idle();
+    }
+};
+
+// Typing as a person does, Cyrillic included (keyClicks takes ASCII only).
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+int targetCount(Env& env) { return env.count(QStringLiteral("select count(*) from Targets;")); }
+
+} // namespace
+
+class TestAccessForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void opensOnRolesWithoutPasswords();
+
+    void newRoleGetsReadOnEveryTarget();
+    void leavingTheRolesGridSavesTheRole();
+    void switchRight_data();
+    void switchRight();
+    void switchingThroughTheGrid();
+    void rightsCellsPaintTheirState();
+    void deletingARoleHeldByUsers();
+    void targetKeptAcrossRoles();
+
+    void newUserSavedAtOnceAndFocused();
+    void passwordIsNeverShownAndStoredAsHash();
+    void leavingThePanelPostsTheUser();
+    void deletingAUserRefreshesTheList();
+    void editorsFollowTheWindowWidth();
+    void layoutIsStored();
+
+    void userMadeHereLogsInWithThatRole();
+};
+
+void TestAccessForm::initTestCase()
+{
+    QString error;
+    QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
+             qPrintable(error));
+}
+
+void TestAccessForm::opensOnRolesWithoutPasswords()
+{
+    Env env;
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    const int user = env.addUser(QStringLiteral("Иванов"), role);
+    env.conn.exec(QStringLiteral("update Users set Login = 'ivan', Password = :p where ID_User = :u;"),
+                  {{QStringLiteral("p"), HashPassword(QStringLiteral("pw"))}, {QStringLiteral("u"), user}});
+    TAccessForm* form = env.open();
+
+    QCOMPARE(QString::fromLatin1(form->metaObject()->className()), QStringLiteral("TAccessForm"));
+    QCOMPARE(form->windowTitle(), TranslateKey(QStringLiteral("TNS_ACCESS")));
+    auto* pages = form->findChild<kit::PageControl*>(QStringLiteral("FormPanel"));
+    QVERIFY(pages);
+    QCOMPARE(pages->activePage()->objectName(), QStringLiteral("TabSheetRoles"));
+    QVERIFY(pages->tabBar()->isVisible());
+    QCOMPARE(pages->tabBar()->height(), pages->tabBar()->sizeHint().height());
+    QCOMPARE(form->TabSheet1->caption(), TranslateKey(QStringLiteral("TNS_USERS2")));
+    QCOMPARE(form->TabSheetRoles->caption(), TranslateKey(QStringLiteral("TNS_ROLES")));
+    QVERIFY(form->dsRole->isActive());
+    QVERIFY(form->dsRoleOperView->isActive());
+    QCOMPARE(form->dsRoleOperView->recordCount(), targetCount(env));
+
+    auto* gridOper = form->findChild<TZundDBGrid*>(QStringLiteral("GridOper"));
+    QVERIFY(gridOper);
+    QStringList titles;
+    for (kit::GridColumn* c : gridOper->columns())
+        titles << c->title();
+    QCOMPARE(titles, (QStringList{TranslateKey(QStringLiteral("TNS_ITEM")), TranslateKey(QStringLiteral("TNS_READING")),
+                                  TranslateKey(QStringLiteral("TNS_EDITING")), TranslateKey(QStringLiteral("TNS_ADDING")),
+                                  TranslateKey(QStringLiteral("TNS_DELETING"))}));
+
+    env.showUsers();
+    QVERIFY(form->dsUserView->isActive());
+    QStringList fields;
+    for (kit::GridColumn* c : form->gridPasport->columns())
+        if (c->isVisible())
+            fields << c->fieldName();
+    QCOMPARE(fields, (QStringList{QStringLiteral("FIO"), QStringLiteral("Name_Role"), QStringLiteral("Login")}));
+    // The hash is not even read into the list, and its editor starts empty.
+    QVERIFY(!form->dsUserView->findField(QStringLiteral("Password")));
+    auto* password = form->findChild<QLineEdit*>(QStringLiteral("editUserPassword"));
+    QVERIFY(password);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(password->text(), QString());
+    QCOMPARE(form->editUserFIO->text(), QStringLiteral("Иванов"));
+    QCOMPARE(form->editUserRole->currentText(), QStringLiteral("Прорабы"));
+}
+
+void TestAccessForm::newRoleGetsReadOnEveryTarget()
+{
+    Env env;
+    TAccessForm* form = env.open();
+    QVERIFY(form->Insert->isEnabled());
+    form->Insert->trigger();
+    QCOMPARE(form->dsRole->state(), kit::DataSetState::Insert);
+    form->dsRole->fieldByName(QStringLiteral("Name_Role"))->setValue(QStringLiteral("Снабженцы"));
+    form->dsRole->post();
+
+    const int role = env.roleId(QStringLiteral("Снабженцы"));
+    QVERIFY(role > 0);
+    QCOMPARE(env.operRows(role), targetCount(env));
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Oper where IRole = :r and CodeOper = 'READ';"),
+                       {{QStringLiteral("r"), role}}), targetCount(env));
+    // One row per target, and the rights grid shows them at once.
+    QCOMPARE(env.count(QStringLiteral("select count(distinct CodeTarget) from Oper where IRole = :r;"),
+                       {{QStringLiteral("r"), role}}), targetCount(env));
+    QCOMPARE(form->dsRoleOperView->recordCount(), targetCount(env));
+
+    // A second save (a rename) adds nothing.
+    form->dsRole->edit();
+    form->dsRole->fieldByName(QStringLiteral("Name_Role"))->setValue(QStringLiteral("Снабжение"));
+    form->dsRole->post();
+    QCOMPARE(env.operRows(role), targetCount(env));
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Oper;")), targetCount(env));
+    // The user's role editor offers the new role.
+    QVERIFY(form->dsRoles->locate(QStringLiteral("ID_Role"), role));
+}
+
+void TestAccessForm::leavingTheRolesGridSavesTheRole()
+{
+    Env env;
+    TAccessForm* form = env.open();
+    form->GridRoles->setFocus();
+    form->Insert->trigger();
+    QVERIFY(form->GridRoles->setCellText(form->dsRole->recNo() - 1, form->GridRoles->column(0),
+                                         QStringLiteral("Бухгалтерия")));
+    QCOMPARE(form->dsRole->state(), kit::DataSetState::Insert);
+    env.idle();
+    QVERIFY(!form->Insert->isEnabled());   // the role being typed is saved first
+
+    form->GridOper->setFocus();
+    QCOMPARE(form->dsRole->state(), kit::DataSetState::Browse);
+    const int role = env.roleId(QStringLiteral("Бухгалтерия"));
+    QVERIFY(role > 0);
+    QCOMPARE(env.operRows(role), targetCount(env));
+}
+
+void TestAccessForm::switchRight_data()
+{
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("edit off") << "READ" << "E" << 2 << "RAD";
+    QTest::newRow("edit on again") << "RAD" << "E" << 2 << "READ";
+    QTest::newRow("read off") << "READ" << "R" << 1 << "EAD";
+    QTest::newRow("edit on in RD") << "RD" << "E" << 2 << "RED";
+    QTest::newRow("add on in RD goes to the end") << "RD" << "A" << 3 << "RDA";
+    QTest::newRow("delete on in nothing") << "" << "D" << 4 << "D";
+    QTest::newRow("read on in EAD") << "EAD" << "R" << 1 << "READ";
+}
+
+void TestAccessForm::switchRight()
+{
+    QFETCH(QString, rights);
+    QFETCH(QString, letter);
+    QFETCH(int, position);
+    QFETCH(QString, result);
+    QCOMPARE(TAccessForm::SwitchRight(rights, letter.at(0), position), result);
+}
+
+void TestAccessForm::switchingThroughTheGrid()
+{
+    Env env;
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    const int other = env.addRole(QStringLiteral("Кладовщики"));
+    TAccessForm* form = env.open();
+    env.selectRole(role);
+
+    env.selectRight(kTargetEdit, QStringLiteral("Edit"));
+    form->GridOperDblClick();
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("RAD"));
+    // The grid shows it, still on the same row.
+    QCOMPARE(env.field(form->dsRoleOperView, "Name_Target"), kTargetEdit);
+    QCOMPARE(env.field(form->dsRoleOperView, "Edit"), QStringLiteral("-"));
+
+    // The "+/-" button does the same for the current cell.
+    form->btnAdd->click();
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("READ"));
+
+    form->GridOper->setCurrentColumn(form->GridOper->columnByField(QStringLiteral("Read")));
+    QTest::mouseDClick(form->GridOper->viewport(), Qt::LeftButton, {},
+                       form->GridOper->visualRect(form->GridOper->currentIndex()).center());
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("EAD"));
+    // Without "R" nothing is granted.
+    CurrentRoleId = role;
+    QCOMPARE(GetRights(21), QString());
+    CurrentRoleId = AdministratorRoleId;
+
+    // The target column changes nothing; other targets and roles are untouched.
+    form->GridOper->setCurrentColumn(form->GridOper->columnByField(QStringLiteral("Name_Target")));
+    form->GridOperDblClick();
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("EAD"));
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Oper where CodeOper <> 'READ';")), 1);
+    QCOMPARE(env.codeOper(other, kTargetEdit), QStringLiteral("READ"));
+}
+
+void TestAccessForm::rightsCellsPaintTheirState()
+{
+    Env env;
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    env.conn.exec(QStringLiteral("update Oper set CodeOper = 'RA' where IRole = :r;"), {{QStringLiteral("r"), role}});
+    TAccessForm* form = env.open();
+    env.selectRole(role);
+
+    auto optionOf = [&](const QString& fieldName) {
+        const int column = form->GridOper->columnByField(fieldName)->index();
+        const QModelIndex index = form->GridOper->model()->index(0, column);
+        QStyleOptionViewItem option;
+        option.text = index.data(Qt::DisplayRole).toString();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.state = QStyle::State_Selected;
+        form->GridOper->paintCellOption(index, option);
+        return option;
+    };
+    const QStyleOptionViewItem granted = optionOf(QStringLiteral("Add"));
+    QCOMPARE(granted.backgroundBrush.color(), QColor(Qt::white));
+    QVERIFY(!granted.icon.isNull());
+    QVERIFY(granted.decorationAlignment & Qt::AlignHCenter);
+    QCOMPARE(granted.text, QString());
+    const QStyleOptionViewItem refused = optionOf(QStringLiteral("Delete"));
+    QCOMPARE(refused.backgroundBrush.color(), QColor(192, 192, 192));
+    QVERIFY(refused.icon.isNull());
+    QVERIFY(!(refused.state & QStyle::State_Selected));
+    const QStyleOptionViewItem name = optionOf(QStringLiteral("Name_Target"));
+    QVERIFY(!name.text.isEmpty());
+    QCOMPARE(name.backgroundBrush.style(), Qt::NoBrush);
+}
+
+void TestAccessForm::deletingARoleHeldByUsers()
+{
+    Env env;
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    const int other = env.addRole(QStringLiteral("Кладовщики"));
+    env.addUser(QStringLiteral("Иванов"), role);
+    env.addUser(QStringLiteral("Петров"), role);
+    TAccessForm* form = env.open();
+    env.selectRole(role);
+
+    env.idle();
+    QVERIFY(form->Delete->isEnabled());
+    form->Delete->trigger();
+    QCOMPARE(env.dialogs.messageBoxes().size(), 1);
+    const kit::DialogCall box = env.dialogs.messageBoxes().constFirst();
+    QCOMPARE(box.text, FormatText(TranslateKey(QStringLiteral("TNS_USER_DEL")), {2}) + QLatin1Char('\r')
+                           + TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL")));
+    QVERIFY(box.text.contains(QLatin1Char('2')));
+    QCOMPARE(box.caption, TranslateKey(QStringLiteral("TNS_WARNING")));
+    QCOMPARE(box.flags & 0xF, kit::MB_OK);
+    QVERIFY(env.roleId(QStringLiteral("Прорабы")) > 0);
+    QCOMPARE(env.operRows(role), targetCount(env));
+    QCOMPARE(form->dsRole->state(), kit::DataSetState::Browse);
+
+    // Once the users hold another role, the delete goes through and takes
+    // the role's rights with it.
+    env.conn.exec(QStringLiteral("update Users set IRole = :o;"), {{QStringLiteral("o"), other}});
+    env.dialogs.clearCalls();
+    env.selectRole(role);
+    form->Delete->trigger();
+    QVERIFY(env.dialogs.messageBoxes().isEmpty());
+    QCOMPARE(env.roleId(QStringLiteral("Прорабы")), 0);
+    QCOMPARE(env.operRows(role), 0);
+    QCOMPARE(env.operRows(other), targetCount(env));
+    QCOMPARE(form->dsRole->recordCount(), 1);
+}
+
+void TestAccessForm::targetKeptAcrossRoles()
+{
+    Env env;
+    const int first = env.addRole(QStringLiteral("Прорабы"));
+    const int second = env.addRole(QStringLiteral("Кладовщики"));
+    TAccessForm* form = env.open();
+    env.selectRole(first);
+    env.selectRight(kTargetEdit, QStringLiteral("Read"));
+    QCOMPARE(form->TargetName, kTargetEdit);
+
+    form->GridRoles->setFocus();
+    env.selectRole(second);
+    QCOMPARE(form->dsRoleOperView->fieldByName(QStringLiteral("ID_Role"))->asInteger(), second);
+    QCOMPARE(env.field(form->dsRoleOperView, "Name_Target"), kTargetEdit);
+    env.selectRole(first);
+    QCOMPARE(env.field(form->dsRoleOperView, "Name_Target"), kTargetEdit);
+    // Moving the roles does not change the remembered target.
+    QCOMPARE(form->TargetName, kTargetEdit);
+}
+
+void TestAccessForm::newUserSavedAtOnceAndFocused()
+{
+    Env env;
+    env.addUser(QStringLiteral("Иванов"), 0);
+    TAccessForm* form = env.open();
+    env.showUsers();
+    QCOMPARE(form->srcMain->dataSet(), form->dsUserView);
+    QVERIFY(form->Insert->isEnabled());
+    form->btnInsert->click();
+
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Users;")), 2);
+    const QString saved = env.conn.scalar(QStringLiteral("select FIO from Users order by ID_User desc limit 1;")).toString();
+    QVERIFY2(saved.startsWith(TranslateKey(QStringLiteral("TNS_USER_NEW")) + QLatin1Char(' ')), qPrintable(saved));
+    QVERIFY(saved.contains(QString::number(QDate::currentDate().year() % 100)));
+    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
+    QVERIFY(form->dsUsers->masterSource() == form->srcUserView);
+    // The list stands on the new user, and the editors show it.
+    QCOMPARE(env.field(form->dsUserView, "FIO"), saved);
+    QCOMPARE(form->editUserFIO->text(), saved);
+    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(form->editUserFIO));
+}
+
+void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
+{
+    Env env;
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    const int user = env.addUser(QStringLiteral("Иванов"), role);
+    const QString oldHash = HashPassword(QStringLiteral("old"));
+    env.conn.exec(QStringLiteral("update Users set Password = :p where ID_User = :u;"),
+                  {{QStringLiteral("p"), oldHash}, {QStringLiteral("u"), user}});
+    TAccessForm* form = env.open();
+    env.showUsers();
+    QCOMPARE(form->editUserPassword->text(), QString());
+
+    // Changing the name only keeps the stored password.
+    form->editUserFIO->setFocus();
+    typeText(form->editUserFIO, QStringLiteral(" И."));
+    form->gridPasport->setFocus();
+    auto stored = [&] {
+        return env.conn.scalar(QStringLiteral("select Password from Users where ID_User = :u;"),
+                               {{QStringLiteral("u"), user}}).toString();
+    };
+    QCOMPARE(env.conn.scalar(QStringLiteral("select FIO from Users;")).toString(), QStringLiteral("Иванов И."));
+    QCOMPARE(stored(), oldHash);
+
+    // A typed password is stored as a hash of it, and the editor is empty again.
+    form->editUserPassword->setFocus();
+    typeText(form->editUserPassword, QStringLiteral("Новый1"));
+    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Edit);
+    form->gridPasport->setFocus();
+    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
+    const QString hash = stored();
+    QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(VerifyPassword(QStringLiteral("Новый1"), hash));
+    QVERIFY(!hash.contains(QStringLiteral("Новый1")));
+    QCOMPARE(form->editUserPassword->text(), QString());
+
+    // Typed and then the row left through the list: stored as well.
+    const int second = env.addUser(QStringLiteral("Петров"), role);
+    RefreshKeepPosition(form->dsUserView, false);
+    form->editUserPassword->setFocus();
+    typeText(form->editUserPassword, QStringLiteral("x9"));
+    QVERIFY(form->dsUserView->locate(QStringLiteral("ID_User"), second));
+    QVERIFY(VerifyPassword(QStringLiteral("x9"), stored()));
+    QCOMPARE(form->editUserPassword->text(), QString());
+}
+
+void TestAccessForm::leavingThePanelPostsTheUser()
+{
+    Env env;
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    env.addUser(QStringLiteral("Иванов"), 0);
+    TAccessForm* form = env.open();
+    env.showUsers();
+
+    form->editUserLogin->setFocus();
+    typeText(form->editUserLogin, QStringLiteral("ivan"));
+    form->editUserRole->setFocus();
+    form->editUserRole->pickKey(role);
+    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Edit);
+    form->gridPasport->setFocus();
+    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
+    QCOMPARE(env.conn.scalar(QStringLiteral("select Login from Users;")).toString(), QStringLiteral("ivan"));
+    QCOMPARE(env.conn.scalar(QStringLiteral("select IRole from Users;")).toInt(), role);
+    // The list shows the role's name.
+    QCOMPARE(env.field(form->dsUserView, "Name_Role"), QStringLiteral("Прорабы"));
+}
+
+void TestAccessForm::deletingAUserRefreshesTheList()
+{
+    Env env;
+    env.addUser(QStringLiteral("Иванов"), 0);
+    const int second = env.addUser(QStringLiteral("Петров"), 0);
+    TAccessForm* form = env.open();
+    env.showUsers();
+    QVERIFY(form->dsUserView->locate(QStringLiteral("ID_User"), second));
+    env.idle();
+    QVERIFY(form->Delete->isEnabled());
+    form->btnDelete->click();
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Users where ID_User = :u;"), {{QStringLiteral("u"), second}}), 0);
+    QCOMPARE(form->dsUserView->recordCount(), 1);
+    QCOMPARE(form->editUserFIO->text(), QStringLiteral("Иванов"));
+}
+
+void TestAccessForm::editorsFollowTheWindowWidth()
+{
+    Env env;
+    TAccessForm* form = env.open();
+    env.showUsers();
+    for (int width : {700, 1100}) {
+        form->resize(width, 650);
+        QApplication::processEvents();
+        const int expected = form->ScrollBox1->viewport()->width() - 2 * form->editUserFIO->x();
+        for (QWidget* w : {static_cast<QWidget*>(form->editUserFIO), static_cast<QWidget*>(form->editUserRole),
+                           static_cast<QWidget*>(form->editUserLogin), static_cast<QWidget*>(form->editUserPassword)})
+            QCOMPARE(w->width(), expected);
+    }
+}
+
+void TestAccessForm::layoutIsStored()
+{
+    Env env;
+    env.addRole(QStringLiteral("Прорабы"));
+    TAccessForm* form = env.open();
+    form->GridOper->column(0)->setWidth(333);
+    form->GridRoles->column(0)->setWidth(222);
+    form->HSplitter->setSizes({150, 300});
+    QVERIFY(form->close());
+    delete env.form.data();
+
+    QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+    QVERIFY2(ini.childGroups().contains(QStringLiteral("TAccessForm")), qPrintable(ini.childGroups().join(',')));
+
+    TAccessForm* again = env.open();
+    QCOMPARE(again->GridOper->column(0)->width(), 333);
+    QCOMPARE(again->RolesPanel->height(), 150);
+}
+
+// A user made in this window logs in at the next start and gets exactly his
+// role's rights.
+void TestAccessForm::userMadeHereLogsInWithThatRole()
+{
+    Env env;
+    const int other = env.addRole(QStringLiteral("Прорабы"));
+    env.conn.exec(QStringLiteral("update Oper set CodeOper = 'R' where IRole = :r;"), {{QStringLiteral("r"), other}});
+    TAccessForm* form = env.open();
+
+    form->Insert->trigger();
+    form->dsRole->fieldByName(QStringLiteral("Name_Role"))->setValue(QStringLiteral("Кладовщики"));
+    form->dsRole->post();
+    const int role = env.roleId(QStringLiteral("Кладовщики"));
+    env.selectRole(role);
+    env.selectRight(kTargetEdit, QStringLiteral("Edit"));
+    form->GridOperDblClick();
+
+    env.showUsers();
+    form->Insert->trigger();
+    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(form->editUserFIO));
+    form->editUserFIO->selectAll();
+    typeText(form->editUserFIO, QStringLiteral("Сидоров С.С."));
+    form->editUserRole->setFocus();
+    form->editUserRole->pickKey(role);
+    form->editUserLogin->setFocus();
+    typeText(form->editUserLogin, QStringLiteral("sklad"));
+    form->editUserPassword->setFocus();
+    typeText(form->editUserPassword, QStringLiteral("Склад-7"));
+    form->gridPasport->setFocus();
+    form->close();
+
+    // The next start: an administrator is defined, so the login is asked.
+    ResetProgramState();
+    env.conn.exec(QStringLiteral("insert into Info (ID_Info, Info_Name) values (3, :r);"),
+                  {{QStringLiteral("r"), EncodeAdminRecord(QStringLiteral("Boss"), HashPassword(QStringLiteral("adm")))}});
+    auto answer = [](const QString& name, const QString& password) {
+        SetLoginDialogExec([=](TPasswordDlg& d) {
+            d.editName->setText(name);
+            d.editPassword->setText(password);
+            return int(QDialog::Accepted);
+        });
+    };
+    {
+        QWidget mainWindow;
+        TPasswordDlg dialog(&mainWindow);
+        answer(QStringLiteral("sklad"), QStringLiteral("склад-7"));
+        QVERIFY(!RunLogin(&mainWindow));   // a wrong password is no login
+        QCOMPARE(env.dialogs.lastCall().text, TranslateKey(QStringLiteral("TNS_NO_USER")));
+    }
+    ResetProgramState();
+    QWidget mainWindow;
+    TPasswordDlg dialog(&mainWindow);
+    answer(QStringLiteral("sklad"), QStringLiteral("Склад-7"));
+    QVERIFY(RunLogin(&mainWindow));
+    QCOMPARE(CurrentRoleId, role);
+    QCOMPARE(CurrentUserName, QStringLiteral("Сидоров С.С."));
+    QCOMPARE(GetRights(21), QStringLiteral("RAD"));
+    const QList<int> codes = [&] {
+        QList<int> out;
+        kit::DataSet targets;
+        targets.setConnection(&env.conn);
+        targets.setCommandText(QStringLiteral("select CodeTarget from Targets;"));
+        targets.open();
+        for (targets.first(); !targets.eof(); targets.next())
+            out << int(targets.fieldByName(QStringLiteral("CodeTarget"))->asInteger());
+        return out;
+    }();
+    QCOMPARE(codes.size(), targetCount(env));
+    for (int code : codes)
+        QCOMPARE(GetRights(code), code == 21 ? QStringLiteral("RAD") : QStringLiteral("READ"));
+}
+
+QTEST_MAIN(TestAccessForm)
+#include "tst_accessform.moc"

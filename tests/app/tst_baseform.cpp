@@ -1,0 +1,589 @@
+#include "framework/BaseFrm.h"
+#include "framework/BaseGrid.h"
+#include "support/TestDb.h"
+#include "support/TestTableForm.h"
+
+#include "access/ZundADODataSet.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/grid/SqlRewrite.h>
+#include <kit/ui/Abort.h>
+#include <kit/ui/IdleUpdates.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/ScriptedDialogs.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace kit;
+
+namespace {
+
+// Rows for grouping: nulls, empty strings, an apostrophe, repeated pairs.
+const char* kGroupRows = R"(
+create table GroupT (ID integer primary key, A varchar(20), B varchar(20), Amount integer);
+insert into GroupT values
+  (1, 'x', 'p', 5), (2, 'x', 'q', 5), (3, null, 'p', 7), (4, '', null, 7),
+  (5, 'O''Brien', 'p', 9), (6, 'x', 'p', 5);
+)";
+
+QStringList topTexts(QTreeWidget* t)
+{
+    QStringList out;
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        out << t->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList childTexts(QTreeWidgetItem* item)
+{
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+QStringList columnValues(DataSet* ds, const char* field)
+{
+    QStringList out;
+    const int f = ds->fieldByName(QLatin1String(field))->index();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, f).toString();
+    return out;
+}
+
+QTreeWidgetItem* findTop(QTreeWidget* t, const QString& prefix)
+{
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        if (t->topLevelItem(i)->text(0).startsWith(prefix))
+            return t->topLevelItem(i);
+    return nullptr;
+}
+
+} // namespace
+
+class TestBaseForm : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+
+    TTestTableForm* makeForm(const QString& sql, const QStringList& props = {})
+    {
+        auto* f = new TTestTableForm(sql, props);
+        f->resize(900, 600);
+        return f;
+    }
+    // Shows the window and lets it settle as the event loop would.
+    static void showAndSettle(TTestTableForm* f)
+    {
+        f->show();
+        f->FormActivate();
+        IdleUpdates::instance()->runNow();
+    }
+    static void clickNode(TBaseForm* f, QTreeWidgetItem* node)
+    {
+        f->GroupTree->setCurrentItem(node);
+        f->GroupTreeClick();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString db = makeTestDatabase(m_dir.path(), true);
+        QVERIFY(!db.isEmpty());
+        SetProgramLocation(m_dir.path(), QStringLiteral("tervane"));
+        m_conn = std::make_unique<Connection>();
+        m_conn->setDatabaseName(db);
+        m_conn->open();
+        m_conn->execScript(QString::fromUtf8(kGroupRows));
+        Connection::setDefaultConnection(m_conn.get());
+        SetMainConnection(m_conn.get());
+    }
+    void init() { m_dialogs = std::make_unique<ScriptedDialogs>(); }
+    void cleanup()
+    {
+        QVERIFY2(m_dialogs->failures().isEmpty(), qPrintable(m_dialogs->failures().join('\n')));
+        m_dialogs.reset();
+    }
+    void cleanupTestCase()
+    {
+        SetMainConnection(nullptr);
+        m_conn.reset();
+    }
+
+    // --- the main SQL ------------------------------------------------------------------
+
+    void mainSqlIsParsedAndRewritten_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QStringList>("tail");   // last lines of the rewritten text
+        QTest::newRow("where on its own line, CR LF")
+            << "select * from UserView\r\nwhere\r\n1=1\r\n;" << "UserView\r" << "\r\n1=1\r\n"
+            << QStringList{"select * from UserView", "where", "1=1", "", "and ", "1=1;"};
+        QTest::newRow("no where")
+            << "select * from MaterialView\n;" << "MaterialView\n" << ""
+            << QStringList{"select * from MaterialView", "", "where ", "1=1;"};
+        QTest::newRow("parameter condition")
+            << "select * from WorkView\r\nwhere ID_Object = :ID;" << "WorkView\r" << " ID_Object = :ID"
+            << QStringList{"select * from WorkView", "where ID_Object = :ID", "and ", "1=1;"};
+        QTest::newRow("one line with 1=1")
+            << "select * from PivotView where 1=1 ;" << "PivotView " << " 1=1 "
+            << QStringList{"select * from PivotView where 1=1 ", "and ", "1=1;"};
+    }
+    void mainSqlIsParsedAndRewritten()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QFETCH(QString, where);
+        QFETCH(QStringList, tail);
+        const TBaseForm::ParsedSql p = TBaseForm::ParseMainSql(sql);
+        QCOMPARE(p.tableName, table);
+        QCOMPARE(p.whereText, where);
+        QCOMPARE(p.baseSql, sql.left(sql.indexOf(';')));
+        QCOMPARE(sql::splitLines(p.newText), tail);
+        QVERIFY(p.tableNameDefined);
+    }
+
+    void formRewritesOpensAndFiltersThroughTheMarkerLine()
+    {
+        QPointer<TTestTableForm> f = makeForm(QStringLiteral("select * from UserView\r\nwhere\r\n1=1\r\n;"));
+        QCOMPARE(f->TableName, QStringLiteral("UserView\r"));
+        QCOMPARE(f->WhereText, QStringLiteral("\r\n1=1\r\n"));
+        QVERIFY(f->dsMain->isActive());
+        QCOMPARE(sql::splitLines(f->dsMain->commandText()).mid(3), (QStringList{"", "and ", "1=1;"}));
+        QCOMPARE(f->refreshLookupsCalls, 1);
+        showAndSettle(f);
+        // The filter row finds the first "1=1" line.
+        QVERIFY(f->gridPasport->applyFilterToDataSet(QStringLiteral("Login = 'nobody'")));
+        QCOMPARE(f->dsMain->recordCount(), 0);
+        delete f;
+    }
+
+    void noMainDataSetSaysSo()
+    {
+        m_dialogs->answerMessageBox(IDOK);
+        struct Bare : TBaseForm {
+            Bare() { FormCreate(); }
+            void EditField(const QString&) override {}
+            void RefreshLookups() override { QFAIL("creation should have stopped"); }
+        } bare;
+        QCOMPARE(m_dialogs->messageBoxes().size(), 1);
+        QCOMPARE(m_dialogs->messageBoxes().first().text, QStringLiteral("no dsMain"));
+        QVERIFY(!bare.dsMain);
+    }
+
+    // --- grouping --------------------------------------------------------------------------
+
+    void groupingByOneColumnSeparatesNullAndEmpty()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("A")));
+        f->GroupColExecute();
+        QCOMPARE(topTexts(f->GroupTree),
+                 (QStringList{"A: TNS_NULL (TNS_AMOUNT=1)", "A: TNS_EMPTY (TNS_AMOUNT=1)",
+                              "A: O'Brien (TNS_AMOUNT=1)", "A: x (TNS_AMOUNT=3)"}));
+        QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))->title().endsWith(QStringLiteral("TNS_GROUP(1)")));
+        IdleUpdates::instance()->runNow();
+        QVERIFY(!f->GroupBox->isHidden());
+
+        clickNode(f.get(), f->GroupTree->topLevelItem(0));
+        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = NULL"));
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"3"});
+        clickNode(f.get(), f->GroupTree->topLevelItem(1));
+        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = ''"));
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"4"});
+        clickNode(f.get(), f->GroupTree->topLevelItem(2));
+        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = 'O''Brien'"));
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"5"});
+        clickNode(f.get(), f->GroupTree->topLevelItem(3));
+        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList{"1", "2", "6"}));
+    }
+
+    void groupingByTwoColumnsNestsAndFiltersOnBoth()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        f->GroupFields = QStringList{"A", "B"};
+        f->BuildGroupTree();
+        QTreeWidgetItem* x = findTop(f->GroupTree, QStringLiteral("A: x "));
+        QVERIFY(x);
+        QCOMPARE(childTexts(x), (QStringList{"B: p (TNS_AMOUNT=2)", "B: q (TNS_AMOUNT=1)"}));
+        // A null outer value still has its inner values.
+        QCOMPARE(childTexts(f->GroupTree->topLevelItem(0)), QStringList{"B: p (TNS_AMOUNT=1)"});
+        QCOMPARE(childTexts(f->GroupTree->topLevelItem(1)), QStringList{"B: TNS_NULL (TNS_AMOUNT=1)"});
+        QVERIFY(f->gridPasport->columnByField(QStringLiteral("B"))->title().endsWith(QStringLiteral("TNS_GROUP(2)")));
+
+        clickNode(f.get(), x->child(1));
+        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("B = 'q' and A = 'x'"));
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"2"});
+        clickNode(f.get(), f->GroupTree->topLevelItem(0)->child(0));
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"3"});
+        // The grouping queries live only while the tree is built.
+        QVERIFY(f->GroupSources.isEmpty());
+        QVERIFY(f->findChildren<Query*>(QStringLiteral("qry0")).isEmpty());
+    }
+
+    void amountColumnLabelDoesNotConfuseTheNodeValue()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        f->dsMain->fieldByName(QStringLiteral("Amount"))->setDisplayLabel(TranslateKey(QStringLiteral("TNS_AMOUNT")));
+        showAndSettle(f.get());
+        f->GroupFields = QStringList{"Amount"};
+        f->BuildGroupTree();
+        QCOMPARE(topTexts(f->GroupTree).first(), QStringLiteral("TNS_AMOUNT: 5 (TNS_AMOUNT=3)"));
+        clickNode(f.get(), f->GroupTree->topLevelItem(1));
+        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("Amount = 7"));
+        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList{"3", "4"}));
+    }
+
+    void groupActionsAreEnabledByTheColumnsGrouping()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        GridColumn* a = f->gridPasport->columnByField(QStringLiteral("A"));
+        GridColumn* b = f->gridPasport->columnByField(QStringLiteral("B"));
+        f->gridPasport->setCurrentColumn(a);
+        f->IdleUpdate();
+        QVERIFY(f->GroupCol->isEnabled());
+        QVERIFY(!f->UngroupCol->isEnabled());
+        f->GroupCol->trigger();
+        f->IdleUpdate();
+        QVERIFY(!f->GroupCol->isEnabled());
+        QVERIFY(f->UngroupCol->isEnabled());
+        f->gridPasport->setCurrentColumn(b);
+        f->IdleUpdate();
+        QVERIFY(f->GroupCol->isEnabled());
+        QVERIFY(!f->UngroupCol->isEnabled());
+        f->GroupCol->trigger();
+        QCOMPARE(f->GroupFields, (QStringList{"A", "B"}));
+        f->GroupCol->trigger();   // already grouped: nothing twice
+        QCOMPARE(f->GroupFields, (QStringList{"A", "B"}));
+    }
+
+    void removingTheLastGroupingHidesTheBoxAndDropsTheFilter()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("A")));
+        f->GroupColExecute();
+        IdleUpdates::instance()->runNow();
+        clickNode(f.get(), f->GroupTree->topLevelItem(3));
+        QCOMPARE(f->dsMain->recordCount(), 3);
+        f->UngroupColExecute();
+        IdleUpdates::instance()->runNow();
+        QVERIFY(f->GroupBox->isHidden());
+        QCOMPARE(f->GroupTree->topLevelItemCount(), 0);
+        QVERIFY(!f->dsMain->isFiltered());
+        QCOMPARE(f->dsMain->recordCount(), 6);
+        QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->title(), QStringLiteral("A"));
+
+        f->GroupFields = QStringList{"B"};
+        f->BuildGroupTree();
+        IdleUpdates::instance()->runNow();
+        QVERIFY(!f->GroupBox->isHidden());
+        f->btnCloseGroupBox->click();
+        IdleUpdates::instance()->runNow();
+        QVERIFY(f->GroupBox->isHidden());
+        QVERIFY(f->GroupFields.isEmpty());
+    }
+
+    void groupingAViewWithoutWhere()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from MaterialView\n;")));
+        showAndSettle(f.get());
+        QVERIFY(f->WhereText.isEmpty());
+        f->GroupFields = QStringList{"Name_Maker"};
+        f->BuildGroupTree();
+        int total = 0;
+        for (int i = 0; i < f->GroupTree->topLevelItemCount(); ++i) {
+            const QString t = f->GroupTree->topLevelItem(i)->text(0);
+            total += t.mid(t.lastIndexOf('=') + 1).chopped(1).toInt();
+        }
+        QCOMPARE(total, f->dsMain->recordCount());
+        QVERIFY(total > 0);
+    }
+
+    // --- sorting -------------------------------------------------------------------------------
+
+    void titleClicksCycleAscendingDescendingNone()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        GridColumn* amount = f->gridPasport->columnByField(QStringLiteral("Amount"));
+        auto click = [&] {
+            QHeaderView* h = f->gridPasport->horizontalHeader();
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(amount->index()) + 5, 5));
+        };
+        click();
+        QCOMPARE(amount->sortMarker(), SortMarker::Down);
+        QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount"));
+        QCOMPARE(columnValues(f->dsMain, "Amount"), (QStringList{"5", "5", "5", "7", "7", "9"}));
+        click();
+        QCOMPARE(amount->sortMarker(), SortMarker::Up);
+        QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount DESC"));
+        QCOMPARE(columnValues(f->dsMain, "Amount").first(), QStringLiteral("9"));
+        click();
+        QCOMPARE(amount->sortMarker(), SortMarker::None);
+        QVERIFY(f->gridPasport->sortMarkedColumns().isEmpty());
+        QVERIFY(f->dsMain->sort().isEmpty());
+    }
+
+    void sortCommandsSortTheWayTheySay()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        GridColumn* amount = f->gridPasport->columnByField(QStringLiteral("Amount"));
+        GridColumn* id = f->gridPasport->columnByField(QStringLiteral("ID"));
+        f->gridPasport->setCurrentColumn(amount);
+        f->IdleUpdate();
+        QVERIFY(f->SortAsc->isEnabled() && f->SortDesc->isEnabled() && !f->SortNone->isEnabled());
+        f->SortDesc->trigger();
+        QCOMPARE(columnValues(f->dsMain, "Amount").first(), QStringLiteral("9"));
+        f->IdleUpdate();
+        QVERIFY(!f->SortDesc->isEnabled() && f->SortAsc->isEnabled() && f->SortNone->isEnabled());
+        f->SortAsc->trigger();
+        QCOMPARE(columnValues(f->dsMain, "Amount").first(), QStringLiteral("5"));
+        // A second column sorts within the first.
+        f->gridPasport->setCurrentColumn(id);
+        QCOMPARE(f->CurrentColumn(), id);
+        f->IdleUpdate();
+        QVERIFY(f->SortDesc->isEnabled());
+        f->SortDesc->trigger();
+        QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount, ID DESC"));
+        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList{"6", "2", "1", "4", "3", "5"}));
+        f->IdleUpdate();
+        f->SortNone->trigger();
+        f->gridPasport->setCurrentColumn(amount);
+        f->IdleUpdate();
+        f->SortNone->trigger();
+        QVERIFY(f->dsMain->sort().isEmpty());
+    }
+
+    // --- rights ----------------------------------------------------------------------------------
+
+    void tabWithoutRightsIsCoveredWithOnlyClose()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        f->TabRights = QString();
+        showAndSettle(f.get());
+        QCOMPARE(f->Shirma->parentWidget(), static_cast<QWidget*>(f->TabSheet1));
+        QVERIFY(f->Shirma->isVisible());
+        QCOMPARE(f->Shirma->property("text").toString(), QStringLiteral("TNS_NO_ACCESS"));
+        QStringList shown;
+        for (QToolButton* b : f->ButtonBox->widget()->findChildren<QToolButton*>())
+            if (b->isVisible())
+                shown << b->objectName();
+        QCOMPARE(shown, QStringList{"btnClose"});
+        QCOMPARE(f->btnClose->y(), 0);   // laid out again in the first slot
+
+        // Rights come back with the next tab show: the cover goes.
+        f->TabRights = QStringLiteral("READ");
+        f->FormActivate();
+        QVERIFY(f->Shirma->isHidden());
+    }
+
+    void refusedEditOnAReadOnlyTabSaysNoAccess()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        f->TabRights = QStringLiteral("R");
+        showAndSettle(f.get());
+        m_dialogs->answerMessageBox(IDOK);
+        QVERIFY_THROWS_EXCEPTION(kit::Abort, f->dsTest->edit());
+        QCOMPARE(f->dsTest->state(), DataSetState::Browse);
+        QCOMPARE(m_dialogs->messageBoxes().size(), 1);
+        QCOMPARE(m_dialogs->messageBoxes().first().text, QStringLiteral("TNS_NO_ACCESS"));
+
+        // Without "R" the refusal is silent.
+        f->TabRights = QString();
+        f->FormActivate();
+        m_dialogs->clearCalls();
+        bool allow = true;
+        f->CheckAccess(f->dsTest, QStringLiteral("E"), allow);
+        QVERIFY(!allow);
+        QVERIFY(m_dialogs->messageBoxes().isEmpty());
+    }
+
+    void everyRightsCheckingDataSetAsksTheForm()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        auto* other = new TZundADODataSet(f.get());
+        other->setCommandText(QStringLiteral("select * from GroupT;"));
+        f->BindCheckAccess();
+        f->Rights = QString();
+        QVERIFY_THROWS_EXCEPTION(kit::Abort, other->open());
+        QVERIFY(!other->isActive());
+        f->Rights = QStringLiteral("READ");
+        other->open();
+        QVERIFY(other->isActive());
+        QVERIFY(f->HasRight(QStringLiteral("D")));
+        QVERIFY(!f->HasRight(QStringLiteral("U")));
+        TRightsHolder* holder = dynamic_cast<TRightsHolder*>(static_cast<QWidget*>(f.get()));
+        QVERIFY(holder);
+        QCOMPARE(holder->GetRightsString(), QStringLiteral("READ"));
+    }
+
+    // --- the window -------------------------------------------------------------------------------
+
+    void statusLineShowsCountAndCurrent()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        f->dsMain->last();
+        IdleUpdates::instance()->runNow();
+        QCOMPARE(f->StatusBar->currentMessage(), QStringLiteral("TNS_ROWCOUNT = 6  TNS_CURRENT = 6"));
+        f->srcMain->setDataSet(nullptr);
+        IdleUpdates::instance()->runNow();
+        QCOMPARE(f->StatusBar->currentMessage(), QStringLiteral("TNS_NODATA"));
+    }
+
+    void buttonColumnFollowsTagsAndVisibility()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        const int step = f->btnFirst->height() + 1;
+        QCOMPARE(f->btnFirst->y(), 0);
+        QCOMPARE(f->btnClose->y(), 8 * step);
+        f->btnSame->hide();
+        f->btnInsert->hide();
+        f->ButtonsArranged = false;
+        IdleUpdates::instance()->runNow();
+        QCOMPARE(f->btnDelete->y(), 4 * step);
+        QCOMPARE(f->btnClose->y(), 6 * step);
+        QVERIFY(f->btnSwap->isHidden());
+        // A descendant's button with Tag 0 goes first.
+        QToolButton* extra = f->AddButton(QStringLiteral("btnExtra"), 0);
+        IdleUpdates::instance()->runNow();
+        QCOMPARE(extra->y(), 0);
+        QCOMPARE(f->btnFirst->y(), step);
+        QVERIFY(f->btnClose->width() >= f->btnClose->fontMetrics().horizontalAdvance(f->btnClose->text()));
+    }
+
+    void navigationButtonsMoveTheMainDataSet()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        QVERIFY(!f->First->isEnabled());
+        f->btnLast->click();
+        QCOMPARE(f->dsMain->recNo(), 6);
+        IdleUpdates::instance()->runNow();
+        QVERIFY(!f->Next->isEnabled());
+        QVERIFY(f->Prior->isEnabled());
+        f->btnPrior->click();
+        QCOMPARE(f->dsMain->recNo(), 5);
+    }
+
+    void doubleClickAndEnterEditTheCurrentField()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("B")));
+        f->gridPasport->setFocus();
+        QTest::keyClick(f->gridPasport, Qt::Key_Return);
+        f->gridPasportDblClick();
+        QCOMPARE(f->editedFields, (QStringList{"B", "B"}));
+    }
+
+    void toggleShowsGridOrRecordNeverNeither()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        const int shows = f->tabShows;
+        f->SwapExecute();
+        QVERIFY(f->GridPanel->isHidden());
+        QVERIFY(!f->ScrollBox1->isHidden());
+        f->dsMain->setRecNo(3);
+        f->SwapExecute();
+        QVERIFY(!f->GridPanel->isHidden());
+        QVERIFY(f->ScrollBox1->isHidden());
+        QCOMPARE(f->dsMain->recNo(), 3);
+        QCOMPARE(f->tabShows, shows + 2);
+    }
+
+    void activationRefreshesLookupsAndReappliesTheTab()
+    {
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        const int lookups = f->refreshLookupsCalls;
+        const int shows = f->tabShows;
+        f->FormActivate();
+        QCOMPARE(f->refreshLookupsCalls, lookups + 1);
+        QCOMPARE(f->tabShows, shows + 1);
+    }
+
+    void exportAppendsTheExtensionOnlyWhenMissing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("bare") << "report" << "report.csv";
+        QTest::newRow("upper case extension") << "report.CSV" << "report.CSV";
+    }
+    void exportAppendsTheExtensionOnlyWhenMissing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        f->gridPasport->setFocus();
+        f->SelectAllExecute();
+        QTemporaryDir out;
+        m_dialogs->answerFile(out.filePath(name), 2);
+        f->SaveExecute();
+        QCOMPARE(m_dialogs->calls(DialogCall::Kind::SaveFile).first().path, QStringLiteral("file1"));
+        QFile file(out.filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("O'Brien")), qPrintable(text));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
+    }
+
+    void storedLayoutComesBackAfterReopening()
+    {
+        const QStringList props{QStringLiteral("<P>.Width"),
+                                QStringLiteral("FormPanel.TabSheet1.GridPanel.<P>.Height"),
+                                QStringLiteral("FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width")};
+        const QString sql = QStringLiteral("select * from GroupT\n;");
+        QPointer<TTestTableForm> f = makeForm(sql, props);
+        showAndSettle(f);
+        f->resize(777, 500);
+        f->gridPasport->columnByField(QStringLiteral("B"))->setWidth(143);
+        f->RecordSplit->setSizes({250, 250});
+        QApplication::processEvents();
+        const int gridHeight = f->GridPanel->height();
+        f->close();
+        QTRY_VERIFY(f.isNull());
+
+        QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+        QVERIFY(ini.childGroups().contains(QStringLiteral("TTestTableForm")));
+
+        std::unique_ptr<TTestTableForm> again(makeForm(sql, props));
+        showAndSettle(again.get());
+        QApplication::processEvents();
+        QCOMPARE(again->width(), 777);
+        QCOMPARE(again->gridPasport->columnByField(QStringLiteral("B"))->width(), 143);
+        QCOMPARE(again->GridPanel->height(), gridHeight);
+    }
+};
+
+QTEST_MAIN(TestBaseForm)
+#include "tst_baseform.moc"

@@ -1,0 +1,331 @@
+#include "framework/BaseFrm.h"
+#include "framework/BaseGrid.h"
+#include "framework/TablePropFrm.h"
+#include "framework/ZundDBGrid.h"
+#include "support/TestDb.h"
+#include "support/TestTableForm.h"
+
+#include "shared/Globals.h"
+
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/ui/IdleUpdates.h>
+#include <kit/ui/ScriptedDialogs.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace kit;
+
+namespace {
+
+const char* kRows = R"(
+create table PropT (ID integer primary key, A varchar(20), B varchar(20), C integer);
+insert into PropT values (1, 'a', 'x', 3), (2, 'b', 'x', 1), (3, 'c', 'y', 2), (4, 'a', 'y', 5);
+)";
+
+QStringList items(QListWidget* l)
+{
+    QStringList out;
+    for (int i = 0; i < l->count(); ++i)
+        out << l->item(i)->text();
+    return out;
+}
+
+QStringList gridOrder(DataGrid* g, bool visibleOnly = true)
+{
+    QStringList out;
+    for (GridColumn* c : g->columnsInPosition())
+        if (!visibleOnly || c->isVisible())
+            out << c->fieldName();
+    return out;
+}
+
+QStringList values(DataSet* ds, const char* field)
+{
+    QStringList out;
+    const int f = ds->fieldByName(QLatin1String(field))->index();
+    for (int r = 0; r < ds->recordCount(); ++r)
+        out << ds->valueAt(r, f).toString();
+    return out;
+}
+
+void select(QListWidget* l, const QString& text)
+{
+    l->clearSelection();
+    for (int i = 0; i < l->count(); ++i)
+        if (l->item(i)->text() == text) {
+            l->setCurrentRow(i);
+            l->item(i)->setSelected(true);
+        }
+}
+
+} // namespace
+
+class TestTableProp : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<QMdiArea> m_area;
+    QPointer<TTestTableForm> m_form;
+
+    // A table window in a frame, shown, with the focus on its grid.
+    TTestTableForm* openForm()
+    {
+        auto* f = new TTestTableForm(QStringLiteral("select * from PropT\n;"));
+        QMdiSubWindow* sub = m_area->addSubWindow(f);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        f->show();
+        m_area->setActiveSubWindow(sub);
+        kit::IdleUpdates::instance()->runNow();
+        f->gridPasport->setFocus();
+        m_form = f;
+        return f;
+    }
+    TTablePropForm* openDialog(TTestTableForm* f)
+    {
+        f->OpenPropFormExecute();
+        return f->PropForm.data();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString db = makeTestDatabase(m_dir.path(), false);
+        QVERIFY(!db.isEmpty());
+        SetProgramLocation(m_dir.path(), QStringLiteral("tervane"));
+        m_conn = std::make_unique<Connection>();
+        m_conn->setDatabaseName(db);
+        m_conn->open();
+        m_conn->execScript(QString::fromUtf8(kRows));
+        SetMainConnection(m_conn.get());
+    }
+    void init()
+    {
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1200, 900);
+        m_area->show();
+    }
+    void cleanup()
+    {
+        delete m_form;
+        m_area.reset();
+        QVERIFY(m_dialogs->failures().isEmpty());
+        m_dialogs.reset();
+    }
+    void cleanupTestCase()
+    {
+        SetMainConnection(nullptr);
+        m_conn.reset();
+    }
+
+    void focusOnARecordEditorShowsNothing()
+    {
+        TTestTableForm* f = openForm();
+        f->editFirst->setFocus();
+        QCOMPARE(f->ActiveControl(), static_cast<QWidget*>(f->editFirst));
+        f->OpenPropFormExecute();
+        QTRY_VERIFY(f->PropForm.isNull());
+        QCOMPARE(m_area->subWindowList().size(), 1);
+    }
+
+    void isAChildWindowFilledFromTheGrid()
+    {
+        TTestTableForm* f = openForm();
+        TTablePropForm* d = openDialog(f);
+        QVERIFY(d);
+        QCOMPARE(m_area->subWindowList().size(), 2);
+        QCOMPARE(m_area->activeSubWindow()->widget(), static_cast<QWidget*>(d));
+        QVERIFY(d->windowTitle().contains(QStringLiteral("<Test table>")));
+        QCOMPARE(items(d->ColumnList), (QStringList{"ID", "A", "B", "C"}));
+        QVERIFY(!d->Panel2->isHidden());
+        // A second open reuses the one dialog.
+        f->OpenPropFormExecute();
+        QCOMPARE(f->PropForm.data(), d);
+        QCOMPARE(m_area->subWindowList().size(), 2);
+    }
+
+    void anotherGridHidesTheGroupingSection()
+    {
+        TTestTableForm* f = openForm();
+        auto* list = new TZundDBGrid(f->ScrollBox1->widget());
+        list->setObjectName(QStringLiteral("gridOther"));
+        list->setDataSource(f->srcMain);
+        list->setGeometry(0, 40, 400, 150);
+        list->show();
+        list->setFocus();
+        TTablePropForm* d = openDialog(f);
+        QVERIFY(d);
+        QCOMPARE(d->TargetGrid(), static_cast<DataGrid*>(list));
+        QVERIFY(d->Panel2->isHidden());
+    }
+
+    void sortRowsListTheMarkersInSortOrder()
+    {
+        TTestTableForm* f = openForm();
+        f->gridPasport->setSortMarker(f->gridPasport->columnByField(QStringLiteral("B")), SortMarker::Down);
+        f->gridPasport->setSortMarker(f->gridPasport->columnByField(QStringLiteral("A")), SortMarker::Up);
+        TTablePropForm* d = openDialog(f);
+        QCOMPARE(d->SortRowCount(), 2);
+        QCOMPARE(d->SortKey(0), QStringLiteral("B"));
+        QCOMPARE(d->SortValue(0), QStringLiteral("TNS_ASC"));
+        QCOMPARE(d->SortKey(1), QStringLiteral("A"));
+        QCOMPARE(d->SortValue(1), QStringLiteral("TNS_DESC"));
+        // The labels say what the rows do: B ascending, then A descending.
+        QCOMPARE(values(f->dsMain, "ID"), (QStringList{"2", "1", "3", "4"}));
+    }
+
+    void applyMovesAndHidesColumnsCloseChangesNothing()
+    {
+        TTestTableForm* f = openForm();
+        TTablePropForm* d = openDialog(f);
+        select(d->ColumnList, QStringLiteral("C"));
+        for (int i = 0; i < 3; ++i)
+            d->btnColumnUp->click();
+        QCOMPARE(items(d->ColumnList), (QStringList{"C", "ID", "A", "B"}));
+        QVERIFY(d->ColumnList->item(0)->isSelected());
+        QVERIFY(!d->ColumnList->item(1)->isSelected());
+        d->btnColumnUp->click();   // already first
+        QCOMPARE(items(d->ColumnList).first(), QStringLiteral("C"));
+        d->ColumnList->item(2)->setCheckState(Qt::Unchecked);   // A
+
+        d->btnClose->click();
+        QTRY_VERIFY(f->PropForm.isNull());
+        QCOMPARE(gridOrder(f->gridPasport), (QStringList{"ID", "A", "B", "C"}));
+
+        f->gridPasport->setFocus();
+        d = openDialog(f);
+        select(d->ColumnList, QStringLiteral("C"));
+        for (int i = 0; i < 3; ++i)
+            d->btnColumnUp->click();
+        d->ColumnList->item(2)->setCheckState(Qt::Unchecked);
+        d->btnApply->click();
+        QCOMPARE(gridOrder(f->gridPasport), (QStringList{"C", "ID", "B"}));
+        QCOMPARE(gridOrder(f->gridPasport, false), (QStringList{"C", "ID", "A", "B"}));
+        QVERIFY(f->PropForm);   // stays open after Apply
+    }
+
+    void applyGroupsTheBaseGrid()
+    {
+        TTestTableForm* f = openForm();
+        TTablePropForm* d = openDialog(f);
+        select(d->ColumnList, QStringLiteral("B"));
+        d->btnGroupRight->click();
+        d->btnGroupRight->click();   // once only
+        QCOMPARE(items(d->FieldList), QStringList{"B"});
+        d->btnApply->click();
+        QCOMPARE(f->GroupFields, QStringList{"B"});
+        kit::IdleUpdates::instance()->runNow();
+        QVERIFY(!f->GroupBox->isHidden());
+        QCOMPARE(f->GroupTree->topLevelItemCount(), 2);
+
+        // All, reorder, remove.
+        d->btnGroupAllRight->click();
+        QCOMPARE(items(d->FieldList), (QStringList{"B", "ID", "A", "C"}));
+        d->FieldList->setCurrentRow(3);
+        d->btnGroupUp->click();
+        QCOMPARE(items(d->FieldList), (QStringList{"B", "ID", "C", "A"}));
+        QCOMPARE(d->FieldList->currentRow(), 2);
+        d->FieldList->setCurrentRow(3);
+        d->btnGroupLeft->click();
+        QCOMPARE(items(d->FieldList), (QStringList{"B", "ID", "C"}));
+        QCOMPARE(d->FieldList->currentRow(), 2);
+        d->btnGroupAllLeft->click();
+        QVERIFY(items(d->FieldList).isEmpty());
+        d->btnApply->click();
+        kit::IdleUpdates::instance()->runNow();
+        QVERIFY(f->GroupBox->isHidden());
+    }
+
+    void applySortsTheWayTheRowsSay()
+    {
+        TTestTableForm* f = openForm();
+        TTablePropForm* d = openDialog(f);
+        QVERIFY(!d->SortList->isEnabled());
+        d->btnSortAllRight->click();
+        QCOMPARE(d->SortRowCount(), 4);
+        QVERIFY(d->SortList->isEnabled());
+        d->btnSortAllLeft->click();
+        QCOMPARE(d->SortRowCount(), 0);
+
+        select(d->ColumnList, QStringLiteral("C"));
+        d->btnSortRight->click();
+        d->btnSortRight->click();   // once only
+        QCOMPARE(d->SortRowCount(), 1);
+        d->SetSortValue(0, QStringLiteral("TNS_DESC"));
+        d->btnApply->click();
+        GridColumn* c = f->gridPasport->columnByField(QStringLiteral("C"));
+        QCOMPARE(c->sortMarker(), SortMarker::Up);
+        QCOMPARE(c->sortIndex(), 1);
+        QCOMPARE(values(f->dsMain, "C"), (QStringList{"5", "3", "2", "1"}));
+
+        // A second column before it, ascending; then the order is swapped.
+        select(d->ColumnList, QStringLiteral("B"));
+        d->SortList->setCurrentCell(0, 0);
+        d->btnSortRight->click();
+        QCOMPARE(d->SortKey(0), QStringLiteral("B"));
+        QCOMPARE(d->SortKey(1), QStringLiteral("C"));
+        d->btnApply->click();
+        QCOMPARE(f->dsMain->sort(), QStringLiteral("B, C DESC"));
+        QCOMPARE(values(f->dsMain, "ID"), (QStringList{"1", "2", "4", "3"}));
+        d->SortList->setCurrentCell(0, 0);
+        d->btnSortDown->click();
+        QCOMPARE(d->SortKey(0), QStringLiteral("C"));
+        QCOMPARE(d->SortValue(0), QStringLiteral("TNS_DESC"));
+        QCOMPARE(d->SortList->currentRow(), 1);
+
+        // "<" on the last row empties the list; Apply then clears the markers.
+        d->btnSortLeft->click();
+        QCOMPARE(d->SortRowCount(), 1);
+        d->btnSortLeft->click();
+        QCOMPARE(d->SortRowCount(), 0);
+        d->btnApply->click();
+        QVERIFY(f->gridPasport->sortMarkedColumns().isEmpty());
+        QVERIFY(f->dsMain->sort().isEmpty());
+    }
+
+    void activationRefillsAndDropsUnappliedChanges()
+    {
+        TTestTableForm* f = openForm();
+        TTablePropForm* d = openDialog(f);
+        d->ColumnList->item(1)->setCheckState(Qt::Unchecked);
+        f->gridPasport->columnByField(QStringLiteral("B"))->setVisible(false);
+        QMdiSubWindow* formSub = nullptr;
+        QMdiSubWindow* dialogSub = nullptr;
+        for (QMdiSubWindow* s : m_area->subWindowList())
+            (s->widget() == f ? formSub : dialogSub) = s;
+        m_area->setActiveSubWindow(formSub);
+        m_area->setActiveSubWindow(dialogSub);
+        QCOMPARE(d->ColumnList->item(1)->checkState(), Qt::Checked);    // A: not applied, lost
+        QCOMPARE(d->ColumnList->item(2)->checkState(), Qt::Unchecked);  // B: hidden in the grid
+    }
+
+    void closingTheTableWindowClosesTheDialog()
+    {
+        TTestTableForm* f = openForm();
+        QPointer<TTablePropForm> d = openDialog(f);
+        QVERIFY(d);
+        f->close();
+        QTRY_VERIFY(d.isNull());
+        QTRY_VERIFY(m_form.isNull());
+    }
+};
+
+QTEST_MAIN(TestTableProp)
+#include "tst_tableprop.moc"
