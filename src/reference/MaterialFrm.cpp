@@ -15,6 +15,7 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbComboBox.h>
+#include <kit/grid/DbEditorBase.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -44,6 +46,9 @@ TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
     CreatePersonsTab();
     // Design settings the base form reads at creation and on first showing.
     lbStore1->setText(QStringLiteral("True"));
+    // Room for the seven tabs on one line; the stored layout may change it.
+    resize(1240, 720);
+    TreeSplit->setSizes({200, 900});
     FormPanel->setMinimumWidth(300);
     SetTag(btnDelete, 8);
     SetTag(btnPrint, 9);
@@ -55,6 +60,33 @@ TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
 
 TMaterialForm::~TMaterialForm()
 {
+    // The children outlive this part of the window: none of their callbacks
+    // may reach it while they are taken down.
+    m_closing = true;
+    disconnect(qApp, nullptr, this, nullptr);
+    for (kit::TabSheet* sheet : FormPanel->pages()) {
+        sheet->onShow = nullptr;
+        sheet->onHide = nullptr;
+    }
+    for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
+        ds->beforeClose = nullptr;
+        ds->afterOpen = nullptr;
+        ds->beforeInsert = nullptr;
+        ds->afterInsert = nullptr;
+        ds->afterPost = nullptr;
+        ds->afterCancel = nullptr;
+        ds->beforeDelete = nullptr;
+        ds->afterDelete = nullptr;
+    }
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* e = dynamic_cast<kit::DbEditorBase*>(w)) {
+            e->onEnter = nullptr;
+            e->onExit = nullptr;
+            e->onEditButtonClick = nullptr;
+        }
+    for (TZundDBGrid* g : m_catalogueGrids)
+        g->onKeyDown = nullptr;
+    m_catalogueGrids.clear();
     if (MaterialForm == this)
         MaterialForm = nullptr;
 }
@@ -138,7 +170,13 @@ void TMaterialForm::FillNavigationTree()
     ComplectTree->ClearItems();
     for (const char* key : {"TNS_MATERIALS", "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
                             "TNS_RASMATSTATES", "TNS_PERSONAL", "TNS_STATUS"})
-        ComplectTree->AddItem(nullptr, TranslateKey(QLatin1String(key)));
+    {
+        // Plain entries, not objects: the record picture, no row behind them.
+        TNodeData page;
+        page.NodeType = 1;
+        page.OwnerID = -1;
+        ComplectTree->AddItem(nullptr, TranslateKey(QLatin1String(key)), page);
+    }
     ComplectTree->setUpdatesEnabled(true);
     connect(ComplectTree, &QAbstractItemView::clicked, this, [this] { ComplectTreeClick(); });
     connect(ComplectTree, &QAbstractItemView::activated, this, [this] { ComplectTreeClick(); });
@@ -541,8 +579,52 @@ void TMaterialForm::resizeEvent(QResizeEvent* event)
     FormCanResize();
 }
 
+QWidget* TMaterialForm::NewPanelSplitter(QWidget* parent, const QString& name)
+{
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(name);
+    bar->setFrameShape(QFrame::HLine);
+    bar->setFrameShadow(QFrame::Raised);
+    bar->setFixedHeight(6);
+    bar->setCursor(Qt::SplitVCursor);
+    bar->installEventFilter(this);
+    return bar;
+}
+
+bool TMaterialForm::PanelSplitterEvent(QWidget* bar, QEvent* event)
+{
+    QWidget* panel = bar == Splitter2 ? PanelRasMatView : Panel2;
+    auto* me = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (me->button() != Qt::LeftButton)
+            return false;
+        m_dragStartY = int(me->globalPosition().y());
+        m_dragStartHeight = panel->height();
+        return true;
+    case QEvent::MouseMove: {
+        if (m_dragStartY < 0)
+            return false;
+        // The record panel below keeps a little room.
+        const int room = qMax(60, bar->parentWidget()->height() - bar->height() - 40);
+        const int h = m_dragStartHeight + int(me->globalPosition().y()) - m_dragStartY;
+        panel->setFixedHeight(qBound(40, h, room));
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragStartY = -1;
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TMaterialForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Splitter2 || watched == Splitter3) {
+        if (PanelSplitterEvent(static_cast<QWidget*>(watched), event))
+            return true;
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == ScrollBox9->viewport() || watched == ScrollBoxPersonForm->viewport())
             FormCanResize();

@@ -11,7 +11,6 @@
 
 class QLabel;
 class QScrollArea;
-class QSplitter;
 class TZundADODataSet;
 class TZundADOQuery;
 class TZundDBGrid;
@@ -47,8 +46,8 @@ public:
                   *TabSheetPerson = nullptr, *TabSheetPersonStatus = nullptr;
 
     // --- materials: list, splitter, record panel ------------------------------------
-    QSplitter* MaterialSplit = nullptr;        // inside ScrollBox1
-    QWidget* PanelRasMatView = nullptr;
+    QWidget* PanelRasMatView = nullptr;        // inside ScrollBox1, above Splitter2
+    QWidget* Splitter2 = nullptr;
     TZundDBGrid* gridMaterialView = nullptr;
     QScrollArea* ScrollBox9 = nullptr;
     QLabel *labName = nullptr, *labMark = nullptr, *labConstruct = nullptr, *labMaker = nullptr,
@@ -67,8 +66,8 @@ public:
 
     // --- persons: list, splitter, record panel --------------------------------------------
     QWidget* ScrollBoxPerson = nullptr;
-    QSplitter* PersonSplit = nullptr;
-    QWidget* Panel2 = nullptr;
+    QWidget* Panel2 = nullptr;                 // above Splitter3
+    QWidget* Splitter3 = nullptr;
     TZundDBGrid* gridPerson = nullptr;
     QScrollArea* ScrollBoxPersonForm = nullptr;
     QLabel *labPersonFIO = nullptr, *labPersonAddress = nullptr, *labPersonPhone = nullptr,
@@ -160,6 +159,11 @@ private:
     QWidget* NewRecordPanel(QScrollArea* box, const QString& name, int minHeight);
     static QLabel* NewLabel(QWidget* panel, const QString& name, const QString& designText, int left,
                             int top);
+    // The bar under a list panel of fixed height: dragging it changes the height.
+    QWidget* NewPanelSplitter(QWidget* parent, const QString& name);
+    bool PanelSplitterEvent(QWidget* bar, QEvent* event);
+    int m_dragStartY = -1;
+    int m_dragStartHeight = 0;
     static void PlaceEditor(QWidget* editor, const QString& name, int left, int top, int width,
                             int height = 0);
 

@@ -21,9 +21,9 @@
 #include <kit/ui/PageControl.h>
 #include <kit/ui/TabSheet.h>
 
+#include <QHash>
 #include <QLabel>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,8 +74,12 @@ void TMaterialForm::CreateMaterialsTab()
     const char* baseColumns[] = {"Name_MatName", "Name_Material", "Mark_Material", "Name_Construct",
                                  "Name_Maker",   "SrokGod",       "SrokSlu",       "Comments",
                                  "ID_Material"};
+    // Designed widths; the stored layout replaces them.
+    const QHash<QString, int> widths{{"Name_MatName", 165}, {"Name_Material", 200}, {"Mark_Material", 120},
+                                     {"Name_Construct", 150}, {"Name_Maker", 130},  {"SrokGod", 110},
+                                     {"SrokSlu", 110},       {"Comments", 200},    {"ID_Material", 60}};
     for (const char* c : baseColumns)
-        gridPasport->addColumn(QLatin1String(c));
+        gridPasport->addColumn(QLatin1String(c), QString(), widths.value(QLatin1String(c), 100));
 
     // ScrollBox1 holds the list over the record panel.
     ScrollBox1->setWidgetResizable(true);
@@ -89,13 +93,13 @@ void TMaterialForm::CreateMaterialsTab()
         lay = new QVBoxLayout(holder);
         lay->setContentsMargins(0, 0, 0, 0);
     }
-    MaterialSplit = new QSplitter(Qt::Vertical, holder);
-    MaterialSplit->setObjectName(QStringLiteral("MaterialSplit"));
-    MaterialSplit->setChildrenCollapsible(false);
-    lay->addWidget(MaterialSplit);
+    lay->setSpacing(0);
 
-    PanelRasMatView = new QWidget(MaterialSplit);
+    // The list keeps its height (stored with the layout); the record panel
+    // takes the rest, and the bar between them moves the border.
+    PanelRasMatView = new QWidget(holder);
     PanelRasMatView->setObjectName(QStringLiteral("PanelRasMatView"));
+    PanelRasMatView->setFixedHeight(220);
     auto* listLay = new QVBoxLayout(PanelRasMatView);
     listLay->setContentsMargins(0, 0, 0, 0);
     gridMaterialView = new TZundDBGrid(PanelRasMatView);
@@ -106,16 +110,15 @@ void TMaterialForm::CreateMaterialsTab()
     const char* listColumns[] = {"Name_Material", "Mark_Material", "Name_MatName", "Name_Construct",
                                  "Name_Maker",    "SrokGod",       "SrokSlu",      "Comments"};
     for (const char* c : listColumns)
-        gridMaterialView->addColumn(QLatin1String(c));
+        gridMaterialView->addColumn(QLatin1String(c), QString(), widths.value(QLatin1String(c), 100));
     listLay->addWidget(gridMaterialView);
+    lay->addWidget(PanelRasMatView);
+    Splitter2 = NewPanelSplitter(holder, QStringLiteral("Splitter2"));
+    lay->addWidget(Splitter2);
 
-    ScrollBox9 = new QScrollArea(MaterialSplit);
+    ScrollBox9 = new QScrollArea(holder);
     QWidget* panel = NewRecordPanel(ScrollBox9, QStringLiteral("ScrollBox9"), 400);
-    MaterialSplit->addWidget(PanelRasMatView);
-    MaterialSplit->addWidget(ScrollBox9);
-    MaterialSplit->setStretchFactor(0, 1);
-    MaterialSplit->setStretchFactor(1, 0);
-    MaterialSplit->setSizes({220, 410});
+    lay->addWidget(ScrollBox9, 1);
 
     labName = NewLabel(panel, QStringLiteral("labName"), QStringLiteral("Наименование"), 24, 8);
     labMark = NewLabel(panel, QStringLiteral("labMark"), QStringLiteral("Марка"), 24, 72);
@@ -134,6 +137,9 @@ void TMaterialForm::CreateMaterialsTab()
     PlaceEditor(editConstruct, QStringLiteral("editConstruct"), 24, 160, 529);
     editMaker = new kit::DbLookupCombo(srcMaterials, QStringLiteral("IMaker"), panel);
     editMaker->setLookup(srcMaker, QStringLiteral("ID_Maker"), QStringLiteral("Name_Maker"));
+    // The catalogues keep their own rows: they are tabs of their own too.
+    editConstruct->setSyncListPosition(false);
+    editMaker->setSyncListPosition(false);
     PlaceEditor(editMaker, QStringLiteral("editMaker"), 24, 222, 529);
     editSrokGod = new kit::DbEdit(srcMaterials, QStringLiteral("SrokGod"), panel);
     PlaceEditor(editSrokGod, QStringLiteral("editSrokGod"), 24, 286, 169);

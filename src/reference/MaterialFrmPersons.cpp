@@ -16,7 +16,6 @@
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 void TMaterialForm::CreatePersonsTab()
@@ -28,13 +27,11 @@ void TMaterialForm::CreatePersonsTab()
     tabLay->addWidget(ScrollBoxPerson);
     auto* lay = new QVBoxLayout(ScrollBoxPerson);
     lay->setContentsMargins(0, 0, 0, 0);
-    PersonSplit = new QSplitter(Qt::Vertical, ScrollBoxPerson);
-    PersonSplit->setObjectName(QStringLiteral("PersonSplit"));
-    PersonSplit->setChildrenCollapsible(false);
-    lay->addWidget(PersonSplit);
+    lay->setSpacing(0);
 
-    Panel2 = new QWidget(PersonSplit);
+    Panel2 = new QWidget(ScrollBoxPerson);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedHeight(300);
     auto* listLay = new QVBoxLayout(Panel2);
     listLay->setContentsMargins(0, 0, 0, 0);
     gridPerson = new TZundDBGrid(Panel2);
@@ -42,17 +39,18 @@ void TMaterialForm::CreatePersonsTab()
     gridPerson->setDataSource(srcPersonView);
     gridPerson->setReadOnly(true);
     gridPerson->setIndicatorVisible(true);
-    for (const char* c : {"Name_PersonStatus", "FIO", "Phone", "Address", "Comments"})
-        gridPerson->addColumn(QLatin1String(c));
+    const std::pair<const char*, int> columns[] = {
+        {"Name_PersonStatus", 120}, {"FIO", 230}, {"Phone", 140}, {"Address", 180}, {"Comments", 220}};
+    for (const auto& [c, w] : columns)
+        gridPerson->addColumn(QLatin1String(c), QString(), w);
     listLay->addWidget(gridPerson);
+    lay->addWidget(Panel2);
+    Splitter3 = NewPanelSplitter(ScrollBoxPerson, QStringLiteral("Splitter3"));
+    lay->addWidget(Splitter3);
 
-    ScrollBoxPersonForm = new QScrollArea(PersonSplit);
+    ScrollBoxPersonForm = new QScrollArea(ScrollBoxPerson);
     QWidget* panel = NewRecordPanel(ScrollBoxPersonForm, QStringLiteral("ScrollBoxPersonForm"), 300);
-    PersonSplit->addWidget(Panel2);
-    PersonSplit->addWidget(ScrollBoxPersonForm);
-    PersonSplit->setStretchFactor(0, 1);
-    PersonSplit->setStretchFactor(1, 0);
-    PersonSplit->setSizes({300, 310});
+    lay->addWidget(ScrollBoxPersonForm, 1);
 
     labPersonFIO = NewLabel(panel, QStringLiteral("labPersonFIO"), QStringLiteral("FIO"), 24, 8);
     labPersonAddress = NewLabel(panel, QStringLiteral("labPersonAddress"), QStringLiteral("Address"), 24, 64);
@@ -69,6 +67,7 @@ void TMaterialForm::CreatePersonsTab()
     editPersonStatus = new kit::DbLookupCombo(srcPerson, QStringLiteral("IPersonStatus"), panel);
     editPersonStatus->setLookup(srcPersonStatus, QStringLiteral("ID_PersonStatus"),
                                 QStringLiteral("Name_PersonStatus"));
+    editPersonStatus->setSyncListPosition(false);
     PlaceEditor(editPersonStatus, QStringLiteral("editPersonStatus"), 24, 198, 517);
     editPersonComments = new kit::DbMemo(srcPerson, QStringLiteral("Comments"), panel);
     PlaceEditor(editPersonComments, QStringLiteral("editPersonComments"), 24, 252, 517, 41);

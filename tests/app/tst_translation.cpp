@@ -80,12 +80,15 @@ const char* const kProgramKeys[] = {
     "TNS_SEARCH_ALL_COLUMNS", "TNS_SEARCH_NOT_FOUND", "TNS_EXPORT_FILTER_TXT", "TNS_EXPORT_FILTER_CSV", "TNS_EXPORT_FILTER_HTM", "TNS_EXPORT_FILTER_RTF", "TNS_EXPORT_FILTER_XLS", "TNS_PREVIEW_ZOOM_IN", "TNS_PREVIEW_ZOOM_OUT", "TNS_PREVIEW_FIT_WIDTH", "TNS_PREVIEW_PAGE_TEXTS", "TNS_PREVIEW_HEADER", "TNS_PREVIEW_FOOTER", "TNS_PREVIEW_LEFT", "TNS_PREVIEW_CENTER", "TNS_PREVIEW_RIGHT",
     // The users and roles window.
     "TNS_SWITCH_RIGHT_HINT",
+    // The reference tables window.
+    "TNS_MATERIAL_NEW", "TNS_PERSON_NEW", "TNS_MATERIAL_DEL_SUPPLY", "TNS_DELETE_RECORD",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
 const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
     {"TNS_ADMIN_BAD_CHARS", "%s"},
+    {"TNS_MATERIAL_DEL_SUPPLY", "%d"},
     {"TNS_MESSAGE_OBJECT_DEL", "%d"},
     {"TNS_MESSAGE_RASMAT_DEL", "%d"},
     {"TNS_MESSAGE_DEFECT_DEL", "%d"},
