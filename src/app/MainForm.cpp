@@ -1,5 +1,8 @@
 #include "app/MainForm.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "access/AccessFrm.h"
 #include "access/Login.h"
 #include "access/PasswordFrm.h"
@@ -170,7 +173,18 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     ResetProgramState();
+    // The design size is the least; on a first run a larger screen gives most
+    // of its room, so the table windows open at a working size. A stored
+    // layout replaces this when the window is shown.
     resize(904, 674);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        const QSize wanted = QSize(avail.width() * 85 / 100, avail.height() * 85 / 100)
+                                 .expandedTo(QSize(904, 674))
+                                 .boundedTo(avail.size());
+        resize(wanted);
+        move(avail.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+    }
 
     // 1. The language: the first section of Lang.ini.
     QString error;
