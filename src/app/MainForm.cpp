@@ -78,59 +78,6 @@ namespace {
 // The section of the main window in the program's ini file.
 const char* const LayoutSection = "TMainForm";
 
-// Texts of the design that the language file may not carry yet.
-QString TranslateKeyOr(const QString& key, const QString& designText)
-{
-    if (LanguageFile && LanguageFile->hasKey(LanguageName, key))
-        return TranslateKey(key);
-    return designText;
-}
-
-// A text whose key the language file may not carry yet: the design text of
-// the interface language (Russian, else English).
-QString TextOr(const char* key, const char* russian, const char* english)
-{
-    const QString k = QLatin1String(key);
-    if (LanguageFile && LanguageFile->hasKey(LanguageName, k))
-        return TranslateKey(k);
-    return QString::fromUtf8(LanguageName == QLatin1String("Russian") ? russian : english);
-}
-
-// The table window behind a child window, when it is one.
-TBaseForm* tableWindow(QWidget* child) { return dynamic_cast<TBaseForm*>(child); }
-
-// The focused line or text editor, when it is one.
-QWidget* focusedEditor()
-{
-    QWidget* w = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w)
-        || qobject_cast<QPlainTextEdit*>(w))
-        return w;
-    return nullptr;
-}
-
-bool editorHasSelection(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->hasSelectedText();
-    if (auto* e = qobject_cast<QTextEdit*>(w))
-        return e->textCursor().hasSelection();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        return e->textCursor().hasSelection();
-    return false;
-}
-
-bool editorReadOnly(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->isReadOnly();
-    if (auto* e = qobject_cast<QTextEdit*>(w))
-        return e->isReadOnly();
-    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        return e->isReadOnly();
-    return true;
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -433,15 +380,14 @@ void TMainForm::CreateMenus()
     File1->addAction(FileExit1);
 
     View = menu(this, "View", "TNS_MENU_VIEW", "TNS_MENU_VIEW_HINT");
-    CustomerOrContractor = new QMenu(TranslateKeyOr(QStringLiteral("TNS_VIEW_SIDE"),
-                                                    QStringLiteral("View")),
+    CustomerOrContractor = new QMenu(TranslateKey(QStringLiteral("TNS_VIEW_SIDE")),
                                      View);
     CustomerOrContractor->setObjectName(QStringLiteral("CustomerOrContractor"));
     CustomerMenu = CustomerOrContractor->addAction(
-        TranslateKeyOr(QStringLiteral("TNS_CUSTOMER"), QStringLiteral("Customer")));
+        TranslateKey(QStringLiteral("TNS_CUSTOMER")));
     CustomerMenu->setObjectName(QStringLiteral("CustomerMenu"));
     ContractorMenu = CustomerOrContractor->addAction(
-        TranslateKeyOr(QStringLiteral("TNS_CONTRACTOR"), QStringLiteral("Contractor")));
+        TranslateKey(QStringLiteral("TNS_CONTRACTOR")));
     ContractorMenu->setObjectName(QStringLiteral("ContractorMenu"));
     auto* side = new QActionGroup(this);
     for (QAction* a : {CustomerMenu, ContractorMenu}) {
@@ -545,12 +491,10 @@ void TMainForm::CreateBanner()
     imageKorvat->adjustSize();
     imageKorvat->setAttribute(Qt::WA_TranslucentBackground);
     imageKorvat->setToolTip(
-        TranslateKeyOr(QStringLiteral("TNS_BANNER_HINT"),
-                       QStringLiteral("Группа компаний KORVAT")));
+        TranslateKey(QStringLiteral("TNS_BANNER_HINT")));
     labKorvat = new TLinkLabel(client);
     labKorvat->setObjectName(QStringLiteral("labKorvat"));
-    labKorvat->setText(TranslateKeyOr(QStringLiteral("TNS_BANNER_LINK"),
-                                      QStringLiteral("Прайс-лист")));
+    labKorvat->setText(TranslateKey(QStringLiteral("TNS_BANNER_LINK")));
     labKorvat->setUrl(MakerPriceListUrl());
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(20);
@@ -594,7 +538,7 @@ void TMainForm::CreateFindDialog()
     t.caption = key("TNS_SEARCH_CAPTION");
     t.textToFind = key("TNS_SEARCH_WHAT");
     t.findIn = key("TNS_SEARCH_WHERE");
-    t.allColumns = TextOr("TNS_SEARCH_ALL_COLUMNS", "Все столбцы", "All columns");
+    t.allColumns = TranslateKey(QStringLiteral("TNS_SEARCH_ALL_COLUMNS"));
     t.direction = key("TNS_SEARCH_KIND");
     t.directions = {key("TNS_SEARCH_KIND_1"), key("TNS_SEARCH_KIND_2"), key("TNS_SEARCH_KIND_3")};
     t.matching = key("TNS_SEARCH_MATCH");
@@ -604,7 +548,7 @@ void TMainForm::CreateFindDialog()
     t.formatSensitive = key("TNS_SEARCH_FORMAT");
     t.findNext = key("TNS_SEARCH_NEXT");
     t.cancel = key("TNS_BUTTON_CANCEL");
-    t.notFound = TextOr("TNS_SEARCH_NOT_FOUND", "Текст не найден.", "The text was not found.");
+    t.notFound = TranslateKey(QStringLiteral("TNS_SEARCH_NOT_FOUND"));
     FindDlg->setTexts(t);
     FindDlg->setMatchType(kit::FindMatch::AnyPart);
     FindDlg->setDirection(kit::FindDirection::All);
@@ -897,363 +841,6 @@ kit::DataGrid* TMainForm::FocusedGrid() const
 void TMainForm::qryCheckAccess(QObject*, const QString& state, bool& allow)
 {
     CheckAccessThroughWindow(ActiveChild(), state, allow);
-}
-
-// --- commands --------------------------------------------------------------------------
-
-void TMainForm::OpenJobExecute()
-{
-    OpenChildWindow(0, QStringLiteral("TJobForm"), &TMainForm::CreateJobForm, JobForm);
-}
-
-void TMainForm::OpenMaterialExecute()
-{
-    OpenChildWindow(20, QStringLiteral("TMaterialForm"), &TMainForm::CreateMaterialForm,
-                    MaterialForm);
-}
-
-void TMainForm::OpenAccessExecute()
-{
-    if (CurrentRoleId != AdministratorRoleId) {
-        ShowError(TranslateKey(QStringLiteral("TNS_ADMIN_RIGHTS")));
-        return;
-    }
-    if (FindMDIChild(QStringLiteral("TAccessForm")))
-        return;
-    if (QWidget* w = CreateAccessForm()) {
-        AccessForm = w;
-        AddChildWindow(w);
-    }
-}
-
-void TMainForm::OpenAdminExecute()
-{
-    if (CurrentRoleId != NobodyRoleId && CurrentRoleId != AdministratorRoleId)
-        return;
-    if (PatchForm)
-        PatchForm->exec();
-}
-
-namespace {
-
-// The save dialog's filters, in the order of kit::ExportFormat.
-QStringList exportFilters()
-{
-    return {
-        TextOr("TNS_EXPORT_FILTER_TXT", "Текстовые файлы (*.txt)|*.TXT", "Text files (*.txt)|*.TXT"),
-        TextOr("TNS_EXPORT_FILTER_CSV", "Значения, разделённые запятыми (*.csv)|*.CSV",
-               "Comma separated values (*.csv)|*.CSV"),
-        TextOr("TNS_EXPORT_FILTER_HTM", "Файл HTML (*.htm)|*.HTM", "HTML file (*.htm)|*.HTM"),
-        TextOr("TNS_EXPORT_FILTER_RTF", "Документ RTF (*.rtf)|*.RTF",
-               "Rich Text Format (*.rtf)|*.RTF"),
-        TextOr("TNS_EXPORT_FILTER_XLS", "Книга Microsoft Excel (*.xls)|*.XLS",
-               "Microsoft Excel Workbook (*.xls)|*.XLS"),
-    };
-}
-
-kit::PrintPreview::Texts gridPreviewTexts()
-{
-    kit::PrintPreview::Texts t;
-    t.caption = TranslateKey(QStringLiteral("TNS_PREVIEW"));
-    t.print = TranslateKey(QStringLiteral("TNS_BUTTON_PRINT"));
-    t.printSetup = TranslateKey(QStringLiteral("TNS_PRINT_SETUP"));
-    t.savePdf = TranslateKey(QStringLiteral("TNS_SAVE_PDF"));
-    t.savePdfCaption = t.savePdf;
-    t.close = TranslateKey(QStringLiteral("TNS_BUTTON_CLOSE"));
-    t.zoomIn = TextOr("TNS_PREVIEW_ZOOM_IN", "Крупнее", "Zoom in");
-    t.zoomOut = TextOr("TNS_PREVIEW_ZOOM_OUT", "Мельче", "Zoom out");
-    t.fitWidth = TextOr("TNS_PREVIEW_FIT_WIDTH", "По ширине", "Fit width");
-    t.pageTexts = TextOr("TNS_PREVIEW_PAGE_TEXTS", "Колонтитулы", "Header and footer");
-    t.header = TextOr("TNS_PREVIEW_HEADER", "Верхний колонтитул", "Page header");
-    t.footer = TextOr("TNS_PREVIEW_FOOTER", "Нижний колонтитул", "Page footer");
-    t.left = TextOr("TNS_PREVIEW_LEFT", "Слева", "Left");
-    t.center = TextOr("TNS_PREVIEW_CENTER", "По центру", "Centre");
-    t.right = TextOr("TNS_PREVIEW_RIGHT", "Справа", "Right");
-    t.pdfFileName = QStringLiteral("file1.pdf");
-    return t;
-}
-
-} // namespace
-
-void TMainForm::SaveAsExecute()
-{
-    kit::DataGrid* grid = FocusedGrid();
-    if (!grid)
-        return;
-    int filterIndex = 1;
-    const QString chosen = kit::DialogService::instance()->getSaveFileName(
-        TranslateKey(QStringLiteral("TNS_SAVEAS")), QStringLiteral("file1"), exportFilters(),
-        &filterIndex);
-    if (chosen.isEmpty())
-        return;
-    const std::optional<kit::ExportFormat> format = kit::exportFormatForFilterIndex(filterIndex);
-    if (!format)
-        return;
-    // What is selected, not the whole data set.
-    const std::unique_ptr<kit::TableSource> table = grid->toTableSource();
-    kit::ExportOptions options;
-    if (QWidget* child = ActiveChild())
-        options.documentTitle = child->windowTitle();
-    kit::WaitCursor wait;
-    kit::exportTable(*table, kit::exportFileName(chosen, *format), *format, options);
-}
-
-kit::PrintPreview* TMainForm::PreviewGrid(kit::DataGrid* grid)
-{
-    kit::WaitCursor wait;
-    // One preview at a time: it reads the table the printer is bound to.
-    delete m_gridPreview;
-    m_printTable = grid->toTableSource(kit::DataGrid::SelectionKind::All);
-    PrintDBGridEh1->setTable(m_printTable.get());
-    PrintDBGridEh1->setFont(grid->font());
-    PrintDBGridEh1->setTodayWord(TranslateKey(QStringLiteral("TNS_TODAY")));
-    auto* preview = new kit::PrintPreview(PrintDBGridEh1.get(), this);
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setTexts(gridPreviewTexts());
-    if (QWidget* child = ActiveChild())
-        preview->setWindowTitle(preview->windowTitle() + QStringLiteral(" - ")
-                                + child->windowTitle());
-    m_gridPreview = preview;
-    preview->resize(QSize(width() * 9 / 10, height() * 9 / 10).expandedTo(preview->sizeHint()));
-    preview->updatePreview();
-    preview->show();
-    preview->raise();
-    return preview;
-}
-
-kit::PrintPreview* TMainForm::GridPreview() const { return m_gridPreview.data(); }
-
-void TMainForm::PreviewExecute()
-{
-    if (kit::DataGrid* grid = FocusedGrid()) {
-        PreviewGrid(grid);
-        return;
-    }
-    if (TBaseForm* form = tableWindow(ActiveChild())) {
-        kit::WaitCursor wait;
-        form->PrintExecute();
-    }
-}
-
-void TMainForm::SwapExecute()
-{
-    TBaseForm* form = tableWindow(ActiveChild());
-    if (form && form->btnSwap && form->btnSwap->isVisible())
-        form->SwapExecute();
-}
-
-void TMainForm::OpenTablePropExecute()
-{
-    TBaseForm* form = tableWindow(ActiveChild());
-    kit::DataGrid* grid = FocusedGrid();
-    if (form && grid && grid->objectName() != QLatin1String("gridTabel"))
-        form->OpenPropFormExecute();
-}
-
-void TMainForm::FindExecute()
-{
-    kit::DataGrid* grid = FocusedGrid();
-    if (!grid || !FindDlg || !grid->dataSet())
-        return;
-    // The columns as shown, the current one selected; the text of the
-    // current cell as the text to find.
-    QList<kit::FindColumn> columns;
-    int current = -1;
-    kit::GridColumn* currentColumn = grid->currentColumn();
-    for (kit::GridColumn* c : grid->columnsInPosition()) {
-        if (!c->isVisible())
-            continue;
-        if (c == currentColumn)
-            current = int(columns.size());
-        columns.append({kit::exportTitleText(c->title()), c->fieldName()});
-    }
-    const QString text = grid->currentIndex().isValid()
-                             ? grid->currentIndex().data(Qt::DisplayRole).toString()
-                             : QString();
-    QPointer<kit::DataGrid> target(grid);
-    FindDlg->onFound = [target, columns](int, int column) {
-        // The data set stands on the row found; the cell cursor follows to
-        // the column.
-        if (!target || column < 0 || column >= columns.size())
-            return;
-        if (kit::GridColumn* c = target->columnByField(columns.at(column).fieldName))
-            target->setCurrentColumn(c);
-    };
-    FindDlg->showFor(grid->dataSet(), columns, current, text);
-}
-
-void TMainForm::SelectAllExecute()
-{
-    if (TBaseForm* form = tableWindow(ActiveChild())) {
-        form->SelectAllExecute();
-        return;
-    }
-    if (kit::DataGrid* grid = FocusedGrid())
-        grid->selectAll();
-}
-
-void TMainForm::PrintSmetaExecute()
-{
-    if (!PivotReport)
-        return;
-    PivotReport->setTitle(TranslateKey(QStringLiteral("TNS_PIVOT_REPORT")));
-    PivotReport->Preview(this);
-}
-
-void TMainForm::PrintMatExecute()
-{
-    if (!MaterialReport)
-        return;
-    MaterialReport->setTitle(TranslateKey(QStringLiteral("TNS_MATERIAL_REPORT")));
-    MaterialReport->Preview(this);
-}
-
-void TMainForm::PrintJobExecute()
-{
-    if (!JobReport)
-        return;
-    JobReport->setTitle(TranslateKey(QStringLiteral("TNS_WORK_REPORT")));
-    JobReport->Preview(this);
-}
-
-void TMainForm::PrintTabelExecute()
-{
-    if (!TabelReport)
-        return;
-    TabelReport->setTitle(TranslateKey(QStringLiteral("TNS_TABEL")));
-    TabelReport->Preview(this);
-}
-
-void TMainForm::CheckComplectExecute()
-{
-    // Brings the job window to the front when there is one.
-    if (!FindMDIChild(QStringLiteral("TJobForm")))
-        return;
-    TBaseForm* job = tableWindow(ActiveChild());
-    if (!job)
-        return;
-    job->SetComplectVisible(!job->ComplectVisible());
-    CheckComplect->setChecked(job->ComplectVisible());
-}
-
-void TMainForm::EditCutExecute()
-{
-    QWidget* w = focusedEditor();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->cut();
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->cut();
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->cut();
-}
-
-void TMainForm::EditCopyExecute()
-{
-    QWidget* w = focusedEditor();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->copy();
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->copy();
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->copy();
-}
-
-void TMainForm::EditPasteExecute()
-{
-    QWidget* w = focusedEditor();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->paste();
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->paste();
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->paste();
-}
-
-void TMainForm::FontEdit1Execute()
-{
-    QFont f = m_lastFont;
-    if (!kit::DialogService::instance()->getFont(f, 12))
-        return;
-    m_lastFont = f;
-    setFont(f);
-    for (QWidget* child : ChildWindows()) {
-        // The button column is laid out again for the new font.
-        if (TBaseForm* form = tableWindow(child))
-            form->ButtonsArranged = false;
-        child->setFont(f);
-    }
-}
-
-void TMainForm::OpenHelpExecute()
-{
-    // The HTML help next to the program, in the system's browser.
-    if (!TLinkLabel::urlOpener()(QUrl::fromLocalFile(HelpFilePath())))
-        QApplication::beep();
-}
-
-void TMainForm::HelpAbout1Execute()
-{
-    if (AboutForm)
-        AboutForm->exec();
-}
-
-void TMainForm::UpdateDataBaseExecute()
-{
-    // Any statement may come from the file: the administrator's command.
-    if (CurrentRoleId != NobodyRoleId && CurrentRoleId != AdministratorRoleId)
-        return;
-    UpgradeDatabase();
-    const QString name = kit::DialogService::instance()->getOpenFileName(
-        QString(), ProgramDir(), QStringList(), nullptr, QStringLiteral("sql"));
-    if (name.isEmpty())
-        return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw kit::DbError(file.errorString());
-    QByteArray bytes = file.readAll();
-    const int zero = int(bytes.indexOf('\0'));
-    if (zero >= 0)
-        bytes.truncate(zero);
-    QueryField(TLangFile::decode(bytes), QString(), true);
-}
-
-void TMainForm::ActionUpdate()
-{
-    if (!ClientArea)
-        return;
-    QWidget* child = ActiveChild();
-    TBaseForm* form = tableWindow(child);
-    const bool children = !ClientArea->subWindowList().isEmpty();
-    for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1})
-        a->setEnabled(children);
-    const bool administrator = CurrentRoleId == AdministratorRoleId;
-    OpenAccess->setEnabled(administrator);
-    OpenAdmin->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
-    // The file may hold any statement, so it is the administrator's (or
-    // anybody's while no administrator is defined).
-    UpdateDataBase->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
-
-    kit::DataGrid* grid = FocusedGrid();
-    SaveAs->setEnabled(grid);
-    Preview->setEnabled(grid);
-    SelectAll->setEnabled(grid);
-    Find->setEnabled(grid);
-    OpenTableProp->setEnabled(form && grid && grid->objectName() != QLatin1String("gridTabel"));
-    Swap->setEnabled(form && form->btnSwap && form->btnSwap->isVisible());
-    const bool jobActive = form && QLatin1String(form->metaObject()->className()) == "TJobForm";
-    CheckComplect->setEnabled(jobActive);
-    if (TBaseForm* job = tableWindow(JobForm))
-        CheckComplect->setChecked(job->ComplectVisible());
-    else
-        CheckComplect->setChecked(false);
-
-    QWidget* editor = focusedEditor();
-    const bool selection = editor && editorHasSelection(editor);
-    EditCut1->setEnabled(selection && !editorReadOnly(editor));
-    EditCopy1->setEnabled(selection);
-    const QClipboard* clip = QApplication::clipboard();
-    EditPaste1->setEnabled(editor && !editorReadOnly(editor) && clip
-                           && !clip->text().isEmpty());
 }
 
 // --- the windows made at start ------------------------------------------------------
