@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DataSetSupport.h"
 #include "DbError.h"
 
 #include <QFileInfo>
@@ -125,12 +126,7 @@ QString Connection::lastErrorMessage() const { return engineMessage(m_handle); }
 
 qint64 Connection::lastInsertId() const { return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0; }
 
-namespace {
-struct Stmt {
-    sqlite3_stmt* st = nullptr;
-    ~Stmt() { if (st) sqlite3_finalize(st); }
-};
-} // namespace
+using detail::Stmt;
 
 int Connection::exec(const QString& sql, const QVariantMap& params)
 {

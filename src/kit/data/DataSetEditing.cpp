@@ -1,0 +1,369 @@
+#include "DataSet.h"
+#include "DataSetSupport.h"
+#include "DataSource.h"
+#include "FilterExpression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kit {
+
+using detail::Stmt;
+using detail::splitNames;
+
+// --- editing ------------------------------------------------------------------
+
+void DataSet::computeCalc(Row& r)
+{
+    if (!onCalcFields || m_calcDefs.empty())
+        return;
+    DataSetState saved = m_state;
+    Row* savedRow = m_calcRow;
+    m_state = DataSetState::CalcFields;
+    m_calcRow = &r;
+    for (const auto& f : m_fields)
+        if (f->isCalculated())
+            r.values[f->index()] = QVariant();
+    try {
+        onCalcFields(*this);
+    } catch (...) {
+        m_state = saved;
+        m_calcRow = savedRow;
+        throw;
+    }
+    m_state = saved;
+    m_calcRow = savedRow;
+}
+
+void DataSet::edit()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    if (isEditing())
+        return;
+    if (m_view.empty()) {
+        insert();
+        return;
+    }
+    if (m_readOnly)
+        throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
+    doBeforeEdit();
+    m_backup = QVector<QVariant>(currentRow()->values, currentRow()->values + m_fields.size());
+    m_state = DataSetState::Edit;
+    m_modified = false;
+    notifyState();
+    fire(afterEdit);
+}
+
+void DataSet::insert()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    if (m_readOnly)
+        throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
+    checkBrowseMode();
+    doBeforeInsert();
+    fire(beforeScroll);
+    Row r;
+    r.id = m_nextId++;
+    r.values = m_cells.alloc(int(m_fields.size()));
+    int pos = m_cur < 0 ? 0 : m_cur;
+    m_rows.push_back(r);
+    m_view.insert(m_view.begin() + pos, int(m_rows.size()) - 1);
+    m_cur = pos;
+    m_bof = m_eof = false;
+    m_backup.clear();
+    m_state = DataSetState::Insert;
+    // A detail linked by index fields takes the master's values.
+    if (m_masterSource && m_paramNames.isEmpty() && m_masterSource->dataSet() &&
+        m_masterSource->dataSet()->isActive()) {
+        QStringList idx = splitNames(m_indexFieldNames);
+        for (int i = 0; i < m_masterFields.size() && i < idx.size(); ++i) {
+            Field* mf = m_masterSource->dataSet()->findField(m_masterFields[i]);
+            int fi = fieldIndexOf(idx[i]);
+            if (mf && fi >= 0)
+                m_rows.back().values[fi] = toRaw(m_fields[size_t(fi)].get(), mf->value());
+        }
+    }
+    m_modified = false;
+    notifyReset();
+    notifyState();
+    notifyScrolled();
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void DataSet::append()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    checkBrowseMode();
+    // Append is an insert after the last row.
+    int saved = m_cur;
+    m_cur = int(m_view.size());
+    try {
+        insert();
+    } catch (...) {
+        if (!isEditing())
+            m_cur = std::min(saved, int(m_view.size()) - 1);
+        throw;
+    }
+}
+
+void DataSet::validateRow(const Row& r) const
+{
+    for (const auto& f : m_fields) {
+        if (f->isCalculated() || f->originColumn().isEmpty())
+            continue;
+        const QVariant& v = r.values[f->index()];
+        if (!v.isValid() || v.isNull())
+            continue;
+        if (f->dataType() == FieldType::String && f->size() > 0 && v.toString().size() > f->size())
+            throw DbError(QStringLiteral("'%1' is longer than %2 characters.").arg(f->displayLabel()).arg(f->size()));
+    }
+}
+
+QVariant DataSet::storageValue(const Field* f, const QVariant& raw) const
+{
+    if (!raw.isValid() || raw.isNull())
+        return QVariant();
+    switch (f->dataType()) {
+    case FieldType::Boolean: return QVariant(qlonglong(raw.toBool() ? 1 : 0));
+    case FieldType::Decimal: return QVariant(format::roundMoney(raw.toDouble()));
+    default: return raw;
+    }
+}
+
+void DataSet::writeInsert()
+{
+    Connection* c = connection();
+    const QString table = updateTable();
+    if (table.isEmpty())
+        throw DbError(QStringLiteral("%1: no table to write to.").arg(objectName()));
+    Row* r = currentRow();
+    QStringList cols, marks;
+    QVariantMap params;
+    QSet<QString> used;
+    for (const auto& f : m_fields) {
+        if (f->isCalculated() || f->originColumn().isEmpty())
+            continue;
+        const QVariant& v = r->values[f->index()];
+        if (!v.isValid() || v.isNull())
+            continue;
+        QString col = f->originColumn();
+        if (used.contains(col.toLower()))
+            continue;
+        used.insert(col.toLower());
+        QString p = QStringLiteral("p%1").arg(cols.size());
+        cols << QStringLiteral("\"%1\"").arg(col);
+        marks << QStringLiteral(":") + p;
+        params.insert(p, storageValue(f.get(), v));
+    }
+    QString sql = cols.isEmpty()
+        ? QStringLiteral("insert into \"%1\" default values;").arg(table)
+        : QStringLiteral("insert into \"%1\" (%2) values (%3);").arg(table, cols.join(", "), marks.join(", "));
+    c->exec(sql, params);
+    qint64 id = c->lastInsertId();
+
+    // Read back the key and the defaults the engine filled in.
+    sqlite3* h = c->handle();
+    Stmt s;
+    QByteArray q = QStringLiteral("select * from \"%1\" where rowid = %2;").arg(table).arg(id).toUtf8();
+    if (sqlite3_prepare_v2(h, q.constData(), -1, &s.st, nullptr) != SQLITE_OK || !s.st)
+        return;
+    if (sqlite3_step(s.st) != SQLITE_ROW)
+        return;
+    const int n = sqlite3_column_count(s.st);
+    for (int i = 0; i < n; ++i) {
+        QString col = QString::fromUtf8(sqlite3_column_name(s.st, i));
+        QVariant v;
+        switch (sqlite3_column_type(s.st, i)) {
+        case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(s.st, i)); break;
+        case SQLITE_FLOAT: v = sqlite3_column_double(s.st, i); break;
+        case SQLITE_NULL: break;
+        default:
+            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)), sqlite3_column_bytes(s.st, i));
+        }
+        for (const auto& f : m_fields)
+            if (!f->isCalculated() && f->originColumn().compare(col, Qt::CaseInsensitive) == 0)
+                r->values[f->index()] = toRaw(f.get(), v);
+    }
+}
+
+void DataSet::writeUpdate()
+{
+    Connection* c = connection();
+    const QString table = updateTable();
+    const QString key = keyField();
+    if (table.isEmpty() || key.isEmpty())
+        throw DbError(QStringLiteral("%1: no key to write the record by.").arg(objectName()));
+    int keyIndex = -1;
+    for (const auto& f : m_fields)
+        if (!f->isCalculated() && (f->originColumn().compare(key, Qt::CaseInsensitive) == 0 ||
+                                   (keyIndex < 0 && f->fieldName().compare(key, Qt::CaseInsensitive) == 0)))
+            if (keyIndex < 0)
+                keyIndex = f->index();
+    if (keyIndex < 0)
+        throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
+    Row* r = currentRow();
+    QStringList sets;
+    QVariantMap params;
+    QSet<QString> used;
+    for (const auto& f : m_fields) {
+        if (f->isCalculated() || f->originColumn().isEmpty())
+            continue;
+        const QVariant& v = r->values[f->index()];
+        const QVariant& o = f->index() < m_backup.size() ? m_backup[f->index()] : QVariant();
+        bool same = (v.isNull() || !v.isValid()) ? (o.isNull() || !o.isValid()) : (v == o);
+        if (same)
+            continue;
+        QString col = f->originColumn();
+        if (used.contains(col.toLower()))
+            continue;
+        used.insert(col.toLower());
+        QString p = QStringLiteral("p%1").arg(sets.size());
+        sets << QStringLiteral("\"%1\" = :%2").arg(col, p);
+        params.insert(p, storageValue(f.get(), v));
+    }
+    if (sets.isEmpty())
+        return;
+    params.insert(QStringLiteral("k0"), m_backup.value(keyIndex));
+    QString sql = QStringLiteral("update \"%1\" set %2 where \"%3\" = :k0;").arg(table, sets.join(", "), key);
+    int changed = c->exec(sql, params);
+    if (changed == 0)
+        throw DbError(QStringLiteral("The record was not found for updating; it may have been deleted by another user."));
+}
+
+void DataSet::updateRecord()
+{
+    if (!isEditing() || m_updatingRecord)
+        return;
+    m_updatingRecord = true;
+    try {
+        for (DataSource* s : dataSources())
+            s->runUpdateRecordHooks();
+    } catch (...) {
+        m_updatingRecord = false;
+        throw;
+    }
+    m_updatingRecord = false;
+}
+
+void DataSet::post()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (!isEditing())
+        return;
+    fire(beforePost);
+    Row* r = currentRow();
+    validateRow(*r);
+    if (m_state == DataSetState::Insert)
+        writeInsert();
+    else if (m_modified)
+        writeUpdate();
+    m_state = DataSetState::Browse;
+    m_backup.clear();
+    m_modified = false;
+    computeCalc(*r);
+    notifyRow(m_cur);
+    notifyState();
+    fire(afterPost);
+}
+
+void DataSet::removeViewRow(int viewIndex)
+{
+    int rowIndex = m_view[size_t(viewIndex)];
+    m_view.erase(m_view.begin() + viewIndex);
+    m_rows.erase(m_rows.begin() + rowIndex);
+    for (int& v : m_view)
+        if (v > rowIndex)
+            --v;
+    if (m_cur >= int(m_view.size()))
+        m_cur = int(m_view.size()) - 1;
+    m_bof = m_view.empty();
+    m_eof = m_view.empty() || m_cur == int(m_view.size()) - 1;
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    fire(beforeCancel);
+    if (m_state == DataSetState::Insert) {
+        removeViewRow(m_cur);
+        m_eof = m_view.empty();
+        m_bof = m_view.empty();
+    } else if (Row* r = currentRow()) {
+        std::copy(m_backup.begin(), m_backup.end(), r->values);
+    }
+    m_state = DataSetState::Browse;
+    m_backup.clear();
+    m_modified = false;
+    notifyReset();
+    notifyState();
+    notifyScrolled();
+    fire(afterCancel);
+}
+
+void DataSet::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::deleteRecord()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw DbError(QStringLiteral("Cannot perform this operation on an empty data set."));
+    if (m_readOnly)
+        throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
+    if (m_state == DataSetState::Edit)
+        cancel();
+    doBeforeDelete();
+    fire(beforeScroll);
+    const QString table = updateTable();
+    const QString key = keyField();
+    if (table.isEmpty() || key.isEmpty())
+        throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
+    Field* kf = nullptr;
+    for (const auto& f : m_fields)
+        if (!f->isCalculated() && f->originColumn().compare(key, Qt::CaseInsensitive) == 0) {
+            kf = f.get();
+            break;
+        }
+    if (!kf)
+        kf = findField(key);
+    if (!kf)
+        throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
+    connection()->exec(QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
+                       {{QStringLiteral("k0"), kf->value()}});
+    removeViewRow(m_cur);
+    notifyReset();
+    notifyScrolled();
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+} // namespace kit

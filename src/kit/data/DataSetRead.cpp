@@ -1,0 +1,319 @@
+#include "DataSet.h"
+#include "DataSetSupport.h"
+#include "DataSource.h"
+#include "FilterExpression.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kit {
+
+using detail::Stmt;
+using detail::splitNames;
+
+namespace {
+
+FieldType typeFromDecl(const char* decl, int* size, bool* known)
+{
+    *size = 0;
+    *known = decl != nullptr;
+    if (!decl)
+        return FieldType::String;
+    QByteArray d = QByteArray(decl).toUpper();
+    int open = int(d.indexOf('('));
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB")) {
+        if (open >= 0)
+            *size = d.mid(open + 1, d.indexOf(')') - open - 1).trimmed().toInt();
+        return FieldType::String;
+    }
+    if (d.contains("BOOL"))
+        return FieldType::Boolean;
+    if (d.contains("DATE") || d.contains("TIME"))
+        return FieldType::DateTime;
+    if (d.contains("DEC") || d.contains("NUMERIC") || d.contains("MONEY") || d.contains("CURRENCY"))
+        return FieldType::Decimal;
+    if (d.contains("INT"))
+        return FieldType::Integer;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB"))
+        return FieldType::Float;
+    *known = false;
+    return FieldType::String;
+}
+
+// Repeated texts of a column (units, currency names, flags, object paths)
+// share one QString, which saves most of the allocations of a large read.
+// A small direct-mapped cache; a column whose texts rarely repeat stops
+// using it after a while.
+class TextInterner {
+public:
+    // Fills an empty cell with the text; repeated texts share one QString.
+    void put(QVariant* cell, const char* data, int size)
+    {
+        if (m_off || size > 64) {
+            new (cell) QVariant(QString::fromUtf8(data, size));
+            return;
+        }
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        uint32_t h = 2166136261u ^ uint32_t(size);
+        for (int i = 0; i < size; ++i)
+            h = (h ^ uint8_t(data[i])) * 16777619u;
+        Slot& slot = m_slots[h & (kSlots - 1)];
+        ++m_lookups;
+        if (slot.size == size && slot.hash == h && std::memcmp(slot.bytes, data, size_t(size)) == 0) {
+            ++m_hits;
+            new (cell) QVariant(slot.text);
+            return;
+        }
+        slot.size = size;
+        slot.hash = h;
+        std::memcpy(slot.bytes, data, size_t(size));
+        slot.text = QString::fromUtf8(data, size);
+        new (cell) QVariant(slot.text);
+        if (m_lookups == 4096 && m_hits < 1024)
+            m_off = true;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        int size = -1;
+        uint32_t hash = 0;
+        char bytes[64];
+        QString text;
+    };
+    std::vector<Slot> m_slots;
+    int m_lookups = 0, m_hits = 0;
+    bool m_off = false;
+};
+
+} // namespace
+
+// Reading the rows of the statement and settling the fields from it.
+
+void DataSet::buildFields(void* stmtPtr)
+{
+    auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
+    const int n = sqlite3_column_count(st);
+    std::vector<std::unique_ptr<Field>> old;
+    old.swap(m_fields);
+    const QString table = updateTable();
+    Connection* c = connection();
+    const bool view = !table.isEmpty() && c->isView(table);
+    QStringList viewCols = view ? c->columnNames(table) : QStringList();
+
+    auto takeOld = [&old](const QString& name) -> std::unique_ptr<Field> {
+        for (auto& f : old)
+            if (f && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                return std::move(f);
+        return nullptr;
+    };
+    for (int i = 0; i < n; ++i) {
+        QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+        int size = 0;
+        bool known = false;
+        FieldType t = typeFromDecl(sqlite3_column_decltype(st, i), &size, &known);
+        std::unique_ptr<Field> f = takeOld(name);
+        if (f) {
+            f->m_type = t;
+            f->m_size = size;
+            f->m_index = i;
+        } else {
+            f = std::make_unique<Field>(this, name, t, size, i);
+        }
+        f->m_name = name;
+        f->m_calculated = false;
+        const char* tn = sqlite3_column_table_name(st, i);
+        const char* on = sqlite3_column_origin_name(st, i);
+        QString origin;
+        if (tn && on && QString::fromUtf8(tn).compare(table, Qt::CaseInsensitive) == 0)
+            origin = QString::fromUtf8(on);
+        else if (view && viewCols.contains(name, Qt::CaseInsensitive))
+            origin = name;
+        f->m_origin = origin;
+        // Unknown declared types are settled from the values (see readRows).
+        if (!known)
+            f->m_size = -1;
+        m_fields.push_back(std::move(f));
+    }
+    for (auto& def : m_calcDefs) {
+        std::unique_ptr<Field> f = takeOld(def->fieldName());
+        if (!f) {
+            f = std::make_unique<Field>(this, def->fieldName(), def->dataType(), def->size(), 0);
+            f->m_label = def->m_label;
+            f->m_visible = def->m_visible;
+            f->m_displayWidth = def->m_displayWidth;
+            f->onGetText = def->onGetText;
+        }
+        f->m_index = int(m_fields.size());
+        f->m_calculated = true;
+        f->m_origin.clear();
+        m_fields.push_back(std::move(f));
+    }
+}
+
+void DataSet::readRows()
+{
+    Connection* c = connection();
+    if (!c->isOpen())
+        c->open();
+    sqlite3* h = c->handle();
+
+    // Parameters of a master link come from the master's current row.
+    QVariantMap params = m_params;
+    if (m_masterSource && !m_paramNames.isEmpty()) {
+        DataSet* m = m_masterSource->dataSet();
+        for (int i = 0; i < m_paramNames.size(); ++i) {
+            QVariant v;
+            if (m && m->isActive() && !m->isEmpty()) {
+                Field* mf = m->findField(m_paramNames[i]);
+                if (!mf && i < m_masterFields.size())
+                    mf = m->findField(m_masterFields[i]);
+                if (!mf && m_masterFields.size() == 1)
+                    mf = m->findField(m_masterFields[0]);
+                if (mf) {
+                    v = mf->value();
+                    if (mf->dataType() == FieldType::DateTime && v.isValid())
+                        v = format::dateTimeToIso(v.toDateTime());
+                }
+            }
+            params.insert(m_paramNames[i], v);
+            setParam(m_paramNames[i], v);
+        }
+    }
+
+    Stmt s;
+    QByteArray sql = m_commandText.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &s.st, &tail) != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    if (!s.st)
+        throw DbError(QStringLiteral("The statement is empty."));
+    bindNamedParams(s.st, params);
+
+    const bool firstBuild = m_fields.empty() || m_state == DataSetState::Inactive;
+    if (firstBuild)
+        buildFields(s.st);
+    const int n = sqlite3_column_count(s.st);
+    const int total = int(m_fields.size());
+    std::vector<FieldType> types(static_cast<size_t>(n));
+    std::vector<char> unknown(static_cast<size_t>(n));
+    for (int i = 0; i < n && i < total; ++i) {
+        types[size_t(i)] = m_fields[size_t(i)]->dataType();
+        unknown[size_t(i)] = m_fields[size_t(i)]->m_size == -1;
+    }
+    std::vector<int> seen(static_cast<size_t>(n), 0);   // bit 1 integer, 2 float, 4 text
+    std::vector<TextInterner> texts(static_cast<size_t>(n));
+
+    std::vector<Row> rows;
+    CellArena cells;
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+        Row r;
+        r.id = m_nextId++;
+        r.values = cells.alloc(total);
+        QVariant* out = r.values;
+        // The cells are fresh, empty variants: values are built in place.
+        for (int i = 0; i < n && i < total; ++i) {
+            const int ct = sqlite3_column_type(s.st, i);
+            if (ct == SQLITE_NULL)
+                continue;
+            QVariant* cell = out + i;
+            if (unknown[size_t(i)]) {
+                if (ct == SQLITE_INTEGER) { seen[size_t(i)] |= 1; new (cell) QVariant(qlonglong(sqlite3_column_int64(s.st, i))); }
+                else if (ct == SQLITE_FLOAT) { seen[size_t(i)] |= 2; new (cell) QVariant(sqlite3_column_double(s.st, i)); }
+                else {
+                    seen[size_t(i)] |= 4;
+                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
+                    texts[size_t(i)].put(cell, t, sqlite3_column_bytes(s.st, i));
+                }
+                continue;
+            }
+            switch (types[size_t(i)]) {
+            case FieldType::Integer:
+                if (ct == SQLITE_INTEGER)
+                    new (cell) QVariant(qlonglong(sqlite3_column_int64(s.st, i)));
+                else
+                    new (cell) QVariant(qlonglong(std::llround(sqlite3_column_double(s.st, i))));
+                break;
+            case FieldType::Float:
+                new (cell) QVariant(sqlite3_column_double(s.st, i));
+                break;
+            case FieldType::Decimal:
+                new (cell) QVariant(format::roundMoney(sqlite3_column_double(s.st, i)));
+                break;
+            case FieldType::Boolean:
+                new (cell) QVariant(sqlite3_column_int(s.st, i) != 0);
+                break;
+            case FieldType::DateTime:
+            case FieldType::String: {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
+                texts[size_t(i)].put(cell, t, sqlite3_column_bytes(s.st, i));
+                break;
+            }
+            }
+        }
+        rows.push_back(r);
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+
+    // Settle the types of computed columns from what they hold.
+    for (int i = 0; i < n && i < total; ++i) {
+        if (!unknown[size_t(i)])
+            continue;
+        Field* f = m_fields[size_t(i)].get();
+        int sn = seen[size_t(i)];
+        if (sn & 4 || sn == 0) {
+            f->m_type = FieldType::String;
+            for (auto& r : rows)
+                if (r.values[i].isValid() && r.values[i].typeId() != QMetaType::QString)
+                    r.values[i] = QVariant(r.values[i].typeId() == QMetaType::Double
+                                               ? format::numberToText(r.values[i].toDouble())
+                                               : r.values[i].toString());
+        } else if (sn & 2) {
+            f->m_type = FieldType::Float;
+            for (auto& r : rows)
+                if (r.values[i].isValid())
+                    r.values[i] = QVariant(r.values[i].toDouble());
+        } else {
+            f->m_type = FieldType::Integer;
+        }
+        f->m_size = 0;
+    }
+    if (m_state == DataSetState::Inactive) {
+        // Keep the settled types for the next reads of this open.
+    }
+
+    m_rows.swap(rows);
+    std::swap(m_cells, cells);
+    for (auto& r : m_rows)
+        computeCalc(r);
+    try {
+        compileSort();
+    } catch (const DbError&) {
+        m_sortKeys.clear();
+    }
+    m_filterBound = false;
+    if (m_filtered && m_filterTree) {
+        QString unknownName = m_filterTree->bind([this](const QString& nm) -> const Field* { return findField(nm); });
+        m_filterBound = unknownName.isEmpty();
+    }
+    rebuildView(0);
+}
+
+QVariant* DataSet::CellArena::alloc(int n)
+{
+    if (used + size_t(n) > capacity) {
+        const size_t block = std::max<size_t>(size_t(n) * 2048, 4096);
+        blocks.push_back(std::make_unique<QVariant[]>(block));
+        used = 0;
+        capacity = block;
+    }
+    QVariant* p = blocks.back().get() + used;
+    used += size_t(n);
+    return p;
+}
+
+} // namespace kit
