@@ -27,21 +27,13 @@ void TJobReport::build()
     b1->addHLine(QStringLiteral("QRShape1"), 0);
     b1->addHLine(QStringLiteral("QRShape2"), 10.2);
     b1->addLabel(QStringLiteral("labWork"), QString(), 3.4, 3.4, reportFont(8, true));
-    AddColumnHead(b1, QStringLiteral("labUnitWhat"), 91.4, 15.5, 3.9, 6);
-    AddColumnHead(b1, QStringLiteral("labUnits"), 110.1, 12.1, 3.9, 6);
-    AddColumnHead(b1, QStringLiteral("labTaxUnit"), 125.3, 10.4, 3.9, 6);
+    AddPivotHeads(b1, QStringLiteral(""), {0, 91.4, 15.5, 110.1, 125.3}, 3.9);
     b1->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.0, reportFont(8, true));
     AddMoneyLabel(b1, QStringLiteral("labDoll"), 0, 5.9, 8, true);
     AddMoneyLabel(b1, QStringLiteral("labEuro"), 1, 5.9, 8, true);
     AddMoneyLabel(b1, QStringLiteral("labUE"), 2, 5.9, 8, true);
 
-    kit::ReportBand* d1 = addBand(BandKind::SubDetail, QStringLiteral("QRSubDetail1"), 3.4);
-    d1->setDataSet(ADODataSet1);
-    d1->addField(QStringLiteral("Name"), 3.4, 0.5, 84.9, reportFont(6));
-    d1->addField(QStringLiteral("What"), 91.4, 0.5, 15.5, reportFont(6));
-    AddNumberField(d1, QStringLiteral("Amount"), 110.1, 0.5, 12.1, 6);
-    AddNumberField(d1, QStringLiteral("Cost"), 125.3, 0.5, 10.4, 6);
-    AddMoneyFields(d1, 0.5, 6);
+    kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1, {84.9, 91.4, 15.5, 110.1, 125.3});
 
     kit::ReportBand* b3 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), 3.4);
     b3->setColor(QColor(192, 220, 192));

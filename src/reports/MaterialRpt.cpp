@@ -28,21 +28,13 @@ void TMaterialReport::build()
     b1->addHLine(QStringLiteral("QRShape1"), 0);
     b1->addHLine(QStringLiteral("QRShape2"), 10.2);
     b1->addLabel(QStringLiteral("labMat"), QString(), 3.4, 3.4, reportFont(8, true));
-    AddColumnHead(b1, QStringLiteral("labUnitWhat"), 91.4, 15.5, 3.9, 6);
-    AddColumnHead(b1, QStringLiteral("labUnits"), 110.1, 12.1, 3.9, 6);
-    AddColumnHead(b1, QStringLiteral("labTaxUnit"), 125.3, 10.4, 3.9, 6);
+    AddPivotHeads(b1, QStringLiteral(""), {0, 91.4, 15.5, 110.1, 125.3}, 3.9);
     b1->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.0, reportFont(8, true));
     AddMoneyLabel(b1, QStringLiteral("labDoll"), 0, 5.9, 8, true);
     AddMoneyLabel(b1, QStringLiteral("labEuro"), 1, 5.9, 8, true);
     AddMoneyLabel(b1, QStringLiteral("labUE"), 2, 5.9, 8, true);
 
-    kit::ReportBand* d2 = addBand(BandKind::SubDetail, QStringLiteral("QRSubDetail2"), 3.4);
-    d2->setDataSet(ADODataSet2);
-    d2->addField(QStringLiteral("Name"), 3.4, 0.5, 56.1, reportFont(6));
-    d2->addField(QStringLiteral("What"), 91.4, 0.5, 15.5, reportFont(6));
-    AddNumberField(d2, QStringLiteral("Amount"), 110.1, 0.5, 12.1, 6);
-    AddNumberField(d2, QStringLiteral("Cost"), 125.3, 0.5, 10.4, 6);
-    AddMoneyFields(d2, 0.5, 6);
+    kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2, {56.1, 91.4, 15.5, 110.1, 125.3});
 
     kit::ReportBand* b3 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), 3.8);
     b3->setColor(QColor(192, 220, 192));

@@ -39,38 +39,22 @@ void TPivotReport::build()
     b1->addHLine(QStringLiteral("QRShape1"), 0);
     b1->addHLine(QStringLiteral("QRShape2"), 12.3);
     b1->addLabel(QStringLiteral("labWork"), QString(), 5.1, 4.5, reportFont(8, true));
-    AddColumnHead(b1, QStringLiteral("labUnitWhat"), 62.7, 15.5, 5.0, 6);
-    AddColumnHead(b1, QStringLiteral("labUnits"), 81.3, 12.1, 5.0, 6);
-    AddColumnHead(b1, QStringLiteral("labTaxUnit"), 96.5, 10.4, 5.0, 6);
+    AddPivotHeads(b1, QStringLiteral(""), {0, 62.7, 15.5, 81.3, 96.5}, 5.0);
     b1->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.2, reportFont(8, true));
     AddMoneyLabel(b1, QStringLiteral("labDoll"), 0, 6.6, 8, true);
     AddMoneyLabel(b1, QStringLiteral("labEuro"), 1, 6.6, 8, true);
     AddMoneyLabel(b1, QStringLiteral("labUE"), 2, 6.6, 8, true);
 
-    kit::ReportBand* d1 = addBand(BandKind::SubDetail, QStringLiteral("QRSubDetail1"), 3.4);
-    d1->setDataSet(ADODataSet1);
-    d1->addField(QStringLiteral("Name"), 3.4, 0.5, 56.1, reportFont(6));
-    d1->addField(QStringLiteral("What"), 62.7, 0.5, 15.5, reportFont(6));
-    AddNumberField(d1, QStringLiteral("Amount"), 81.3, 0.5, 12.1, 6);
-    AddNumberField(d1, QStringLiteral("Cost"), 96.5, 0.5, 10.4, 6);
-    AddMoneyFields(d1, 0.5, 6);
+    kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1, {56.1, 62.7, 15.5, 81.3, 96.5});
 
     // Materials section, with the totals of works and materials.
     kit::ReportBand* b2 = addBand(BandKind::GroupHeader, QStringLiteral("QRBand2"), 10.2);
     b2->addHLine(QStringLiteral("QRShape3"), 0);
     b2->addHLine(QStringLiteral("QRShape4"), 10.2);
     b2->addLabel(QStringLiteral("labMat"), QString(), 3.4, 3.4, reportFont(8, true));
-    AddColumnHead(b2, QStringLiteral("labUnitWhat2"), 62.7, 17.1, 3.9, 6);
-    AddColumnHead(b2, QStringLiteral("labUnits2"), 81.3, 12.1, 3.9, 6);
-    AddColumnHead(b2, QStringLiteral("labTaxUnit2"), 96.5, 10.4, 3.9, 6);
+    AddPivotHeads(b2, QStringLiteral("2"), {0, 62.7, 17.1, 81.3, 96.5}, 3.9);
 
-    kit::ReportBand* d2 = addBand(BandKind::SubDetail, QStringLiteral("QRSubDetail2"), 3.4);
-    d2->setDataSet(ADODataSet2);
-    d2->addField(QStringLiteral("Name"), 3.4, 0.5, 56.1, reportFont(6));
-    d2->addField(QStringLiteral("What"), 62.7, 0.5, 17.1, reportFont(6));
-    AddNumberField(d2, QStringLiteral("Amount"), 81.3, 0.5, 12.1, 6);
-    AddNumberField(d2, QStringLiteral("Cost"), 96.5, 0.5, 10.4, 6);
-    AddMoneyFields(d2, 0.5, 6);
+    kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2, {56.1, 62.7, 17.1, 81.3, 96.5});
 
     kit::ReportBand* b3 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), 11.0);
     b3->setColor(MoneyGreen);

@@ -110,6 +110,26 @@ void AddMoneyFields(kit::ReportBand* band, double top, double pointSize)
         AddNumberField(band, MoneyField(c), MoneyLeft[c], top, MoneyWidth, pointSize);
 }
 
+kit::ReportBand* AddPivotDetailBand(kit::Report& report, const QString& bandName, kit::DataSet* ds,
+                                    const PivotColumns& c)
+{
+    kit::ReportBand* d = report.addBand(kit::BandKind::SubDetail, bandName, 3.4);
+    d->setDataSet(ds);
+    d->addField(QStringLiteral("Name"), 3.4, 0.5, c.nameWidth, kit::reportFont(6));
+    d->addField(QStringLiteral("What"), c.whatLeft, 0.5, c.whatWidth, kit::reportFont(6));
+    AddNumberField(d, QStringLiteral("Amount"), c.amountLeft, 0.5, 12.1, 6);
+    AddNumberField(d, QStringLiteral("Cost"), c.costLeft, 0.5, 10.4, 6);
+    AddMoneyFields(d, 0.5, 6);
+    return d;
+}
+
+void AddPivotHeads(kit::ReportBand* band, const QString& suffix, const PivotColumns& c, double top)
+{
+    AddColumnHead(band, QStringLiteral("labUnitWhat") + suffix, c.whatLeft, c.whatWidth, top, 6);
+    AddColumnHead(band, QStringLiteral("labUnits") + suffix, c.amountLeft, 12.1, top, 6);
+    AddColumnHead(band, QStringLiteral("labTaxUnit") + suffix, c.costLeft, 10.4, top, 6);
+}
+
 kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int column, double top,
                                 double pointSize, bool bold)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "kit/report/Report.h"
 // What the four printed reports share: the current object of the job
 // window, the object limit of the summary view's statements, the currency
 // heads, the money columns and the texts of the preview window.
@@ -63,6 +64,19 @@ kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int 
 // A centred bold head over a column that grows with its text.
 kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, double left, double width,
                                 double top, double pointSize);
+
+// Where the columns of a PivotView category stand: name, unit, quantity, price.
+struct PivotColumns {
+    double nameWidth;
+    double whatLeft, whatWidth;
+    double amountLeft, costLeft;
+};
+// The detail band of a category: its rows' name, unit, quantity, price and
+// the three money columns, in 6-point type.
+kit::ReportBand* AddPivotDetailBand(kit::Report& report, const QString& bandName, kit::DataSet* ds,
+                                    const PivotColumns& columns);
+// The heads over unit, quantity and price; names get the suffix ("labUnits2").
+void AddPivotHeads(kit::ReportBand* band, const QString& suffix, const PivotColumns& columns, double top);
 
 // The preview window's texts in the current language.
 void ApplyPreviewTexts();
