@@ -28,25 +28,7 @@ QString csvField(const QString& text)
 
 void writeCsvTable(const TableSource& table, QIODevice& out)
 {
-    QTextStream s(&out);
-    s.setEncoding(QStringConverter::Utf8);
-    s.setGenerateByteOrderMark(true);
-    const int cols = table.columnCount();
-    auto line = [&](auto cell) {
-        for (int c = 0; c < cols; ++c) {
-            if (c)
-                s << ',';
-            s << csvField(cell(c));
-        }
-        s << "\r\n";
-    };
-    line([&](int c) { return exportTitleText(table.title(c)); });
-    for (int r = 0, n = table.rowCount(); r < n; ++r)
-        line([&](int c) { return table.text(r, c); });
-    if (table.hasFooter())
-        line([&](int c) { return table.footerText(c); });
-    s.flush();
-    exportsupport::checkStream(s, out);
+    exportsupport::writeDelimited(table, out, QChar(u','), [](const QString& t) { return csvField(t); });
 }
 
 } // namespace kit

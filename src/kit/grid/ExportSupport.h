@@ -30,4 +30,30 @@ inline void writeBytes(QIODevice& out, const QByteArray& bytes)
         throw ExportError(out.errorString());
 }
 
+// Titles, rows and footer as lines of cells joined by a separator, CRLF line
+// ends, UTF-8 with a byte order mark; `cell` makes a value safe for the format.
+template <class CellText>
+void writeDelimited(const TableSource& table, QIODevice& out, QChar separator, CellText cell)
+{
+    QTextStream s(&out);
+    s.setEncoding(QStringConverter::Utf8);
+    s.setGenerateByteOrderMark(true);
+    const int cols = table.columnCount();
+    auto line = [&](auto text) {
+        for (int c = 0; c < cols; ++c) {
+            if (c)
+                s << separator;
+            s << cell(text(c));
+        }
+        s << "\r\n";
+    };
+    line([&](int c) { return exportTitleText(table.title(c)); });
+    for (int r = 0, n = table.rowCount(); r < n; ++r)
+        line([&](int c) { return table.text(r, c); });
+    if (table.hasFooter())
+        line([&](int c) { return table.footerText(c); });
+    s.flush();
+    checkStream(s, out);
+}
+
 } // namespace kit::exportsupport

@@ -16,25 +16,7 @@ QString flat(QString s)
 
 void writeTextTable(const TableSource& table, QIODevice& out)
 {
-    QTextStream s(&out);
-    s.setEncoding(QStringConverter::Utf8);
-    s.setGenerateByteOrderMark(true);
-    const int cols = table.columnCount();
-    auto line = [&](auto cell) {
-        for (int c = 0; c < cols; ++c) {
-            if (c)
-                s << '\t';
-            s << flat(cell(c));
-        }
-        s << "\r\n";
-    };
-    line([&](int c) { return exportTitleText(table.title(c)); });
-    for (int r = 0, n = table.rowCount(); r < n; ++r)
-        line([&](int c) { return table.text(r, c); });
-    if (table.hasFooter())
-        line([&](int c) { return table.footerText(c); });
-    s.flush();
-    exportsupport::checkStream(s, out);
+    exportsupport::writeDelimited(table, out, QChar(u'\t'), [](const QString& t) { return flat(t); });
 }
 
 } // namespace kit
