@@ -377,11 +377,10 @@ void TBaseForm::SelectAllExecute()
 
 void TBaseForm::SaveExecute()
 {
-    const QStringList filters{QStringLiteral("Text files (*.txt)|*.TXT"),
-                              QStringLiteral("Comma separated values (*.csv)|*.CSV"),
-                              QStringLiteral("HTML file (*.htm)|*.HTM"),
-                              QStringLiteral("Rich Text Format (*.rtf)|*.RTF"),
-                              QStringLiteral("Microsoft Excel Workbook (*.xls)|*.XLS")};
+    // In the order of kit::ExportFormat.
+    const QStringList filters{tr_("TNS_EXPORT_FILTER_TXT"), tr_("TNS_EXPORT_FILTER_CSV"),
+                              tr_("TNS_EXPORT_FILTER_HTM"), tr_("TNS_EXPORT_FILTER_RTF"),
+                              tr_("TNS_EXPORT_FILTER_XLS")};
     int index = 1;
     QString name = kit::DialogService::instance()->getSaveFileName(
         tr_("TNS_SAVEAS"), QStringLiteral("file1"), filters, &index);

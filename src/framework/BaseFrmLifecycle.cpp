@@ -58,7 +58,11 @@ void TBaseForm::SaveLayout()
         return;
     m_settings = std::make_unique<QSettings>(ProgramIniPath(), QSettings::IniFormat);
     PropStorageEh1->setSettings(m_settings.get());
-    PropStorageEh1->setSection(QString::fromLatin1(metaObject()->className()));
+    // The section was named while the descendant was whole: from the base
+    // destructor (the program closing with the window open) the class name
+    // would be the base's, and every window would write over one section.
+    if (PropStorageEh1->section().isEmpty())
+        PropStorageEh1->setSection(QString::fromLatin1(metaObject()->className()));
     PropStorageEh1->save();
     m_settings->sync();
 }

@@ -557,6 +557,26 @@ private Q_SLOTS:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 1);
     }
 
+    void exportFiltersComeFromTheLanguageFile()
+    {
+        QTemporaryDir dir;
+        QFile lang(dir.filePath(QStringLiteral("Lang.ini")));
+        QVERIFY(lang.open(QIODevice::WriteOnly));
+        lang.write("[Russian]\nTNS_EXPORT_FILTER_TXT=\xd0\xa2\xd0\xb5\xd0\xba\xd1\x81\xd1\x82 (*.txt)|*.TXT\n"
+                   "TNS_EXPORT_FILTER_XLS=\xd0\x9a\xd0\xbd\xd0\xb8\xd0\xb3\xd0\xb0 (*.xls)|*.XLS\n");
+        lang.close();
+        QVERIFY(OpenLanguageFile(lang.fileName()));
+        std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
+        showAndSettle(f.get());
+        m_dialogs->answerFile(QString(), 1);
+        f->SaveExecute();
+        CloseLanguageFile();
+        const QStringList filters = m_dialogs->calls(DialogCall::Kind::SaveFile).first().filters;
+        QCOMPARE(filters.size(), 5);
+        QCOMPARE(filters.at(0), QStringLiteral("Текст (*.txt)|*.TXT"));
+        QCOMPARE(filters.at(4), QStringLiteral("Книга (*.xls)|*.XLS"));
+    }
+
     void storedLayoutComesBackAfterReopening()
     {
         const QStringList props{QStringLiteral("<P>.Width"),

@@ -503,6 +503,19 @@ private Q_SLOTS:
         QCOMPARE(f->Panel2->height(), 300);
     }
 
+    void layoutIsStoredUnderItsClassWhenDestroyedOpen()
+    {
+        // The program closing with the window open destroys it without a close.
+        TMaterialForm* f = openForm();
+        f->resize(1111, 700);
+        idle();
+        delete f;
+        QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+        QVERIFY(ini.childGroups().contains(QStringLiteral("TMaterialForm")));
+        QVERIFY(!ini.childGroups().contains(QStringLiteral("TBaseForm")));
+        QCOMPARE(ini.value(QStringLiteral("TMaterialForm/<P>.Width")).toInt(), 1111);
+    }
+
     // --- persons ------------------------------------------------------------------------------
 
     void newPersonIsSavedAndTheListGoesToItsLastRow()
