@@ -1,6 +1,8 @@
 #include "app/MainForm.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QScreen>
 
 #include "access/AccessFrm.h"
@@ -117,6 +119,29 @@ TMainForm::~TMainForm()
 
 // --- creation ---------------------------------------------------------------------
 
+// The toolkit's own texts (Yes/No buttons, the file dialogs) follow the
+// interface language; a language the toolkit has no translation for keeps
+// its English.
+void TMainForm::InstallToolkitTranslation()
+{
+    static const struct { const char* section; const char* locale; } known[] = {
+        {"Russian", "ru"}, {"English", "en"}};
+    delete m_qtTranslator;
+    m_qtTranslator = nullptr;
+    for (const auto& k : known) {
+        if (LanguageName != QLatin1String(k.section))
+            continue;
+        auto* t = new QTranslator(this);
+        if (t->load(QStringLiteral("qtbase_") + QLatin1String(k.locale),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(t);
+            m_qtTranslator = t;
+        } else {
+            delete t;
+        }
+    }
+}
+
 void TMainForm::FormCreate()
 {
     ResetProgramState();
@@ -142,6 +167,7 @@ void TMainForm::FormCreate()
         return;
     }
     kit::Application::setErrorCaption(TranslateKey(QStringLiteral("TNS_ERROR")));
+    InstallToolkitTranslation();
 
     ClientArea = new QMdiArea(this);
     ClientArea->setObjectName(QStringLiteral("ClientArea"));

@@ -18,6 +18,7 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QStatusBar;
+class QTranslator;
 class TInputDateForm;
 class TLinkLabel;
 class TPasswordDlg;
@@ -137,6 +138,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void InstallToolkitTranslation();
+    QTranslator* m_qtTranslator = nullptr;
     void FormCreate();
     void CreateActions();
     void CreateMenus();

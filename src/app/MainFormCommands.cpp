@@ -14,6 +14,7 @@
 #include "app/Pictures.h"
 #include "database/UpgradeDatabase.h"
 #include "framework/BaseFrm.h"
+#include "framework/GridExport.h"
 #include "framework/InputDateFrm.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
@@ -147,17 +148,6 @@ void TMainForm::OpenAdminExecute()
 namespace {
 
 // The save dialog's filters, in the order of kit::ExportFormat.
-QStringList exportFilters()
-{
-    return {
-        TranslateKey(QStringLiteral("TNS_EXPORT_FILTER_TXT")),
-        TranslateKey(QStringLiteral("TNS_EXPORT_FILTER_CSV")),
-        TranslateKey(QStringLiteral("TNS_EXPORT_FILTER_HTM")),
-        TranslateKey(QStringLiteral("TNS_EXPORT_FILTER_RTF")),
-        TranslateKey(QStringLiteral("TNS_EXPORT_FILTER_XLS")),
-    };
-}
-
 kit::PrintPreview::Texts gridPreviewTexts()
 {
     kit::PrintPreview::Texts t;
@@ -185,24 +175,8 @@ kit::PrintPreview::Texts gridPreviewTexts()
 void TMainForm::SaveAsExecute()
 {
     kit::DataGrid* grid = FocusedGrid();
-    if (!grid)
-        return;
-    int filterIndex = 1;
-    const QString chosen = kit::DialogService::instance()->getSaveFileName(
-        TranslateKey(QStringLiteral("TNS_SAVEAS")), QStringLiteral("file1"), exportFilters(),
-        &filterIndex);
-    if (chosen.isEmpty())
-        return;
-    const std::optional<kit::ExportFormat> format = kit::exportFormatForFilterIndex(filterIndex);
-    if (!format)
-        return;
-    // What is selected, not the whole data set.
-    const std::unique_ptr<kit::TableSource> table = grid->toTableSource();
-    kit::ExportOptions options;
-    if (QWidget* child = ActiveChild())
-        options.documentTitle = child->windowTitle();
-    kit::WaitCursor wait;
-    kit::exportTable(*table, kit::exportFileName(chosen, *format), *format, options);
+    QWidget* child = ActiveChild();
+    ExportGridSelection(grid, child ? child->windowTitle() : QString());
 }
 
 kit::PrintPreview* TMainForm::PreviewGrid(kit::DataGrid* grid)

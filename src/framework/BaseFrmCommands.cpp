@@ -2,6 +2,7 @@
 // lists and date filter, find, export, print, the table/record toggle and the
 // table properties dialog.
 #include "framework/BaseFrm.h"
+#include "framework/GridExport.h"
 
 #include "app/MainForm.h"
 #include "framework/BaseGrid.h"
@@ -377,23 +378,7 @@ void TBaseForm::SelectAllExecute()
 
 void TBaseForm::SaveExecute()
 {
-    // In the order of kit::ExportFormat.
-    const QStringList filters{tr_("TNS_EXPORT_FILTER_TXT"), tr_("TNS_EXPORT_FILTER_CSV"),
-                              tr_("TNS_EXPORT_FILTER_HTM"), tr_("TNS_EXPORT_FILTER_RTF"),
-                              tr_("TNS_EXPORT_FILTER_XLS")};
-    int index = 1;
-    QString name = kit::DialogService::instance()->getSaveFileName(
-        tr_("TNS_SAVEAS"), QStringLiteral("file1"), filters, &index);
-    if (name.isEmpty())
-        return;
-    const auto format = kit::exportFormatForFilterIndex(index);
-    if (!format)
-        return;
-    name = kit::exportFileName(name, *format);
-    auto table = gridPasport->toTableSource();
-    kit::ExportOptions options;
-    options.documentTitle = windowTitle();
-    kit::exportTable(*table, name, *format, options);
+    ExportGridSelection(gridPasport, windowTitle());
 }
 
 void TBaseForm::PrintExecute()

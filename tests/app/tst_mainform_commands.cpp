@@ -264,6 +264,24 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
     }
 
+    // A file that cannot be written is reported with its name.
+    void exportToAnUnwritablePlaceSaysSo()
+    {
+        prepare();
+        start();
+        auto* child = addChild(new TPlainChild);
+        focus(child->grid);
+        child->grid->selectRow(0);
+        const QString target = file("no such folder/report.csv");
+        m_dialogs->answerFile(target, 2);
+        m_form->SaveAsExecute();
+        QVERIFY(!QFile::exists(target));
+        const QList<kit::DialogCall> boxes = m_dialogs->messageBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.contains(target), qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().flags & kit::MB_ICONMASK, kit::MB_ICONERROR);
+    }
+
     void gridCommandsFollowTheFocus_data()
     {
         QTest::addColumn<bool>("tableWindow");

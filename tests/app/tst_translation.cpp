@@ -82,6 +82,8 @@ const char* const kProgramKeys[] = {
     "TNS_SWITCH_RIGHT_HINT",
     // The reference tables window.
     "TNS_MATERIAL_NEW", "TNS_PERSON_NEW", "TNS_MATERIAL_DEL_SUPPLY", "TNS_DELETE_RECORD",
+    // A file the export could not write.
+    "TNS_EXPORT_FAILED",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
@@ -89,6 +91,7 @@ const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
     {"TNS_ADMIN_BAD_CHARS", "%s"},
     {"TNS_MATERIAL_DEL_SUPPLY", "%d"},
+    {"TNS_EXPORT_FAILED", "%s"},
     {"TNS_MESSAGE_OBJECT_DEL", "%d"},
     {"TNS_MESSAGE_RASMAT_DEL", "%d"},
     {"TNS_MESSAGE_DEFECT_DEL", "%d"},

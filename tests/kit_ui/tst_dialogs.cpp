@@ -96,7 +96,7 @@ void TestDialogs::windowsFiltersBecomeQtFilters()
     const QStringList filters{"Text files (*.txt)|*.TXT", "Scripts|*.sql;*.ddl",
                               "Everything (*)"};
     QCOMPARE(DialogService::qtNameFilters(filters),
-             QStringList({"Text files (*.txt) (*.TXT *.txt)", "Scripts (*.sql *.SQL *.ddl *.DDL)",
+             QStringList({"Text files (*.TXT *.txt)", "Scripts (*.sql *.SQL *.ddl *.DDL)",
                           "Everything (*)"}));
 }
 

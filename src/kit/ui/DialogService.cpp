@@ -173,8 +173,15 @@ QStringList DialogService::qtNameFilters(const QStringList& filters)
                 if (!patterns.contains(v))
                     patterns << v;
         }
-        out << f.left(bar).trimmed() + QLatin1String(" (") + patterns.join(QLatin1Char(' '))
-                + QLatin1Char(')');
+        // The description usually names its pattern already ("Text files
+        // (*.txt)"); the dialog shows the full list once, not twice.
+        QString description = f.left(bar).trimmed();
+        if (description.endsWith(QLatin1Char(')'))) {
+            const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+            if (open > 0 && description.mid(open).contains(QLatin1Char('*')))
+                description = description.left(open).trimmed();
+        }
+        out << description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out;
 }
