@@ -124,10 +124,12 @@ void TBaseForm::BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fi
             QFont font = gridPasport->horizontalHeader()->font();
             font.setUnderline(true);
             c->setTitleFont(font);
+            c->setTitleColor(QColor(Qt::blue));
             c->setTitle(label + QStringLiteral("  ") + tr_("TNS_GROUP") + QStringLiteral("(") +
                         QString::number(pos + 1) + QStringLiteral(")"));
         } else {
             c->setTitleFont(std::nullopt);
+            c->setTitleColor(std::nullopt);
             c->setTitle(QString());
         }
     }

@@ -203,6 +203,8 @@ private Q_SLOTS:
                  (QStringList{"A: TNS_NULL (TNS_AMOUNT=1)", "A: TNS_EMPTY (TNS_AMOUNT=1)",
                               "A: O'Brien (TNS_AMOUNT=1)", "A: x (TNS_AMOUNT=3)"}));
         QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))->title().endsWith(QStringLiteral("TNS_GROUP(1)")));
+        QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->titleColor(), std::optional<QColor>(QColor(Qt::blue)));
+        QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))->titleFont()->underline());
         IdleUpdates::instance()->runNow();
         QVERIFY(!f->GroupBox->isHidden());
 

@@ -133,7 +133,8 @@ void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIn
 
     // bg: the piece of header this section paints; textRect: where the text
     // sits (wider than bg for a shared upper title, the neighbours paint the rest).
-    auto drawPart = [&](const QRect& bg, const QRect& textRect, const QString& text, QFont font) {
+    auto drawPart = [&](const QRect& bg, const QRect& textRect, const QString& text, QFont font,
+                        const QColor& color) {
         QStyleOptionHeader opt;
         initStyleOption(&opt);
         opt.rect = bg;
@@ -144,7 +145,7 @@ void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIn
         painter->restore();
         painter->setClipRect(bg);
         painter->setFont(font);
-        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->setPen(color);
         painter->drawText(textRect.adjusted(3, 0, -3, 0), Qt::AlignCenter | Qt::TextSingleLine,
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width() - 6));
     };
@@ -163,11 +164,13 @@ void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIn
         int l2 = this->logicalIndex(vLast);
         int x2 = sectionViewportPosition(l2) + sectionSize(l2);
         QRect span(x1, rect.top(), x2 - x1, line);
-        drawPart(QRect(rect.left(), rect.top(), rect.width(), line), span, top, font());
+        drawPart(QRect(rect.left(), rect.top(), rect.width(), line), span, top, font(),
+                 palette().color(QPalette::ButtonText));
         bottom = QRect(rect.left(), rect.top() + line, rect.width(), rect.height() - line);
     }
     QFont f = col->titleFont().value_or(font());
-    drawPart(bottom, bottom, col->titleBottom(), f);
+    drawPart(bottom, bottom, col->titleBottom(), f,
+             col->titleColor().value_or(palette().color(QPalette::ButtonText)));
 
     if (col->sortMarker() != SortMarker::None) {
         const int s = qMax(4, fontMetrics().height() / 3);

@@ -63,6 +63,12 @@ void GridColumn::setTitleFont(const std::optional<QFont>& f)
     changed();
 }
 
+void GridColumn::setTitleColor(const std::optional<QColor>& c)
+{
+    m_titleColor = c;
+    changed();
+}
+
 int GridColumn::width() const
 {
     if (m_grid)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ public:
     // Title font override (e.g. the grouping form's blue underlined titles).
     std::optional<QFont> titleFont() const { return m_titleFont; }
     void setTitleFont(const std::optional<QFont>& f);
+    // Title colour override; none: the header's text colour.
+    std::optional<QColor> titleColor() const { return m_titleColor; }
+    void setTitleColor(const std::optional<QColor>& c);
 
     int width() const;
     void setWidth(int w);
@@ -78,6 +82,7 @@ private:
     QString m_fieldName;
     QString m_title;
     std::optional<QFont> m_titleFont;
+    std::optional<QColor> m_titleColor;
     int m_width = -1;
     bool m_visible = true;
     bool m_readOnly = false;
