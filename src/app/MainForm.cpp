@@ -808,12 +808,14 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
     window->setFont(font());
     QMdiSubWindow* sub = ClientArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    // A window that did not size itself gets a working size, not its
-    // smallest one; a layout it stores overrides this when it is shown.
-    if (!window->testAttribute(Qt::WA_Resized)) {
+    // The frame takes the size the window gave itself (the area would give it
+    // the size hint, which may be a sliver), or a working size when it gave
+    // none; a layout it stores overrides this when it is shown.
+    {
         const QSize area = ClientArea->viewport()->size();
         const QSize most(area.width() * 85 / 100, area.height() * 85 / 100);
-        sub->resize(sub->sizeHint().expandedTo(QSize(760, 480)).boundedTo(most));
+        const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : sub->sizeHint();
+        sub->resize(wanted.expandedTo(QSize(760, 480)).expandedTo(sub->minimumSizeHint()).boundedTo(most));
     }
     window->show();
     return sub;

@@ -39,6 +39,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -195,6 +196,13 @@ void TBaseForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    // Closed from inside (its Close button) the window would leave its
+    // frame behind, empty and open.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        QTimer::singleShot(0, sub, [sub] {
+            if (sub->isVisible())
+                sub->close();
+        });
 }
 
 void TBaseForm::FormClose()

@@ -21,10 +21,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,11 +70,12 @@ QWidget* toolPanel(QWidget* parent, const char* name, QToolButton** right, QTool
     return p;
 }
 
+// The column as the grid shows it: its title, else its field's label.
 QString labelOf(const kit::GridColumn* c)
 {
-    if (kit::Field* f = c->field())
-        return f->displayLabel();
-    return c->fieldName();
+    QString t = c->title();
+    t.replace(QLatin1Char('|'), QLatin1Char(' '));
+    return t.isEmpty() ? c->fieldName() : t;
 }
 
 } // namespace
@@ -262,6 +265,12 @@ void TTablePropForm::FillLists()
         item->setCheckState(c->isVisible() ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, c->index());
     }
+    // Wide enough for the longest title without a horizontal scroll bar
+    // (up to a half of the screen's usual width).
+    // Panel margins and frames take the rest.
+    const int need = ColumnList->sizeHintForColumn(0) + ColumnList->verticalScrollBar()->sizeHint().width() +
+                     2 * ColumnList->frameWidth() + 20;
+    ColumnListPanel->setMinimumWidth(qMin(need, 500));
     if (m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport)) {
         FieldList->clear();
         kit::DataSet* ds = m_grid->dataSet();
@@ -579,6 +588,13 @@ void TTablePropForm::closeEvent(QCloseEvent* event)
     if (isVisible())
         storage.save();
     QWidget::closeEvent(event);
+    // Closed from inside (Cancel, or its table window closing) the dialog
+    // would leave its frame behind, empty and open.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        QTimer::singleShot(0, sub, [sub] {
+            if (sub->isVisible())
+                sub->close();
+        });
 }
 
 void TTablePropForm::showEvent(QShowEvent* event)

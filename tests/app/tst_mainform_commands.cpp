@@ -646,6 +646,23 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->messageBoxes().size(), 0);
     }
 
+    // A window that sizes itself keeps a working size in its frame, not the
+    // frame's size hint (which was a sliver of a grid row).
+    void theReferenceTablesOpenAtAWorkingSize()
+    {
+        prepare();
+        m_form.reset();
+        QSettings(file("tervane.ini"), QSettings::IniFormat).setValue("TMainForm/Height", 800);
+        start();
+        QVERIFY(m_form->ChildWindows().isEmpty());
+        m_form->OpenMaterialExecute();
+        QVERIFY(MaterialForm);
+        QWidget* frame = MaterialForm->parentWidget();
+        QVERIFY(frame);
+        QVERIFY2(frame->height() >= 400, qPrintable(QString::number(frame->height())));
+        QVERIFY2(frame->width() >= 700, qPrintable(QString::number(frame->width())));
+    }
+
     void usersAndRolesForTheAdministratorOnly()
     {
         prepare();

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -161,6 +162,25 @@ private Q_SLOTS:
         QCOMPARE(m_area->subWindowList().size(), 2);
     }
 
+    void columnListShowsTitlesInFull()
+    {
+        TTestTableForm* f = openForm();
+        const QString longTitle = QStringLiteral("Наименование материала поставщика");
+        f->gridPasport->columnByField(QStringLiteral("B"))->setTitle(longTitle);
+        f->gridPasport->columnByField(QStringLiteral("C"))->setTitle(QStringLiteral("Money|Dollar"));
+        TTablePropForm* d = openDialog(f);
+        QCOMPARE(items(d->ColumnList), (QStringList{"ID", "A", longTitle, "Money Dollar"}));
+        // A narrow frame still leaves the whole title readable.
+        m_area->activeSubWindow()->resize(560, 450);
+        QTRY_VERIFY(d->ColumnList->viewport()->width() >= d->ColumnList->sizeHintForColumn(0));
+        QVERIFY(d->ColumnList->horizontalScrollBar()->maximum() == 0);
+        // The rows are matched by what they show.
+        select(d->ColumnList, longTitle);
+        d->btnColumnUp->click();
+        d->btnApply->click();
+        QCOMPARE(gridOrder(f->gridPasport), (QStringList{"ID", "B", "A", "C"}));
+    }
+
     void anotherGridHidesTheGroupingSection()
     {
         TTestTableForm* f = openForm();
@@ -207,6 +227,8 @@ private Q_SLOTS:
 
         d->btnClose->click();
         QTRY_VERIFY(f->PropForm.isNull());
+        // Its frame goes with it: no empty window is left behind.
+        QTRY_COMPARE(m_area->subWindowList().size(), 1);
         QCOMPARE(gridOrder(f->gridPasport), (QStringList{"ID", "A", "B", "C"}));
 
         f->gridPasport->setFocus();
@@ -324,6 +346,7 @@ private Q_SLOTS:
         f->close();
         QTRY_VERIFY(d.isNull());
         QTRY_VERIFY(m_form.isNull());
+        QTRY_VERIFY(m_area->subWindowList().isEmpty());
     }
 };
 

@@ -5,6 +5,9 @@
 #include <kit/report/ReportPreview.h>
 #include <kit/ui/ScriptedDialogs.h>
 
+#include <QPageLayout>
+#include <QPrinter>
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -311,6 +314,34 @@ private Q_SLOTS:
         QVERIFY(text.contains("4860.00"));   // 1.5 * (1 + ... + 80)
         QCOMPARE(text.count('\f'), 2);        // two pages
         QVERIFY(!m_rep->saveAsPdf(m_dir.filePath("no/such/folder/items.pdf")));
+    }
+
+    void printerSetupLaysThePagesOutAgain()
+    {
+        // A person turns the paper to landscape and widens the left margin.
+        struct Turning : ScriptedDialogs {
+            QPageLayout offered;
+            bool printSetup(QPrinter& printer) override
+            {
+                offered = printer.pageLayout();
+                printer.setPageOrientation(QPageLayout::Landscape);
+                printer.setPageMargins(QMarginsF(25, 10, 10, 10), QPageLayout::Millimeter);
+                return true;
+            }
+        } dialogs;
+        fill(100);
+        ReportPreview* pv = m_rep->preview();
+        QVERIFY(pv);
+        QCOMPARE(pv->pageCount(), 2);
+        pv->findChild<QToolButton*>("btnPrintSetup")->click();
+        QCOMPARE(dialogs.offered.orientation(), QPageLayout::Portrait);
+        QCOMPARE(dialogs.offered.margins(QPageLayout::Millimeter).left(), 10.0);
+        QCOMPARE(m_rep->pageSetup().paperSize.toSize(), QSize(297, 210));
+        QCOMPARE(m_rep->pageSetup().margins.left(), 25.0);
+        QVERIFY(pv->pageCount() > 2);   // shorter pages hold fewer lines
+        QCOMPARE(pv->pageImage(0, 4.0).size(), QSize(1188, 840));
+        QVERIFY(dialogs.messageBoxes().isEmpty());
+        pv->close();
     }
 
     void previewSavesPrintsAndTurnsPages()

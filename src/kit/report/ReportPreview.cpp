@@ -8,7 +8,9 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <QScrollArea>
@@ -185,7 +187,30 @@ void ReportPreview::printReport()
 
 void ReportPreview::printerSetup()
 {
-    DialogService::instance()->printSetup(*m_printer);
+    if (!m_report) {
+        DialogService::instance()->printSetup(*m_printer);
+        return;
+    }
+    runGuarded([this] {
+        // The dialog starts from the report's paper and gives it back: an
+        // answered setup that changed nothing on the pages would be a lie.
+        ReportPageSetup& page = m_report->pageSetup();
+        const bool landscape = page.paperSize.width() > page.paperSize.height();
+        const QSizeF portrait = landscape ? page.paperSize.transposed() : page.paperSize;
+        m_printer->setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(),
+                                                       QPageSize::FuzzyMatch),
+                                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                             page.margins, QPageLayout::Millimeter));
+        if (!DialogService::instance()->printSetup(*m_printer))
+            return;
+        const QPageLayout chosen = m_printer->pageLayout();
+        page.paperSize = chosen.fullRect(QPageLayout::Millimeter).size();
+        page.margins = chosen.margins(QPageLayout::Millimeter);
+        const int at = m_page;
+        m_report->prepare();
+        m_page = std::clamp(at, 0, qMax(0, pageCount() - 1));
+        render();
+    });
 }
 
 void ReportPreview::savePdf()
