@@ -423,20 +423,8 @@ void TAccessForm::UsersTab(bool open)
         // The base form's sorting, grouping and filter work on dsMain: it is
         // the users list while its grid shows.
         dsMain = dsUserView;
-        srcMain->setDataSet(dsUserView);
-        Rights = QStringLiteral("READ");
-        AttachShirma(TabSheet1);
-        for (QWidget* b : {static_cast<QWidget*>(btnFirst), static_cast<QWidget*>(btnPrior),
-                           static_cast<QWidget*>(btnNext), static_cast<QWidget*>(btnLast),
-                           static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnInsert),
-                           static_cast<QWidget*>(btnDelete)})
-            if (b)
-                b->setVisible(true);
-        if (btnSame)
-            btnSame->setVisible(false);
-        InsertSource = srcUsers;
-        DeleteSource = srcUsers;
-        ButtonsArranged = false;
+        ShowTab(TabSheet1, dsUserView, QStringLiteral("READ"),
+                {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnDelete}, srcUsers, srcUsers);
     }
     if (!open)
         m_userKey = keyOf(dsUserView, "ID_User");
@@ -453,20 +441,8 @@ void TAccessForm::RolesTab(bool open)
 {
     if (open && TabSheetRoles->isShowing()) {
         dsMain = dsRole;
-        srcMain->setDataSet(dsRole);
-        Rights = QStringLiteral("READ");
-        AttachShirma(TabSheetRoles);
-        for (QWidget* b : {static_cast<QWidget*>(btnFirst), static_cast<QWidget*>(btnPrior),
-                           static_cast<QWidget*>(btnNext), static_cast<QWidget*>(btnLast),
-                           static_cast<QWidget*>(btnPrint), static_cast<QWidget*>(btnInsert),
-                           static_cast<QWidget*>(btnDelete)})
-            if (b)
-                b->setVisible(true);
-        if (btnSame)
-            btnSame->setVisible(false);
-        InsertSource = srcRole;
-        DeleteSource = srcRole;
-        ButtonsArranged = false;
+        ShowTab(TabSheetRoles, dsRole, QStringLiteral("READ"),
+                {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnDelete}, srcRole, srcRole);
     }
     if (!open)
         m_roleKey = keyOf(dsRole, "ID_Role");

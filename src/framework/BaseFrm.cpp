@@ -504,6 +504,21 @@ void TBaseForm::BindCheckAccess()
     }
 }
 
+void TBaseForm::ShowTab(kit::TabSheet* sheet, kit::DataSet* list, const QString& rights,
+                        const QList<QToolButton*>& shownButtons, kit::DataSource* insertSource,
+                        kit::DataSource* deleteSource)
+{
+    srcMain->setDataSet(list);
+    Rights = rights;
+    AttachShirma(sheet);
+    for (QToolButton* b : {btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnSame, btnDelete, btnPrint})
+        if (b)
+            b->setVisible(shownButtons.contains(b));
+    InsertSource = insertSource;
+    DeleteSource = deleteSource;
+    ButtonsArranged = false;
+}
+
 void TBaseForm::AttachShirma(QWidget* sheet)
 {
     if (!sheet)

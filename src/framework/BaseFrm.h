@@ -165,6 +165,13 @@ public:
     void BindCheckAccess();
     // Puts Shirma on the sheet (covering it), hidden.
     void AttachShirma(QWidget* sheet);
+    // What a tab's show handler does for the base form: the grid's source on
+    // the tab's list, the tab's rights, the cover on the tab, exactly the
+    // given ones of the standard buttons (First ... Print) shown, the sources
+    // the insert and delete actions work on, the button column laid out anew.
+    void ShowTab(kit::TabSheet* sheet, kit::DataSet* list, const QString& rights,
+                 const QList<QToolButton*>& shownButtons, kit::DataSource* insertSource,
+                 kit::DataSource* deleteSource);
     void HideButtonsButClose();
     void ArrangeButtons();
     void RequeryKeepPosition();

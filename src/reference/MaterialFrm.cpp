@@ -391,17 +391,11 @@ void TMaterialForm::ShowTabButtons(kit::TabSheet* sheet, kit::DataSource* main,
                                    QAction* insertAction, kit::DataSource* insertSource, bool same,
                                    kit::DataSource* deleteSource)
 {
-    srcMain->setDataSet(main->dataSet());
-    Rights = GetRights(sheet->tag());
-    AttachShirma(sheet);
-    for (QToolButton* b : {btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnDelete})
-        b->setVisible(true);
-    btnPrint->setVisible(false);
+    QList<QToolButton*> shown{btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnDelete};
+    if (same)
+        shown << btnSame;
+    ShowTab(sheet, main->dataSet(), GetRights(sheet->tag()), shown, insertSource, deleteSource);
     btnInsert->setDefaultAction(insertAction);
-    InsertSource = insertSource;
-    btnSame->setVisible(same);
-    DeleteSource = deleteSource;
-    ButtonsArranged = false;
 }
 
 void TMaterialForm::MaterialsTab(bool open)
