@@ -12,10 +12,6 @@ using kit::reportFont;
 
 TPivotReport* PivotReport = nullptr;
 
-namespace {
-const QColor MoneyGreen(192, 220, 192);
-}
-
 TPivotReport::TPivotReport(QObject* parent) : kit::Report(parent)
 {
     setObjectName(QStringLiteral("PivotReport"));

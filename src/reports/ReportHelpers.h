@@ -1,5 +1,7 @@
 #pragma once
 #include "kit/report/Report.h"
+
+#include <QColor>
 // What the four printed reports share: the current object of the job
 // window, the object limit of the summary view's statements, the currency
 // heads, the money columns and the texts of the preview window.
@@ -48,6 +50,9 @@ CurrencyHeads ReadCurrencyHeads();
 
 // A sum in cents written like SumColumnText: "-50.00", empty for zero.
 QString CentsText(qint64 cents);
+
+// The colour of the totals bands.
+inline const QColor MoneyGreen{192, 220, 192};
 
 // The money columns: dollars, euros, conventional units.
 inline constexpr double MoneyLeft[3] = {154.1, 166.0, 177.8};
