@@ -91,17 +91,6 @@ TMaterialForm::~TMaterialForm()
         MaterialForm = nullptr;
 }
 
-QString TMaterialForm::Text(const char* key, const char* russian, const char* english)
-{
-    const QString k = QLatin1String(key);
-    const QString t = TranslateKey(k);
-    if (t != k)
-        return t;
-    // Until the language file has the key.
-    return LanguageName.startsWith(QStringLiteral("Rus"), Qt::CaseInsensitive) ? QString::fromUtf8(russian)
-                                                                                : QString::fromUtf8(english);
-}
-
 // --- creation -------------------------------------------------------------------------
 
 void TMaterialForm::CreatePages()

@@ -151,8 +151,6 @@ private:
     void TranslateTexts();
     void FillNavigationTree();
     void BindTabHandlers();
-    // Texts of keys the language file may not have yet.
-    static QString Text(const char* key, const char* russian, const char* english);
 
     // Building blocks of the record panels.
     static constexpr int EditorHeight = 24;

@@ -71,7 +71,7 @@ bool TMaterialForm::CatalogueGridKeyDown(TZundDBGrid* grid, QKeyEvent* e)
         if (ds->isEmpty())
             return true;
         // A delete typed in the grid is confirmed first.
-        const int answer = AppMessageBox(Text("TNS_DELETE_RECORD", "Удалить запись?", "Delete the record?"),
+        const int answer = AppMessageBox(TranslateKey(QStringLiteral("TNS_DELETE_RECORD")),
                                          TranslateKey(QStringLiteral("TNS_WARNING")),
                                          kit::MB_YESNO | kit::MB_ICONQUESTION);
         if (answer == kit::IDYES)

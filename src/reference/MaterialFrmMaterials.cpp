@@ -234,7 +234,7 @@ void TMaterialForm::NewMaterial(kit::DataSet* source)
 void TMaterialForm::dsMaterialsAfterInsert()
 {
     dsMaterials->fieldByName(QStringLiteral("Name_Material"))
-        ->setValue(Text("TNS_MATERIAL_NEW", "Новый материал", "New material"));
+        ->setValue(TranslateKey(QStringLiteral("TNS_MATERIAL_NEW")));
 }
 
 void TMaterialForm::dsMaterialsAfterPost()

@@ -1,6 +1,7 @@
 // The persons tab and the person statuses tab.
 
 #include "reference/MaterialFrm.h"
+#include "shared/Translation.h"
 
 #include "access/ZundADODataSet.h"
 #include "framework/ZundDBGrid.h"
@@ -126,7 +127,7 @@ void TMaterialForm::dsPersonBeforeInsert()
 
 void TMaterialForm::dsPersonAfterInsert()
 {
-    dsPerson->fieldByName(QStringLiteral("FIO"))->setValue(Text("TNS_PERSON_NEW", "Новый", "New person"));
+    dsPerson->fieldByName(QStringLiteral("FIO"))->setValue(TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
     dsPerson->post();
 }
 

@@ -207,15 +207,7 @@ QString MaterialDependentsText(int materialId)
     const int n = CountRows(QStringLiteral("Supply"), QStringLiteral("IMaterial"), materialId);
     if (n <= 0)
         return QString();
-    const QString key = QStringLiteral("TNS_MATERIAL_DEL_SUPPLY");
-    QString format = TranslateKey(key);
-    if (format == key) {
-        // Until the language file has the key.
-        format = LanguageName.startsWith(QStringLiteral("Rus"), Qt::CaseInsensitive)
-                     ? QStringLiteral("Материал указан в поставках: %d.")
-                     : QStringLiteral("The material is named in %d supplies.");
-    }
-    return FormatText(format, {n}) + QLatin1Char('\r');
+    return TranslateFormat(QStringLiteral("TNS_MATERIAL_DEL_SUPPLY"), {n}) + QLatin1Char('\r');
 }
 
 // --- data set helpers ---------------------------------------------------------------
