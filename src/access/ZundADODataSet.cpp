@@ -21,23 +21,27 @@ TZundADODataSet::TZundADODataSet(QObject* parent) : kit::DataSet(parent) {}
 void TZundADODataSet::doBeforeDelete()
 {
     kit::DataSet::doBeforeDelete();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("D"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("D"));
 }
 
 void TZundADODataSet::doBeforeEdit()
 {
     kit::DataSet::doBeforeEdit();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("E"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("E"));
 }
 
 void TZundADODataSet::doBeforeInsert()
 {
     kit::DataSet::doBeforeInsert();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("A"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("A"));
 }
 
 void TZundADODataSet::doBeforeOpen()
 {
     kit::DataSet::doBeforeOpen();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("R"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("R"));
 }

@@ -18,7 +18,7 @@ QString TZundADOQuery::OperationLetter(const QString& sql)
 
 int TZundADOQuery::execSQL()
 {
-    if (!AskAccess(OnCheckAccess, this, OperationLetter(sql().join('\n'))))
+    if (!checksSuspended() && !AskAccess(OnCheckAccess, this, OperationLetter(sql().join('\n'))))
         return -1;
     return execPlain();
 }
@@ -26,23 +26,27 @@ int TZundADOQuery::execSQL()
 void TZundADOQuery::doBeforeDelete()
 {
     kit::Query::doBeforeDelete();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("D"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("D"));
 }
 
 void TZundADOQuery::doBeforeEdit()
 {
     kit::Query::doBeforeEdit();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("E"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("E"));
 }
 
 void TZundADOQuery::doBeforeInsert()
 {
     kit::Query::doBeforeInsert();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("A"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("A"));
 }
 
 void TZundADOQuery::doBeforeOpen()
 {
     kit::Query::doBeforeOpen();
-    RequireAccess(OnCheckAccess, this, QStringLiteral("R"));
+    if (!checksSuspended())
+        RequireAccess(OnCheckAccess, this, QStringLiteral("R"));
 }

@@ -16,7 +16,11 @@ public:
     int execSQL() override;
     int ExecSQL() { return execSQL(); }
     // Executes without asking.
-    int execSQLUnchecked() { return execPlain(); }
+    int execSQLUnchecked()
+    {
+        kit::ChecksSuspended plain(*this);
+        return execSQL();
+    }
 
     // The letter a statement asks for, by the first word found anywhere in
     // its lower-cased text: insert A, update E, delete D, select R, else U.

@@ -5,10 +5,10 @@
 #include <QTranslator>
 #include <QScreen>
 
-#include "access/AccessFrm.h"
-#include "access/Login.h"
-#include "access/PasswordFrm.h"
-#include "access/PatchFrm.h"
+#include "access/ui/AccessFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
+#include "access/ui/PatchFrm.h"
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
 #include "app/AboutFrm.h"
@@ -71,7 +71,6 @@
 #include <cstdio>
 
 TMainForm* MainForm = nullptr;
-TInputDateForm* InputDateForm = nullptr;
 TPatchForm* PatchForm = nullptr;
 TPasswordDlg* PasswordDlg = nullptr;
 
@@ -86,6 +85,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
+    SetFrameHost(this);
     FormCreate();
 }
 
@@ -103,6 +103,10 @@ TMainForm::~TMainForm()
     if (kit::Connection::defaultConnection() == ADOConnection)
         kit::Connection::setDefaultConnection(nullptr);
     CloseLanguageFile();
+    if (FrameHost() == this) {
+        SetFrameHost(nullptr);
+        kit::Application::resetProgramFont();
+    }
     if (MainForm == this) {
         MainForm = nullptr;
         // The windows made at start are this window's children and go with it.
@@ -592,6 +596,7 @@ void TMainForm::RestoreLayout()
         QFont f;
         if (f.fromString(ini.value(QStringLiteral("Font")).toString())) {
             setFont(f);
+            kit::Application::setProgramFont(f);
             m_lastFont = f;
         }
     }

@@ -2,6 +2,8 @@
 // The main window: a multiple-document frame that owns the connection, the
 // shared query and the commands of the program.
 
+#include "framework/FrameHost.h"
+
 #include <QFont>
 #include <QMainWindow>
 #include <QPoint>
@@ -33,7 +35,7 @@ class PrintPreview;
 class TableSource;
 } // namespace kit
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TFrameHost {
     Q_OBJECT
 public:
     // Runs FormCreate. When the language file cannot be used the window stays
@@ -77,7 +79,8 @@ public:
     // the front; false when there is none.
     bool FindMDIChild(const QString& className);
     // Puts a new table window into the frame and shows it.
-    QMdiSubWindow* AddChildWindow(QWidget* window);
+    QMdiSubWindow* AddChildWindow(QWidget* window) override;
+    QMdiArea* WorkingArea() const override { return ClientArea; }
     // The active child window's widget, or null.
     QWidget* ActiveChild() const;
     // The grid that has the focus in the active child window (the focused
@@ -172,6 +175,5 @@ void CreateStartWindows(TMainForm* mainForm);
 
 extern TMainForm* MainForm;
 // Dialogs made at start, living until the end.
-extern TInputDateForm* InputDateForm;
 extern TPatchForm* PatchForm;
 extern TPasswordDlg* PasswordDlg;

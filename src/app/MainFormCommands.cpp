@@ -3,10 +3,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "access/AccessFrm.h"
-#include "access/Login.h"
-#include "access/PasswordFrm.h"
-#include "access/PatchFrm.h"
+#include "access/ui/AccessFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
+#include "access/ui/PatchFrm.h"
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
 #include "app/AboutFrm.h"
@@ -357,6 +357,7 @@ void TMainForm::FontEdit1Execute()
         return;
     m_lastFont = f;
     setFont(f);
+    kit::Application::setProgramFont(f);
     for (QWidget* child : ChildWindows()) {
         // The button column is laid out again for the new font.
         if (TBaseForm* form = tableWindow(child))

@@ -1,5 +1,7 @@
 #include "database/UpgradeDatabase.h"
 
+#include "kit/data/Field.h"
+#include "kit/ui/Application.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -11,6 +13,14 @@ namespace {
 void execute(const QString& sql)
 {
     QueryField(sql, QString(), true);
+}
+
+bool hasColumn(const QString& table, const QString& name)
+{
+    kit::Field* f = QueryField(QStringLiteral("select count(*) as n from pragma_table_info(%1) where name = %2;")
+                                   .arg(SqlQuoted(table), SqlQuoted(name)),
+                               QStringLiteral("n"), true);
+    return f && f->asInteger() > 0;
 }
 
 QString label(const char* key)
@@ -107,16 +117,14 @@ void UpgradeDatabase()
     DatabaseUpgraded = true;
 
     // The column of object paths came with 2.2.
-    try {
-        execute(QStringLiteral("select Path from ObjectTree limit 1;"));
-    } catch (...) {
+    if (!hasColumn(QStringLiteral("ObjectTree"), QStringLiteral("Path")))
         execute(QStringLiteral("alter table ObjectTree add column Path varchar(255) null;"));
-    }
 
     try {
-        execute(QStringLiteral("drop view PivotView;"));
+        execute(QStringLiteral("drop view if exists PivotView;"));
     } catch (...) {
-        // not there yet
+        // The new view's statement below reports what is really wrong.
+        kit::logException(QStringLiteral("upgrade: dropping PivotView"));
     }
     execute(PivotViewSql());
 

@@ -2,7 +2,7 @@
 
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
-#include "app/MainForm.h"
+#include "kit/ui/Application.h"
 #include "framework/BaseGrid.h"
 #include "framework/TablePropFrm.h"
 #include "framework/msDBTreeView.h"
@@ -371,8 +371,7 @@ TBaseForm::ParsedSql TBaseForm::ParseMainSql(const QString& text)
 
 void TBaseForm::FormCreate()
 {
-    if (MainForm)
-        setWindowIcon(MainForm->windowIcon());
+    setWindowIcon(QApplication::windowIcon());
     PropStorageEh1->setSection(QString::fromLatin1(metaObject()->className()));
 
     if (dsMain) {
@@ -392,8 +391,7 @@ void TBaseForm::FormCreate()
     Connection = dsMain->connection();
     RefreshLookups();
 
-    if (MainForm)
-        setFont(MainForm->font());
+    setFont(kit::Application::programFont());
     gridPasport->setFont(font());
 
     GroupSources.clear();

@@ -4,7 +4,7 @@
 #include "framework/BaseFrm.h"
 #include "framework/GridExport.h"
 
-#include "app/MainForm.h"
+#include "framework/FrameHost.h"
 #include "framework/BaseGrid.h"
 #include "framework/InputDateFrm.h"
 #include "framework/TablePropFrm.h"
@@ -425,8 +425,9 @@ void TBaseForm::OpenPropFormExecute()
         for (QWidget* p = parentWidget(); p && !area; p = p->parentWidget())
             if (auto* s = qobject_cast<QMdiSubWindow*>(p))
                 area = s->mdiArea();
-        if (MainForm && (!area || area == MainForm->ClientArea)) {
-            MainForm->AddChildWindow(w);
+        TFrameHost* host = FrameHost();
+        if (host && (!area || area == host->WorkingArea())) {
+            host->AddChildWindow(w);
             return;
         }
         if (area) {

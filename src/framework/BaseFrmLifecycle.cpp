@@ -4,7 +4,7 @@
 
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
-#include "app/MainForm.h"
+#include "kit/ui/Application.h"
 #include "framework/BaseGrid.h"
 #include "framework/TablePropFrm.h"
 #include "framework/msDBTreeView.h"
@@ -236,8 +236,9 @@ void TBaseForm::paintEvent(QPaintEvent* event)
 
 void TBaseForm::FormPaint()
 {
-    if (MainForm && font() != MainForm->font())
-        setFont(MainForm->font());
+    const QFont f = kit::Application::programFont();
+    if (font() != f)
+        setFont(f);
 }
 
 void TBaseForm::mousePressEvent(QMouseEvent* event)

@@ -28,6 +28,8 @@ QLineEdit* makeDateEdit(QWidget* parent, const char* name)
 }
 } // namespace
 
+TInputDateForm* InputDateForm = nullptr;
+
 TInputDateForm::TInputDateForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {

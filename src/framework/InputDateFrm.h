@@ -49,3 +49,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 };
+
+// The one dialog made at start; null before and after the run.
+extern TInputDateForm* InputDateForm;

@@ -1,9 +1,9 @@
 #include "shared/Functions.h"
 
-#include "access/ZundADOQuery.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/DialogService.h"
 #include "kit/ui/WaitCursor.h"
 #include "shared/Globals.h"
@@ -15,28 +15,13 @@
 
 namespace {
 
-TZundADOQuery& sharedQuery()
+kit::Query& sharedQuery()
 {
-    TZundADOQuery* q = SharedQuery();
+    kit::Query* q = SharedQuery();
     if (!q)
         throw kit::DbError(QStringLiteral("The shared query is not set up."));
     return *q;
 }
-
-// Leaves the rights hook out for one statement and puts it back however the
-// statement ends.
-class HookDetached {
-public:
-    explicit HookDetached(TZundADOQuery& q) : m_q(q), m_saved(std::move(q.OnCheckAccess))
-    {
-        m_q.OnCheckAccess = nullptr;
-    }
-    ~HookDetached() { m_q.OnCheckAccess = std::move(m_saved); }
-
-private:
-    TZundADOQuery& m_q;
-    TOnCheckAccess m_saved;
-};
 
 // Controls of a data set stay quiet while it is walked.
 class ControlsDisabled {
@@ -84,7 +69,7 @@ int ShowInfo(const QString& text)
 
 kit::Field* QueryField(const QString& sql, const QString& fieldName, bool withCheck)
 {
-    TZundADOQuery& q = sharedQuery();
+    kit::Query& q = sharedQuery();
     q.close();
     q.clearSql();
     q.addSql(sql);
@@ -92,15 +77,17 @@ kit::Field* QueryField(const QString& sql, const QString& fieldName, bool withCh
         if (withCheck) {
             q.open();
         } else {
-            HookDetached plain(q);
+            kit::ChecksSuspended plain(q);
             q.open();
         }
         return q.fieldByName(fieldName);
     }
-    if (withCheck)
-        q.ExecSQL();
-    else
-        q.execSQLUnchecked();
+    if (withCheck) {
+        q.execSQL();
+    } else {
+        kit::ChecksSuspended plain(q);
+        q.execSQL();
+    }
     return nullptr;
 }
 
@@ -113,7 +100,7 @@ QString CountRowsSql(const QString& table, const QString& column, int number)
 
 int CountRows(const QString& table, const QString& column, int number)
 {
-    TZundADOQuery& q = sharedQuery();
+    kit::Query& q = sharedQuery();
     q.close();
     q.clearSql();
     q.addSql(CountRowsSql(table, column, number));
@@ -259,7 +246,9 @@ void RefreshKeepPosition(kit::DataSet* ds, bool goLast)
         ds->close();
         ds->open();
     } catch (...) {
-        // A failing refresh leaves the list as the reopen left it.
+        // A failing refresh leaves the list as the reopen left it; the
+        // reason goes to the log, the user keeps working.
+        kit::logException(QStringLiteral("refresh of %1").arg(ds->objectName()));
     }
     if (!ds->isActive())
         return;

@@ -1,6 +1,7 @@
 #include "shared/Globals.h"
 
 #include "kit/data/Connection.h"
+#include "kit/data/DataSet.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +24,7 @@ QPointer<QWidget> AccessForm;
 
 namespace {
 QPointer<kit::Connection> g_connection;
-TZundADOQuery* g_sharedQuery = nullptr;
+kit::Query* g_sharedQuery = nullptr;
 QString g_dir;
 QString g_baseName;
 } // namespace
@@ -44,8 +45,8 @@ void ResetProgramState()
 
 kit::Connection* MainConnection() { return g_connection; }
 void SetMainConnection(kit::Connection* connection) { g_connection = connection; }
-TZundADOQuery* SharedQuery() { return g_sharedQuery; }
-void SetSharedQuery(TZundADOQuery* query) { g_sharedQuery = query; }
+kit::Query* SharedQuery() { return g_sharedQuery; }
+void SetSharedQuery(kit::Query* query) { g_sharedQuery = query; }
 
 QString ProgramDir()
 {

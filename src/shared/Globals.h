@@ -12,8 +12,8 @@
 
 namespace kit {
 class Connection;
+class Query;
 }
-class TZundADOQuery;
 
 // --- state reset when the main window is created ---------------------------
 extern QString ProgramVersion;      // GetVersionString()
@@ -43,8 +43,8 @@ void ResetProgramState();
 kit::Connection* MainConnection();
 void SetMainConnection(kit::Connection* connection);
 // The shared query of the single-statement routines; null until registered.
-TZundADOQuery* SharedQuery();
-void SetSharedQuery(TZundADOQuery* query);
+kit::Query* SharedQuery();
+void SetSharedQuery(kit::Query* query);
 
 // --- files -------------------------------------------------------------------
 // All files are found in one folder: the program's own, or the one given with

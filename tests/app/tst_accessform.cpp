@@ -12,9 +12,9 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "access/AccessFrm.h"
-#include "access/Login.h"
-#include "access/PasswordFrm.h"
+#include "access/ui/AccessFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "access/Login.h"
-#include "access/PasswordFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "access/ZundADOQuery.h"
 #include "kit/data/Connection.h"

@@ -1,7 +1,7 @@
 // The main window's commands: what they do and when they are offered.
 
-#include "access/Login.h"
-#include "access/PasswordFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "app/LinkLabel.h"
 #include "app/MainForm.h"

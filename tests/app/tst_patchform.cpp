@@ -8,10 +8,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include "access/Login.h"
-#include "access/PasswordFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
-#include "access/PatchFrm.h"
+#include "access/ui/PatchFrm.h"
 #include "access/ZundADOQuery.h"
 #include "kit/data/Connection.h"
 #include "kit/ui/ScriptedDialogs.h"

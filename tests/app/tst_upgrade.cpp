@@ -128,11 +128,12 @@ private Q_SLOTS:
         QCOMPARE(scalar("select Name_Currency from Currency where ID_Currency = 1").toString(),
                  QString::fromUtf8("Рубль"));
         // Path was there already: probed, never altered; every statement checked.
-        QCOMPARE(m_statements.first(), "R select Path from ObjectTree limit 1;");
+        QCOMPARE(m_statements.first(),
+                 "R select count(*) as n from pragma_table_info('ObjectTree') where name = 'Path';");
         for (const QString& s : m_statements)
             QVERIFY2(!s.contains("alter"), qPrintable(s));
         QCOMPARE(m_statements.size(), 6);
-        QCOMPARE(m_statements[1], "U drop view PivotView;");
+        QCOMPARE(m_statements[1], "U drop view if exists PivotView;");
         QCOMPARE(m_statements[4],
                  "E update [Currency] set Name_Currency = 'Eu\"ro''s' where ID_Currency = 3;");
 

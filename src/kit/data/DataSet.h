@@ -33,6 +33,13 @@ using Bookmark = quint64;   // 0 is "no bookmark"
 class DataSet : public QObject {
     Q_OBJECT
 public:
+    // A subclass that checks rights before it opens or changes data skips
+    // its checks while they are suspended (counted): statements the program
+    // runs for its own bookkeeping, not on the user's behalf.
+    void suspendChecks() { ++m_checksSuspended; }
+    void resumeChecks() { --m_checksSuspended; }
+    bool checksSuspended() const { return m_checksSuspended > 0; }
+
     using Event = std::function<void(DataSet&)>;
 
     explicit DataSet(QObject* parent = nullptr);
@@ -180,6 +187,7 @@ protected:
     void readRows();
 
 private:
+    int m_checksSuspended = 0;
     friend class Field;
     friend class DataSource;
     // Rows point into blocks of cells so a large read costs few allocations.
@@ -198,6 +206,11 @@ private:
     void detachSource(DataSource* s);
     void parseParams();
     void buildFields(void* stmt);
+    // The parameters with those of a master link taken from its current row.
+    QVariantMap masterParams();
+    // seen: per column, the kinds of value met in columns of unknown type.
+    void readAllRows(void* stmt, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen);
+    void settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen);
     void rebuildView(Bookmark keep);
     bool rowPassesMaster(const Row& r) const;
     void computeCalc(Row& r);
@@ -245,6 +258,8 @@ private:
     struct SortKey { int field; bool desc; };
     std::vector<SortKey> m_sortKeys;
     void compileSort();
+    // After a read: a sort the fields no longer allow is cleared and logged.
+    void compileSortAfterRead();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_calcDefs;
@@ -269,6 +284,18 @@ private:
 };
 
 // A data set whose statement is a list of lines; execSQL() runs it.
+// Suspends the checks of a data set for one scope.
+class ChecksSuspended {
+public:
+    explicit ChecksSuspended(DataSet& ds) : m_ds(ds) { m_ds.suspendChecks(); }
+    ~ChecksSuspended() { m_ds.resumeChecks(); }
+    ChecksSuspended(const ChecksSuspended&) = delete;
+    ChecksSuspended& operator=(const ChecksSuspended&) = delete;
+
+private:
+    DataSet& m_ds;
+};
+
 class Query : public DataSet {
     Q_OBJECT
 public:

@@ -2,8 +2,11 @@
 
 #include "kit/ui/Abort.h"
 #include "kit/ui/DialogService.h"
+#include "kit/log/Log.h"
 
 #include <QtGlobal>
+
+#include <optional>
 
 namespace kit {
 
@@ -55,6 +58,29 @@ void Application::setUnknownErrorText(const QString& text)
     unknownErrorRef() = text;
 }
 
+namespace {
+std::optional<QFont>& programFontRef()
+{
+    static std::optional<QFont> font;
+    return font;
+}
+} // namespace
+
+QFont Application::programFont()
+{
+    return programFontRef() ? *programFontRef() : QApplication::font();
+}
+
+void Application::setProgramFont(const QFont& font)
+{
+    programFontRef() = font;
+}
+
+void Application::resetProgramFont()
+{
+    programFontRef().reset();
+}
+
 QString exceptionMessage(std::exception_ptr error)
 {
     if (!error)
@@ -90,8 +116,21 @@ void handleException(std::exception_ptr error)
         showErrorBox(message);
     } catch (...) {
         // The box itself failed; nowhere left to show it.
-        qWarning("kit: could not show the error box: %s", qPrintable(message));
+        logError(QStringLiteral("error box"), message);
     }
+}
+
+void logException(const QString& where, std::exception_ptr error)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Abort&) {
+        return;
+    } catch (...) {
+    }
+    logError(where, exceptionMessage(error));
 }
 
 bool runGuarded(const std::function<void()>& fn)

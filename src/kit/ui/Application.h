@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QFont>
 #include <QString>
 
 #include <exception>
@@ -24,6 +25,11 @@ public:
     // Message for an exception that is not a std::exception.
     static QString unknownErrorText();
     static void setUnknownErrorText(const QString& text);
+    // The font the program's windows use: the font command's choice, else
+    // the application's default.
+    static QFont programFont();
+    static void setProgramFont(const QFont& font);
+    static void resetProgramFont();
 };
 
 // The message an exception would show: what() (UTF-8) of a std::exception,
@@ -33,6 +39,10 @@ QString exceptionMessage(std::exception_ptr error);
 // What notify does, for code outside an event handler: Abort is swallowed,
 // any other exception is shown with showErrorBox. Never throws.
 void handleException(std::exception_ptr error = std::current_exception());
+
+// Writes the message of the exception being handled (or of error) to the
+// program's log; the silent Abort is not written. Never throws.
+void logException(const QString& where, std::exception_ptr error = std::current_exception());
 
 // Runs fn; an exception is handled by handleException. True when fn returned
 // normally.

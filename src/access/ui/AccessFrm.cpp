@@ -1,4 +1,4 @@
-#include "access/AccessFrm.h"
+#include "access/ui/AccessFrm.h"
 
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
@@ -48,7 +48,8 @@ void hideField(kit::DataSet* ds, const char* field)
         f->setVisible(false);
 }
 
-// Opens or closes a data set of a tab; a failure leaves the tab empty.
+// Opens or closes a data set of a tab; a failure leaves the tab empty and
+// its reason in the log (a refused right says nothing).
 void openOrClose(kit::DataSet* ds, bool open)
 {
     try {
@@ -57,6 +58,9 @@ void openOrClose(kit::DataSet* ds, bool open)
         else
             ds->close();
     } catch (...) {
+        kit::logException(QStringLiteral("%1 of %2")
+                              .arg(open ? QStringLiteral("opening") : QStringLiteral("closing"),
+                                   ds->objectName()));
     }
 }
 

@@ -1,6 +1,6 @@
-#include "access/Login.h"
+#include "access/ui/Login.h"
 
-#include "access/PasswordFrm.h"
+#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "access/ZundADOQuery.h"
 #include "kit/data/DbError.h"
@@ -55,13 +55,13 @@ struct UserMatch {
 // Users whose login is name and whose stored hash verifies the password.
 QList<UserMatch> findUsers(const QString& name, const QString& password)
 {
-    TZundADOQuery* q = SharedQuery();
+    kit::Query* q = SharedQuery();
     if (!q)
         throw kit::DbError(QStringLiteral("The shared query is not set up."));
 
     // The hashes read here go no further than this routine.
     struct Cleanup {
-        TZundADOQuery* q;
+        kit::Query* q;
         ~Cleanup()
         {
             q->close();

@@ -1,5 +1,5 @@
 // The users tab of the users and roles window.
-#include "access/AccessFrm.h"
+#include "access/ui/AccessFrm.h"
 
 #include "access/PasswordHash.h"
 #include "kit/data/DataSet.h"

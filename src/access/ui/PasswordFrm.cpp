@@ -1,4 +1,4 @@
-#include "access/PasswordFrm.h"
+#include "access/ui/PasswordFrm.h"
 
 #include "kit/grid/PropStorage.h"
 #include "shared/Globals.h"

@@ -1,5 +1,5 @@
 // The roles tab of the users and roles window: roles and their rights.
-#include "access/AccessFrm.h"
+#include "access/ui/AccessFrm.h"
 
 #include "framework/ZundDBGrid.h"
 #include "kit/data/DataSet.h"

@@ -1,6 +1,6 @@
-#include "access/PatchFrm.h"
+#include "access/ui/PatchFrm.h"
 
-#include "access/Login.h"
+#include "access/ui/Login.h"
 #include "access/PasswordHash.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
