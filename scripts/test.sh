@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds, runs every test offscreen.
+#   ASAN=1 scripts/test.sh   the same under the address and undefined-behaviour
+#                            sanitizers (build-asan/); any report fails the test
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-cd build
+if [ "${ASAN:-0}" = "1" ]; then
+  cd "${BUILD_DIR:-build-asan}"
+  export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$(pwd)/../scripts/lsan.supp:print_suppressions=0"
+else
+  cd "${BUILD_DIR:-build}"
+fi
 ctest --output-on-failure -j"$(nproc)" "$@"

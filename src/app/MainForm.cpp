@@ -827,13 +827,13 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
 }
 
 void TMainForm::OpenChildWindow(int target, const QString& className,
-                                QWidget* (TMainForm::*create)(), QPointer<QWidget>& reference)
+                                QWidget* (TMainForm::*makeWindow)(), QPointer<QWidget>& reference)
 {
     if (GetRights(target).isEmpty())
         return;
     if (FindMDIChild(className))
         return;
-    QWidget* w = (this->*create)();
+    QWidget* w = (this->*makeWindow)();
     if (!w)
         return;
     reference = w;

@@ -154,7 +154,7 @@ private:
     void Window1AboutToShow();
     void RequestClose();
     // The open-window pattern: rights, an existing window, or a new one.
-    void OpenChildWindow(int target, const QString& className, QWidget* (TMainForm::*create)(),
+    void OpenChildWindow(int target, const QString& className, QWidget* (TMainForm::*makeWindow)(),
                          QPointer<QWidget>& reference);
     // Creation hooks of the table windows; null until their units exist.
     QWidget* CreateJobForm();

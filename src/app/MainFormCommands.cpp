@@ -320,34 +320,34 @@ void TMainForm::CheckComplectExecute()
 void TMainForm::EditCutExecute()
 {
     QWidget* w = focusedEditor();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->cut();
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->cut();
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->cut();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->cut();
+    else if (auto* text = qobject_cast<QTextEdit*>(w))
+        text->cut();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->cut();
 }
 
 void TMainForm::EditCopyExecute()
 {
     QWidget* w = focusedEditor();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->copy();
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->copy();
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->copy();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->copy();
+    else if (auto* text = qobject_cast<QTextEdit*>(w))
+        text->copy();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->copy();
 }
 
 void TMainForm::EditPasteExecute()
 {
     QWidget* w = focusedEditor();
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->paste();
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->paste();
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->paste();
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->paste();
+    else if (auto* text = qobject_cast<QTextEdit*>(w))
+        text->paste();
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->paste();
 }
 
 void TMainForm::FontEdit1Execute()

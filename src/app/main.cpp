@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "database/DatabaseCreator.h"
+#include "kit/log/Log.h"
 #include "kit/ui/Application.h"
 #include "shared/Globals.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     const QString dataDir = DataDirArgument(app.arguments());
     if (!dataDir.isEmpty())
         SetProgramLocation(dataDir);
+    kit::setLogFile(LogFilePath());
 
     // The main window is made first: the others translate their texts and
     // read the program version when they are made.

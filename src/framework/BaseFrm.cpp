@@ -84,6 +84,17 @@ void TBaseForm::CreateComponents()
     auto* bodyLayout = bareLayout(body, false);
     root->addWidget(body, 1);
 
+    CreateTreeAndPages(body, bodyLayout);
+    CreateGridPanel();
+    CreateRecordPanel();
+    CreateButtonColumn(body, bodyLayout);
+    CreateStatusAndStorage(root);
+    ConnectGridEvents();
+}
+
+// The tree panel on the left, the pages beside it and the first page.
+void TBaseForm::CreateTreeAndPages(QWidget* body, QBoxLayout* bodyLayout)
+{
     TreeSplit = new QSplitter(Qt::Horizontal, body);
     TreeSplit->setObjectName(QStringLiteral("TreeSplit"));
     TreeSplit->setChildrenCollapsible(false);
@@ -119,7 +130,11 @@ void TBaseForm::CreateComponents()
     RecordSplit->setObjectName(QStringLiteral("RecordSplit"));
     RecordSplit->setChildrenCollapsible(false);
     sheetLayout->addWidget(RecordSplit);
+}
 
+// The first page's upper half: grouping box over the main grid.
+void TBaseForm::CreateGridPanel()
+{
     GridPanel = new QWidget(RecordSplit);
     GridPanel->setObjectName(QStringLiteral("GridPanel"));
     auto* gridLayout = bareLayout(GridPanel, true);
@@ -176,7 +191,11 @@ void TBaseForm::CreateComponents()
     GroupSplit->setSizes({140, 300});
     Splitter1 = GroupSplit->handle(1);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
+}
 
+// The first page's lower half, and the cover that hides a tab without rights.
+void TBaseForm::CreateRecordPanel()
+{
     ScrollBox1 = new QScrollArea(RecordSplit);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setWidgetResizable(true);
@@ -208,7 +227,10 @@ void TBaseForm::CreateComponents()
     }
     cover->hide();
     Shirma = cover;
+}
 
+void TBaseForm::CreateButtonColumn(QWidget* body, QBoxLayout* bodyLayout)
+{
     ButtonBox = new QScrollArea(body);
     ButtonBox->setObjectName(QStringLiteral("ButtonBox"));
     ButtonBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -232,7 +254,10 @@ void TBaseForm::CreateComponents()
     connect(btnClose, &QToolButton::clicked, this, [this] { btnCloseClick(); });
     btnSwap = AddButton(QStringLiteral("btnSwap"), -1);
     btnSwap->hide();
+}
 
+void TBaseForm::CreateStatusAndStorage(QBoxLayout* root)
+{
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setSizeGripEnabled(false);
@@ -255,6 +280,14 @@ void TBaseForm::CreateComponents()
     PropStorageEh1 = new kit::PropStorage(this, QString(), m_settings.get());
     PropStorageEh1->afterLoadProps = [this] { PropStorageEh1AfterLoadProps(); };
 
+    ListQuery = new kit::Query(this);
+    ListQuery->setObjectName(QStringLiteral("ListQuery"));
+    ListSource = new kit::DataSource(this);
+    ListSource->setObjectName(QStringLiteral("ListSource"));
+}
+
+void TBaseForm::ConnectGridEvents()
+{
     connect(btnCloseGroupBox, &QToolButton::clicked, this,
             [this] { kit::runGuarded([this] { btnCloseGroupBoxClick(); }); });
     connect(GroupTree, &QTreeWidget::itemClicked, this,
@@ -278,11 +311,6 @@ void TBaseForm::CreateComponents()
     gridPasport->onDrawColumnCell = [this](const kit::DataGrid::CellInfo& c, QStyleOptionViewItem& o) {
         gridPasportDrawColumnCell(c, o);
     };
-
-    ListQuery = new kit::Query(this);
-    ListQuery->setObjectName(QStringLiteral("ListQuery"));
-    ListSource = new kit::DataSource(this);
-    ListSource->setObjectName(QStringLiteral("ListSource"));
 }
 
 QToolButton* TBaseForm::AddButton(const QString& name, int tag, QAction* action)
@@ -657,7 +685,9 @@ void TBaseForm::ActionStatusBarUpdate()
                    QStringLiteral("  ") + tr_("TNS_CURRENT") + QStringLiteral(" = ") +
                    QString::number(ds->recNo());
         } catch (...) {
-            return;   // the old text stays
+            // The old text stays; the status line is not worth a box.
+            kit::logException(QStringLiteral("status line"));
+            return;
         }
     } else {
         text = tr_("TNS_NODATA");

@@ -37,6 +37,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QKeyEvent;
 class QGroupBox;
 class QLabel;
@@ -269,6 +270,12 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateTreeAndPages(QWidget* body, QBoxLayout* bodyLayout);
+    void CreateGridPanel();
+    void CreateRecordPanel();
+    void CreateButtonColumn(QWidget* body, QBoxLayout* bodyLayout);
+    void CreateStatusAndStorage(QBoxLayout* root);
+    void ConnectGridEvents();
     void CreateActions();
     void CreatePopupMenu();
     void TranslateTexts();

@@ -2,6 +2,7 @@
 // lists and date filter, find, export, print, the table/record toggle and the
 // table properties dialog.
 #include "framework/BaseFrm.h"
+#include "kit/ui/Application.h"
 #include "framework/GridExport.h"
 
 #include "framework/FrameHost.h"
@@ -61,10 +62,10 @@ void TBaseForm::CreateActions()
         addAction(a);
         ActionListPasport << a;
     };
-    auto nav = [this](void (kit::DataSet::*move)()) {
-        return [this, move] {
+    auto nav = [this](void (kit::DataSet::*step)()) {
+        return [this, step] {
             if (kit::DataSet* ds = srcMain->dataSet(); ds && ds->isActive())
-                (ds->*move)();
+                (ds->*step)();
         };
     };
     make(Swap, "Swap", "Table/Form", [this] { SwapExecute(); });
@@ -267,7 +268,8 @@ void TBaseForm::gridPasportColEnter()
                 values << v.toString();
         }
     } catch (...) {
-        // a list that cannot be attached leaves the cell without one
+        // A list that cannot be attached leaves the cell without one.
+        kit::logException(QStringLiteral("value list of a filter cell"));
     }
     gridPasport->setFilterValueList(m_listColumn, values);
 }

@@ -78,7 +78,8 @@ void TBaseForm::RestoreLayout()
     try {
         PropStorageEh1->restore();
     } catch (...) {
-        // an unreadable section leaves the designed layout
+        // An unreadable section leaves the designed layout.
+        kit::logException(QStringLiteral("layout of %1").arg(QString::fromLatin1(metaObject()->className())));
     }
 }
 

@@ -2,6 +2,7 @@
 // navigation tree, the table view, resizing, posting on leaving and closing.
 
 #include "reference/MaterialFrm.h"
+#include "kit/ui/Application.h"
 
 #include "access/Rights.h"
 #include "access/ZundADODataSet.h"
@@ -345,6 +346,7 @@ void TMaterialForm::Remember(kit::DataSet* ds, const QString& keyField)
                 d.setRecNo(qMin(it->recNo, d.recordCount()));
         } catch (...) {
             // The row is gone: the data set stays where it opened.
+            kit::logException(QStringLiteral("position of %1").arg(d.objectName()));
         }
     };
 }
@@ -357,6 +359,7 @@ void TMaterialForm::OpenGuarded(kit::DataSet* ds)
         ds->open();
     } catch (...) {
         // A refused or failing open leaves the tab empty.
+        kit::logException(QStringLiteral("opening %1").arg(ds->objectName()));
     }
 }
 
@@ -365,6 +368,7 @@ void TMaterialForm::CloseGuarded(kit::DataSet* ds)
     try {
         ds->close();
     } catch (...) {
+        kit::logException(QStringLiteral("closing %1").arg(ds->objectName()));
     }
 }
 
@@ -577,8 +581,11 @@ QWidget* TMaterialForm::NewPanelSplitter(QWidget* parent, const QString& name)
 bool TMaterialForm::PanelSplitterEvent(QWidget* bar, QEvent* event)
 {
     QWidget* panel = bar == Splitter2 ? PanelRasMatView : Panel2;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto* me = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
         if (me->button() != Qt::LeftButton)
             return false;

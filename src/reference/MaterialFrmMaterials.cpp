@@ -2,6 +2,7 @@
 // materials, and the name editor's list.
 
 #include "reference/MaterialFrm.h"
+#include "kit/ui/Application.h"
 
 #include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
@@ -206,6 +207,8 @@ void TMaterialForm::NewMaterial(kit::DataSet* source)
                     f->dsMaterials->open();
                 }
             } catch (...) {
+                // Runs while another error is on its way to the user.
+                kit::logException(QStringLiteral("reopening the materials list"));
             }
         }
     } reattach{this};

@@ -84,5 +84,6 @@ static QString inProgramDir(const QString& name) { return QDir(ProgramDir()).fil
 
 QString ProgramIniPath() { return inProgramDir(ProgramBaseName() + QStringLiteral(".ini")); }
 QString DatabasePath() { return inProgramDir(ProgramBaseName() + QStringLiteral(".db")); }
+QString LogFilePath() { return inProgramDir(ProgramBaseName() + QStringLiteral(".log")); }
 QString LanguageFilePath() { return inProgramDir(QStringLiteral("Lang.ini")); }
 QString HelpFilePath() { return inProgramDir(QStringLiteral("help/index.html")); }

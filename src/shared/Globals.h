@@ -59,5 +59,6 @@ QString DataDirArgument(const QStringList& arguments);
 
 QString ProgramIniPath();       // <dir>/<base>.ini
 QString DatabasePath();         // <dir>/<base>.db
+QString LogFilePath();          // <dir>/<base>.log
 QString LanguageFilePath();     // <dir>/Lang.ini
 QString HelpFilePath();         // <dir>/help/index.html

@@ -34,7 +34,7 @@
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <memory>
 
@@ -44,33 +44,13 @@ const QString kTargetEdit = QStringLiteral("Справочники: матери
 
 // A database, the shared query, the administrator logged in, and the window.
 struct Env {
-    QTemporaryDir dir;
-    kit::Connection conn;
-    TZundADOQuery qry;
+    TestProgram program;
+    kit::Connection& conn = program.conn();
     kit::ScriptedDialogs dialogs;
     QPointer<TAccessForm> form;
 
-    Env()
-    {
-        SetProgramLocation(dir.path(), QStringLiteral("tervane"));
-        conn.setDatabaseName(makeTestDatabase(dir.path()));
-        conn.open();
-        kit::Connection::setDefaultConnection(&conn);
-        SetMainConnection(&conn);
-        qry.setConnection(&conn);
-        SetSharedQuery(&qry);
-        ResetProgramState();
-        CurrentRoleId = AdministratorRoleId;
-    }
-    ~Env()
-    {
-        delete form.data();
-        SetLoginDialogExec(nullptr);
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        kit::Connection::setDefaultConnection(nullptr);
-        SetProgramLocation(QString());
-    }
+    Env() { CurrentRoleId = AdministratorRoleId; }
+    ~Env() { delete form.data(); }
 
     TAccessForm* open()
     {
@@ -90,21 +70,8 @@ struct Env {
         return conn.scalar(QStringLiteral("select ID_Role from Roles where Name_Role = :n;"),
                            {{QStringLiteral("n"), name}}).toInt();
     }
-    int addRole(const QString& name)
-    {
-        conn.exec(QStringLiteral("insert into Roles (Name_Role) values (:n);"), {{QStringLiteral("n"), name}});
-        const int id = int(conn.lastInsertId());
-        conn.exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) "
-                                 "select 'READ', CodeTarget, :r from Targets;"),
-                  {{QStringLiteral("r"), id}});
-        return id;
-    }
-    int addUser(const QString& fio, int role)
-    {
-        conn.exec(QStringLiteral("insert into Users (FIO, IRole) values (:f, :r);"),
-                  {{QStringLiteral("f"), fio}, {QStringLiteral("r"), role}});
-        return int(conn.lastInsertId());
-    }
+    int addRole(const QString& name) { return program.rows().role(name); }
+    int addUser(const QString& fio, int role) { return program.rows().user(fio, role); }
     int count(const QString& sql, const QVariantMap& params = {}) { return conn.scalar(sql, params).toInt(); }
     int operRows(int role)
     {

@@ -9,9 +9,8 @@
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -20,23 +19,17 @@ class TestFunctions : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<kit::Connection> m_conn;
-    std::unique_ptr<TZundADOQuery> m_qry;
+    std::unique_ptr<TestProgram> m_program;
+    kit::Connection* m_conn = nullptr;
+    TZundADOQuery* m_qry = nullptr;   // the shared query
     QStringList m_asked;   // "letter sql" of every check of the shared query
 
     int scalar(const QString& sql) { return m_conn->scalar(sql).toInt(); }
     void exec(const QString& sql) { m_conn->exec(sql); }
-    static int qrand()
-    {
-        static int n = 0;
-        return ++n;
-    }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         LanguageFile = new TLangFile;
         LanguageFile->loadText(QStringLiteral(
             "[Test]\n"
@@ -52,29 +45,22 @@ private Q_SLOTS:
 
     void init()
     {
-        const QString path = makeTestDatabase(m_dir.path(), false,
-                                              QStringLiteral("f%1.db").arg(qrand()));
-        QVERIFY(!path.isEmpty());
-        m_conn = std::make_unique<kit::Connection>();
-        m_conn->setDatabaseName(path);
-        m_conn->open();
-        m_qry = std::make_unique<TZundADOQuery>();
-        m_qry->setConnection(m_conn.get());
+        m_program = std::make_unique<TestProgram>(TestProgram::Options::unlocated());
+        QVERIFY(m_program->isValid());
+        m_conn = &m_program->conn();
+        m_qry = &m_program->query();
         m_asked.clear();
         m_qry->OnCheckAccess = [this](QObject* sender, const QString& state, bool&) {
             m_asked << state + QLatin1Char(' ')
                            + static_cast<kit::Query*>(sender)->sql().join(QLatin1Char('\n'));
         };
-        SetMainConnection(m_conn.get());
-        SetSharedQuery(m_qry.get());
     }
 
     void cleanup()
     {
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        m_qry.reset();
-        m_conn.reset();
+        m_qry = nullptr;
+        m_conn = nullptr;
+        m_program.reset();
     }
 
     void messageBoxes_data()
@@ -194,7 +180,7 @@ private Q_SLOTS:
         for (const QString& v : values.split(QLatin1Char(','), Qt::SkipEmptyParts))
             exec(QStringLiteral("insert into Works (Summa) values (%1);").arg(v.trimmed()));
         kit::DataSet ds;
-        ds.setConnection(m_conn.get());
+        ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select ID_Work, Summa from Works order by ID_Work;"));
         ds.open();
         QCOMPARE(SumColumnText(&ds, QStringLiteral("Summa")), text);
@@ -206,7 +192,7 @@ private Q_SLOTS:
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
             "insert into Works (Summa) select 0.1 from n;"));
         kit::DataSet ds;
-        ds.setConnection(m_conn.get());
+        ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select ID_Work, Summa from Works order by ID_Work;"));
         ds.open();
         ds.setRecNo(77);
@@ -220,7 +206,7 @@ private Q_SLOTS:
     void sumColumnOnClosedDataSet()
     {
         kit::DataSet ds;
-        ds.setConnection(m_conn.get());
+        ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select Summa from Works;"));
         try {
             SumColumn(&ds, QStringLiteral("Summa"));
@@ -236,7 +222,7 @@ private Q_SLOTS:
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) "
             "insert into Works (IObject) select i from n;"));
         kit::DataSet ds;
-        ds.setConnection(m_conn.get());
+        ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select ID_Work, IObject from Works order by ID_Work;"));
         ds.open();
         ds.setRecNo(7);

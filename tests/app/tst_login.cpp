@@ -16,7 +16,7 @@
 #include "shared/Globals.h"
 #include "shared/Scramble.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <memory>
 
@@ -25,38 +25,18 @@ namespace {
 // One start of the program: a database, the shared query, a main window and
 // the login dialog, with the dialog's answer scripted.
 struct Run {
-    QTemporaryDir dir;
-    kit::Connection conn;
-    TZundADOQuery qry;
+    TestProgram program;
+    kit::Connection& conn = program.conn();
+    TZundADOQuery& qry = program.query();
     QWidget mainWindow;
     std::unique_ptr<TPasswordDlg> dialog;
     int dialogShown = 0;
 
-    explicit Run(const QString& dirPath = QString())
+    // dirPath: the folder of an earlier start, whose files are used again.
+    explicit Run(const QString& dirPath = QString()) : program(TestProgram::Options{.dir = dirPath})
     {
-        const QString folder = dirPath.isEmpty() ? dir.path() : dirPath;
-        SetProgramLocation(folder, QStringLiteral("tervane"));
-        QString path = QDir(folder).filePath(QStringLiteral("tervane.db"));
-        if (!QFile::exists(path))
-            path = makeTestDatabase(folder);
-        conn.setDatabaseName(path);
-        conn.open();
-        kit::Connection::setDefaultConnection(&conn);
-        SetMainConnection(&conn);
-        qry.setConnection(&conn);
-        SetSharedQuery(&qry);
-        ResetProgramState();
         mainWindow.setWindowTitle(QStringLiteral("Tervane v2.2"));
         dialog = std::make_unique<TPasswordDlg>(&mainWindow);
-    }
-    ~Run()
-    {
-        SetLoginDialogExec(nullptr);
-        dialog.reset();
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        kit::Connection::setDefaultConnection(nullptr);
-        SetProgramLocation(QString());
     }
 
     // The dialog answers with name and password; accepted = OK, else Close.
@@ -72,14 +52,11 @@ struct Run {
 
     void storeAdmin(const QString& name, const QString& passwordHash)
     {
-        conn.exec(QStringLiteral("insert into Info (ID_Info, Info_Name) values (3, :r);"),
-                  {{QStringLiteral("r"), EncodeAdminRecord(name, passwordHash)}});
+        program.rows().administrator(name, passwordHash);
     }
     void addUser(const QString& fio, const QVariant& role, const QString& login, const QString& password)
     {
-        conn.exec(QStringLiteral("insert into Users (FIO, IRole, Login, Password) values (:f, :r, :l, :p);"),
-                  {{QStringLiteral("f"), fio}, {QStringLiteral("r"), role},
-                   {QStringLiteral("l"), login}, {QStringLiteral("p"), password}});
+        program.rows().user(fio, role, login, password);
     }
 };
 

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -18,37 +19,26 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 #include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <memory>
 
 namespace {
 
-// A start of the program on the database in dir.
+// A start of the program on the database made by init (its folder holds the
+// program's files).
 struct Run {
-    kit::Connection conn;
-    TZundADOQuery qry;
+    TestProgram program;
+    kit::Connection& conn = program.conn();
     QWidget mainWindow;
     std::unique_ptr<TPatchForm> patch;
 
     explicit Run(const QString& dbPath)
+        : program(TestProgram::Options{.dir = QFileInfo(dbPath).absolutePath(),
+                                       .fileName = QFileInfo(dbPath).fileName()})
     {
-        conn.setDatabaseName(dbPath);
-        conn.open();
-        kit::Connection::setDefaultConnection(&conn);
-        SetMainConnection(&conn);
-        qry.setConnection(&conn);
-        SetSharedQuery(&qry);
-        ResetProgramState();
         mainWindow.setWindowTitle(QStringLiteral("Tervane"));
         patch = std::make_unique<TPatchForm>(&mainWindow);
-    }
-    ~Run()
-    {
-        SetLoginDialogExec(nullptr);
-        patch.reset();
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        kit::Connection::setDefaultConnection(nullptr);
     }
 
     int row3Count() { return conn.scalar(QStringLiteral("select count(*) from Info where ID_Info = 3;")).toInt(); }
@@ -110,14 +100,12 @@ void TestPatchForm::initTestCase()
 void TestPatchForm::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
     m_db = makeTestDatabase(m_dir->path());
     QVERIFY(!m_db.isEmpty());
 }
 
 void TestPatchForm::cleanup()
 {
-    SetProgramLocation(QString());
     m_dir.reset();
 }
 

@@ -9,9 +9,8 @@
 #include "kit/ui/ScriptedDialogs.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -36,10 +35,9 @@ class TestRights : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<kit::Connection> m_conn;
-    std::unique_ptr<TZundADOQuery> m_qry;
-    int m_n = 0;
+    std::unique_ptr<TestProgram> m_program;
+    kit::Connection* m_conn = nullptr;
+    TZundADOQuery* m_qry = nullptr;   // the shared query
 
     void exec(const QString& sql) { m_conn->exec(sql); }
     int count(const QString& table) { return m_conn->scalar("select count(*) from " + table).toInt(); }
@@ -54,23 +52,17 @@ private Q_SLOTS:
 
     void init()
     {
-        const QString path = makeTestDatabase(m_dir.path(), false, QStringLiteral("r%1.db").arg(++m_n));
-        QVERIFY(!path.isEmpty());
-        m_conn = std::make_unique<kit::Connection>();
-        m_conn->setDatabaseName(path);
-        m_conn->open();
-        m_qry = std::make_unique<TZundADOQuery>();
-        m_qry->setConnection(m_conn.get());
-        SetSharedQuery(m_qry.get());
-        CurrentRoleId = NobodyRoleId;
+        m_program = std::make_unique<TestProgram>(TestProgram::Options::unlocated());
+        QVERIFY(m_program->isValid());
+        m_conn = &m_program->conn();
+        m_qry = &m_program->query();
     }
 
     void cleanup()
     {
-        SetSharedQuery(nullptr);
-        CurrentRoleId = NobodyRoleId;
-        m_qry.reset();
-        m_conn.reset();
+        m_qry = nullptr;
+        m_conn = nullptr;
+        m_program.reset();
     }
 
     void operationLetter_data()
@@ -98,7 +90,7 @@ private Q_SLOTS:
         // execSQL asks the handler for that very letter.
         QString asked;
         m_qry->OnCheckAccess = [&](QObject* sender, const QString& state, bool& allow) {
-            QCOMPARE(sender, m_qry.get());
+            QCOMPARE(sender, m_qry);
             asked = state;
             allow = false;
         };
@@ -127,7 +119,7 @@ private Q_SLOTS:
     {
         exec(QStringLiteral("insert into Roles (Name_Role) values ('a'), ('b');"));
         TZundADODataSet ds;
-        ds.setConnection(m_conn.get());
+        ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select ID_Role, Name_Role from Roles order by ID_Role;"));
         QStringList asked;
         QString refuse;
@@ -161,7 +153,7 @@ private Q_SLOTS:
     {
         exec(QStringLiteral("insert into Roles (Name_Role) values ('a');"));
         TZundADOQuery q;
-        q.setConnection(m_conn.get());
+        q.setConnection(m_conn);
         q.addSql(QStringLiteral("select ID_Role, Name_Role from Roles;"));
         QStringList order;
         q.beforeDelete = [&](kit::DataSet&) {

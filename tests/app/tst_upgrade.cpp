@@ -9,10 +9,9 @@
 #include "kit/ui/ScriptedDialogs.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -43,11 +42,10 @@ class TestUpgrade : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<kit::Connection> m_conn;
-    std::unique_ptr<TZundADOQuery> m_qry;
+    std::unique_ptr<TestProgram> m_program;
+    kit::Connection* m_conn = nullptr;
+    TZundADOQuery* m_qry = nullptr;   // the shared query
     QStringList m_statements;
-    int m_n = 0;
 
     void exec(const QString& sql) { m_conn->exec(sql); }
     QVariant scalar(const QString& sql) { return m_conn->scalar(sql); }
@@ -95,26 +93,21 @@ private Q_SLOTS:
 
     void init()
     {
-        const QString path = makeTestDatabase(m_dir.path(), false, QStringLiteral("u%1.db").arg(++m_n));
-        QVERIFY(!path.isEmpty());
-        m_conn = std::make_unique<kit::Connection>();
-        m_conn->setDatabaseName(path);
-        m_conn->open();
-        m_qry = std::make_unique<TZundADOQuery>();
-        m_qry->setConnection(m_conn.get());
+        m_program = std::make_unique<TestProgram>(TestProgram::Options::unlocated());
+        QVERIFY(m_program->isValid());
+        m_conn = &m_program->conn();
+        m_qry = &m_program->query();
         m_statements.clear();
         m_qry->OnCheckAccess = [this](QObject*, const QString& state, bool&) {
             m_statements << state + " " + m_qry->sql().join('\n');
         };
-        SetSharedQuery(m_qry.get());
-        DatabaseUpgraded = false;
     }
 
     void cleanup()
     {
-        SetSharedQuery(nullptr);
-        m_qry.reset();
-        m_conn.reset();
+        m_qry = nullptr;
+        m_conn = nullptr;
+        m_program.reset();
     }
 
     void upgradeCreatesViewAndRenamesCurrencies()

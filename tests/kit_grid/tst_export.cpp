@@ -10,8 +10,9 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QtTest>
-#include <QVector>
 
 // Independent readers of what the exporters write.
 namespace kit::test {
@@ -93,121 +94,122 @@ CsvReadResult readCsv(const QString& text, bool requireCrlf)
     return res;
 }
 
-// Reads the table rows of an RTF document the way a word processor would:
-// groups, escapes (\\ \{ \}), \'hh, \uN with its fallback skipped, \tab,
-// \line, \cell and \row; font and colour tables skipped. ok=false on
-// unbalanced braces or bytes outside ASCII.
+// The table rows of an RTF file as LibreOffice reads it: the headless
+// converter turns it into a flat OpenDocument file, whose cells are read
+// here (text:tab, text:line-break, text:s and paragraphs kept). Returns
+// ok=false with the reason when the converter fails.
 struct RtfReadResult {
     bool ok = true;
     QString error;
     QList<QStringList> rows;
 };
-#include <QVector>
 
+QString soffice()
+{
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
 
+QList<QStringList> readOdfTableRows(QXmlStreamReader& xml)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    int paragraphs = 0;      // paragraphs begun in the current cell
+    int repeated = 1;        // a cell written once for several columns
+    bool inParagraph = false;
+    int tableDepth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QStringView name = xml.name();
+        if (xml.isStartElement()) {
+            if (name == u"table")
+                ++tableDepth;
+            else if (tableDepth != 1)
+                continue;
+            else if (name == u"table-row")
+                row.clear();
+            else if (name == u"table-cell" || name == u"covered-table-cell") {
+                cell.clear();
+                paragraphs = 0;
+                repeated = qMax(1, xml.attributes().value(QLatin1String("table:number-columns-repeated")).toInt());
+            } else if (name == u"p" || name == u"h") {
+                if (paragraphs++ > 0)
+                    cell += u'\n';
+                inParagraph = true;
+            } else if (name == u"tab")
+                cell += u'\t';
+            else if (name == u"line-break")
+                cell += u'\n';
+            else if (name == u"s")
+                cell += QString(qMax(1, xml.attributes().value(QLatin1String("text:c")).toInt()), u' ');
+        } else if (xml.isEndElement()) {
+            if (name == u"table") {
+                --tableDepth;
+            } else if (tableDepth != 1) {
+                continue;
+            } else if (name == u"p" || name == u"h") {
+                inParagraph = false;
+            } else if (name == u"table-cell" || name == u"covered-table-cell") {
+                for (int i = 0; i < repeated; ++i)
+                    row << cell;
+            } else if (name == u"table-row") {
+                rows << row;
+            }
+        } else if (xml.isCharacters() && tableDepth == 1 && inParagraph) {
+            // Outside paragraphs there is only the file's indentation.
+            cell += xml.text();
+        }
+    }
+    return rows;
+}
 
-RtfReadResult readRtfTable(const QByteArray& rtf)
+RtfReadResult readRtfWithLibreOffice(const QString& rtfFile, const QString& workDir)
 {
     RtfReadResult res;
-    struct State {
-        bool skip = false;
-        int uc = 1;
-    };
-    QVector<State> stack{State{}};
-    QString cell;
-    QStringList row;
-    int skipChars = 0;
-    auto put = [&](QChar c) {
-        if (skipChars > 0) {
-            --skipChars;
-            return;
-        }
-        if (!stack.last().skip)
-            cell += c;
-    };
-    const int n = int(rtf.size());
-    for (int i = 0; i < n;) {
-        const unsigned char ch = uchar(rtf[i]);
-        if (ch >= 0x80) {
-            res.ok = false;
-            res.error = QStringLiteral("non-ASCII byte at %1").arg(i);
-            return res;
-        }
-        if (ch == '{') {
-            stack.append(stack.last());
-            ++i;
-        } else if (ch == '}') {
-            if (stack.size() <= 1) {
-                res.ok = false;
-                res.error = QStringLiteral("unbalanced } at %1").arg(i);
-                return res;
-            }
-            stack.removeLast();
-            ++i;
-        } else if (ch == '\\') {
-            ++i;
-            if (i >= n)
-                break;
-            const char c = rtf[i];
-            if (c == '\\' || c == '{' || c == '}') {
-                put(QChar(c));
-                ++i;
-            } else if (c == '\'') {
-                put(QChar(QByteArray::fromHex(rtf.mid(i + 1, 2)).at(0) & 0xFF));
-                i += 3;
-            } else if (c == '*') {
-                stack.last().skip = true;
-                ++i;
-            } else if (QChar(c).isLetter()) {
-                int s = i;
-                while (i < n && QChar(rtf[i]).isLetter())
-                    ++i;
-                const QByteArray word = rtf.mid(s, i - s);
-                bool hasNum = false;
-                int num = 0;
-                s = i;
-                if (i < n && (rtf[i] == '-' || QChar(rtf[i]).isDigit())) {
-                    ++i;
-                    while (i < n && QChar(rtf[i]).isDigit())
-                        ++i;
-                    num = rtf.mid(s, i - s).toInt();
-                    hasNum = true;
-                }
-                if (i < n && rtf[i] == ' ')
-                    ++i;
-                if (word == "u" && hasNum) {
-                    skipChars = 0;
-                    put(QChar(char16_t(num < 0 ? num + 65536 : num)));
-                    skipChars = stack.last().uc;
-                } else if (word == "uc") {
-                    stack.last().uc = num;
-                } else if (word == "tab") {
-                    put(u'\t');
-                } else if (word == "line") {
-                    put(u'\n');
-                } else if (word == "cell") {
-                    row << cell;
-                    cell.clear();
-                } else if (word == "row") {
-                    res.rows << row;
-                    row.clear();
-                } else if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info") {
-                    stack.last().skip = true;
-                }
-            } else {
-                ++i;   // control symbol we do not need
-            }
-        } else {
-            if (ch != '\r' && ch != '\n')
-                put(QChar(ch));
-            ++i;
-        }
-    }
-    if (stack.size() != 1) {
+    const QString outDir = QDir(workDir).filePath(QStringLiteral("converted"));
+    QDir().mkpath(outDir);
+    // A profile of its own: two converters on one profile block each other.
+    const QString profile = QUrl::fromLocalFile(QDir(workDir).filePath(QStringLiteral("lo-profile"))).toString();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(soffice(), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+                        QStringLiteral("--outdir"), outDir, rtfFile});
+    if (!p.waitForFinished(240000)) {
+        p.kill();
+        p.waitForFinished();
         res.ok = false;
-        res.error = QStringLiteral("unbalanced {");
+        res.error = QStringLiteral("soffice did not finish");
+        return res;
+    }
+    const QString log = QString::fromLocal8Bit(p.readAll());
+    QFile odf(QDir(outDir).filePath(QFileInfo(rtfFile).completeBaseName() + QStringLiteral(".fodt")));
+    if (p.exitCode() != 0 || !odf.open(QIODevice::ReadOnly)) {
+        res.ok = false;
+        res.error = QStringLiteral("soffice could not convert %1: %2").arg(rtfFile, log);
+        return res;
+    }
+    QXmlStreamReader xml(&odf);
+    res.rows = readOdfTableRows(xml);
+    if (xml.hasError()) {
+        res.ok = false;
+        res.error = xml.errorString();
     }
     return res;
+}
+
+// Offset of the first byte outside ASCII, or -1.
+qsizetype firstNonAscii(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (uchar(bytes[i]) >= 0x80)
+            return i;
+    return -1;
 }
 
 } // namespace kit::test
@@ -457,7 +459,10 @@ private Q_SLOTS:
         QVERIFY(rtf.contains("\\u1050?"));   // К
         QVERIFY(rtf.contains("\\{"));
         QVERIFY(rtf.contains("tab\\tab here\\\\back"));
-        auto r = kit::test::readRtfTable(rtf);
+        QCOMPARE(kit::test::firstNonAscii(rtf), qsizetype(-1));
+        if (kit::test::soffice().isEmpty())
+            QSKIP("soffice (libreoffice-writer-nogui) is not installed: the export is not read back");
+        auto r = kit::test::readRtfWithLibreOffice(file, m_dir.path());
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rows, expectedCells(t));
     }
@@ -470,7 +475,16 @@ private Q_SLOTS:
         QBuffer b(&out);
         b.open(QIODevice::WriteOnly);
         exportTable(t, b, ExportFormat::Rtf);
-        auto r = kit::test::readRtfTable(out);
+        QCOMPARE(kit::test::firstNonAscii(out), qsizetype(-1));
+        if (kit::test::soffice().isEmpty())
+            QSKIP("soffice (libreoffice-writer-nogui) is not installed: the export is not read back");
+        const QString file = path("plane.rtf");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(out);
+        }
+        auto r = kit::test::readRtfWithLibreOffice(file, m_dir.path());
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rows.value(1).value(0), QStringLiteral("x\U0001F600y"));
     }

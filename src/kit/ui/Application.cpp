@@ -101,16 +101,24 @@ void showErrorBox(const QString& message)
     DialogService::instance()->messageBox(message, errorCaptionRef(), MB_OK | MB_ICONERROR);
 }
 
-void handleException(std::exception_ptr error)
+namespace {
+// Whether error is the silent Abort (nothing to show or write).
+bool isAbort(std::exception_ptr error)
 {
-    if (!error)
-        return;
     try {
         std::rethrow_exception(error);
     } catch (const Abort&) {
-        return;
+        return true;
     } catch (...) {
+        return false;
     }
+}
+} // namespace
+
+void handleException(std::exception_ptr error)
+{
+    if (!error || isAbort(error))
+        return;
     const QString message = exceptionMessage(error);
     try {
         showErrorBox(message);
@@ -122,14 +130,8 @@ void handleException(std::exception_ptr error)
 
 void logException(const QString& where, std::exception_ptr error)
 {
-    if (!error)
+    if (!error || isAbort(error))
         return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Abort&) {
-        return;
-    } catch (...) {
-    }
     logError(where, exceptionMessage(error));
 }
 

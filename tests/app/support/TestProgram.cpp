@@ -1,0 +1,48 @@
+#include "support/TestProgram.h"
+
+#include "access/ui/Login.h"
+#include "shared/Globals.h"
+#include "support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+
+TestProgram::TestProgram() : TestProgram(Options{}) {}
+
+TestProgram::TestProgram(const Options& options) : m_locate(options.locate), m_rows(m_conn)
+{
+    if (options.dir.isEmpty()) {
+        m_tempDir = std::make_unique<QTemporaryDir>();
+        m_dirPath = m_tempDir->path();
+    } else {
+        m_dirPath = options.dir;
+    }
+    if (m_locate)
+        SetProgramLocation(m_dirPath, QStringLiteral("tervane"));
+    m_dbPath = QDir(m_dirPath).filePath(options.fileName);
+    if (!QFile::exists(m_dbPath) && makeTestDatabase(m_dirPath, options.demo, options.fileName).isEmpty())
+        return;
+    m_conn.setDatabaseName(m_dbPath);
+    m_conn.open();
+    kit::Connection::setDefaultConnection(&m_conn);
+    SetMainConnection(&m_conn);
+    m_query.setConnection(&m_conn);
+    SetSharedQuery(&m_query);
+    ResetProgramState();
+    m_valid = true;
+}
+
+TestProgram::~TestProgram()
+{
+    // A hook or a role left by one test must not reach the next one.
+    SetLoginDialogExec(nullptr);
+    if (SharedQuery() == &m_query)
+        SetSharedQuery(nullptr);
+    if (MainConnection() == &m_conn)
+        SetMainConnection(nullptr);
+    if (kit::Connection::defaultConnection() == &m_conn)
+        kit::Connection::setDefaultConnection(nullptr);
+    ResetProgramState();
+    if (m_locate)
+        SetProgramLocation(QString());
+}

@@ -1,0 +1,74 @@
+#pragma once
+// One start of the program for a test, without the main window: a database
+// made from the real schema, its connection and the shared query registered
+// as the main window registers them, and the program state reset. Undone
+// (and the state reset again) when the fixture goes.
+//
+//     TestProgram program;                    // a fresh, empty database
+//     QVERIFY(program.isValid());
+//     const int flat = program.rows().object(QStringLiteral("house/flat 1"));
+//     program.rows().work(flat, QStringLiteral("Plaster"), {{"Summa", 100}});
+
+#include "support/TestRows.h"
+
+#include "access/ZundADOQuery.h"
+#include "kit/data/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <memory>
+
+class TestProgram {
+public:
+    struct Options {
+        bool demo = false;   // a new database gets the demo firm's data
+        // The folder of the program's files (database, ini file); empty: a
+        // temporary one that goes with the fixture. A database already in
+        // the folder is opened as it is: the next start on the same files.
+        QString dir = QString();
+        QString fileName = QStringLiteral("tervane.db");
+        // The program's files are looked for in dir ("tervane.ini" there);
+        // put back to the program's own folder when the fixture goes.
+        bool locate = true;
+
+        // The options with only the program's folder left alone.
+        static Options unlocated()
+        {
+            Options o;
+            o.locate = false;
+            return o;
+        }
+    };
+
+    TestProgram();
+    explicit TestProgram(const Options& options);
+    ~TestProgram();
+    TestProgram(const TestProgram&) = delete;
+    TestProgram& operator=(const TestProgram&) = delete;
+
+    // The database was made (or found) and opened; a failure to make it has
+    // already failed the test (QTest::qFail).
+    bool isValid() const { return m_valid; }
+    QString dir() const { return m_dirPath; }
+    QString databasePath() const { return m_dbPath; }
+
+    kit::Connection& conn() { return m_conn; }
+    TZundADOQuery& query() { return m_query; }   // the shared query
+    TestRows& rows() { return m_rows; }
+
+    int exec(const QString& sql, const QVariantMap& params = {}) { return m_conn.exec(sql, params); }
+    QVariant scalar(const QString& sql, const QVariantMap& params = {}) { return m_conn.scalar(sql, params); }
+    int count(const QString& sql, const QVariantMap& params = {}) { return scalar(sql, params).toInt(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    QString m_dirPath;
+    QString m_dbPath;
+    bool m_locate = true;
+    bool m_valid = false;
+    kit::Connection m_conn;
+    TZundADOQuery m_query;
+    TestRows m_rows;
+};
