@@ -11,7 +11,8 @@ if [ "${ASAN:-0}" = "1" ]; then
   cd "${BUILD_DIR:-build-asan}"
   export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$(pwd)/../scripts/lsan.supp:print_suppressions=0"
+  # Full stacks, so that the suppressions of Qt's own allocations match.
+  export LSAN_OPTIONS="suppressions=$(pwd)/../scripts/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 else
   cd "${BUILD_DIR:-build}"
 fi

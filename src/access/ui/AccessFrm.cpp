@@ -135,6 +135,9 @@ TAccessForm::TAccessForm(QWidget* parent) : TBaseForm(parent)
 
 TAccessForm::~TAccessForm()
 {
+    // Focus moves while the children are taken down; it must not reach
+    // this part of the window any more.
+    disconnect(qApp, nullptr, this, nullptr);
     if (srcUsers)
         srcUsers->removeUpdateRecordHook(editUserPassword);
     for (kit::DataSet* ds : {static_cast<kit::DataSet*>(dsOper), dsRoleOperView,
