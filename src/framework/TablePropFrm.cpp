@@ -14,61 +14,18 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
 QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
-
-QBoxLayout* bare(QWidget* w, bool vertical, int margin = 0)
-{
-    QBoxLayout* l = vertical ? static_cast<QBoxLayout*>(new QVBoxLayout(w))
-                             : static_cast<QBoxLayout*>(new QHBoxLayout(w));
-    l->setContentsMargins(margin, margin, margin, margin);
-    l->setSpacing(4);
-    return l;
-}
-
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setMinimumSize(28, 24);
-    return b;
-}
-
-// A column of four arrow buttons centred in its panel.
-QWidget* toolPanel(QWidget* parent, const char* name, QToolButton** right, QToolButton** left,
-                   QToolButton** allRight, QToolButton** allLeft, const char* names[4])
-{
-    auto* p = new QWidget(parent);
-    p->setObjectName(QString::fromLatin1(name));
-    auto* l = bare(p, true, 4);
-    l->addStretch(1);
-    *right = toolButton(p, names[0], QStringLiteral(">"));
-    *left = toolButton(p, names[1], QStringLiteral("<"));
-    *allRight = toolButton(p, names[2], QStringLiteral(">>"));
-    *allLeft = toolButton(p, names[3], QStringLiteral("<<"));
-    for (QToolButton* b : {*right, *left, *allRight, *allLeft})
-        l->addWidget(b);
-    l->addStretch(1);
-    return p;
-}
 
 // The column as the grid shows it: its title, else its field's label.
 QString labelOf(const kit::GridColumn* c)
@@ -78,163 +35,15 @@ QString labelOf(const kit::GridColumn* c)
     return t.isEmpty() ? c->fieldName() : t;
 }
 
-} // namespace
-
-TTablePropForm::TTablePropForm(QWidget* parent) : QWidget(parent)
+// The window's own layout, as the table windows keep theirs.
+QStringList storedLayout()
 {
-    setObjectName(QStringLiteral("TablePropForm"));
-    resize(819, 492);
-    setWindowTitle(QStringLiteral("Table properties"));
-
-    auto* root = bare(this, true, 4);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("TablePropSplit"));
-    split->setChildrenCollapsible(false);
-    root->addWidget(split, 1);
-
-    // Columns.
-    ColumnListPanel = new QFrame(split);
-    ColumnListPanel->setObjectName(QStringLiteral("ColumnListPanel"));
-    static_cast<QFrame*>(ColumnListPanel)->setFrameShape(QFrame::StyledPanel);
-    auto* clp = bare(ColumnListPanel, true, 4);
-    auto* columnHeader = new QLabel(QStringLiteral("Visible columns"), ColumnListPanel);
-    columnHeader->setObjectName(QStringLiteral("ColumnListHeader"));
-    clp->addWidget(columnHeader);
-    ColumnList = new QListWidget(ColumnListPanel);
-    ColumnList->setObjectName(QStringLiteral("ColumnList"));
-    ColumnList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    clp->addWidget(ColumnList, 1);
-    auto* colButtons = new QWidget(ColumnListPanel);
-    auto* cbl = bare(colButtons, false);
-    btnColumnUp = toolButton(colButtons, "btnColumnUp", QStringLiteral("\u25B2"));
-    btnColumnDown = toolButton(colButtons, "btnColumnDown", QStringLiteral("\u25BC"));
-    cbl->addWidget(btnColumnUp);
-    cbl->addWidget(btnColumnDown);
-    cbl->addStretch(1);
-    clp->addWidget(colButtons);
-
-    Panel1 = new QWidget(split);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* p1 = bare(Panel1, true);
-    auto* vsplit = new QSplitter(Qt::Vertical, Panel1);
-    vsplit->setObjectName(QStringLiteral("Panel1Split"));
-    vsplit->setChildrenCollapsible(false);
-    p1->addWidget(vsplit);
-
-    // Grouping.
-    Panel2 = new QWidget(vsplit);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* p2 = bare(Panel2, false);
-    const char* groupNames[4] = {"btnGroupRight", "btnGroupLeft", "btnGroupAllRight", "btnGroupAllLeft"};
-    GroupToolPanel = toolPanel(Panel2, "GroupToolPanel", &btnGroupRight, &btnGroupLeft,
-                               &btnGroupAllRight, &btnGroupAllLeft, groupNames);
-    p2->addWidget(GroupToolPanel);
-    FieldListPanel = new QWidget(Panel2);
-    FieldListPanel->setObjectName(QStringLiteral("FieldListPanel"));
-    auto* flp = bare(FieldListPanel, true, 2);
-    labGroup = new QLabel(QStringLiteral("Columns for grouping"), FieldListPanel);
-    labGroup->setObjectName(QStringLiteral("labGroup"));
-    flp->addWidget(labGroup);
-    FieldList = new QListWidget(FieldListPanel);
-    FieldList->setObjectName(QStringLiteral("FieldList"));
-    flp->addWidget(FieldList, 1);
-    auto* fb = new QWidget(FieldListPanel);
-    auto* fbl = bare(fb, false);
-    btnGroupUp = toolButton(fb, "btnGroupUp", QStringLiteral("\u25B2"));
-    btnGroupDown = toolButton(fb, "btnGroupDown", QStringLiteral("\u25BC"));
-    fbl->addWidget(btnGroupUp);
-    fbl->addWidget(btnGroupDown);
-    fbl->addStretch(1);
-    flp->addWidget(fb);
-    p2->addWidget(FieldListPanel, 1);
-
-    // Sorting.
-    Panel3 = new QWidget(vsplit);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* p3 = bare(Panel3, false);
-    const char* sortNames[4] = {"btnSortRight", "btnSortLeft", "btnSortAllRight", "btnSortAllLeft"};
-    SortToolPanel = toolPanel(Panel3, "SortToolPanel", &btnSortRight, &btnSortLeft,
-                              &btnSortAllRight, &btnSortAllLeft, sortNames);
-    p3->addWidget(SortToolPanel);
-    SortListPanel = new QWidget(Panel3);
-    SortListPanel->setObjectName(QStringLiteral("SortListPanel"));
-    auto* slp = bare(SortListPanel, true, 2);
-    labSort = new QLabel(QStringLiteral("Columns for sorting"), SortListPanel);
-    labSort->setObjectName(QStringLiteral("labSort"));
-    slp->addWidget(labSort);
-    SortList = new QTableWidget(0, 2, SortListPanel);
-    SortList->setObjectName(QStringLiteral("SortList"));
-    SortList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SortList->setSelectionMode(QAbstractItemView::SingleSelection);
-    SortList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SortList->verticalHeader()->hide();
-    SortList->setColumnWidth(0, 150);
-    SortList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    slp->addWidget(SortList, 1);
-    auto* sb = new QWidget(SortListPanel);
-    auto* sbl = bare(sb, false);
-    btnSortUp = toolButton(sb, "btnSortUp", QStringLiteral("\u25B2"));
-    btnSortDown = toolButton(sb, "btnSortDown", QStringLiteral("\u25BC"));
-    sbl->addWidget(btnSortUp);
-    sbl->addWidget(btnSortDown);
-    sbl->addStretch(1);
-    slp->addWidget(sb);
-    p3->addWidget(SortListPanel, 1);
-
-    vsplit->addWidget(Panel2);
-    vsplit->addWidget(Panel3);
-    HSplitter = vsplit->handle(1);
-    HSplitter->setObjectName(QStringLiteral("HSplitter"));
-    split->addWidget(ColumnListPanel);
-    split->addWidget(Panel1);
-    split->setSizes({280, 530});
-    VSplitter = split->handle(1);
-    VSplitter->setObjectName(QStringLiteral("VSplitter"));
-
-    ButtonPanel = new QWidget(this);
-    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    auto* bp = bare(ButtonPanel, false, 4);
-    bp->addStretch(1);
-    btnApply = new QPushButton(QStringLiteral("Apply"), ButtonPanel);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnClose = new QPushButton(QStringLiteral("Close"), ButtonPanel);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bp->addWidget(btnApply);
-    bp->addSpacing(20);
-    bp->addWidget(btnClose);
-    bp->addSpacing(20);
-    root->addWidget(ButtonPanel);
-
-    // Texts.
-    setWindowTitle(tr_("TNS_TABLE_PROPERTIES"));
-    columnHeader->setText(tr_("TNS_VISIBLE_COLUMNS"));
-    labGroup->setText(tr_("TNS_GROUPING_COLUMNS"));
-    labSort->setText(tr_("TNS_SORTING_COLUMNS"));
-    SortList->setHorizontalHeaderLabels({tr_("TNS_SORTING_COLUMN_1"), tr_("TNS_SORTING_COLUMN_2")});
-    btnApply->setText(tr_("TNS_BUTTON_OK"));
-    btnClose->setText(tr_("TNS_BUTTON_CANCEL"));
-
-    auto bind = [this](QAbstractButton* b, void (TTablePropForm::*h)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, h] { kit::runGuarded([this, h] { (this->*h)(); }); });
-    };
-    bind(btnColumnUp, &TTablePropForm::btnColumnUpClick);
-    bind(btnColumnDown, &TTablePropForm::btnColumnDownClick);
-    bind(btnGroupRight, &TTablePropForm::btnGroupRightClick);
-    bind(btnGroupLeft, &TTablePropForm::btnGroupLeftClick);
-    bind(btnGroupAllRight, &TTablePropForm::btnGroupAllRightClick);
-    bind(btnGroupAllLeft, &TTablePropForm::btnGroupAllLeftClick);
-    bind(btnGroupUp, &TTablePropForm::btnGroupUpClick);
-    bind(btnGroupDown, &TTablePropForm::btnGroupDownClick);
-    bind(btnSortRight, &TTablePropForm::btnSortRightClick);
-    bind(btnSortLeft, &TTablePropForm::btnSortLeftClick);
-    bind(btnSortAllRight, &TTablePropForm::btnSortAllRightClick);
-    bind(btnSortAllLeft, &TTablePropForm::btnSortAllLeftClick);
-    bind(btnSortUp, &TTablePropForm::btnSortUpClick);
-    bind(btnSortDown, &TTablePropForm::btnSortDownClick);
-    bind(btnApply, &TTablePropForm::btnApplyClick);
-    bind(btnClose, &TTablePropForm::btnCloseClick);
-    UpdateSortListEnabled();
+    return {QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"), QStringLiteral("<P>.Top"),
+            QStringLiteral("<P>.Width"), QStringLiteral("ColumnListPanel.<P>.Width"),
+            QStringLiteral("Panel1.Panel2.<P>.Height")};
 }
+
+} // namespace
 
 TTablePropForm::~TTablePropForm() = default;
 
@@ -357,13 +166,13 @@ void TTablePropForm::SwapColumnItems(int a, int b)
     QListWidgetItem* ib = ColumnList->item(b);
     const QString text = ia->text();
     const Qt::CheckState check = ia->checkState();
-    const QVariant data = ia->data(Qt::UserRole);
+    const QVariant index = ia->data(Qt::UserRole);
     ia->setText(ib->text());
     ia->setCheckState(ib->checkState());
     ia->setData(Qt::UserRole, ib->data(Qt::UserRole));
     ib->setText(text);
     ib->setCheckState(check);
-    ib->setData(Qt::UserRole, data);
+    ib->setData(Qt::UserRole, index);
     ia->setSelected(false);
     ib->setSelected(true);
     ColumnList->setCurrentItem(ib, QItemSelectionModel::NoUpdate);
@@ -578,13 +387,9 @@ void TTablePropForm::closeEvent(QCloseEvent* event)
 {
     if (m_form && m_form->PropForm == this)
         m_form->PropForm = nullptr;
-    // The window's own layout, as the table windows keep theirs.
     QSettings settings(ProgramIniPath(), QSettings::IniFormat);
     kit::PropStorage storage(this, QStringLiteral("TTablePropForm"), &settings);
-    storage.setStoredProps({QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"),
-                            QStringLiteral("<P>.Top"), QStringLiteral("<P>.Width"),
-                            QStringLiteral("ColumnListPanel.<P>.Width"),
-                            QStringLiteral("Panel1.Panel2.<P>.Height")});
+    storage.setStoredProps(storedLayout());
     if (isVisible())
         storage.save();
     QWidget::closeEvent(event);
@@ -606,10 +411,7 @@ void TTablePropForm::showEvent(QShowEvent* event)
     m_restored = true;
     QSettings settings(ProgramIniPath(), QSettings::IniFormat);
     kit::PropStorage storage(this, QStringLiteral("TTablePropForm"), &settings);
-    storage.setStoredProps({QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"),
-                            QStringLiteral("<P>.Top"), QStringLiteral("<P>.Width"),
-                            QStringLiteral("ColumnListPanel.<P>.Width"),
-                            QStringLiteral("Panel1.Panel2.<P>.Height")});
+    storage.setStoredProps(storedLayout());
     storage.restore();
 }
 

@@ -93,6 +93,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateColumnSection(QWidget* split);
+    void CreateGroupingSection(QWidget* vsplit);
+    void CreateSortingSection(QWidget* vsplit);
+    void CreateButtonPanel();
+    void BindButtons();
     void AddSortRow(int at, const QString& key, const QString& value);
     void SwapSortRows(int a, int b);
     void SwapColumnItems(int a, int b);

@@ -84,7 +84,9 @@ void TZundDBGrid::buildValueList(int column)
     try {
         m_listSrc->setDataSet(m_listDs.get());
     } catch (...) {
-        // Attaching the list is a convenience; the values are already there.
+        // Attaching the list is a convenience and the values are already
+        // there: the drop-down stays usable, so the error is only logged.
+        kit::logException(QStringLiteral("filter value list"));
     }
     setFilterValueList(column, values);
 }

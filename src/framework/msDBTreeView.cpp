@@ -1,16 +1,10 @@
 #include "framework/msDBTreeView.h"
+#include "framework/msDBTreeViewSupport.h"
 
 #include "kit/data/DataSet.h"
 #include "kit/data/Field.h"
-#include "kit/ui/Application.h"
-#include "shared/Functions.h"
-#include "shared/Translation.h"
 
 #include <QApplication>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -362,13 +356,9 @@ QMimeData* TmsDBTreeModel::mimeData(const QModelIndexList& indexes) const
 
 // --- TmsDBTreeView --------------------------------------------------------------------
 
-namespace {
+using namespace dbtree;
 
-const QString kID = QStringLiteral("ID");
-const QString kOwnerID = QStringLiteral("OwnerID");
-const QString kType = QStringLiteral("Type");
-const QString kState = QStringLiteral("State");
-const QString kTitle = QStringLiteral("Title");
+namespace {
 
 // The caption editor takes no more characters than the Title column holds.
 class CaptionDelegate : public QStyledItemDelegate {
@@ -395,23 +385,7 @@ QByteArray nextDragToken()
            QByteArray::number(++serial);
 }
 
-// Counts our own selection and expansion changes, so the slots leave them alone.
-struct Quiet {
-    int& n;
-    explicit Quiet(int& c) : n(c) { ++n; }
-    ~Quiet() { --n; }
-};
-
 } // namespace
-
-template <class F> void TmsDBTreeView::guarded(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        kit::handleException(std::current_exception());
-    }
-}
 
 TmsDBTreeView::TmsDBTreeView(QWidget* parent) : QTreeView(parent)
 {
@@ -525,75 +499,6 @@ void TmsDBTreeView::DoSelectNode(TmsTreeNode* node)
 {
     if (OnSelectNode)
         OnSelectNode(this, node);
-}
-
-// --- load and clear ---------------------------------------------------------------------
-
-void TmsDBTreeView::SetActive(bool Value)
-{
-    if (!m_dataSet || Value == m_active)
-        return;
-    if (!Value) {
-        m_active = false;
-        {
-            Quiet q(m_quiet);
-            m_model->Clear();
-        }
-        DoAfterClose();
-        return;
-    }
-    if (!m_dataSet->isActive()) {
-        ShowWarning(TranslateKey(QStringLiteral("TNS_TREE_DATASET_CLOSED")));
-        return;
-    }
-    DoBeforeOpen();
-    m_active = true;
-    m_loading = true;
-    m_syncEnabled = false;
-    disableOwn();
-    try {
-        Quiet q(m_quiet);
-        setUpdatesEnabled(false);
-        const std::vector<TmsTreeNode*> open = m_model->Load(*m_dataSet, m_iconIndexes);
-        for (TmsTreeNode* n : open)
-            expand(IndexOfNode(n));
-        setUpdatesEnabled(true);
-        m_dataSet->first();
-    } catch (...) {
-        setUpdatesEnabled(true);
-        m_active = false;
-        m_loading = false;
-        m_syncEnabled = true;
-        enableOwn();
-        throw;
-    }
-    m_syncEnabled = true;
-    m_loading = false;
-    if (TmsTreeNode* first = FirstNode())
-        selectInternal(first);
-    enableOwn();
-}
-
-void TmsDBTreeView::ClearItems()
-{
-    Quiet q(m_quiet);
-    m_model->Clear();
-}
-
-TmsTreeNode* TmsDBTreeView::AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& data)
-{
-    return m_model->AddNode(parent, text, data, ImageIndexOf(data));
-}
-
-int TmsDBTreeView::ImageIndexOf(const TNodeData& d) const
-{
-    if (d.OwnerID == 0)
-        return m_iconIndexes.Root_ImageIndex;
-    if (d.NodeType == 0)
-        return m_iconIndexes.Folder_ImageIndex;
-    if (d.NodeType == 1)
-        return m_iconIndexes.Record_ImageIndex;
-    return 0;
 }
 
 // --- nodes ----------------------------------------------------------------------------------
@@ -732,156 +637,6 @@ void TmsDBTreeView::expandedChanged(TmsTreeNode* node, bool expanded)
         updateField(kState, expanded ? 1 : 0);
 }
 
-// --- captions ---------------------------------------------------------------------------------
-
-int TmsDBTreeView::CaptionMaxLength() const
-{
-    if (m_dataSet)
-        if (kit::Field* f = m_dataSet->findField(kTitle))
-            return f->size();
-    return 0;
-}
-
-void TmsDBTreeView::EditCaption(TmsTreeNode* node)
-{
-    if (!node || m_readOnly)
-        return;
-    const QModelIndex idx = IndexOfNode(node);
-    scrollTo(idx);
-    edit(idx);
-}
-
-void TmsDBTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    QTreeView::closeEditor(editor, hint);
-    TmsTreeNode* node = m_editedNode;
-    m_editedNode = nullptr;
-    if (!node)
-        return;
-    guarded([&] {
-        m_model->Sort(node->Parent(), false);
-        if (m_dataSet && m_dataSet->isActive() && moveToNode(node))
-            updateField(kTitle, node->Text());
-    });
-}
-
-// --- add and delete ------------------------------------------------------------------------
-
-void TmsDBTreeView::AddNode(int NodeType)
-{
-    if (!m_active || !m_dataSet)
-        return;
-    bool confirm = true;
-    DoBeforeAddNode(NodeType, confirm);
-    if (!confirm)
-        return;
-    TmsTreeNode* sel = Selected();
-    // A record at the top level has no folder to add to: the new node goes
-    // beside it, at the top level.
-    TmsTreeNode* parent = sel ? (sel->Data.NodeType == 0 ? sel : sel->Parent()) : FirstNode();
-    const int ownerId = parent ? parent->Data.ID : 0;
-
-    kit::DataSet* ds = m_dataSet;
-    ds->append();
-    try {
-        ds->fieldByName(kOwnerID)->setValue(ownerId);
-        ds->fieldByName(kType)->setValue(NodeType);
-        ds->fieldByName(kState)->setValue(0);
-        ds->fieldByName(kTitle)->setValue(QString(""));
-        ds->post();
-    } catch (...) {
-        if (ds->isEditing())
-            ds->cancel();
-        throw;
-    }
-    TNodeData d;
-    d.ID = int(ds->fieldByName(kID)->asInteger());
-    d.NodeType = int(ds->fieldByName(kType)->asInteger());
-    d.OwnerID = ownerId;
-    const int image = d.NodeType == 0 ? m_iconIndexes.Folder_ImageIndex
-                      : d.NodeType == 1 ? m_iconIndexes.Record_ImageIndex
-                                        : 0;
-    TmsTreeNode* node = m_model->AddNode(parent, QString(), d, image);
-    if (parent)
-        setExpandedInternal(parent, true);
-    selectInternal(node);
-    EditCaption(node);
-}
-
-bool TmsDBTreeView::isRootNode(const TmsTreeNode* node) const
-{
-    // Rows left at the top level by a missing owner may sort before the
-    // root; a top-level row owned by 0 is a root wherever it stands.
-    return node == FirstNode() || (!node->Parent() && node->Data.OwnerID == 0);
-}
-
-void TmsDBTreeView::DeleteNode()
-{
-    if (!m_active || !m_dataSet)
-        return;
-    TmsTreeNode* sel = Selected();
-    if (!sel)
-        return;
-    if (isRootNode(sel)) {
-        ShowWarning(TranslateKey(QStringLiteral("TNS_TREE_ROOT_DELETE")));
-        return;
-    }
-    bool confirm = true;
-    DoBeforeDelNode(sel->Data.NodeType, confirm);
-    if (!confirm)
-        return;
-
-    // Children go before their parents, each node with its row, so a refusal
-    // part-way leaves exactly the nodes whose rows are still there.
-    std::vector<TmsTreeNode*> order;
-    std::vector<std::pair<TmsTreeNode*, int>> stack{{sel, 0}};
-    while (!stack.empty()) {
-        auto& [n, next] = stack.back();
-        if (next < n->Count()) {
-            TmsTreeNode* c = n->Item(next++);
-            stack.push_back({c, 0});
-        } else {
-            order.push_back(n);
-            stack.pop_back();
-        }
-    }
-
-    kit::DataSet* ds = m_dataSet;
-    std::exception_ptr error;
-    m_deletingFromDB = true;
-    disableOwn();
-    setUpdatesEnabled(false);
-    {
-        Quiet q(m_quiet);
-        try {
-            for (TmsTreeNode* n : order) {
-                // A node whose row is gone already only leaves the tree; never
-                // delete whatever row happens to be current.
-                if (ds->isActive() && ds->locate(kID, n->Data.ID))
-                    ds->deleteRecord();
-                m_model->RemoveNode(n);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    setUpdatesEnabled(true);
-    m_deletingFromDB = false;
-    // The view has moved the current index to a neighbour; follow it.
-    TmsTreeNode* now = Selected();
-    if (now) {
-        Quiet q(m_quiet);
-        selectionModel()->select(IndexOfNode(now), QItemSelectionModel::ClearAndSelect);
-    }
-    if (error) {
-        enableOwn();
-        std::rethrow_exception(error);
-    }
-    if (now)
-        nodeSelected(now);
-    enableOwn();
-}
-
 // --- keys -------------------------------------------------------------------------------------
 
 void TmsDBTreeView::keyPressEvent(QKeyEvent* event)
@@ -900,111 +655,4 @@ void TmsDBTreeView::keyPressEvent(QKeyEvent* event)
         event->accept();
         guarded([&] { DeleteNode(); });
     }
-}
-
-// --- drag and drop ---------------------------------------------------------------------------
-
-QMimeData* TmsDBTreeView::DragMimeData() const
-{
-    QModelIndexList list;
-    if (TmsTreeNode* n = Selected())
-        list << IndexOfNode(n);
-    return m_model->mimeData(list);
-}
-
-bool TmsDBTreeView::IsOwnDrag(const QMimeData* mime) const
-{
-    if (!mime || !mime->hasFormat(TmsDBTreeModel::MimeType()))
-        return false;
-    const QByteArray payload = mime->data(TmsDBTreeModel::MimeType());
-    return payload.startsWith(m_dragToken) &&
-           (payload.size() == m_dragToken.size() || payload.at(m_dragToken.size()) == ' ');
-}
-
-bool TmsDBTreeView::CanDropOn(const TmsTreeNode* target) const
-{
-    const TmsTreeNode* dragged = Selected();
-    if (!dragged || !target || dragged->Data.Spare1 < 0)
-        return false;
-    for (const TmsTreeNode* n = target; n; n = n->Parent())
-        if (n == dragged)
-            return false;
-    // A record at the top level has no folder to take the node.
-    return target->Data.NodeType != 1 || target->Parent();
-}
-
-void TmsDBTreeView::DropOn(TmsTreeNode* target)
-{
-    if (!m_dataSet || !CanDropOn(target))
-        return;
-    TmsTreeNode* dragged = Selected();
-    TmsTreeNode* dest = target->Data.NodeType == 1 ? target->Parent() : target;
-    disableOwn();
-    const bool sync = m_syncEnabled;
-    m_syncEnabled = false;
-    m_model->MoveNode(dragged, dest);
-    selectInternal(dragged);
-    m_syncEnabled = sync;
-    dragged->Data.OwnerID = dest->Data.ID;
-    try {
-        if (moveToNode(dragged))
-            updateField(kOwnerID, dest->Data.ID);
-    } catch (...) {
-        enableOwn();
-        m_model->Sort(dest, false);
-        throw;
-    }
-    enableOwn();
-    m_model->Sort(dest, false);
-}
-
-void TmsDBTreeView::startDrag(Qt::DropActions)
-{
-    TmsTreeNode* n = Selected();
-    if (!n)
-        return;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(DragMimeData());
-    drag->exec(Qt::MoveAction, Qt::MoveAction);
-}
-
-bool TmsDBTreeView::acceptsDrag(const QMimeData* mime, const QPoint& pos) const
-{
-    return IsOwnDrag(mime) && CanDropOn(NodeAt(indexAt(pos)));
-}
-
-void TmsDBTreeView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (IsOwnDrag(event->mimeData())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TmsDBTreeView::dragMoveEvent(QDragMoveEvent* event)
-{
-    QTreeView::dragMoveEvent(event);   // auto-scroll near the edges
-    if (acceptsDrag(event->mimeData(), event->position().toPoint())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TmsDBTreeView::dropEvent(QDropEvent* event)
-{
-    stopAutoScroll();
-    setState(QAbstractItemView::NoState);
-    const QPoint pos = event->position().toPoint();
-    if (!acceptsDrag(event->mimeData(), pos)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    TmsTreeNode* target = NodeAt(indexAt(pos));
-    guarded([&] { DropOn(target); });
 }

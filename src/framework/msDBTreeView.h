@@ -206,7 +206,7 @@ public:
     void ExpandNode(TmsTreeNode* node);
     void CollapseNode(TmsTreeNode* node);
     // A node without a row, for trees that are not bound (lists of pages).
-    TmsTreeNode* AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& data = {});
+    TmsTreeNode* AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& nodeData = {});
     // Removes every node without touching rows.
     void ClearItems();
     // The icon rule: root for OwnerID 0, else folder or record by type.

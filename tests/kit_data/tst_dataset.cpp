@@ -1,4 +1,5 @@
 #include <kit/data/DataSet.h>
+#include <kit/log/Log.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -242,6 +243,42 @@ private Q_SLOTS:
         ds.setSort("");
         QCOMPARE(ids(ds), (QList<qlonglong>{1, 2, 3, 4, 5}));
         QVERIFY_THROWS_EXCEPTION(DbError, ds.setSort("Nope"));
+    }
+
+    void reopenWithoutTheSortedFieldClearsTheSortAndLogsIt_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("only key") << "Note" << "Note";
+        QTest::newRow("second key") << "Name , Note DESC" << "Note";
+        QTest::newRow("bracketed") << "[Amount] DESC" << "Amount";
+    }
+
+    void reopenWithoutTheSortedFieldClearsTheSortAndLogsIt()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, missing);
+        clearRecentLogLines();
+        DataSet ds;
+        ds.setObjectName("dsDetail");
+        ds.setCommandText("select * from Detail;");
+        ds.open();
+        ds.setSort(order);
+        ds.close();
+        ds.setCommandText("select ID_Detail, Name from Detail order by ID_Detail desc;");
+        ds.open();
+        QVERIFY(ds.isActive());
+        QCOMPARE(ds.sort(), QString());
+        QCOMPARE(ids(ds), (QList<qlonglong>{5, 4, 3, 2, 1}));   // the statement's own order
+        const QStringList lines = recentLogLines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains("dsDetail"), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(QString("Sort: field '%1' not found.").arg(missing)),
+                 qPrintable(lines.first()));
+        // Set by a caller, the same order still fails in the caller's hands.
+        QVERIFY_THROWS_EXCEPTION(DbError, ds.setSort(order));
+        QCOMPARE(ds.sort(), QString());
+        QCOMPARE(recentLogLines().size(), 1);
     }
 
     void locateByFieldsAndOptions()

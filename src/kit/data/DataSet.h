@@ -283,7 +283,6 @@ private:
     QList<QPointer<DataSource>> m_sources;
 };
 
-// A data set whose statement is a list of lines; execSQL() runs it.
 // Suspends the checks of a data set for one scope.
 class ChecksSuspended {
 public:
@@ -296,6 +295,7 @@ private:
     DataSet& m_ds;
 };
 
+// A data set whose statement is a list of lines; execSQL() runs it.
 class Query : public DataSet {
     Q_OBJECT
 public:

@@ -3,6 +3,8 @@
 #include "DataSource.h"
 #include "FilterExpression.h"
 
+#include "kit/log/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -88,6 +90,78 @@ private:
     bool m_off = false;
 };
 
+// Builds the cells of the current row of a statement in place, by the
+// fields' types; a column of unknown declared type takes what the engine
+// holds and notes which kinds it saw.
+class CellReader {
+public:
+    enum Kind { Integer = 1, Float = 2, Text = 4 };
+
+    CellReader(sqlite3_stmt* st, std::vector<FieldType> types, std::vector<char> unknown)
+        : m_st(st), m_types(std::move(types)), m_unknown(std::move(unknown)),
+          m_seen(m_types.size(), 0), m_texts(m_types.size())
+    {
+    }
+
+    // cell is a fresh, empty variant: a null stays as it is.
+    void read(int i, QVariant* cell)
+    {
+        const int ct = sqlite3_column_type(m_st, i);
+        if (ct == SQLITE_NULL)
+            return;
+        if (m_unknown[size_t(i)]) {
+            if (ct == SQLITE_INTEGER) {
+                m_seen[size_t(i)] |= Integer;
+                new (cell) QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
+            } else if (ct == SQLITE_FLOAT) {
+                m_seen[size_t(i)] |= Float;
+                new (cell) QVariant(sqlite3_column_double(m_st, i));
+            } else {
+                m_seen[size_t(i)] |= Text;
+                putText(i, cell);
+            }
+            return;
+        }
+        switch (m_types[size_t(i)]) {
+        case FieldType::Integer:
+            if (ct == SQLITE_INTEGER)
+                new (cell) QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
+            else
+                new (cell) QVariant(qlonglong(std::llround(sqlite3_column_double(m_st, i))));
+            break;
+        case FieldType::Float:
+            new (cell) QVariant(sqlite3_column_double(m_st, i));
+            break;
+        case FieldType::Decimal:
+            new (cell) QVariant(format::roundMoney(sqlite3_column_double(m_st, i)));
+            break;
+        case FieldType::Boolean:
+            new (cell) QVariant(sqlite3_column_int(m_st, i) != 0);
+            break;
+        case FieldType::DateTime:
+        case FieldType::String:
+            putText(i, cell);
+            break;
+        }
+    }
+
+    // Per column: the Kind bits of the values seen in unknown columns.
+    const std::vector<int>& seenKinds() const { return m_seen; }
+
+private:
+    void putText(int i, QVariant* cell)
+    {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+        m_texts[size_t(i)].put(cell, t, sqlite3_column_bytes(m_st, i));
+    }
+
+    sqlite3_stmt* m_st;
+    std::vector<FieldType> m_types;
+    std::vector<char> m_unknown;
+    std::vector<int> m_seen;
+    std::vector<TextInterner> m_texts;
+};
+
 } // namespace
 
 // Reading the rows of the statement and settling the fields from it.
@@ -159,29 +233,7 @@ void DataSet::readRows()
     if (!c->isOpen())
         c->open();
     sqlite3* h = c->handle();
-
-    // Parameters of a master link come from the master's current row.
-    QVariantMap params = m_params;
-    if (m_masterSource && !m_paramNames.isEmpty()) {
-        DataSet* m = m_masterSource->dataSet();
-        for (int i = 0; i < m_paramNames.size(); ++i) {
-            QVariant v;
-            if (m && m->isActive() && !m->isEmpty()) {
-                Field* mf = m->findField(m_paramNames[i]);
-                if (!mf && i < m_masterFields.size())
-                    mf = m->findField(m_masterFields[i]);
-                if (!mf && m_masterFields.size() == 1)
-                    mf = m->findField(m_masterFields[0]);
-                if (mf) {
-                    v = mf->value();
-                    if (mf->dataType() == FieldType::DateTime && v.isValid())
-                        v = format::dateTimeToIso(v.toDateTime());
-                }
-            }
-            params.insert(m_paramNames[i], v);
-            setParam(m_paramNames[i], v);
-        }
-    }
+    const QVariantMap params = masterParams();
 
     Stmt s;
     QByteArray sql = m_commandText.toUtf8();
@@ -195,7 +247,55 @@ void DataSet::readRows()
     const bool firstBuild = m_fields.empty() || m_state == DataSetState::Inactive;
     if (firstBuild)
         buildFields(s.st);
-    const int n = sqlite3_column_count(s.st);
+    std::vector<Row> rows;
+    CellArena cells;
+    std::vector<int> seen;
+    readAllRows(s.st, rows, cells, seen);
+    settleComputedTypes(rows, seen);
+
+    m_rows.swap(rows);
+    std::swap(m_cells, cells);
+    for (auto& r : m_rows)
+        computeCalc(r);
+    compileSortAfterRead();
+    m_filterBound = false;
+    if (m_filtered && m_filterTree) {
+        QString unknownName = m_filterTree->bind([this](const QString& nm) -> const Field* { return findField(nm); });
+        m_filterBound = unknownName.isEmpty();
+    }
+    rebuildView(0);
+}
+
+QVariantMap DataSet::masterParams()
+{
+    QVariantMap params = m_params;
+    if (!m_masterSource || m_paramNames.isEmpty())
+        return params;
+    DataSet* m = m_masterSource->dataSet();
+    for (int i = 0; i < m_paramNames.size(); ++i) {
+        QVariant v;
+        if (m && m->isActive() && !m->isEmpty()) {
+            Field* mf = m->findField(m_paramNames[i]);
+            if (!mf && i < m_masterFields.size())
+                mf = m->findField(m_masterFields[i]);
+            if (!mf && m_masterFields.size() == 1)
+                mf = m->findField(m_masterFields[0]);
+            if (mf) {
+                v = mf->value();
+                if (mf->dataType() == FieldType::DateTime && v.isValid())
+                    v = format::dateTimeToIso(v.toDateTime());
+            }
+        }
+        params.insert(m_paramNames[i], v);
+        setParam(m_paramNames[i], v);
+    }
+    return params;
+}
+
+void DataSet::readAllRows(void* stmtPtr, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen)
+{
+    auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
+    const int n = sqlite3_column_count(st);
     const int total = int(m_fields.size());
     std::vector<FieldType> types(static_cast<size_t>(n));
     std::vector<char> unknown(static_cast<size_t>(n));
@@ -203,76 +303,36 @@ void DataSet::readRows()
         types[size_t(i)] = m_fields[size_t(i)]->dataType();
         unknown[size_t(i)] = m_fields[size_t(i)]->m_size == -1;
     }
-    std::vector<int> seen(static_cast<size_t>(n), 0);   // bit 1 integer, 2 float, 4 text
-    std::vector<TextInterner> texts(static_cast<size_t>(n));
-
-    std::vector<Row> rows;
-    CellArena cells;
+    CellReader reader(st, std::move(types), std::move(unknown));
     int rc;
-    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         Row r;
         r.id = m_nextId++;
         r.values = cells.alloc(total);
-        QVariant* out = r.values;
-        // The cells are fresh, empty variants: values are built in place.
-        for (int i = 0; i < n && i < total; ++i) {
-            const int ct = sqlite3_column_type(s.st, i);
-            if (ct == SQLITE_NULL)
-                continue;
-            QVariant* cell = out + i;
-            if (unknown[size_t(i)]) {
-                if (ct == SQLITE_INTEGER) { seen[size_t(i)] |= 1; new (cell) QVariant(qlonglong(sqlite3_column_int64(s.st, i))); }
-                else if (ct == SQLITE_FLOAT) { seen[size_t(i)] |= 2; new (cell) QVariant(sqlite3_column_double(s.st, i)); }
-                else {
-                    seen[size_t(i)] |= 4;
-                    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
-                    texts[size_t(i)].put(cell, t, sqlite3_column_bytes(s.st, i));
-                }
-                continue;
-            }
-            switch (types[size_t(i)]) {
-            case FieldType::Integer:
-                if (ct == SQLITE_INTEGER)
-                    new (cell) QVariant(qlonglong(sqlite3_column_int64(s.st, i)));
-                else
-                    new (cell) QVariant(qlonglong(std::llround(sqlite3_column_double(s.st, i))));
-                break;
-            case FieldType::Float:
-                new (cell) QVariant(sqlite3_column_double(s.st, i));
-                break;
-            case FieldType::Decimal:
-                new (cell) QVariant(format::roundMoney(sqlite3_column_double(s.st, i)));
-                break;
-            case FieldType::Boolean:
-                new (cell) QVariant(sqlite3_column_int(s.st, i) != 0);
-                break;
-            case FieldType::DateTime:
-            case FieldType::String: {
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.st, i));
-                texts[size_t(i)].put(cell, t, sqlite3_column_bytes(s.st, i));
-                break;
-            }
-            }
-        }
+        for (int i = 0; i < n && i < total; ++i)
+            reader.read(i, r.values + i);
         rows.push_back(r);
     }
     if (rc != SQLITE_DONE)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    seen = reader.seenKinds();
+}
 
-    // Settle the types of computed columns from what they hold.
-    for (int i = 0; i < n && i < total; ++i) {
-        if (!unknown[size_t(i)])
-            continue;
+void DataSet::settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen)
+{
+    for (int i = 0; i < int(seen.size()) && i < int(m_fields.size()); ++i) {
         Field* f = m_fields[size_t(i)].get();
-        int sn = seen[size_t(i)];
-        if (sn & 4 || sn == 0) {
+        if (f->m_size != -1)
+            continue;
+        const int sn = seen[size_t(i)];
+        if (sn & CellReader::Text || sn == 0) {
             f->m_type = FieldType::String;
             for (auto& r : rows)
                 if (r.values[i].isValid() && r.values[i].typeId() != QMetaType::QString)
                     r.values[i] = QVariant(r.values[i].typeId() == QMetaType::Double
                                                ? format::numberToText(r.values[i].toDouble())
                                                : r.values[i].toString());
-        } else if (sn & 2) {
+        } else if (sn & CellReader::Float) {
             f->m_type = FieldType::Float;
             for (auto& r : rows)
                 if (r.values[i].isValid())
@@ -282,25 +342,19 @@ void DataSet::readRows()
         }
         f->m_size = 0;
     }
-    if (m_state == DataSetState::Inactive) {
-        // Keep the settled types for the next reads of this open.
-    }
+}
 
-    m_rows.swap(rows);
-    std::swap(m_cells, cells);
-    for (auto& r : m_rows)
-        computeCalc(r);
+void DataSet::compileSortAfterRead()
+{
     try {
         compileSort();
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        // The rows are read; an order that no longer fits the statement's
+        // fields is dropped, not the read, and nobody is there to tell.
+        logError(QStringLiteral("data set %1").arg(objectName()), e.message());
+        m_sortText.clear();
         m_sortKeys.clear();
     }
-    m_filterBound = false;
-    if (m_filtered && m_filterTree) {
-        QString unknownName = m_filterTree->bind([this](const QString& nm) -> const Field* { return findField(nm); });
-        m_filterBound = unknownName.isEmpty();
-    }
-    rebuildView(0);
 }
 
 QVariant* DataSet::CellArena::alloc(int n)

@@ -464,12 +464,6 @@ void DataGrid::setFooterVisible(bool visible)
     updateGeometries();
 }
 
-void DataGrid::setSortMarkerCycle(const QList<SortMarker>& cycle)
-{
-    if (!cycle.isEmpty())
-        m_markerCycle = cycle;
-}
-
 // --- geometry: the footer takes room under the rows ------------------------
 
 void DataGrid::updateGeometries()
@@ -499,126 +493,11 @@ void DataGrid::updateGeometries()
     m_geometryBusy = false;
 }
 
-// --- sorting -----------------------------------------------------------------
-
-void DataGrid::renumberSort()
-{
-    for (auto& c : m_columns)
-        if (!m_sortOrder.contains(c.get())) {
-            c->m_sortIndex = 0;
-            c->m_marker = SortMarker::None;
-        }
-    for (int i = 0; i < m_sortOrder.size(); ++i)
-        m_sortOrder[i]->m_sortIndex = i + 1;
-}
-
-void DataGrid::setSortMarker(GridColumn* column, SortMarker marker, int sortIndex)
-{
-    if (!column || column->grid() != this)
-        return;
-    const SortMarker oldMarker = column->m_marker;
-    const QList<GridColumn*> oldOrder = m_sortOrder;
-    if (marker == SortMarker::None) {
-        m_sortOrder.removeAll(column);
-    } else {
-        if (!m_multiSortMarking) {
-            for (GridColumn* c : m_sortOrder)
-                if (c != column)
-                    c->m_marker = SortMarker::None;
-            m_sortOrder.removeIf([&](GridColumn* c) { return c != column; });
-        }
-        if (sortIndex > 0) {
-            m_sortOrder.removeAll(column);
-            column->m_sortIndex = sortIndex;
-            // Stable by the requested places; columns without one keep theirs.
-            int at = 0;
-            while (at < m_sortOrder.size() && m_sortOrder[at]->m_sortIndex < sortIndex)
-                ++at;
-            m_sortOrder.insert(at, column);
-        } else if (!m_sortOrder.contains(column)) {
-            m_sortOrder.append(column);
-        }
-    }
-    column->m_marker = marker;
-    renumberSort();
-    m_filterRow->viewport()->update();
-    if (oldMarker != marker || oldOrder != m_sortOrder)
-        Q_EMIT sortMarkingChanged();
-}
-
-void DataGrid::clearSortMarkers()
-{
-    if (m_sortOrder.isEmpty())
-        return;
-    m_sortOrder.clear();
-    renumberSort();
-    m_filterRow->viewport()->update();
-    Q_EMIT sortMarkingChanged();
-}
-
-void DataGrid::cycleSortMarker(GridColumn* column)
-{
-    if (!column)
-        return;
-    int i = int(m_markerCycle.indexOf(column->sortMarker()));
-    SortMarker next = m_markerCycle[(i + 1) % m_markerCycle.size()];
-    setSortMarker(column, next);
-}
-
-QString DataGrid::sortOrderText() const
-{
-    QString s;
-    for (GridColumn* c : m_sortOrder)
-        s += c->fieldName() + (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
-    s.chop(2);
-    return s;
-}
-
-void DataGrid::applyKitSort()
-{
-    DataSet* ds = dataSet();
-    if (!ds)
-        return;
-    if (m_localSort) {
-        ds->setSort(sortOrderText());
-        return;
-    }
-    QStringList parts;
-    for (GridColumn* c : m_sortOrder)
-        parts << FilterCondition::sqlIdentifier(c->fieldName()) +
-                     (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC") : QString());
-    const bool wasActive = ds->isActive();
-    sql::setLines(*ds, sql::applyOrderBy(sql::linesOf(*ds), parts.join(QStringLiteral(", "))));
-    if (wasActive) {
-        ds->close();
-        ds->open();
-    }
-}
-
 void DataGrid::titleSectionPressed(int logical)
 {
     const auto mods = QGuiApplication::keyboardModifiers();
     if (m_multiSelect && (mods & (Qt::ControlModifier | Qt::ShiftModifier)))
         selectGridColumn(column(logical), true);
-}
-
-void DataGrid::titleSectionClicked(int logical)
-{
-    const auto mods = QGuiApplication::keyboardModifiers();
-    if (m_multiSelect && (mods & (Qt::ControlModifier | Qt::ShiftModifier)))
-        return;
-    GridColumn* c = column(logical);
-    if (c && c->titleButton())
-        runGuarded([&] { titleClick(c); });
-}
-
-void DataGrid::titleClick(GridColumn* column)
-{
-    Q_EMIT titleClicked(column->index());
-    if (m_autoSortMarking) {
-        cycleSortMarker(column);
-        applyKitSort();
-    }
 }
 
 void DataGrid::colEnter() { Q_EMIT columnEntered(m_lastColumn); }
@@ -707,13 +586,8 @@ QStringList DataGrid::adjustFilteredSql(const QStringList& lines)
 {
     // The kit's SQL sort lives after the marker line, which the filter
     // rewrite replaces: put it back.
-    if (!m_localSort && !m_sortOrder.isEmpty()) {
-        QStringList parts;
-        for (GridColumn* c : m_sortOrder)
-            parts << FilterCondition::sqlIdentifier(c->fieldName()) +
-                         (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC") : QString());
-        return sql::applyOrderBy(lines, parts.join(QStringLiteral(", ")));
-    }
+    if (!m_localSort && !m_sortOrder.isEmpty())
+        return sql::applyOrderBy(lines, sqlOrderBy());
     return lines;
 }
 
@@ -1029,69 +903,6 @@ void DataGrid::mouseReleaseEvent(QMouseEvent* e)
 {
     QTableView::mouseReleaseEvent(e);
     Q_EMIT mouseReleased(e->button(), e->modifiers(), e->position().toPoint());
-}
-
-// --- stored columns ------------------------------------------------------------
-
-QString DataGrid::storedColumnKey(int column) const
-{
-    GridColumn* c = this->column(column);
-    return c ? c->fieldName() : QString();
-}
-
-QVariant DataGrid::storedColumnProperty(int column, const QString& property) const
-{
-    GridColumn* c = this->column(column);
-    if (!c)
-        return {};
-    const QString p = property.toLower();
-    if (p == "width")
-        return c->width();
-    if (p == "visible")
-        return c->isVisible();
-    if (p == "index")
-        return c->position();
-    if (p == "title" || p == "title.caption")
-        return c->titleText();
-    if (p == "sortmarker")
-        return int(c->sortMarker());
-    if (p == "sortindex")
-        return c->sortIndex();
-    return {};
-}
-
-bool DataGrid::setStoredColumnProperty(int column, const QString& property, const QVariant& value)
-{
-    GridColumn* c = this->column(column);
-    if (!c || !value.isValid())
-        return false;
-    const QString p = property.toLower();
-    bool ok = true;
-    if (p == "width") {
-        int w = value.toInt(&ok);
-        if (ok && w > 0)
-            c->setWidth(w);
-    } else if (p == "visible") {
-        const QString t = value.toString().toLower();
-        c->setVisible(t == "true" || t == "1");
-    } else if (p == "index") {
-        int pos = value.toInt(&ok);
-        if (ok)
-            c->setPosition(pos);
-    } else if (p == "title" || p == "title.caption") {
-        c->setTitle(value.toString());
-    } else if (p == "sortmarker") {
-        int m = value.toInt(&ok);
-        if (ok && m >= 0 && m <= 2)
-            setSortMarker(c, SortMarker(m), c->sortIndex());
-    } else if (p == "sortindex") {
-        int i = value.toInt(&ok);
-        if (ok && i > 0 && c->sortMarker() != SortMarker::None)
-            setSortMarker(c, c->sortMarker(), i);
-    } else {
-        return false;
-    }
-    return ok;
 }
 
 } // namespace kit

@@ -224,6 +224,8 @@ private:
     void syncCurrentFromDataSet();
     void applyAllColumnGeometry();
     void renumberSort();
+    // The marked columns as the ORDER BY list of the SQL sort.
+    QString sqlOrderBy() const;
     void invalidateFooter();
     void titleSectionPressed(int logical);
     void titleSectionClicked(int logical);

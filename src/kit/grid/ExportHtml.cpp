@@ -28,26 +28,11 @@ QString htmlText(const QString& text)
     return out;
 }
 
-namespace {
-struct TitleParts {
-    QString top, bottom;
-    bool twoLevel = false;
-};
-
-TitleParts splitTitle(const QString& title)
-{
-    const int bar = title.indexOf(u'|');
-    if (bar < 0)
-        return {title, {}, false};
-    QString bottom = title.mid(bar + 1);
-    bottom.replace(u'|', u' ');
-    return {title.left(bar), bottom, true};
-}
-} // namespace
-
 void writeHtmlTable(const TableSource& table, QIODevice& out, const QString& documentTitle)
 {
     using exportsupport::isRightAligned;
+    using exportsupport::splitTitle;
+    using exportsupport::TitleParts;
     QTextStream s(&out);
     s.setEncoding(QStringConverter::Utf8);
     const int cols = table.columnCount();

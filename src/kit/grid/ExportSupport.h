@@ -18,6 +18,23 @@ inline bool isRightAligned(const TableSource& table, int column)
     return (table.alignment(column) & Qt::AlignRight) || isNumeric(table.type(column));
 }
 
+// A "|" splits a title into the upper title, shared by neighbours that have
+// the same one, and the column's own lower title ("Money|Dollar").
+struct TitleParts {
+    QString top, bottom;
+    bool twoLevel = false;
+};
+
+inline TitleParts splitTitle(const QString& title)
+{
+    const int bar = title.indexOf(u'|');
+    if (bar < 0)
+        return {title, {}, false};
+    QString bottom = title.mid(bar + 1);
+    bottom.replace(u'|', u' ');
+    return {title.left(bar), bottom, true};
+}
+
 inline void checkStream(const QTextStream& stream, const QIODevice& out)
 {
     if (stream.status() != QTextStream::Ok)

@@ -5,6 +5,7 @@
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/log/Log.h"
 
 #include <QFile>
 #include <QHash>
@@ -527,7 +528,9 @@ bool Report::saveAsPdf(const QString& path)
         return false;
     try {
         writePdf(path);
-    } catch (const std::runtime_error&) {
+    } catch (const std::runtime_error& e) {
+        // The caller is told by the result; the reason stays in the log.
+        logError(QStringLiteral("report PDF"), QString::fromStdString(e.what()));
         return false;
     }
     return QFile::exists(path);

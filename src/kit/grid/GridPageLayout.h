@@ -1,0 +1,93 @@
+#pragma once
+// How the grid printer places a table on pages: page texts, column widths,
+// the title rows and the rows split across pages. Not part of the kit's
+// interface; GridPrinter is.
+#include "GridPrinter.h"
+
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QMarginsF>
+#include <QSizeF>
+
+#include <functional>
+
+namespace kit {
+
+class TableSource;
+
+namespace detail {
+
+constexpr double kCellPadMm = 0.7;   // between a cell's lines and its text
+
+// Text sizes in millimetres, measured on a fine raster so that they hold for
+// any printer resolution.
+class TextMeasure {
+public:
+    TextMeasure();
+    double lineHeight(const QFont& f) const;
+    // Height of text wrapped into widthMm.
+    double height(const QFont& f, const QString& text, double widthMm) const;
+
+private:
+    QImage m_dev;
+    double m_pxPerMm;
+};
+
+class GridPageLayout {
+public:
+    // What the printer settles before laying out (page texts substituted).
+    struct Input {
+        const TableSource* table = nullptr;
+        QMarginsF margins;
+        QFont font, titleFont, pageFont;
+        PageTexts header, footer;
+        bool fit = true;
+    };
+
+    GridPageLayout(const Input& in, const QSizeF& pageMm);
+    QList<PrintedPage> pages();
+
+private:
+    using Kind = PrintedItem::Kind;
+    using TextOf = std::function<QString(int column)>;
+    struct PlacedTexts {
+        PageTexts texts;
+        double height = 0;
+    };
+    // A title cell: one column, or an upper title over several.
+    struct Span {
+        int column, span;
+        QString text;
+        int level;   // 0 upper (or the only), 1 lower, 2 both
+    };
+
+    PlacedTexts measurePageTexts(const PageTexts& texts) const;
+    void placeColumns();
+    void buildTitleSpans();
+    void measureTitleRows();
+    double spanWidth(const Span& s) const;
+    double rowHeight(const TextOf& textOf) const;
+    void startPage();
+    void addPageTexts(PrintedPage& page, const PlacedTexts& placed, Kind kind, double top) const;
+    void addTitles(PrintedPage& page) const;
+    void placeRow(Kind kind, int row, const TextOf& textOf);
+
+    const Input m_in;
+    const QSizeF m_pageMm;
+    const TextMeasure m_measure;
+    const int m_cols;
+    double m_left = 0, m_availW = 0;
+    PlacedTexts m_header, m_footer;
+    double m_bodyTop = 0, m_footerTop = 0, m_bodyBottom = 0;
+    QList<double> m_x, m_w;
+    QList<Span> m_spans;
+    double m_upperH = 0, m_lowerH = 0, m_titleH = 0;
+
+    QList<PrintedPage> m_pages;
+    double m_y = 0;
+    int m_rowsOnPage = 0;
+};
+
+} // namespace detail
+} // namespace kit
