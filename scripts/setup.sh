@@ -6,9 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
-  libsqlite3-dev sqlite3 libsodium-dev
+  libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
-  poppler-utils catdoc libreoffice-writer-nogui xvfb xauth xdotool imagemagick
+  poppler-utils catdoc libreoffice-writer-nogui libreoffice-calc-nogui unzip xvfb xauth xdotool imagemagick
   fonts-liberation fonts-dejavu-core
 )
 

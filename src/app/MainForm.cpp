@@ -12,11 +12,18 @@
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
 #include "app/AboutFrm.h"
+#include "app/DialogPlacement.h"
+#include "app/ProgramIcon.h"
+#include "app/BackupCommand.h"
+#include "app/BusyPrompts.h"
+#include "app/DatabaseFileCheck.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
 #include "database/UpgradeDatabase.h"
 #include "framework/BaseFrm.h"
+#include "framework/ChildPlacement.h"
 #include "framework/InputDateFrm.h"
+#include "jobs/JobFrm.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
@@ -181,6 +188,10 @@ void TMainForm::FormCreate()
     setCentralWidget(ClientArea);
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    // Dialogs and other windows of the program open inside the working area.
+    qApp->installEventFilter(new TDialogPlacement(this, ClientArea));
+    // Every window without an icon of its own shows the program's.
+    QApplication::setWindowIcon(ProgramIcon());
 
     // 2. The banner speaks Russian only.
     CreateBanner();
@@ -197,6 +208,7 @@ void TMainForm::FormCreate()
     ADOConnection->setDatabaseName(DatabasePath());
     kit::Connection::setDefaultConnection(ADOConnection);
     SetMainConnection(ADOConnection);
+    InstallBusyPrompts(ADOConnection);
     qry = new TZundADOQuery(this);
     qry->setObjectName(QStringLiteral("qry"));
     qry->setConnection(ADOConnection);
@@ -241,9 +253,12 @@ void TMainForm::FormCreate()
     DatabaseUpgraded = false;
 
     // 12. The first use of the database: a failure is shown and the start goes
-    // on. A missing file is left to the showing, which names it in the
-    // user's language (the engine's own message would only repeat it).
-    if (QFileInfo::exists(DatabasePath())) {
+    // on. A file that cannot be used is left to the showing, which names it
+    // in the user's language once (the engine's message would only repeat it).
+    const DatabaseFileCheck fileCheck = CheckDatabaseFile(DatabasePath());
+    m_databaseFault = DatabaseFileMessage(fileCheck, DatabasePath());
+    m_databaseReadOnly = fileCheck.kind == DatabaseFileCheck::Kind::ReadOnly;
+    if (fileCheck.usable()) {
         kit::runGuarded([] {
             kit::Field* f = QueryField(QStringLiteral("select ICurrency from DefaultCurrency;"),
                                        QStringLiteral("ICurrency"), true);
@@ -403,6 +418,7 @@ void TMainForm::CreateMenus()
     File1->addMenu(Forms1);
     File1->addSeparator();
     File1->addAction(SaveAs);
+    File1->addAction(CreateBackupAction(this, ADOConnection));
     File1->addAction(FileClose);
     File1->addSeparator();
     File1->addAction(Preview);
@@ -600,6 +616,8 @@ void TMainForm::RestoreLayout()
             m_lastFont = f;
         }
     }
+    if (ini.contains(QStringLiteral("FontColor")))
+        ApplyFontColor(QColor::fromString(ini.value(QStringLiteral("FontColor")).toString()));
     if (ini.contains(QStringLiteral("Width")) && ini.contains(QStringLiteral("Height"))) {
         const QSize size(ini.value(QStringLiteral("Width")).toInt(),
                          ini.value(QStringLiteral("Height")).toInt());
@@ -623,6 +641,8 @@ void TMainForm::StoreLayout()
     const QPoint pos = normal || m_normalPos.isNull() ? this->pos() : m_normalPos;
     const QSize size = normal || !m_normalSize.isValid() ? this->size() : m_normalSize;
     ini.setValue(QStringLiteral("Font"), font().toString());
+    if (m_lastFontColor.isValid())
+        ini.setValue(QStringLiteral("FontColor"), m_lastFontColor.name());
     ini.setValue(QStringLiteral("Left"), pos.x());
     ini.setValue(QStringLiteral("Top"), pos.y());
     ini.setValue(QStringLiteral("Width"), size.width());
@@ -650,13 +670,15 @@ void TMainForm::showEvent(QShowEvent* event)
 
 void TMainForm::FormShow()
 {
-    // 1. The database file.
-    const QString path = DatabasePath();
-    if (!QFileInfo::exists(path)) {
-        ShowError(TranslateFormat(QStringLiteral("TNS_NO_DB"), {QDir::toNativeSeparators(path)}));
+    // 1. The database file: missing, empty, no database, damaged.
+    if (!m_databaseFault.isEmpty()) {
+        ShowError(m_databaseFault);
         RequestClose();
         return;
     }
+    // Read-only: said once; nothing is written, so no upgrade either.
+    if (m_databaseReadOnly)
+        ShowWarning(ReadOnlyDatabaseMessage(DatabasePath()));
     try {
         // 2. The version row.
         bool noRow = false;
@@ -672,7 +694,9 @@ void TMainForm::FormShow()
             RequestClose();
             return;
         }
-        if (noRow) {
+        if (m_databaseReadOnly) {
+            // the schema stays as it is
+        } else if (noRow) {
             QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ")
                            + SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
                        QString(), true);
@@ -823,7 +847,20 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
         sub->resize(wanted.expandedTo(QSize(760, 480)).expandedTo(sub->minimumSizeHint()).boundedTo(most));
     }
     window->show();
+    // Showing restored the stored layout, which may no longer fit the area.
+    KeepInsideArea(sub);
     return sub;
+}
+
+bool TMainForm::TriggerCommand(const QString& name)
+{
+    for (QAction* a : findChildren<QAction*>(name)) {
+        if (!a->isEnabled())
+            return false;
+        a->trigger();
+        return true;
+    }
+    return false;
 }
 
 void TMainForm::OpenChildWindow(int target, const QString& className,
@@ -842,9 +879,7 @@ void TMainForm::OpenChildWindow(int target, const QString& className,
 
 QWidget* TMainForm::CreateJobForm()
 {
-    // The objects and jobs window (TJobForm) is not in this release: the
-    // command finds no window to open and shows nothing.
-    return nullptr;
+    return new TJobForm;
 }
 
 QWidget* TMainForm::CreateMaterialForm()

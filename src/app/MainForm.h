@@ -81,6 +81,7 @@ public:
     // Puts a new table window into the frame and shows it.
     QMdiSubWindow* AddChildWindow(QWidget* window) override;
     QMdiArea* WorkingArea() const override { return ClientArea; }
+    bool TriggerCommand(const QString& name) override;
     // The active child window's widget, or null.
     QWidget* ActiveChild() const;
     // The grid that has the focus in the active child window (the focused
@@ -162,8 +163,15 @@ private:
     QWidget* CreateAccessForm();
     bool m_startFailed = false;
     bool m_closeRequested = false;
+    // What the start found wrong with the database file (its one message),
+    // and whether it opens read-only.
+    QString m_databaseFault;
+    bool m_databaseReadOnly = false;
     bool m_shown = false;
     QFont m_lastFont;
+    QColor m_lastFontColor;   // the font command's colour; invalid until chosen
+    // The text colour of the frame and its child windows (the font's colour).
+    void ApplyFontColor(const QColor& color);
     QPoint m_normalPos;
     QSize m_normalSize;
     std::unique_ptr<kit::TableSource> m_printTable;   // what PrintDBGridEh1 prints

@@ -353,10 +353,12 @@ void TMainForm::EditPasteExecute()
 void TMainForm::FontEdit1Execute()
 {
     QFont f = m_lastFont;
-    if (!kit::DialogService::instance()->getFont(f, 12))
+    QColor color = m_lastFontColor.isValid() ? m_lastFontColor : palette().color(QPalette::WindowText);
+    if (!kit::DialogService::instance()->getFont(f, 12, QString(), &color))
         return;
     m_lastFont = f;
     setFont(f);
+    ApplyFontColor(color);
     kit::Application::setProgramFont(f);
     for (QWidget* child : ChildWindows()) {
         // The button column is laid out again for the new font.
@@ -364,6 +366,19 @@ void TMainForm::FontEdit1Execute()
             form->ButtonsArranged = false;
         child->setFont(f);
     }
+}
+
+void TMainForm::ApplyFontColor(const QColor& color)
+{
+    if (!color.isValid())
+        return;
+    m_lastFontColor = color;
+    // The frame's palette passes the colour on to every child window, those
+    // opened later too.
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(role, color);
+    setPalette(p);
 }
 
 void TMainForm::OpenHelpExecute()

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include "app/BackupCommand.h"
 #include "app/MainForm.h"
 #include "database/DatabaseCreator.h"
 #include "kit/log/Log.h"
@@ -13,6 +14,15 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--create-database") {
         QCoreApplication app(argc, argv);
         return RunCreateDatabase(app.arguments().mid(1));
+    }
+    // Nor does a backup, which a scheduled job runs.
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--backup") {
+            QCoreApplication app(argc, argv);
+            QStringList args = app.arguments().mid(1);
+            args.move(i - 1, 0);
+            return RunBackupCommandLine(args);
+        }
     }
 
     kit::Application app(argc, argv);

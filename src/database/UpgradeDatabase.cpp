@@ -1,11 +1,17 @@
 #include "database/UpgradeDatabase.h"
 
+#include "kit/data/Backup.h"
+#include "kit/data/Connection.h"
+#include "kit/data/DbError.h"
 #include "kit/data/Field.h"
 #include "kit/ui/Application.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -112,9 +118,51 @@ QString PivotViewSql()
            + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(");");
 }
 
-void UpgradeDatabase()
+QString UpgradeCopyPath(const QString& databasePath, const QString& oldVersion, const QDate& date)
 {
-    DatabaseUpgraded = true;
+    const QFileInfo db(databasePath);
+    QString version = oldVersion.trimmed();
+    // The version is a file name part here: nothing that names a folder.
+    for (QChar& c : version)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    if (version.isEmpty())
+        version = QStringLiteral("0");
+    const QString stem = db.completeBaseName() + QLatin1Char('-') + version + QLatin1Char('-')
+                         + date.toString(Qt::ISODate);
+    QString name = db.dir().filePath(stem + QStringLiteral(".db"));
+    // An earlier upgrade of the day keeps its copy.
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = db.dir().filePath(stem + QStringLiteral("-%1.db").arg(n));
+    return name;
+}
+
+namespace {
+
+// The copy of the database as it was, next to it; its path, or empty when
+// the database is no file of its own.
+QString copyBeforeUpgrade()
+{
+    kit::Connection* c = MainConnection();
+    if (!c)
+        c = kit::Connection::defaultConnection();
+    if (!c || c->databaseName().isEmpty() || c->databaseName() == QLatin1String(":memory:"))
+        return QString();
+    const QString target = UpgradeCopyPath(c->databaseName(), DatabaseVersion, QDate::currentDate());
+    try {
+        kit::Backup::copy(*c, target);
+    } catch (const kit::DbBusyError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing is changed without the copy to go back to.
+        throw kit::DbError(TranslateFormat(QStringLiteral("TNS_UPGRADE_NO_COPY"), {QDir::toNativeSeparators(target)})
+                           + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
+    }
+    return target;
+}
+
+void upgradeSteps()
+{
 
     // The column of object paths came with 2.2.
     if (!hasColumn(QStringLiteral("ObjectTree"), QStringLiteral("Path")))
@@ -135,4 +183,20 @@ void UpgradeDatabase()
     for (const auto& c : currencies)
         execute(QStringLiteral("update [Currency] set Name_Currency = ") + label(c.key)
                 + QStringLiteral(" where ID_Currency = %1;").arg(c.id));
+}
+
+} // namespace
+
+void UpgradeDatabase()
+{
+    DatabaseUpgraded = true;
+    const QString copy = copyBeforeUpgrade();
+    try {
+        upgradeSteps();
+    } catch (const kit::DbError& e) {
+        if (copy.isEmpty())
+            throw;
+        throw kit::DbError(e.message() + QStringLiteral("\n\n")
+                           + TranslateFormat(QStringLiteral("TNS_UPGRADE_COPY_KEPT"), {QDir::toNativeSeparators(copy)}));
+    }
 }

@@ -5,6 +5,7 @@
 #include "kit/ui/Application.h"
 #include "framework/GridExport.h"
 
+#include "framework/ChildPlacement.h"
 #include "framework/FrameHost.h"
 #include "framework/BaseGrid.h"
 #include "framework/InputDateFrm.h"
@@ -13,6 +14,7 @@
 
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/data/TextCompare.h>
 #include <kit/grid/ExportTable.h>
 #include <kit/grid/FilterCondition.h>
 #include <kit/grid/FindDialog.h>
@@ -248,9 +250,12 @@ void TBaseForm::gridPasportColEnter()
     ListSource->setDataSet(nullptr);
     ListQuery->close();
     ListQuery->setConnection(Connection);
+    // Text values that differ in case only are one entry, in the user's alphabet.
+    const kit::Field* listed = dsMain->findField(f);
+    const QString g = listed && listed->dataType() == kit::FieldType::String ? kit::text::collate(f) : f;
     ListQuery->setSql({QStringLiteral("select ") + f + QStringLiteral(" from ") + TableName +
                        QStringLiteral(" where ") + f + QStringLiteral(" is not null") +
-                       QStringLiteral(" group by ") + f + QStringLiteral(";")});
+                       QStringLiteral(" group by ") + g + QStringLiteral(" order by ") + g + QStringLiteral(";")});
     ListQuery->open();
     QStringList values;
     try {
@@ -428,14 +433,16 @@ void TBaseForm::OpenPropFormExecute()
             if (auto* s = qobject_cast<QMdiSubWindow*>(p))
                 area = s->mdiArea();
         TFrameHost* host = FrameHost();
+        // It opens over the window it belongs to, never past the area's edge.
         if (host && (!area || area == host->WorkingArea())) {
-            host->AddChildWindow(w);
+            CentreOverOwner(host->AddChildWindow(w), this);
             return;
         }
         if (area) {
             sub = area->addSubWindow(w);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             w->show();
+            CentreOverOwner(sub, this);
             area->setActiveSubWindow(sub);
             return;
         }

@@ -8,6 +8,7 @@
 
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/data/TextCompare.h>
 #include <kit/grid/GridColumn.h>
 
 #include <QGroupBox>
@@ -17,6 +18,15 @@
 namespace {
 
 QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+
+// A text column groups and matches case-blind in the user's alphabet, so
+// "Кирпич" and "кирпич" make one node and the node's click (the client
+// filter, which compares the same way) shows all its rows.
+QString groupTerm(const kit::DataSet* ds, const QString& field)
+{
+    const kit::Field* f = ds ? ds->findField(field) : nullptr;
+    return f && f->dataType() == kit::FieldType::String ? kit::text::collate(field) : field;
+}
 
 } // namespace
 
@@ -92,6 +102,10 @@ void TBaseForm::BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fi
         Sources << src;
 
         const QString list = Fields.mid(0, i + 1).join(QLatin1Char(','));
+        QStringList terms;
+        for (const QString& g : Fields.mid(0, i + 1))
+            terms << groupTerm(dsMain, g);
+        const QString groupList = terms.join(QLatin1Char(','));
         const QString& f = Fields.at(i);
         QStringList conds;
         if (i == 0) {
@@ -103,14 +117,15 @@ void TBaseForm::BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fi
             q->setMasterSource(Sources.at(i - 1));
             // "is" matches a null value as well, so a null node has children.
             for (int j = i - 1; j >= 0; --j)
-                conds << Fields.at(j) + QStringLiteral(" is :") + Fields.at(j);
+                conds << groupTerm(dsMain, Fields.at(j)) + QStringLiteral(" is :") + Fields.at(j);
         }
         QString sql = QStringLiteral("select ") + list + QStringLiteral(",count(iif(") + f +
                       QStringLiteral(" is null, '<empty>', ") + f + QStringLiteral(")) from ") +
                       TableName;
         if (!conds.isEmpty())
             sql += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
-        sql += QStringLiteral(" group by ") + list + QStringLiteral(";");
+        sql += QStringLiteral(" group by ") + groupList + QStringLiteral(" order by ") + groupList +
+               QStringLiteral(";");
         q->setSql({sql});
     }
     for (kit::DataSource* s : Sources)

@@ -4,6 +4,7 @@
 // never depends on the main window itself.
 
 class QMdiArea;
+class QString;
 class QMdiSubWindow;
 class QWidget;
 
@@ -14,6 +15,10 @@ public:
     virtual QMdiSubWindow* AddChildWindow(QWidget* w) = 0;
     // The working area that holds the child windows.
     virtual QMdiArea* WorkingArea() const = 0;
+    // Runs the frame's command of that name ("OpenMaterial", "Preview") as
+    // if the user chose it; false when there is no such command or it is
+    // disabled.
+    virtual bool TriggerCommand(const QString& name) = 0;
 };
 
 // Null while no frame is registered (tests that build a window alone).

@@ -2,9 +2,30 @@
 
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/data/TextCompare.h>
+#include <kit/grid/GridColumn.h>
 #include <kit/grid/FilterCondition.h>
 #include <kit/grid/SqlRewrite.h>
 #include <kit/ui/Application.h>
+
+namespace {
+
+// The title-click order as SQL: text columns in the user's alphabet, as the
+// client sort of a plain data set orders them.
+QString sqlSortOrder(const kit::DataGrid& grid)
+{
+    QString s;
+    for (kit::GridColumn* c : grid.sortMarkedColumns()) {
+        QString name = c->fieldName();
+        if (c->field() && c->field()->dataType() == kit::FieldType::String)
+            name = kit::text::collate(name);
+        s += name + (c->sortMarker() == kit::SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
+    }
+    s.chop(2);
+    return s;
+}
+
+} // namespace
 
 TZundDBGrid::TZundDBGrid(QWidget* parent)
     : kit::DataGrid(parent),
@@ -62,7 +83,10 @@ void TZundDBGrid::buildValueList(int column)
         s.remove(semi, 1);
     const QString f = kit::FilterCondition::sqlIdentifier(field->fieldName());
     // Each value between apostrophes, as the filter cell takes it back.
-    m_listSql = QStringLiteral("select  '''' || %1 || '''' as %1 from ( %2 ) group by %1;").arg(f, s);
+    // Values that differ in letter case only are one value, as the filter
+    // compares them; listed in the user's alphabet.
+    m_listSql = QStringLiteral("select  '''' || %1 || '''' as %1 from ( %2 ) group by %3 order by %3;")
+                    .arg(f, s, kit::text::collate(f));
     m_listDs->setCommandText(m_listSql);
     m_listDs->setParams(ds->params());
     // Master parameters resolve the same way as for the grid's own rows.
@@ -105,13 +129,12 @@ void TZundDBGrid::sortByMarkers()
     kit::DataSet* ds = dataSet();
     if (!ds)
         return;
-    const QString order = sortOrderText();
     auto* q = qobject_cast<kit::Query*>(ds);
     if (!q) {
-        ds->setSort(order);
+        ds->setSort(sortOrderText());
         return;
     }
-    const QString text = kit::sql::replaceOrderClause(q->sql().join('\n'), order);
+    const QString text = kit::sql::replaceOrderClause(q->sql().join('\n'), sqlSortOrder(*this));
     if (q->isActive()) {
         const int recNo = q->recNo();
         q->close();
@@ -128,7 +151,7 @@ void TZundDBGrid::sortByMarkers()
 QStringList TZundDBGrid::adjustFilteredSql(const QStringList& lines)
 {
     // The filter rewrite drops what followed the marker line, our ORDER BY too.
-    const QString order = sortOrderText();
+    const QString order = sqlSortOrder(*this);
     if (order.isEmpty() || !qobject_cast<kit::Query*>(dataSet()))
         return lines;
     return kit::sql::splitLines(kit::sql::replaceOrderClause(lines.join('\n'), order));

@@ -283,13 +283,13 @@ void TMaterialForm::CreateDataSets()
     dsMaterials->setMasterSource(srcMaterialView);
     dsMaterials->setMasterFields(QStringLiteral("ID_Material"));
     srcMaterials = source("srcMaterials", dsMaterials);
-    dsMatName = query("dsMatName", "select * from MatName order by Name_MatName;");
+    dsMatName = query("dsMatName", "select * from MatName order by Name_MatName collate usertext;");
     srcMatName = source("srcMatName", dsMatName);
-    dsConstruct = query("dsConstruct", "select * from Construct order by Name_Construct;");
+    dsConstruct = query("dsConstruct", "select * from Construct order by Name_Construct collate usertext;");
     srcConstruct = source("srcConstruct", dsConstruct);
-    dsMaker = query("dsMaker", "select * from Makers order by Name_Maker;");
+    dsMaker = query("dsMaker", "select * from Makers order by Name_Maker collate usertext;");
     srcMaker = source("srcMaker", dsMaker);
-    dsSupplyState = query("dsSupplyState", "select * from SupplyState order by Name_State;");
+    dsSupplyState = query("dsSupplyState", "select * from SupplyState order by Name_State collate usertext;");
     srcSupplyState = source("srcSupplyState", dsSupplyState);
     dsPersonView = plain("dsPersonView", "select * from PersonView where 1=1 ;");
     srcPersonView = source("srcPersonView", dsPersonView);
@@ -301,8 +301,12 @@ void TMaterialForm::CreateDataSets()
     dsPerson->setMasterFields(QStringLiteral("ID_Person"));
     dsPerson->setIndexFieldNames(QStringLiteral("ID_Person"));
     srcPerson = source("srcPerson", dsPerson);
-    dsPersonStatus = plain("dsPersonStatus", "select * from PersonStatus order by Name_PersonStatus;");
+    dsPersonStatus = query("dsPersonStatus", "select * from PersonStatus order by Name_PersonStatus collate usertext;");
     srcPersonStatus = source("srcPersonStatus", dsPersonStatus);
+    // The persons tab picks from its own copy: reading it needs no right on
+    // the statuses, and the statuses tab's edits are asked.
+    dsPersonStatusList = plain("dsPersonStatusList", "select * from PersonStatus order by Name_PersonStatus collate usertext;");
+    srcPersonStatusList = source("srcPersonStatusList", dsPersonStatusList);
 
     // Edit and delete events of the records.
     dsMaterials->afterInsert = [this](kit::DataSet&) { dsMaterialsAfterInsert(); };
@@ -485,6 +489,36 @@ void TMaterialForm::ComplectTreeClick()
             FormPanel->setActivePage(sheet);
             return;
         }
+}
+
+bool TMaterialForm::ShowRecord(Page page, const QVariant& key)
+{
+    struct Target {
+        kit::DataSet* list;
+        const char* keyField;
+    };
+    const Target targets[] = {
+        {dsMaterialView, "ID_Material"}, {dsConstruct, "ID_Construct"},
+        {dsMaker, "ID_Maker"},           {dsMatName, "ID_MatName"},
+        {dsSupplyState, "ID_State"},     {dsPersonView, "ID_Person"},
+        {dsPersonStatus, "ID_PersonStatus"}};
+    const int index = int(page);
+    kit::TabSheet* sheet = FormPanel->page(index);
+    if (!sheet || index < 0 || index >= int(std::size(targets)))
+        return false;
+    if (FormPanel->activePage() != sheet)
+        FormPanel->setActivePage(sheet);
+    const Target& t = targets[index];
+    if (!t.list->isActive() || key.isNull() || !key.isValid())
+        return false;
+    // The record under the list follows it: a pending edit is saved first.
+    if (page == PageMaterials)
+        PostPending(dsMaterials);
+    else if (page == PagePerson)
+        PostPending(dsPerson);
+    else
+        PostPending(t.list);
+    return t.list->locate(QLatin1String(t.keyField), key);
 }
 
 void TMaterialForm::SwapExecute()

@@ -40,6 +40,11 @@ public:
         PagePersonStatus = 6
     };
 
+    // Shows the page and moves its list to the row with this key (materials by
+    // ID_Material, supply states by ID_State, persons by ID_Person, ...).
+    // False when the list did not open or holds no such row.
+    bool ShowRecord(Page page, const QVariant& key);
+
     // --- tabs (TabSheet1, the materials, is the base form's) ------------------------
     kit::TabSheet *TabSheetConstruct = nullptr, *TabSheetMaker = nullptr,
                   *TabSheetMatName = nullptr, *TabSheetSupplyState = nullptr,
@@ -85,10 +90,12 @@ public:
     TZundADOQuery* dsSupplyState = nullptr;
     kit::DataSet* dsPersonView = nullptr;      // plain
     TZundADODataSet* dsPerson = nullptr;
-    kit::DataSet* dsPersonStatus = nullptr;    // plain
+    TZundADOQuery* dsPersonStatus = nullptr;   // the person statuses tab
+    kit::DataSet* dsPersonStatusList = nullptr; // plain: the status editor's list, read unasked
     kit::DataSource *srcMaterialView = nullptr, *srcMaterials = nullptr, *srcMatName = nullptr,
                     *srcConstruct = nullptr, *srcMaker = nullptr, *srcSupplyState = nullptr,
-                    *srcPersonView = nullptr, *srcPerson = nullptr, *srcPersonStatus = nullptr;
+                    *srcPersonView = nullptr, *srcPerson = nullptr, *srcPersonStatus = nullptr,
+                    *srcPersonStatusList = nullptr;
 
     // The material to show after a delete (the row above the deleted one).
     int DeletedMaterialNeighbour = 0;

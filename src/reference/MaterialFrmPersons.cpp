@@ -4,6 +4,7 @@
 #include "shared/Translation.h"
 
 #include "access/ZundADODataSet.h"
+#include "access/ZundADOQuery.h"
 #include "framework/ZundDBGrid.h"
 #include "shared/Functions.h"
 
@@ -66,7 +67,7 @@ void TMaterialForm::CreatePersonsTab()
     editPersonPhone = new kit::DbEdit(srcPerson, QStringLiteral("Phone"), panel);
     PlaceEditor(editPersonPhone, QStringLiteral("editPersonPhone"), 24, 144, 517);
     editPersonStatus = new kit::DbLookupCombo(srcPerson, QStringLiteral("IPersonStatus"), panel);
-    editPersonStatus->setLookup(srcPersonStatus, QStringLiteral("ID_PersonStatus"),
+    editPersonStatus->setLookup(srcPersonStatusList, QStringLiteral("ID_PersonStatus"),
                                 QStringLiteral("Name_PersonStatus"));
     editPersonStatus->setSyncListPosition(false);
     PlaceEditor(editPersonStatus, QStringLiteral("editPersonStatus"), 24, 198, 517);
@@ -96,23 +97,20 @@ void TMaterialForm::PersonsTab(bool open)
     if (TabSheetPerson->isShowing())
         ShowTabButtons(TabSheetPerson, srcPersonView, Insert, srcPerson, false, srcPerson);
     if (open) {
-        if (!TabSheetPersonStatus->isShowing())
-            OpenGuarded(dsPersonStatus);
+        OpenGuarded(dsPersonStatusList);
         OpenGuarded(dsPersonView);
         OpenGuarded(dsPerson);
     } else {
         PostPending(dsPerson);
         CloseGuarded(dsPerson);
         CloseGuarded(dsPersonView);
-        if (!TabSheetPersonStatus->isShowing())
-            CloseGuarded(dsPersonStatus);
+        CloseGuarded(dsPersonStatusList);
     }
 }
 
 void TMaterialForm::PersonStatusTab(bool open)
 {
-    CatalogueTab(TabSheetPersonStatus, dsPersonStatus, srcPersonStatus, open,
-                 TabSheetPerson->isShowing());
+    CatalogueTab(TabSheetPersonStatus, dsPersonStatus, srcPersonStatus, open, false);
 }
 
 // --- new person ----------------------------------------------------------------------------

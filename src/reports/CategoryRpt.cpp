@@ -34,9 +34,9 @@ void TCategoryReport::build()
     head->addLabel(L(l.nameLabel), QString(), 3.4, 3.4, reportFont(8, true));
     AddPivotHeads(head, QString(), {0, 91.4, 15.5, 110.1, 125.3}, 3.9);
     head->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.0, reportFont(8, true));
-    AddMoneyLabel(head, QStringLiteral("labDoll"), 0, 5.9, 8, true);
-    AddMoneyLabel(head, QStringLiteral("labEuro"), 1, 5.9, 8, true);
-    AddMoneyLabel(head, QStringLiteral("labUE"), 2, 5.9, 8, true);
+    AddCurrencyHead(head, QStringLiteral("labDoll"), 0, 5.9);
+    AddCurrencyHead(head, QStringLiteral("labEuro"), 1, 5.9);
+    AddCurrencyHead(head, QStringLiteral("labUE"), 2, 5.9);
 
     kit::ReportBand* detail =
         AddPivotDetailBand(*this, L(l.detailBand), m_rows, {l.nameWidth, 91.4, 15.5, 110.1, 125.3});
@@ -53,7 +53,7 @@ void TCategoryReport::build()
     }
 
     addSection(L(l.section), head, detail, foot);
-    addPageLabel(QStringLiteral("labObject"), QString(), 10.2, 6.8, reportFont(6));
+    AddObjectLabel(*this);
 
     beforePrint = [this](kit::Report& r, bool& print) { QuickRepBeforePrint(r, print); };
 }

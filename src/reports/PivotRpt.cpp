@@ -37,9 +37,9 @@ void TPivotReport::build()
     b1->addLabel(QStringLiteral("labWork"), QString(), 5.1, 4.5, reportFont(8, true));
     AddPivotHeads(b1, QStringLiteral(""), {0, 62.7, 15.5, 81.3, 96.5}, 5.0);
     b1->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.2, reportFont(8, true));
-    AddMoneyLabel(b1, QStringLiteral("labDoll"), 0, 6.6, 8, true);
-    AddMoneyLabel(b1, QStringLiteral("labEuro"), 1, 6.6, 8, true);
-    AddMoneyLabel(b1, QStringLiteral("labUE"), 2, 6.6, 8, true);
+    AddCurrencyHead(b1, QStringLiteral("labDoll"), 0, 6.6);
+    AddCurrencyHead(b1, QStringLiteral("labEuro"), 1, 6.6);
+    AddCurrencyHead(b1, QStringLiteral("labUE"), 2, 6.6);
 
     kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1, {56.1, 62.7, 15.5, 81.3, 96.5});
 
@@ -92,7 +92,7 @@ void TPivotReport::build()
     addSection(QStringLiteral("Pays"), b4, d3, b5);
 
     // Outside every band in the design; printed at the top of the first page.
-    addPageLabel(QStringLiteral("labObject"), QString(), 10.2, 6.8, reportFont(6));
+    AddObjectLabel(*this);
 
     using namespace std::placeholders;
     beforePrint = std::bind(&TPivotReport::QuickRepBeforePrint, this, _1, _2);

@@ -133,10 +133,27 @@ void AddPivotHeads(kit::ReportBand* band, const QString& suffix, const PivotColu
 kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int column, double top,
                                 double pointSize, bool bold)
 {
+    // Kept to its column: a long total gets smaller type, never the
+    // neighbouring column.
     kit::ReportLabel* l = band->addLabel(name, QString(), MoneyLeft[column], top,
                                          kit::reportFont(pointSize, bold), Qt::AlignRight, MoneyWidth);
-    l->setAutoSize(true);
+    l->setClip(false);
     return l;
+}
+
+kit::ReportLabel* AddCurrencyHead(kit::ReportBand* band, const QString& name, int column, double top)
+{
+    kit::ReportLabel* l = AddMoneyLabel(band, name, column, top, 8, true);
+    l->setClip(true);
+    return l;
+}
+
+void AddObjectLabel(kit::Report& report)
+{
+    // On the paper above the first band, as wide as the printed area.
+    kit::ReportLabel* l = report.addPageLabel(QStringLiteral("labObject"), QString(), 10.2, 6.8, kit::reportFont(6));
+    l->setAutoSize(false);
+    l->setWidth(report.pageSetup().paperSize.width() - report.pageSetup().margins.right() - 10.2);
 }
 
 kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, double left, double width,
@@ -156,4 +173,6 @@ void ApplyPreviewTexts()
     t.savePdf = TranslateKey(QStringLiteral("TNS_SAVE_PDF"));
     t.close = TranslateKey(QStringLiteral("TNS_BUTTON_CLOSE"));
     t.saveCaption = TranslateKey(QStringLiteral("TNS_SAVEAS"));
+    t.progress = TranslateKey(QStringLiteral("TNS_PROGRESS_REPORT"));
+    t.cancel = TranslateKey(QStringLiteral("TNS_BUTTON_CANCEL"));
 }

@@ -63,9 +63,13 @@ QString MoneyField(int column);   // "SummaDoll", "SummaEuro", "SummaUE"
 void AddNumberField(kit::ReportBand* band, const QString& field, double left, double top,
                     double width, double pointSize);
 void AddMoneyFields(kit::ReportBand* band, double top, double pointSize);
-// A right-aligned total label in a money column.
+// A right-aligned total label in a money column (never cut, see ReportTextItem).
 kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int column, double top,
                                 double pointSize, bool bold);
+// The currency's name over a money column, bold 8 pt.
+kit::ReportLabel* AddCurrencyHead(kit::ReportBand* band, const QString& name, int column, double top);
+// labObject: the object's title at the top of the first page, kept to the page.
+void AddObjectLabel(kit::Report& report);
 // A centred bold head over a column that grows with its text.
 kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, double left, double width,
                                 double top, double pointSize);

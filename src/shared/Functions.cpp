@@ -3,13 +3,13 @@
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/data/TextCompare.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/DialogService.h"
 #include "kit/ui/WaitCursor.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
-#include <QSet>
 
 #include <cmath>
 
@@ -124,18 +124,19 @@ QStringList DistinctValues(const QString& table, const QString& column)
 {
     kit::WaitCursor wait;
     QStringList values;
-    QSet<QString> seen;
+    // In the user's alphabet, letter case ignored; of the spellings of one
+    // value the first in code-point order is listed, so the list is the
+    // same on every run.
     kit::Field* f = QueryField(
         FormatText(QStringLiteral("select distinct %s from %s where %s is not null order by %s;"),
-                   {column, table, column, column}),
+                   {column, table, column, kit::text::collate(column) + QStringLiteral(", ") + column}),
         column, false);
     kit::DataSet* q = f->dataSet();
     for (q->first(); !q->eof() && values.size() < 100; q->next()) {
         const QString v = f->asString();
-        const QString folded = v.toCaseFolded();
-        if (seen.contains(folded))
+        // Equal texts are neighbours in this order.
+        if (!values.isEmpty() && kit::text::equal(values.last(), v))
             continue;
-        seen.insert(folded);
         values << v;
     }
     return values;

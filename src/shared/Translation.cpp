@@ -1,5 +1,8 @@
 #include "shared/Translation.h"
 
+#include <kit/data/KitTexts.h>
+#include <kit/data/TextCompare.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -210,6 +213,7 @@ bool OpenLanguageFile(const QString& path, QString* error)
     }
     LanguageFile = file;
     LanguageName = names.first();
+    TranslateKitTexts();
     return true;
 }
 
@@ -218,6 +222,37 @@ void CloseLanguageFile()
     delete LanguageFile;
     LanguageFile = nullptr;
     LanguageName.clear();
+    kit::resetKitTexts();
+}
+
+QString KitTextKey(kit::KitText id)
+{
+    for (const kit::KitTextInfo& t : kit::kitTextList())
+        if (t.id == id)
+            return QStringLiteral("TNS_KIT_") + QLatin1String(t.name);
+    return {};
+}
+
+void TranslateKitTexts()
+{
+    kit::resetKitTexts();
+    for (const kit::KitTextInfo& t : kit::kitTextList()) {
+        const QString key = KitTextKey(t.id);
+        const QString text = TranslateKey(key);
+        if (text != key)
+            kit::setKitText(t.id, text);
+    }
+    // The alphabet of the interface language orders the lists; a section
+    // named after no language Qt knows keeps the system's.
+    QLocale locale;
+    for (int l = QLocale::AnyLanguage + 1; l <= int(QLocale::LastLanguage); ++l) {
+        const auto lang = QLocale::Language(l);
+        if (QLocale::languageToString(lang).compare(LanguageName, Qt::CaseInsensitive) == 0) {
+            locale = QLocale(lang);
+            break;
+        }
+    }
+    kit::text::setLocale(locale);
 }
 
 QStringList LanguageSections()

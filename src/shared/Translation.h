@@ -6,6 +6,8 @@
 // language of the run. A key the section lacks is shown as the key itself,
 // so a missing translation is visible but never fatal.
 
+#include <kit/data/KitTexts.h>
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -73,6 +75,12 @@ extern QString LanguageName;
 // caller shows *error and stops the start. On failure no file stays open.
 bool OpenLanguageFile(const QString& path, QString* error = nullptr);
 void CloseLanguageFile();
+// Gives the kit its texts (keys "TNS_KIT_" + the kit's name of each text;
+// a key missing from the language keeps the kit's English) and the
+// alphabet of the language. OpenLanguageFile runs it.
+void TranslateKitTexts();
+// The key of one of the kit's texts; its placeholders are %1, %2, %3.
+QString KitTextKey(kit::KitText id);
 
 // Section names of the open language file, in file order.
 QStringList LanguageSections();

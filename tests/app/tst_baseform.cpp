@@ -574,7 +574,7 @@ private Q_SLOTS:
         f->SaveExecute();
         CloseLanguageFile();
         const QStringList filters = m_dialogs->calls(DialogCall::Kind::SaveFile).first().filters;
-        QCOMPARE(filters.size(), 5);
+        QCOMPARE(filters.size(), 6);
         QCOMPARE(filters.at(0), QStringLiteral("Текст (*.txt)|*.TXT"));
         QCOMPARE(filters.at(4), QStringLiteral("Книга (*.xls)|*.XLS"));
     }

@@ -93,10 +93,13 @@ public:
     void SwapExecute() override { ++swaps; }
 };
 
-// The job window as the object tree command sees it.
+// The job window as the object tree command sees it (its own class of the
+// same name, kept to this file: the program has the real one).
+namespace {
 class TJobForm : public TCommandForm {
     Q_OBJECT
 };
+} // namespace
 
 class TestMainFormCommands : public QObject {
     Q_OBJECT
@@ -234,7 +237,7 @@ private Q_SLOTS:
 
         const kit::DialogCall asked = m_dialogs->calls(kit::DialogCall::Kind::SaveFile).value(0);
         QCOMPARE(asked.path, "file1");
-        QCOMPARE(asked.filters.size(), 5);
+        QCOMPARE(asked.filters.size(), 6);
         QVERIFY2(asked.filters.at(1).endsWith("|*.CSV"), qPrintable(asked.filters.at(1)));
         QVERIFY2(asked.filters.at(4).endsWith("|*.XLS"), qPrintable(asked.filters.at(4)));
         QVERIFY2(QFile::exists(file(written)), qPrintable(QDir(m_dir->path()).entryList().join(", ")));
@@ -635,14 +638,17 @@ private Q_SLOTS:
         QStringList classes;
         for (QWidget* w : m_form->ChildWindows())
             classes << QString::fromLatin1(w->metaObject()->className());
-        QCOMPARE(classes, QStringList{"TMaterialForm"});
-        QCOMPARE(MaterialForm.data(), m_form->ChildWindows().value(0));
-        // The command brings it to the front instead of making another.
+        classes.sort();
+        QCOMPARE(classes, (QStringList{"TJobForm", "TMaterialForm"}));
+        // The job window opens last and stays on top.
+        QCOMPARE(m_form->ActiveChild(), JobForm.data());
+        QVERIFY(MaterialForm);
+        // The commands bring the windows to the front instead of making others.
         m_form->OpenMaterialExecute();
-        QCOMPARE(m_form->ChildWindows().size(), 1);
-        // The job window is not in this release: its command shows nothing.
+        QCOMPARE(m_form->ActiveChild(), MaterialForm.data());
         m_form->OpenJobExecute();
-        QCOMPARE(m_form->ChildWindows().size(), 1);
+        QCOMPARE(m_form->ActiveChild(), JobForm.data());
+        QCOMPARE(m_form->ChildWindows().size(), 2);
         QCOMPARE(m_dialogs->messageBoxes().size(), 0);
     }
 

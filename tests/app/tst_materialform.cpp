@@ -17,6 +17,7 @@
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
+#include <kit/ui/Abort.h>
 #include <kit/ui/IdleUpdates.h>
 #include <kit/ui/PageControl.h>
 #include <kit/ui/ScriptedDialogs.h>
@@ -190,9 +191,10 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         // Plain data sets have no rights handler; the rights-checking ones do.
-        for (kit::DataSet* ds : {f->dsMaterialView, f->dsPersonView, f->dsPersonStatus})
+        for (kit::DataSet* ds : {f->dsMaterialView, f->dsPersonView, f->dsPersonStatusList})
             QCOMPARE(ds->metaObject(), &kit::DataSet::staticMetaObject);
-        for (TZundADOQuery* q : {f->dsMaterials, f->dsMatName, f->dsConstruct, f->dsMaker, f->dsSupplyState})
+        for (TZundADOQuery* q : {f->dsMaterials, f->dsMatName, f->dsConstruct, f->dsMaker, f->dsSupplyState,
+                                 f->dsPersonStatus})
             QVERIFY2(bool(q->OnCheckAccess), qPrintable(q->objectName()));
         QVERIFY(bool(f->dsPerson->OnCheckAccess));
     }
@@ -602,14 +604,13 @@ private Q_SLOTS:
         QCOMPARE(f->dsPerson->masterSource(), f->srcPersonView);
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);
 
-        // The person statuses use a plain data set: never refused.
+        // The person statuses are asked like the other catalogues.
         showPage(TMaterialForm::PagePersonStatus);
         m_dialogs->clearCalls();
-        f->dsPersonStatus->edit();
-        f->dsPersonStatus->fieldByName(QStringLiteral("Name_PersonStatus"))->setValue(QStringLiteral("Мастер"));
-        f->dsPersonStatus->post();
-        QCOMPARE(count(QStringLiteral("select count(*) from PersonStatus where Name_PersonStatus = 'Мастер'")), 1);
-        QVERIFY(m_dialogs->messageBoxes().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(kit::Abort, f->dsPersonStatus->edit());
+        QCOMPARE(f->dsPersonStatus->state(), kit::DataSetState::Browse);
+        QCOMPARE(count(QStringLiteral("select count(*) from PersonStatus where Name_PersonStatus = 'Мастер'")), 0);
+        QCOMPARE(m_dialogs->messageBoxes().size(), 1);
     }
 };
 

@@ -27,7 +27,9 @@
 #include <memory>
 
 // A job window as the main window sees it: found by its class name, and
-// judging the shared query by its rights.
+// judging the shared query by its rights (its own class of the same name,
+// kept to this file: the program has the real one).
+namespace {
 class TJobForm : public QWidget, public TRightsHolder {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ public:
     QString GetRightsString() const override { return rights; }
     QString rights = QStringLiteral("RE");
 };
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -139,6 +142,12 @@ private Q_SLOTS:
         copyLanguage();
         makeDatabase();
         onFile(QStringLiteral("insert into Info (ID_Info, Info_Name) values (2, '%1');").arg(stored));
+        // Not a first run: without an upgrade this file has no summary view
+        // for the job window of a first run to show.
+        {
+            QFile ini(file("tervane.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+        }
         start();
         QCOMPARE(boxTexts(), QStringList());
         QCOMPARE(DatabaseVersion, stored);

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -84,6 +85,17 @@ const char* const kProgramKeys[] = {
     "TNS_MATERIAL_NEW", "TNS_PERSON_NEW", "TNS_MATERIAL_DEL_SUPPLY", "TNS_DELETE_RECORD",
     // A file the export could not write.
     "TNS_EXPORT_FAILED",
+    // The job window's object names and paths that are too long.
+    "TNS_OBJECT_TITLE_LONG", "TNS_OBJECT_PATH_LONG",
+    // The sixth export filter and the progress bars of exports and reports.
+    "TNS_EXPORT_FILTER_XLSX", "TNS_PROGRESS_EXPORT", "TNS_PROGRESS_REPORT",
+    // The job window's supply, person card and timesheet messages.
+    "TNS_SUPPLY_NEEDS_MATERIAL", "TNS_PERSON_CARD_HINT", "TNS_TABEL_HOURS_RANGE",
+    // A busy or bad database file; backups and the upgrade's copy.
+    "TNS_DB_BUSY_RETRY", "TNS_DB_SAVE_KEPT", "TNS_DB_FILE_EMPTY", "TNS_DB_FILE_NOT_DB",
+    "TNS_DB_FILE_DAMAGED", "TNS_DB_FILE_CANNOT_OPEN", "TNS_DB_FILE_ADVICE", "TNS_DB_READ_ONLY",
+    "TNS_BACKUP", "TNS_BACKUP_HINT", "TNS_BACKUP_CAPTION", "TNS_BACKUP_FILTER", "TNS_BACKUP_PROGRESS",
+    "TNS_BACKUP_DONE", "TNS_BACKUP_FAILED", "TNS_UPGRADE_NO_COPY", "TNS_UPGRADE_COPY_KEPT",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
@@ -92,12 +104,24 @@ const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
     {"TNS_ADMIN_BAD_CHARS", "%s"},
     {"TNS_MATERIAL_DEL_SUPPLY", "%d"},
     {"TNS_EXPORT_FAILED", "%s"},
+    {"TNS_OBJECT_TITLE_LONG", "%d"},
+    {"TNS_OBJECT_PATH_LONG", "%d"},
     {"TNS_MESSAGE_OBJECT_DEL", "%d"},
     {"TNS_MESSAGE_RASMAT_DEL", "%d"},
     {"TNS_MESSAGE_DEFECT_DEL", "%d"},
     {"TNS_MESSAGE_WORKPERSON_DEL", "%d"},
     {"TNS_SUPPLY_DEL_RASMAT", "%d"},
     {"TNS_USER_DEL", "%d"},
+    {"TNS_DB_BUSY_RETRY", "%s"},
+    {"TNS_DB_FILE_EMPTY", "%s"},
+    {"TNS_DB_FILE_NOT_DB", "%s"},
+    {"TNS_DB_FILE_DAMAGED", "%s"},
+    {"TNS_DB_FILE_CANNOT_OPEN", "%s"},
+    {"TNS_DB_READ_ONLY", "%s"},
+    {"TNS_BACKUP_DONE", "%s"},
+    {"TNS_BACKUP_FAILED", "%s"},
+    {"TNS_UPGRADE_NO_COPY", "%s"},
+    {"TNS_UPGRADE_COPY_KEPT", "%s"},
 };
 
 QString shippedLangIni()
@@ -432,6 +456,8 @@ void TestTranslation::shippedFileHasEveryKey()
     QSet<QString> expected;
     for (const char* key : kProgramKeys)
         expected.insert(QString::fromLatin1(key));
+    for (const kit::KitTextInfo& t : kit::kitTextList())
+        expected.insert(KitTextKey(t.id));
 
     for (const QString& section : file.sections()) {
         const QStringList keys = file.keys(section);
@@ -463,6 +489,25 @@ void TestTranslation::shippedFormatKeysCarryTheirPlaceholder()
             // Formatting really puts the argument in.
             const QVariant arg = placeholder == "%d" ? QVariant(1234567) : QVariant("/dir/Tervane.db");
             QVERIFY2(FormatText(text, {arg}).contains(arg.toString()), qPrintable(where));
+        }
+    }
+
+    // The kit's texts carry the placeholders of its English ones, %1 and on
+    // (they are filled by the kit, never spliced into printer macros).
+    static const QRegularExpression placeholderRx(QStringLiteral("%\\d"));
+    auto placeholders = [](const QString& t) {
+        QStringList out;
+        for (auto it = placeholderRx.globalMatch(t); it.hasNext();)
+            out << it.next().captured();
+        out.sort();
+        return out;
+    };
+    for (const kit::KitTextInfo& t : kit::kitTextList()) {
+        const QString key = KitTextKey(t.id);
+        formatKeys.insert(key);
+        for (const QString& section : file.sections()) {
+            const QString text = file.readString(section, key, QString());
+            QCOMPARE(placeholders(text), placeholders(QString::fromUtf8(t.english)));
         }
     }
 

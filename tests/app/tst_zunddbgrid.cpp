@@ -94,9 +94,10 @@ private Q_SLOTS:
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
         QCOMPARE(grid.valueListSql(),
                  QStringLiteral("select  '''' || Name_Work || '''' as Name_Work from ( select * from Work where "
-                                "IObject = :IObject and\n1=1\n ) group by Name_Work;"));
+                                "IObject = :IObject and\n1=1\n ) group by Name_Work collate usertext "
+                                "order by Name_Work collate usertext;"));
         // Each distinct value once, its own apostrophe between the added ones; no null.
-        QCOMPARE(grid.filterValueList(name), (QStringList{"'O'Brien'", "'alpha'"}));
+        QCOMPARE(grid.filterValueList(name), (QStringList{"'alpha'", "'O'Brien'"}));
         QVERIFY(grid.valueListDataSet()->isActive());
         QCOMPARE(grid.valueListSource()->dataSet(), grid.valueListDataSet());
 
@@ -136,13 +137,13 @@ private Q_SLOTS:
 
         clickTitle(grid, name);
         QCOMPARE(name->sortMarker(), SortMarker::Down);
-        QCOMPARE(q.sql().join('\n'), QStringLiteral("select * from [Currency]  order by Name_Currency;"));
+        QCOMPARE(q.sql().join('\n'), QStringLiteral("select * from [Currency]  order by Name_Currency collate usertext;"));
         QCOMPARE(column(q, "Name_Currency"), (QStringList{"dollar", "euro", "unit"}));
         QCOMPARE(q.recNo(), 2);   // refreshed keeping the position
 
         clickTitle(grid, name);
         QCOMPARE(name->sortMarker(), SortMarker::Up);
-        QCOMPARE(q.sql().join('\n'), QStringLiteral("select * from [Currency]   order by Name_Currency DESC ;"));
+        QCOMPARE(q.sql().join('\n'), QStringLiteral("select * from [Currency]   order by Name_Currency collate usertext DESC ;"));
         QCOMPARE(column(q, "Name_Currency"), (QStringList{"unit", "euro", "dollar"}));
 
         clickTitle(grid, name);

@@ -156,16 +156,16 @@ private Q_SLOTS:
         QTest::keyClicks(name, QStringLiteral("O'Brien"));
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.last().at(0).toString(), QStringLiteral("Name = 'O''Brien'"));
+        QCOMPARE(changed.last().at(0).toString(), QStringLiteral("Name collate usertext = 'O''Brien'"));
         QCOMPARE(names(), QStringList{"O'Brien"});
-        QVERIFY(m_ds->sql().contains("1=1 and Name = 'O''Brien'"));
+        QVERIFY(m_ds->sql().contains("1=1 and Name collate usertext = 'O''Brien'"));
 
         m_grid->setFilterText(col("Name"), QStringLiteral("'O''Brien' or Иван*"), true);
         QCOMPARE(names(), (QStringList{"O'Brien", "Иванов"}));
         // Two columns are joined by AND; the value list form of a quoted value reads too.
         m_grid->setFilterText(col("Name"), QStringLiteral("'O'Brien'"));
         m_grid->setFilterText(col("Qty"), QStringLiteral(">= 2"), true);
-        QCOMPARE(m_grid->filterCondition(), QStringLiteral("Name = 'O''Brien' AND Qty >= 2"));
+        QCOMPARE(m_grid->filterCondition(), QStringLiteral("Name collate usertext = 'O''Brien' AND Qty >= 2"));
         QCOMPARE(names(), QStringList{"O'Brien"});
         // The same text again sends nothing.
         const int before = int(changed.count());

@@ -119,7 +119,7 @@ void TestDialogs::realFontDialogRefusesLargerSizes()
     int pos = 2;
     QVERIFY(validators.first()->validate(typed, pos) != QValidator::Acceptable);
 
-    // Picking 14 from the size list snaps back to 12.
+    // The size list offers no 14 to pick.
     bool picked = false;
     for (QListView* list : dlg.findChildren<QListView*>()) {
         const QModelIndexList hits = list->model()->match(list->model()->index(0, 0),
@@ -129,7 +129,7 @@ void TestDialogs::realFontDialogRefusesLargerSizes()
             picked = true;
         }
     }
-    QVERIFY(picked);
+    QVERIFY(!picked);
     QCOMPARE(dlg.currentFont().pointSize(), 12);
 }
 

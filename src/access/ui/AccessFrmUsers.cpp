@@ -7,6 +7,7 @@
 #include "kit/data/Field.h"
 #include "kit/grid/DbEdit.h"
 #include "shared/Functions.h"
+#include "shared/InterfaceLocale.h"
 #include "shared/Translation.h"
 
 #include <QDateTime>
@@ -16,11 +17,11 @@
 
 namespace {
 
-// The system's short date and long time, without a time zone (it would
-// make the name longer than the column allows).
+// The short date and long time of the interface's locale, without a time
+// zone (it would make the name longer than the column allows).
 QString nowText()
 {
-    const QLocale loc = QLocale::system();
+    const QLocale loc = InterfaceLocale();
     const QDateTime now = QDateTime::currentDateTime();
     QString timeFormat = loc.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));

@@ -5,6 +5,7 @@
 #include "access/ZundADOQuery.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/data/TextCompare.h"
 #include "kit/ui/Abort.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
@@ -74,7 +75,9 @@ QList<UserMatch> findUsers(const QString& name, const QString& password)
 
     q->close();
     q->clearSql();
-    q->addSql(QStringLiteral("select FIO, IRole, Password from Users where Login = :Login;"));
+    // The login in any letter case, as the original engine compared it.
+    q->addSql(QStringLiteral("select FIO, IRole, Password from Users where ") +
+              kit::text::collate(QStringLiteral("Login")) + QStringLiteral(" = :Login;"));
     q->setParams({{QStringLiteral("Login"), name}});
     q->open();
 

@@ -1,12 +1,18 @@
 #include "Connection.h"
 #include "DataSetSupport.h"
 #include "DbError.h"
+#include "TextCompare.h"
 
+#include "kit/log/Log.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 #include <sqlite3.h>
+#include <chrono>
 #include <ctime>
 
 namespace kit {
@@ -17,6 +23,25 @@ Connection* g_default = nullptr;
 QString engineMessage(sqlite3* h)
 {
     return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("The database is not open.");
+}
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool isBusy(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY;
+}
+
+// The engine's failure of rc as the kit's error: a busy one is told apart.
+[[noreturn]] void throwEngine(sqlite3* h, int rc)
+{
+    if (isBusy(rc))
+        throw DbBusyError(engineMessage(h));
+    throw DbError(engineMessage(h));
 }
 
 // Binds named parameters (":name") of a prepared statement.
@@ -82,6 +107,11 @@ void Connection::openWithFlags(int create)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         db.setDatabaseName(m_path);
+        // A file or folder marked read-only is opened so, for every user
+        // (the engine alone would write where the system lets it).
+        m_readOnly = !create && !writableByMark(m_path);
+        if (m_readOnly)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open()) {
             QString msg = db.lastError().text();
             db = QSqlDatabase();
@@ -96,7 +126,9 @@ void Connection::openWithFlags(int create)
         close();
         throw DbError(QStringLiteral("The SQLite driver gives no engine handle."));
     }
-    sqlite3_busy_timeout(m_handle, 5000);
+    sqlite3_busy_handler(m_handle, &Connection::busyHandler, this);
+    // Text compared and ordered as the user reads it, in every statement.
+    registerTextCompare(m_handle);
     // A file that is not a database only shows itself on the first read.
     try {
         scalar(QStringLiteral("select count(*) from sqlite_master;"));
@@ -104,6 +136,170 @@ void Connection::openWithFlags(int create)
         close();
         throw;
     }
+    applySettings();
+}
+
+// Crash safety, chosen here once for every connection (README: "Several
+// copies, power cuts and backups"): a rollback journal, which works on a network folder
+// where the engine's write-ahead log cannot, and a full sync of every commit,
+// so a committed change survives a power cut and an interrupted one is rolled
+// back by the next opener.
+void Connection::applySettings()
+{
+    for (const char* pragma : {"pragma journal_mode = delete;", "pragma synchronous = full;"}) {
+        try {
+            scalar(QString::fromLatin1(pragma));
+        } catch (const DbError& e) {
+            // A read-only file keeps what it has; the reads still work.
+            logError(QStringLiteral("database settings"), e.message());
+        }
+    }
+}
+
+bool Connection::writableByMark(const QString& path)
+{
+    const QFileInfo file(path);
+    // The journal goes next to the file, so the folder counts as well.
+    const QFileInfo folder(file.absolutePath());
+    for (const QFileInfo& i : {file, folder})
+        if (!i.isWritable() || !(i.permissions() & QFileDevice::WriteOwner))
+            return false;
+    return true;
+}
+
+bool Connection::isReadOnly() const
+{
+    if (!m_handle)
+        return false;
+    return m_readOnly || sqlite3_db_readonly(m_handle, "main") == 1;
+}
+
+int Connection::busyHandler(void* self, int count)
+{
+    auto* c = static_cast<Connection*>(self);
+    if (c->m_givenUp) {
+        c->m_busyTimedOut = true;
+        return 0;
+    }
+    const qint64 now = steadyMs();
+    // Inside an operation the wait is counted for the whole of it; a lone
+    // statement waits for each lock of its own.
+    if (c->m_busySince < 0 || (count == 0 && c->m_operationDepth == 0))
+        c->m_busySince = now;
+    const qint64 waited = now - c->m_busySince;
+    if (waited >= c->m_busyWaitMs) {
+        c->m_busyTimedOut = true;
+        return 0;
+    }
+    // The cursor comes back when the operation ends (a lone raw statement
+    // waits without it).
+    if (!c->m_waitingShown && c->m_hooks.waiting && c->m_operationDepth > 0) {
+        c->m_waitingShown = true;
+        try {
+            c->m_hooks.waiting(true);
+        } catch (...) {
+            logError(QStringLiteral("busy cursor"), QStringLiteral("the hook failed"));
+        }
+    }
+    // Short naps first: another copy's post takes milliseconds.
+    const int nap = waited < 100 ? 10 : 50;
+    sqlite3_sleep(int(std::min<qint64>(nap, c->m_busyWaitMs - waited)));
+    return 1;
+}
+
+void Connection::abandon(const QString& message)
+{
+    m_givenUp = true;
+    ++m_abandoned;
+    // Until control is back in the event loop: the rest of what the user
+    // asked for gives up at once instead of waiting and asking again.
+    QMetaObject::invokeMethod(this, [this] { m_givenUp = false; }, Qt::QueuedConnection);
+    if (m_hooks.gaveUp)
+        m_hooks.gaveUp();
+    throw DbBusyError(message);
+}
+
+void Connection::runOperation(const std::function<void()>& op)
+{
+    if (m_operationDepth > 0) {
+        op();
+        return;
+    }
+    for (;;) {
+        struct Scope {
+            Connection* c;
+            explicit Scope(Connection* conn) : c(conn)
+            {
+                ++c->m_operationDepth;
+                c->m_busySince = -1;
+                c->m_busyTimedOut = false;
+            }
+            ~Scope()
+            {
+                --c->m_operationDepth;
+                c->m_busySince = -1;
+                if (c->m_waitingShown) {
+                    c->m_waitingShown = false;
+                    if (c->m_hooks.waiting) {
+                        try {
+                            c->m_hooks.waiting(false);
+                        } catch (...) {
+                        }
+                    }
+                }
+            }
+        };
+        QString message;
+        {
+            Scope scope(this);
+            try {
+                op();
+                return;
+            } catch (const DbBusyError& e) {
+                message = e.message();
+            } catch (const DbError& e) {
+                if (!busyFailed())
+                    throw;
+                message = e.message();
+            }
+        }
+        logError(QStringLiteral("database busy"), message);
+        if (m_givenUp || !m_hooks.askRetry || !m_hooks.askRetry())
+            abandon(message);
+    }
+}
+
+void Connection::writeTransaction(const std::function<void()>& fn)
+{
+    if (!m_handle)
+        open();
+    if (!sqlite3_get_autocommit(m_handle)) {
+        exec(QStringLiteral("savepoint kit_write;"));
+        try {
+            fn();
+        } catch (...) {
+            try {
+                exec(QStringLiteral("rollback to kit_write;"));
+                exec(QStringLiteral("release kit_write;"));
+            } catch (...) {
+                logError(QStringLiteral("write transaction"), QStringLiteral("rolling back the savepoint failed"));
+            }
+            throw;
+        }
+        exec(QStringLiteral("release kit_write;"));
+        return;
+    }
+    runOperation([this, &fn] {
+        exec(QStringLiteral("begin immediate;"));
+        try {
+            fn();
+            exec(QStringLiteral("commit;"));
+        } catch (...) {
+            if (m_handle && !sqlite3_get_autocommit(m_handle))
+                sqlite3_exec(m_handle, "rollback;", nullptr, nullptr, nullptr);
+            throw;
+        }
+    });
 }
 
 void Connection::close()
@@ -136,20 +332,24 @@ int Connection::exec(const QString& sql, const QVariantMap& params)
     const char* tail = text.constData();
     int changed = 0;
     while (tail && *tail) {
-        Stmt s;
+        // Each statement is an operation of its own, so a retry never runs
+        // again one that already went through.
         const char* next = nullptr;
-        if (sqlite3_prepare_v2(m_handle, tail, -1, &s.st, &next) != SQLITE_OK)
-            throw DbError(engineMessage(m_handle));
+        runOperation([&] {
+            Stmt s;
+            int rc = sqlite3_prepare_v2(m_handle, tail, -1, &s.st, &next);
+            if (rc != SQLITE_OK)
+                throwEngine(m_handle, rc);
+            if (!s.st) // blanks or a comment
+                return;
+            bindParams(s.st, params);
+            while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            }
+            if (rc != SQLITE_DONE)
+                throwEngine(m_handle, rc);
+            changed = sqlite3_changes(m_handle);
+        });
         tail = next;
-        if (!s.st) // blanks or a comment
-            continue;
-        bindParams(s.st, params);
-        int rc;
-        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE)
-            throw DbError(engineMessage(m_handle));
-        changed = sqlite3_changes(m_handle);
     }
     return changed;
 }
@@ -160,27 +360,33 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
     if (!m_handle)
         open();
-    Stmt s;
+    QVariant result;
     QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr) != SQLITE_OK)
-        throw DbError(engineMessage(m_handle));
-    if (!s.st)
-        return {};
-    bindParams(s.st, params);
-    int rc = sqlite3_step(s.st);
-    if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(s.st, 0)) {
-        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(s.st, 0)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(s.st, 0));
-        case SQLITE_NULL: return {};
-        default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
-                                              sqlite3_column_bytes(s.st, 0)));
+    runOperation([&] {
+        result = QVariant();
+        Stmt s;
+        int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr);
+        if (rc != SQLITE_OK)
+            throwEngine(m_handle, rc);
+        if (!s.st)
+            return;
+        bindParams(s.st, params);
+        rc = sqlite3_step(s.st);
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(s.st, 0)) {
+            case SQLITE_INTEGER: result = QVariant(qlonglong(sqlite3_column_int64(s.st, 0))); break;
+            case SQLITE_FLOAT: result = QVariant(sqlite3_column_double(s.st, 0)); break;
+            case SQLITE_NULL: break;
+            default:
+                result = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
+                                                    sqlite3_column_bytes(s.st, 0)));
+            }
+            return;
         }
-    }
-    if (rc != SQLITE_DONE)
-        throw DbError(engineMessage(m_handle));
-    return {};
+        if (rc != SQLITE_DONE)
+            throwEngine(m_handle, rc);
+    });
+    return result;
 }
 
 QStringList Connection::columnNames(const QString& table)
@@ -190,10 +396,17 @@ QStringList Connection::columnNames(const QString& table)
         open();
     Stmt s;
     QByteArray text = QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
-    if (sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr) != SQLITE_OK)
+    // A locked schema is no empty table: that would hide the columns.
+    if (int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr); rc != SQLITE_OK) {
+        if (isBusy(rc))
+            throwEngine(m_handle, rc);
         return out;
-    while (sqlite3_step(s.st) == SQLITE_ROW)
+    }
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
         out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)));
+    if (isBusy(rc))
+        throwEngine(m_handle, rc);
     return out;
 }
 
@@ -203,11 +416,17 @@ QString Connection::primaryKey(const QString& table)
         open();
     Stmt s;
     QByteArray text = QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
-    if (sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr) != SQLITE_OK)
+    if (int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr); rc != SQLITE_OK) {
+        if (isBusy(rc))
+            throwEngine(m_handle, rc);
         return {};
-    while (sqlite3_step(s.st) == SQLITE_ROW)
+    }
+    int rc;
+    while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
         if (sqlite3_column_int(s.st, 5) == 1)
             return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 1)));
+    if (isBusy(rc))
+        throwEngine(m_handle, rc);
     return {};
 }
 

@@ -5,9 +5,19 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "DbError.h"
+
+#include <functional>
+
 struct sqlite3;
 
 namespace kit {
+
+// The database stayed locked by another program past the wait.
+class DbBusyError : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // The one database connection of a run, on QtSql's SQLite driver. The data
 // sets read through the engine's own handle for speed; everything shares the
@@ -52,11 +62,78 @@ public:
     QString primaryKey(const QString& table);
     bool isView(const QString& table);
 
+    // The file opened for reading only: it, or its folder, is marked
+    // read-only (no write permission for its owner), or the engine found it so.
+    bool isReadOnly() const;
+    // Whether the file and its folder are writable and not marked read-only.
+    static bool writableByMark(const QString& path);
+
+    // --- another copy of the program holding the file ------------------------
+    // One operation waits this long, in all, for a locked database: long
+    // enough for another copy's post. Tests shorten it.
+    static constexpr int DefaultBusyWaitMs = 5000;
+    void setBusyWait(int ms) { m_busyWaitMs = ms; }
+    int busyWait() const { return m_busyWaitMs; }
+
+    // What the program supplies; the kit itself shows nothing.
+    struct BusyHooks {
+        // true when the wait begins, false when it ends (a busy cursor).
+        std::function<void(bool waiting)> waiting;
+        // The wait ran out: true tries the operation again, false gives up.
+        std::function<bool()> askRetry;
+        // Called after giving up; expected to throw the program's silent
+        // exception (the user has had the message). When it returns, the
+        // kit throws DbBusyError.
+        std::function<void()> gaveUp;
+        // A record kept in edit after giving up is about to be saved by some
+        // other step (a move, an insert): true saves it, false leaves it.
+        std::function<bool()> askSaveKept;
+    };
+    void setBusyHooks(const BusyHooks& hooks) { m_hooks = hooks; }
+    const BusyHooks& busyHooks() const { return m_hooks; }
+
+    // Runs op as one operation: a locked database is waited for once, then
+    // askRetry decides; Retry runs op again, giving up throws (see gaveUp).
+    // Nested calls run op plainly: the outermost one waits and asks. op must
+    // be safe to run again after a busy failure (one statement, or a
+    // transaction that was rolled back).
+    void runOperation(const std::function<void()>& op);
+    // The user gave up on a busy database and the event loop has not run
+    // since: further busy operations give up at once, without a question.
+    bool hasGivenUp() const { return m_givenUp; }
+    // Ends that state (the event loop ends it by itself).
+    void clearGivenUp() { m_givenUp = false; }
+    // Gives the current step up as after Cancel: enters that state, calls
+    // gaveUp, else throws DbBusyError(message).
+    [[noreturn]] void abandon(const QString& message);
+    // Counts the operations given up, so a caller can tell a busy failure
+    // from any other one.
+    int abandonedCount() const { return m_abandoned; }
+
+    // Runs fn inside one write transaction ("begin immediate", so a lock is
+    // waited for before anything is written, never half-way), as one
+    // operation: Retry rolls back and runs fn again. Inside a transaction
+    // already open it is a savepoint. Multi-statement changes use this.
+    void writeTransaction(const std::function<void()>& fn);
+
 private:
     void openWithFlags(int flags);
+    void applySettings();
+    static int busyHandler(void* self, int count);
+    bool busyFailed() const { return m_busyTimedOut; }
     QString m_path;
     QString m_connectionName;
     sqlite3* m_handle = nullptr;
+
+    int m_busyWaitMs = DefaultBusyWaitMs;
+    BusyHooks m_hooks;
+    int m_operationDepth = 0;
+    qint64 m_busySince = -1;      // ms on the steady clock, -1: not waiting
+    bool m_busyTimedOut = false;
+    bool m_waitingShown = false;
+    bool m_givenUp = false;
+    bool m_readOnly = false;
+    int m_abandoned = 0;
 };
 
 } // namespace kit

@@ -3,8 +3,12 @@
 #include "DataSource.h"
 #include "FilterExpression.h"
 
+#include "kit/log/Log.h"
+#include "TextCompare.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kit {
 
@@ -242,7 +246,7 @@ void DataSet::masterChanged()
         return;
     checkBrowseMode();
     if (!m_paramNames.isEmpty()) {
-        readRows();
+        readRowsGuarded();
     } else {
         rebuildView(0);
     }
@@ -348,7 +352,16 @@ void DataSet::rebuildView(Bookmark keep)
     if (!m_sortKeys.empty()) {
         // Keys are prepared once per row so the sort compares plain values:
         // folded text for strings and dates, doubles for numbers.
-        struct Key { std::vector<QString> text; std::vector<double> num; std::vector<char> null; bool numeric; bool desc; };
+        // Strings get the collator's keys: the order of "collate usertext".
+        struct Key {
+            std::vector<QString> text;
+            std::vector<std::optional<QCollatorSortKey>> collated;
+            std::vector<double> num;
+            std::vector<char> null;
+            bool numeric;
+            bool collate;
+            bool desc;
+        };
         std::vector<Key> keys(m_sortKeys.size());
         for (size_t k = 0; k < m_sortKeys.size(); ++k) {
             const int col = m_sortKeys[k].field;
@@ -356,9 +369,12 @@ void DataSet::rebuildView(Bookmark keep)
             Key& key = keys[k];
             key.desc = m_sortKeys[k].desc;
             key.numeric = t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal || t == FieldType::Boolean;
+            key.collate = t == FieldType::String;
             key.null.resize(m_rows.size());
             if (key.numeric)
                 key.num.resize(m_rows.size());
+            else if (key.collate)
+                key.collated.resize(m_rows.size());
             else
                 key.text.resize(m_rows.size());
             for (int i : m_view) {
@@ -369,8 +385,10 @@ void DataSet::rebuildView(Bookmark keep)
                     continue;
                 if (key.numeric)
                     key.num[size_t(i)] = t == FieldType::Boolean ? double(v.toBool()) : v.toDouble();
+                else if (key.collate)
+                    key.collated[size_t(i)].emplace(text::sortKey(v.toString()));
                 else
-                    key.text[size_t(i)] = t == FieldType::DateTime ? v.toString() : v.toString().toCaseFolded();
+                    key.text[size_t(i)] = v.toString();
             }
         }
         std::stable_sort(m_view.begin(), m_view.end(), [&keys](int a, int b) {
@@ -381,6 +399,8 @@ void DataSet::rebuildView(Bookmark keep)
                     c = na == nb ? 0 : (na ? -1 : 1);
                 else if (k.numeric)
                     c = k.num[size_t(a)] < k.num[size_t(b)] ? -1 : (k.num[size_t(a)] > k.num[size_t(b)] ? 1 : 0);
+                else if (k.collate)
+                    c = k.collated[size_t(a)]->compare(*k.collated[size_t(b)]);
                 else
                     c = k.text[size_t(a)].compare(k.text[size_t(b)]);
                 if (c != 0)
@@ -448,12 +468,43 @@ void DataSet::doBeforeInsert() { fire(beforeInsert); }
 void DataSet::doBeforeEdit() { fire(beforeEdit); }
 void DataSet::doBeforeDelete() { fire(beforeDelete); }
 
+void DataSet::readRowsGuarded()
+{
+    Connection* c = connection();
+    if (!c)
+        throw DbError(QStringLiteral("%1: no connection.").arg(objectName()));
+    c->runOperation([this] { readRows(); });
+}
+
+bool DataSet::restoreStash()
+{
+    if (!m_stash.valid || m_stash.commandText != m_commandText || m_stash.params != masterParams())
+        return false;
+    m_rows.swap(m_stash.rows);
+    std::swap(m_cells, m_stash.cells);
+    const Bookmark keep = m_stash.current;
+    m_stash = Stash();
+    rebuildView(keep);
+    return true;
+}
+
 void DataSet::open()
 {
     if (isActive())
         return;
     doBeforeOpen();
-    readRows();
+    Connection* c = connection();
+    const int abandoned = c ? c->abandonedCount() : 0;
+    try {
+        readRowsGuarded();
+    } catch (...) {
+        // Given up on a busy database, and the user has had the message: the
+        // rows read last are better than an empty window.
+        if (!c || c->abandonedCount() == abandoned || !restoreStash())
+            throw;
+        logError(QStringLiteral("data set %1").arg(objectName()),
+                 QStringLiteral("the database is busy; the rows read before are shown"));
+    }
     m_state = DataSetState::Browse;
     for (const auto& s : m_sources)
         if (s && m_disableCount == 0)
@@ -473,13 +524,29 @@ void DataSet::close()
     if (isEditing())
         cancel();
     fire(beforeClose);
-    m_rows.clear();
-    m_cells.clear();
+    // Kept for a reopen in the same step (see restoreStash); freed when the
+    // event loop runs, so closing costs no more than before.
+    m_stash.valid = true;
+    m_stash.commandText = m_commandText;
+    m_stash.params = m_params;
+    m_stash.current = bookmark();
+    m_stash.rows.clear();
+    m_stash.cells.clear();
+    m_stash.rows.swap(m_rows);
+    std::swap(m_stash.cells, m_cells);
+    if (!m_stashClearQueued) {
+        m_stashClearQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_stashClearQueued = false;
+            m_stash = Stash();
+        }, Qt::QueuedConnection);
+    }
     m_view.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     m_state = DataSetState::Inactive;
     m_modified = false;
+    m_keptAfterBusy = false;
     for (const auto& s : m_sources)
         if (s && m_disableCount == 0)
             Q_EMIT s->activeChanged(false);
@@ -725,9 +792,11 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
             if (vn || wn) {
                 ok = vn && wn;
             } else if (f->dataType() == FieldType::String) {
-                Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                ok = partialKey ? v.toString().startsWith(w.toString(), cs)
-                                : v.toString().compare(w.toString(), cs) == 0;
+                if (caseInsensitive)   // as the engine's same_text and like
+                    ok = partialKey ? text::startsWith(v.toString(), w.toString())
+                                    : text::equal(v.toString(), w.toString());
+                else
+                    ok = partialKey ? v.toString().startsWith(w.toString()) : v.toString() == w.toString();
             } else {
                 ok = FilterExpression::compareValues(f->dataType(), v, w, false) == 0;
             }

@@ -152,7 +152,14 @@ public:
     void cancel();
     void deleteRecord();
     // Posts a modified row, cancels an untouched one (the navigation rule).
+    // A row kept after a busy database was given up is saved only when the
+    // connection's askSaveKept says so; otherwise the step is abandoned.
     void checkBrowseMode();
+    // The post of the row in edit was given up on a busy database: it stays
+    // in edit with what was typed until it is posted or cancelled. While the
+    // user's answer is being unwound (until the event loop runs) cancel()
+    // leaves it as it is.
+    bool isKeptAfterBusy() const { return m_keptAfterBusy; }
     // Lets the bound editors write what they hold; throws when one refuses.
     void updateRecord();
 
@@ -228,6 +235,11 @@ private:
     void writeUpdate();
     void validateRow(const Row& r) const;
     void masterChanged();
+    // readRows as one busy-guarded operation of the connection.
+    void readRowsGuarded();
+    // After a reopen that gave up on a busy database: the rows of the last
+    // close when they are of the same statement. True when restored.
+    bool restoreStash();
     void fire(const Event& e) { if (e) e(*this); }
 
     void notifyReset();
@@ -281,6 +293,20 @@ private:
     int m_disableCount = 0;
     bool m_pendingReset = false;
     QList<QPointer<DataSource>> m_sources;
+
+    bool m_keptAfterBusy = false;
+    // The rows of the last close, until the event loop runs: a reopen that
+    // finds the database busy shows them instead of nothing.
+    struct Stash {
+        bool valid = false;
+        QString commandText;
+        QVariantMap params;
+        std::vector<Row> rows;
+        CellArena cells;
+        Bookmark current = 0;
+    };
+    Stash m_stash;
+    bool m_stashClearQueued = false;
 };
 
 // Suspends the checks of a data set for one scope.

@@ -126,7 +126,7 @@ void DataSet::validateRow(const Row& r) const
         if (!v.isValid() || v.isNull())
             continue;
         if (f->dataType() == FieldType::String && f->size() > 0 && v.toString().size() > f->size())
-            throw DbError(QStringLiteral("'%1' is longer than %2 characters.").arg(f->displayLabel()).arg(f->size()));
+            throw DbError(kitText(KitText::TooLong).arg(f->displayLabel()).arg(f->size()));
     }
 }
 
@@ -238,7 +238,7 @@ void DataSet::writeUpdate()
     QString sql = QStringLiteral("update \"%1\" set %2 where \"%3\" = :k0;").arg(table, sets.join(", "), key);
     int changed = c->exec(sql, params);
     if (changed == 0)
-        throw DbError(QStringLiteral("The record was not found for updating; it may have been deleted by another user."));
+        throw DbError(kitText(KitText::RecordNotFound));
 }
 
 void DataSet::updateRecord()
@@ -266,10 +266,24 @@ void DataSet::post()
     fire(beforePost);
     Row* r = currentRow();
     validateRow(*r);
-    if (m_state == DataSetState::Insert)
-        writeInsert();
-    else if (m_modified)
-        writeUpdate();
+    Connection* c = connection();
+    const int abandoned = c->abandonedCount();
+    try {
+        // One operation: a lock is waited for once, Retry writes again (a
+        // write that failed busy wrote nothing).
+        c->runOperation([this] {
+            if (m_state == DataSetState::Insert)
+                writeInsert();
+            else if (m_modified)
+                writeUpdate();
+        });
+    } catch (...) {
+        // Given up: the record stays in edit with what was typed.
+        if (c->abandonedCount() != abandoned)
+            m_keptAfterBusy = true;
+        throw;
+    }
+    m_keptAfterBusy = false;
     m_state = DataSetState::Browse;
     m_backup.clear();
     m_modified = false;
@@ -297,6 +311,11 @@ void DataSet::cancel()
 {
     if (!isEditing())
         return;
+    // The user chose to keep this record a moment ago; a cancel on the way
+    // back from that answer is the program's reflex, not the user's word.
+    if (m_keptAfterBusy && connection() && connection()->hasGivenUp())
+        return;
+    m_keptAfterBusy = false;
     fire(beforeCancel);
     if (m_state == DataSetState::Insert) {
         removeViewRow(m_cur);
@@ -321,6 +340,17 @@ void DataSet::checkBrowseMode()
     updateRecord();
     if (!isEditing())
         return;
+    if (m_keptAfterBusy) {
+        // Never saved, nor dropped, by a step that only passes by.
+        Connection* c = connection();
+        const Connection::BusyHooks& hooks = c->busyHooks();
+        // Asked once per step: a No holds for the rest of it.
+        if (c->hasGivenUp() || !hooks.askSaveKept || !hooks.askSaveKept())
+            c->abandon(QStringLiteral("%1: the record kept after the database was busy is not saved yet.")
+                           .arg(objectName()));
+        post();
+        return;
+    }
     if (m_modified)
         post();
     else
@@ -336,29 +366,32 @@ void DataSet::deleteRecord()
         return;
     }
     if (m_view.empty())
-        throw DbError(QStringLiteral("Cannot perform this operation on an empty data set."));
+        throw DbError(kitText(KitText::EmptyDataSet));
     if (m_readOnly)
         throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
     if (m_state == DataSetState::Edit)
         cancel();
     doBeforeDelete();
     fire(beforeScroll);
-    const QString table = updateTable();
-    const QString key = keyField();
-    if (table.isEmpty() || key.isEmpty())
-        throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
-    Field* kf = nullptr;
-    for (const auto& f : m_fields)
-        if (!f->isCalculated() && f->originColumn().compare(key, Qt::CaseInsensitive) == 0) {
-            kf = f.get();
-            break;
-        }
-    if (!kf)
-        kf = findField(key);
-    if (!kf)
-        throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
-    connection()->exec(QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
-                       {{QStringLiteral("k0"), kf->value()}});
+    // One operation, the key's lookup in the schema included.
+    connection()->runOperation([this] {
+        const QString table = updateTable();
+        const QString key = keyField();
+        if (table.isEmpty() || key.isEmpty())
+            throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
+        Field* kf = nullptr;
+        for (const auto& f : m_fields)
+            if (!f->isCalculated() && f->originColumn().compare(key, Qt::CaseInsensitive) == 0) {
+                kf = f.get();
+                break;
+            }
+        if (!kf)
+            kf = findField(key);
+        if (!kf)
+            throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
+        connection()->exec(QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
+                           {{QStringLiteral("k0"), kf->value()}});
+    });
     removeViewRow(m_cur);
     notifyReset();
     notifyScrolled();

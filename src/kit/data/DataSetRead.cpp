@@ -360,7 +360,12 @@ void DataSet::compileSortAfterRead()
 QVariant* DataSet::CellArena::alloc(int n)
 {
     if (used + size_t(n) > capacity) {
-        const size_t block = std::max<size_t>(size_t(n) * 2048, 4096);
+        // Blocks grow from a few rows to 2048: a detail read again on every
+        // move of its master holds a handful of rows, and making and
+        // freeing cells it never uses cost more than reading them.
+        const size_t width = size_t(std::max(n, 1));
+        const size_t rows = blocks.empty() ? 16 : std::min<size_t>(2048, 2 * (capacity / width));
+        const size_t block = std::max<size_t>(width * rows, 64);
         blocks.push_back(std::make_unique<QVariant[]>(block));
         used = 0;
         capacity = block;

@@ -125,7 +125,7 @@ void Field::setValue(const QVariant& v)
     bool ok = true;
     QVariant c = convert(v, &ok);
     if (!ok)
-        throw DbError(QStringLiteral("'%1' is not a valid value for field '%2'.").arg(v.toString(), displayLabel()));
+        throw DbError(kitText(KitText::InvalidValue).arg(v.toString(), displayLabel()));
     m_owner->setCurrentValue(this, c);
 }
 
@@ -179,14 +179,14 @@ void Field::setAsString(const QString& text)
             ok = false;
         v = qlonglong(d);
         if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a whole number (field '%2').").arg(text, displayLabel()));
+            throw DbError(kitText(KitText::NotWholeNumber).arg(text, displayLabel()));
         break;
     }
     case FieldType::Float:
     case FieldType::Decimal:
         v = format::textToNumber(text, &ok);
         if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a number (field '%2'); use a point for decimals, e.g. 12.50.")
+            throw DbError(kitText(KitText::NotNumber)
                               .arg(text, displayLabel()));
         break;
     case FieldType::Boolean: {
@@ -196,13 +196,13 @@ void Field::setAsString(const QString& text)
         else if (t == "0" || t == "false" || t == "-" || t == "no")
             v = false;
         else
-            throw DbError(QStringLiteral("'%1' is not a yes/no value (field '%2').").arg(text, displayLabel()));
+            throw DbError(kitText(KitText::NotYesNo).arg(text, displayLabel()));
         break;
     }
     case FieldType::DateTime: {
         QDateTime dt = format::textToDateTime(text, &ok);
         if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a valid date (field '%2'); write it as %3.")
+            throw DbError(kitText(KitText::NotDate)
                               .arg(text, displayLabel(), format::shortDateFormat().toUpper()));
         v = dt;
         break;

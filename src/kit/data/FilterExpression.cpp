@@ -1,5 +1,6 @@
 #include "FilterExpression.h"
 #include "DbError.h"
+#include "TextCompare.h"
 
 #include <QRegularExpression>
 #include <vector>
@@ -17,7 +18,7 @@ struct FilterExpression::Node {
     int column = -1;
     FieldType type = FieldType::String;
     QVariant boundLiteral;  // converted to the field's raw form
-    QRegularExpression like;
+    text::LikePattern like;
 };
 
 namespace {
@@ -242,21 +243,6 @@ private:
     size_t m_i = 0;
 };
 
-QRegularExpression likePattern(const QString& p)
-{
-    QString rx;
-    for (QChar c : p) {
-        if (c == '*' || c == '%')
-            rx += QStringLiteral(".*");
-        else if (c == '_' || c == '?')
-            rx += '.';
-        else
-            rx += QRegularExpression::escape(QString(c));
-    }
-    return QRegularExpression(QStringLiteral("\\A(?:") + rx + QStringLiteral(")\\z"),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-}
-
 bool isNullV(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 QString bindError(const NodeP& n, const std::function<const Field*(const QString&)>& find)
@@ -278,7 +264,7 @@ QString bindError(const NodeP& n, const std::function<const Field*(const QString
     if (n->kind != K::Compare)
         return {};
     if (n->op == "LIKE") {
-        n->like = likePattern(n->literal.toString());
+        n->like = text::LikePattern::client(n->literal.toString());
         return {};
     }
     // The literal in the field's raw cached form, so rows compare cheaply.
@@ -330,7 +316,7 @@ bool eval(const NodeP& n, const std::function<QVariant(int)>& value)
             return false;
         if (n->op == "LIKE") {
             QString s = v.typeId() == QMetaType::Double ? format::numberToText(v.toDouble()) : v.toString();
-            return n->like.match(s).hasMatch();
+            return n->like.matches(s);
         }
         int c = FilterExpression::compareValues(n->type, v, n->boundLiteral);
         if (n->op == "=") return c == 0;
@@ -392,7 +378,11 @@ int FilterExpression::compareValues(FieldType type, const QVariant& a, const QVa
     case FieldType::String:
         break;
     }
-    return QString::compare(a.toString(), b.toString(), ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    if (type == FieldType::DateTime || !ci)
+        return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    // The engine's "collate usertext" order, so the client filter and the
+    // filter row's SQL pick the same rows.
+    return text::compare(a.toString(), b.toString());
 }
 
 } // namespace kit

@@ -11,7 +11,8 @@ namespace kit {
 // A client-side filter over cached rows: comparisons (=, <>, <, >, <=, >=,
 // LIKE with * or % wildcards) of a field with a literal, IS [NOT] NULL,
 // "F = NULL", AND / OR / NOT and parentheses. Strings are single-quoted with
-// doubled quotes inside; string comparisons ignore letter case.
+// doubled quotes inside; string comparisons ignore letter case and follow
+// the user's alphabet (kit::text), as the engine's do.
 class FilterExpression {
 public:
     struct Node;

@@ -834,28 +834,63 @@ QString DataGrid::footerValue(GridColumn* column) const
 
 // --- editing -----------------------------------------------------------------
 
+bool DataGrid::beginCellEdit(int row)
+{
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || m_readOnly)
+        return false;
+    return runGuarded([&] {
+        if (ds->recNo() - 1 != row)
+            ds->setRecNo(row + 1);
+        if (ds->recNo() - 1 != row)
+            throw Abort();
+        if (!ds->isEditing())
+            ds->edit();
+    });
+}
+
 bool DataGrid::setCellText(int row, GridColumn* column, const QString& text)
 {
     DataSet* ds = dataSet();
     Field* f = column ? column->field() : nullptr;
-    if (!ds || !f || m_readOnly)
+    if (!ds || !f || m_readOnly || !beginCellEdit(row))
         return false;
     bool done = false;
     runGuarded([&] {
-        if (ds->recNo() - 1 != row)
-            ds->setRecNo(row + 1);
-        if (ds->recNo() - 1 != row)
-            return;
-        if (!ds->isEditing())
-            ds->edit();
-        if (f->displayText() == text) {
-            done = true;
-            return;
-        }
-        f->setAsString(text);
+        if (f->displayText() != text)
+            f->setAsString(text);
         done = true;
     });
     return done;
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Asked only when the editor would open now; a delayed click comes back
+    // with AllEditTriggers.
+    const bool opens = index.isValid() && state() != QAbstractItemView::EditingState &&
+                       (m_model->flags(index) & Qt::ItemIsEditable) &&
+                       (trigger == AllEditTriggers || (trigger != SelectedClicked && (trigger & editTriggers())));
+    if (opens) {
+        DataSet* ds = dataSet();
+        const bool onRow = ds && ds->isEditing() && ds->recNo() - 1 == index.row();
+        if (!onRow && !beginCellEdit(index.row()))
+            return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+bool DataGrid::appendAtEnd(QKeyEvent* e)
+{
+    if (e->key() != Qt::Key_Down || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || m_readOnly)
+        return false;
+    DataSet* ds = dataSet();
+    if (!ds || !ds->isActive() || !ds->canModify() || ds->state() != DataSetState::Browse)
+        return false;
+    if (!ds->isEmpty() && ds->recNo() < ds->recordCount())
+        return false;
+    runGuarded([ds] { ds->append(); });
+    return true;
 }
 
 void DataGrid::paintCellOption(const QModelIndex& index, QStyleOptionViewItem& option) const
@@ -879,6 +914,8 @@ void DataGrid::paintCellOption(const QModelIndex& index, QStyleOptionViewItem& o
 void DataGrid::keyPressEvent(QKeyEvent* e)
 {
     if (onKeyDown && onKeyDown(e))
+        return;
+    if (appendAtEnd(e))
         return;
     DataSet* ds = dataSet();
     if (e->key() == Qt::Key_Escape && ds && ds->isEditing() && state() != QAbstractItemView::EditingState) {

@@ -162,6 +162,10 @@ public:
     // Puts text into a cell's field through the data set (edit, setAsString).
     // Bad input: a message through the dialog service, the record stays in edit.
     bool setCellText(int row, GridColumn* column, const QString& text);
+    // Moves the data set to the row and puts it into edit state, as the cell
+    // editor does before it opens; false (the data set's own check has spoken)
+    // when the data set refuses.
+    bool beginCellEdit(int row);
 
     // --- callbacks ------------------------------------------------------------------
     // May change the option (font, palette, background) of each cell drawn.
@@ -203,6 +207,10 @@ protected:
     virtual QStringList adjustFilteredSql(const QStringList& lines);
 
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    // The data set is asked before the cell editor opens, so a refused edit
+    // never shows an editor.
+    using QTableView::edit;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -230,6 +238,8 @@ private:
     void titleSectionPressed(int logical);
     void titleSectionClicked(int logical);
     void filterCellCommitted(int column);
+    // Down on the last row of an editable grid appends a row.
+    bool appendAtEnd(QKeyEvent* e);
 
     QPointer<DataSource> m_source;
     QList<QMetaObject::Connection> m_sourceConns;

@@ -3,6 +3,7 @@
 #include "FilterRow.h"
 #include "SqlRewrite.h"
 
+#include <kit/data/TextCompare.h>
 #include <kit/ui/Application.h>
 
 #include <QGuiApplication>
@@ -93,9 +94,12 @@ QString DataGrid::sortOrderText() const
 QString DataGrid::sqlOrderBy() const
 {
     QStringList parts;
-    for (GridColumn* c : m_sortOrder)
-        parts << FilterCondition::sqlIdentifier(c->fieldName()) +
-                     (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC") : QString());
+    for (GridColumn* c : m_sortOrder) {
+        QString term = FilterCondition::sqlIdentifier(c->fieldName());
+        if (c->field() && c->field()->dataType() == FieldType::String)
+            term = text::collate(term);   // the user's alphabet, as the local sort
+        parts << term + (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC") : QString());
+    }
     return parts.join(QStringLiteral(", "));
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/data/KitTexts.h"
 #include "kit/grid/EditButtons.h"
 #include "kit/ui/Application.h"
 
@@ -14,16 +15,8 @@
 
 namespace kit {
 
-namespace {
-QString& invalidDateRef()
-{
-    static QString text = QStringLiteral("'%1' is not a valid date; write it as %2.");
-    return text;
-}
-} // namespace
-
-QString DbDateEdit::invalidDateText() { return invalidDateRef(); }
-void DbDateEdit::setInvalidDateText(const QString& text) { invalidDateRef() = text; }
+QString DbDateEdit::invalidDateText() { return kitText(KitText::DateEditNotDate); }
+void DbDateEdit::setInvalidDateText(const QString& text) { setKitText(KitText::DateEditNotDate, text); }
 
 DbDateEdit::DbDateEdit(QWidget* parent) : QLineEdit(parent), DbEditorBase(this) { init(); }
 
@@ -129,7 +122,7 @@ void DbDateEdit::writeField(Field* f)
     bool ok = false;
     const QDateTime dt = parse(text(), &ok);
     if (!ok)
-        throw DbError(invalidDateRef().arg(text(), format::shortDateFormat().toUpper()));
+        throw DbError(invalidDateText().arg(text(), format::shortDateFormat().toUpper()));
     if (!dt.isValid())
         f->setValue(QVariant());
     else if (f->dataType() == FieldType::String)
@@ -144,7 +137,7 @@ bool DbDateEdit::commitUnbound()
     bool ok = false;
     const QDateTime dt = parse(text(), &ok);
     if (!ok) {
-        showErrorBox(invalidDateRef().arg(text(), format::shortDateFormat().toUpper()));
+        showErrorBox(invalidDateText().arg(text(), format::shortDateFormat().toUpper()));
         return false;
     }
     m_value = dt;

@@ -1,5 +1,8 @@
 #include "FilterCondition.h"
 
+#include <kit/data/KitTexts.h>
+#include <kit/data/TextCompare.h>
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -7,18 +10,19 @@ namespace kit {
 
 namespace {
 
-QHash<int, QString>& errorTexts()
+KitText textOf(FilterCondition::Error e)
 {
-    static QHash<int, QString> texts = {
-        {int(FilterCondition::Error::Syntax), QStringLiteral("Cannot read \"%1\".")},
-        {int(FilterCondition::Error::Unclosed), QStringLiteral("An apostrophe is not closed.")},
-        {int(FilterCondition::Error::MissingValue), QStringLiteral("A value is missing.")},
-        {int(FilterCondition::Error::BadNumber), QStringLiteral("\"%1\" is not a number.")},
-        {int(FilterCondition::Error::BadDate), QStringLiteral("\"%1\" is not a date; write it as %2.")},
-        {int(FilterCondition::Error::BadBoolean), QStringLiteral("\"%1\" is not a yes/no value.")},
-        {int(FilterCondition::Error::PatternNotText), QStringLiteral("\"%1\": * and % serve only in text columns.")},
-    };
-    return texts;
+    switch (e) {
+    case FilterCondition::Error::None:
+    case FilterCondition::Error::Syntax: return KitText::FilterSyntax;
+    case FilterCondition::Error::Unclosed: return KitText::FilterUnclosed;
+    case FilterCondition::Error::MissingValue: return KitText::FilterMissingValue;
+    case FilterCondition::Error::BadNumber: return KitText::FilterBadNumber;
+    case FilterCondition::Error::BadDate: return KitText::FilterBadDate;
+    case FilterCondition::Error::BadBoolean: return KitText::FilterBadBoolean;
+    case FilterCondition::Error::PatternNotText: return KitText::FilterPatternNotText;
+    }
+    return KitText::FilterSyntax;
 }
 
 enum class Op { None, Eq, Ne, Lt, Gt, Le, Ge };
@@ -241,9 +245,9 @@ QString likePattern(const QString& v)
 
 } // namespace
 
-void FilterCondition::setErrorText(Error e, const QString& text) { errorTexts()[int(e)] = text; }
+void FilterCondition::setErrorText(Error e, const QString& text) { setKitText(textOf(e), text); }
 
-QString FilterCondition::errorTemplate(Error e) { return errorTexts().value(int(e)); }
+QString FilterCondition::errorTemplate(Error e) { return e == Error::None ? QString() : kitText(textOf(e)); }
 
 FilterCondition FilterCondition::failure(Error e, const QString& a1, const QString& a2)
 {
@@ -321,8 +325,8 @@ FilterCondition FilterCondition::parse(const QString& text, const QString& field
                     sql = QStringLiteral("%1 %2 %3 escape '\\'")
                               .arg(f, t.op == Op::Ne ? QStringLiteral("not like") : QStringLiteral("like"),
                                    sqlString(likePattern(t.value)));
-                else
-                    sql = QStringLiteral("%1 %2 %3").arg(f, opText(t.op), sqlString(t.value));
+                else   // case-blind and in the user's alphabet, as the client filter compares
+                    sql = QStringLiteral("%1 %2 %3").arg(text::collate(f), opText(t.op), sqlString(t.value));
                 break;
             case FieldType::Integer:
             case FieldType::Float:

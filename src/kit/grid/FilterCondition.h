@@ -14,7 +14,8 @@ namespace kit {
 //   null, not null   (also "is null", "is not null")
 //   c1 and c2, c1 or c2, && and || as well
 // Values become SQL literals checked against the column's type: strings
-// quoted with doubled apostrophes, numbers validated ("," read as "."),
+// quoted with doubled apostrophes and compared through the connection's
+// "usertext" collation and case-blind like, numbers validated ("," read as "."),
 // dates read in the short date format and written as ISO text. Text that
 // cannot be read gives an error and no SQL at all.
 class FilterCondition {
@@ -40,13 +41,14 @@ public:
 
     bool isEmpty() const { return m_error == Error::None && m_sql.isEmpty(); }
     bool isValid() const { return m_error == Error::None; }
-    // The condition, e.g. "Name = 'O''Brien'" or "(Sum >= 10 and Sum < 20)".
+    // The condition, e.g. "Name collate usertext = 'O''Brien'" or
+    // "(Sum >= 10 and Sum < 20)".
     QString sql() const { return m_sql; }
     Error error() const { return m_error; }
     QString errorText() const { return m_errorText; }
 
-    // The texts of the errors come from the program (translated); %1, %2 as
-    // noted at Error. Until set, plain English texts serve.
+    // The texts of the errors are the kit's texts (KitTexts.h), which the
+    // program translates; %1, %2 as noted at Error.
     static void setErrorText(Error e, const QString& text);
     static QString errorTemplate(Error e);
 

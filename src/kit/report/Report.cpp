@@ -6,6 +6,7 @@
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
 #include "kit/log/Log.h"
+#include "kit/ui/Progress.h"
 
 #include <QFile>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QPrinter>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kit {
 
@@ -80,6 +82,12 @@ const QFont& noFont()
     return f;
 }
 
+constexpr double FitSlackMm = 0.05;
+constexpr double FitSlackShare = 0.015;
+
+// Thrown inside the layout when the person cancels its progress bar.
+struct LayoutCancelled {};
+
 bool paintsBackground(const QColor& c)
 {
     return c.isValid() && c.alpha() > 0 && c != QColor(Qt::white);
@@ -107,13 +115,26 @@ public:
         }
     }
 
-    QList<ReportPage> run()
+    // Lines of every section, for the progress bar.
+    qint64 detailRows() const
     {
+        qint64 n = 0;
+        for (const ReportSection& s : m_report.m_sections)
+            if (s.detail && s.detail->isEnabled() && s.detail->dataSet() && s.detail->dataSet()->isActive())
+                n += s.detail->dataSet()->recordCount();
+        return n;
+    }
+
+    QList<ReportPage> run(Progress* progress)
+    {
+        m_progress = progress;
         newPage();
         for (const ReportSection& s : m_report.m_sections) {
             m_section = &s;
+            // A header never ends a page alone: it goes with the section's
+            // first line (or its footer when it has none).
             if (s.header)
-                place(*s.header, -1);
+                place(*s.header, -1, keepWithHeader(s));
             if (s.detail && s.detail->isEnabled())
                 placeDetail(*s.detail);
             if (s.footer)
@@ -150,8 +171,11 @@ private:
         if (m_pageHeader)
             emitBand(*m_pageHeader, -1);
         if (first)
-            for (ReportBand* t : m_title)
+            for (ReportBand* t : m_title) {
                 emitBand(*t, -1);
+                // What follows may go to the next page rather than run off this one.
+                m_bodyOnPage = true;
+            }
         if (m_columnHeader)
             emitBand(*m_columnHeader, -1);
     }
@@ -181,12 +205,27 @@ private:
                 ds->setRecNo(r + 1);
             place(band, r);
             ++m_detailRows;
+            if (m_progress && !m_progress->step(m_detailRows)) {
+                if (events && keep && ds->bookmarkValid(keep))
+                    ds->gotoBookmark(keep);
+                throw LayoutCancelled();
+            }
         }
         if (events && keep && ds->bookmarkValid(keep))
             ds->gotoBookmark(keep);
     }
 
-    void place(ReportBand& band, int row)
+    double keepWithHeader(const ReportSection& s) const
+    {
+        if (s.detail && s.detail->isEnabled()) {
+            DataSet* ds = s.detail->dataSet();
+            if (!ds || (ds->isActive() && ds->recordCount() > 0))
+                return s.detail->height();
+        }
+        return s.footer && s.footer->isEnabled() ? s.footer->height() : 0.0;
+    }
+
+    void place(ReportBand& band, int row, double keepWith = 0.0)
     {
         if (!band.isEnabled())
             return;
@@ -195,7 +234,7 @@ private:
             band.beforePrint(band, print);
         if (!print)
             return;
-        if (m_bodyOnPage && m_y + band.height() > bottom() + 1e-6) {
+        if (m_bodyOnPage && m_y + band.height() + keepWith > bottom() + 1e-6) {
             finishPage();
             newPage();
             if (m_section && m_section->repeatHeader && m_section->header
@@ -301,6 +340,14 @@ private:
         return h;
     }
 
+    const TextMeter& meterOf(const ReportTextItem& item)
+    {
+        auto it = m_meters.find(&item);
+        if (it == m_meters.end())
+            it = m_meters.emplace(&item, std::make_unique<TextMeter>(item.font())).first;
+        return *it->second;
+    }
+
     Field* resolve(const ReportFieldText& item, DataSet* ds)
     {
         auto key = qMakePair(&item, ds);
@@ -336,6 +383,15 @@ private:
                 left = item.left() + (item.width() - tw) / 2.0;
             w = tw;
             p.clip = false;
+        } else if (w > 0 && !text.isEmpty()) {
+            // Slack for the rounding of glyph advances at the device's
+            // resolution, which may make a text up to about 1 % wider.
+            const double room = w * (1.0 - FitSlackShare) - FitSlackMm;
+            if (!meterOf(item).fits(text, room)) {
+                FittedText fit = fitText(item.font(), text, room, item.clip() ? item.minPointSize() : 0.0);
+                p.font = fit.font;
+                p.text = fit.text;
+            }
         }
         p.rect = QRectF(origin.x() + left, origin.y() + item.top(), w, h);
         m_pages.last().items.append(p);
@@ -351,9 +407,11 @@ private:
     QList<ReportPage> m_pages;
     QHash<QPair<const ReportFieldText*, DataSet*>, Field*> m_fields;
     QHash<const ReportTextItem*, double> m_heights;
+    std::unordered_map<const ReportTextItem*, std::unique_ptr<TextMeter>> m_meters;
     double m_y = 0;
     bool m_bodyOnPage = false;
     int m_detailRows = 0;
+    Progress* m_progress = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -428,7 +486,14 @@ bool Report::prepare()
         return false;
     }
     Layouter l(*this);
-    m_pages = l.run();
+    const ReportPreviewTexts& texts = previewTexts();
+    Progress progress(texts.progress, texts.cancel, l.detailRows());
+    try {
+        m_pages = l.run(&progress);
+    } catch (const LayoutCancelled&) {
+        m_pages.clear();
+        return false;
+    }
     return true;
 }
 

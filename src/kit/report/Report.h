@@ -51,6 +51,9 @@ struct ReportPreviewTexts {
     QString zoomIn = QStringLiteral("+"), zoomOut = QStringLiteral("-"), fitWidth = QStringLiteral("<->");
     QString pageOf = QStringLiteral("%1 / %2");   // page number, page count
     QString saveCaption;
+    // The progress bar of a long layout ("more than a few thousand lines").
+    QString progress;
+    QString cancel;
     QStringList pdfFilters{QStringLiteral("PDF|*.pdf")};
 };
 
@@ -88,8 +91,9 @@ public:
 
     BeforePrint beforePrint;
 
-    // Runs beforePrint and lays the report out; false when it was stopped.
-    // Errors (of data sets, events) propagate; the previous pages are kept then.
+    // Runs beforePrint and lays the report out; false when it was stopped,
+    // or cancelled on its progress bar (then there are no pages). Errors (of
+    // data sets, events) propagate; the previous pages are kept then.
     bool prepare();
     const QList<ReportPage>& pages() const { return m_pages; }
     int pageCount() const { return int(m_pages.size()); }

@@ -32,9 +32,9 @@ private:
     bool m_visible = true;
 };
 
-// A single line of text. Without autoSize the text is clipped to the width;
-// with it the item grows from its left edge, its right edge or its centre,
-// as its alignment says.
+// A single line of text. Without autoSize the text keeps to its width (see
+// clip); with it the item grows from its left edge, its right edge or its
+// centre, as its alignment says.
 class ReportTextItem : public ReportItem {
 public:
     using ReportItem::ReportItem;
@@ -53,10 +53,17 @@ public:
     void setAutoSize(bool a) { m_autoSize = a; }
     QColor color() const { return m_color; }
     void setColor(const QColor& c) { m_color = c; }
-    // A fixed-width text that does not fit runs over its box instead of
-    // being cut (for numbers, which must never lose digits).
+    // A fixed-width text wider than its box is drawn in a smaller font until
+    // it fits, down to minPointSize; what still does not fit is cut with
+    // "…" (the cut text is all that is placed, so a PDF holds only what
+    // shows). Without clip the text is never cut (numbers, which must never
+    // lose digits): it gets as small as it must to fit.
     bool clip() const { return m_clip; }
     void setClip(bool c) { m_clip = c; }
+    double minPointSize() const { return m_minPointSize; }
+    void setMinPointSize(double pt) { m_minPointSize = pt; }
+    // The smallest type that prints legibly.
+    static constexpr double LegibleMinimum = 4.0;
 
 private:
     double m_left = 0, m_top = 0, m_width = 0;
@@ -64,6 +71,7 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_autoSize = false;
     bool m_clip = true;
+    double m_minPointSize = LegibleMinimum;
     QColor m_color = Qt::black;
 };
 

@@ -1,11 +1,20 @@
 #include "kit/ui/DialogService.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QIcon>
 #include <QIntValidator>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QStringListModel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -69,6 +78,54 @@ QString runFileDialog(QFileDialog& dlg, const QStringList& filters, int* filterI
     if (filterIndex && !qtFilters.isEmpty())
         *filterIndex = int(qtFilters.indexOf(dlg.selectedNameFilter())) + 1;
     return dlg.selectedFiles().constFirst();
+}
+
+// The font dialog's size list: the list view whose entries are all numbers
+// (it comes after the family and style lists).
+QStringListModel* fontSizeModel(QFontDialog* dialog)
+{
+    QStringListModel* last = nullptr;
+    for (QListView* view : dialog->findChildren<QListView*>()) {
+        auto* model = qobject_cast<QStringListModel*>(view->model());
+        if (!model)
+            continue;
+        last = model;
+        const QStringList entries = model->stringList();
+        bool numbers = !entries.isEmpty();
+        for (const QString& e : entries) {
+            bool ok = false;
+            e.toInt(&ok);
+            numbers = numbers && ok;
+        }
+        if (numbers)
+            return model;
+    }
+    return last;
+}
+
+void dropSizesAbove(QStringListModel* model, int maxPointSize)
+{
+    for (int row = model->rowCount() - 1; row >= 0; --row)
+        if (model->index(row).data().toString().toInt() > maxPointSize)
+            model->removeRow(row);
+}
+
+// The sixteen colours of the classic font dialog.
+const QList<QColor>& basicColors()
+{
+    static const QList<QColor> colors{
+        QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),
+        QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(128, 128, 128),
+        QColor(192, 192, 192), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),
+        QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255), QColor(255, 255, 255)};
+    return colors;
+}
+
+QIcon swatch(const QColor& color)
+{
+    QPixmap pixmap(28, 14);
+    pixmap.fill(color);
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -209,6 +266,56 @@ void DialogService::limitFontDialog(QFontDialog* dialog, int maxPointSize)
                      });
     if (dialog->currentFont().pointSizeF() > maxPointSize)
         dialog->setCurrentFont(clampFont(dialog->currentFont(), maxPointSize));
+    // The size list offers nothing larger; the dialog refills it on every
+    // change of family or style.
+    if (QStringListModel* sizes = fontSizeModel(dialog)) {
+        dropSizesAbove(sizes, maxPointSize);
+        QObject::connect(sizes, &QAbstractItemModel::modelReset, dialog,
+                         [sizes, maxPointSize] { dropSizesAbove(sizes, maxPointSize); });
+    }
+}
+
+void DialogService::addFontColorChoice(QFontDialog* dialog, const QColor& color)
+{
+    if (!dialog)
+        return;
+    QGroupBox* effects = nullptr;
+    QLineEdit* sample = nullptr;
+    for (QGroupBox* box : dialog->findChildren<QGroupBox*>()) {
+        if (!effects && !box->findChildren<QCheckBox*>().isEmpty())
+            effects = box;
+        else if (!sample)
+            sample = box->findChild<QLineEdit*>();
+    }
+    auto* combo = new QComboBox(effects ? static_cast<QWidget*>(effects) : dialog);
+    combo->setObjectName(QStringLiteral("fontColorBox"));
+    combo->setIconSize(QSize(28, 14));
+    QList<QColor> colors = basicColors();
+    const QColor start = color.isValid() ? color : QColor(Qt::black);
+    if (!colors.contains(start))
+        colors << start;
+    for (const QColor& c : colors) {
+        combo->addItem(swatch(c), QString(), c);
+        combo->setItemData(combo->count() - 1, c.name(), Qt::ToolTipRole);
+    }
+    const auto showColor = [combo, sample] {
+        if (!sample)
+            return;
+        QPalette p = sample->palette();
+        p.setColor(QPalette::Text, combo->currentData().value<QColor>());
+        sample->setPalette(p);
+    };
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, showColor);
+    combo->setCurrentIndex(int(colors.indexOf(start)));
+    showColor();
+    if (effects && effects->layout())
+        effects->layout()->addWidget(combo);
+}
+
+QColor DialogService::chosenFontColor(const QFontDialog* dialog)
+{
+    const auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fontColorBox")) : nullptr;
+    return combo ? combo->currentData().value<QColor>() : QColor();
 }
 
 int DialogService::messageBox(const QString& text, const QString& caption, int flags)
@@ -245,16 +352,21 @@ QString DialogService::getSaveFileName(const QString& caption, const QString& fi
     return runFileDialog(dlg, filters, filterIndex, defaultSuffix);
 }
 
-bool DialogService::getFont(QFont& font, int maxPointSize, const QString& caption)
+bool DialogService::getFont(QFont& font, int maxPointSize, const QString& caption,
+                            QColor* color)
 {
     QFontDialog dlg(clampFont(font, maxPointSize), dialogParent());
     dlg.setOption(QFontDialog::DontUseNativeDialog, true);
     if (!caption.isEmpty())
         dlg.setWindowTitle(caption);
     limitFontDialog(&dlg, maxPointSize);
+    if (color)
+        addFontColorChoice(&dlg, *color);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     font = clampFont(dlg.selectedFont(), maxPointSize);
+    if (color)
+        *color = chosenFontColor(&dlg);
     return true;
 }
 

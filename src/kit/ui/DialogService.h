@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -79,9 +80,11 @@ public:
                                     const QString& defaultSuffix = QString());
 
     // Starts from font; on acceptance font takes the choice and true is returned.
-    // maxPointSize > 0 limits the size: the dialog will not take a larger one
-    // and the result is never larger.
-    virtual bool getFont(QFont& font, int maxPointSize = 0, const QString& caption = QString());
+    // maxPointSize > 0 limits the size: the dialog offers and takes no larger
+    // one and the result is never larger. With color the dialog also offers
+    // the text colour, starting from *color, and *color takes the choice.
+    virtual bool getFont(QFont& font, int maxPointSize = 0, const QString& caption = QString(),
+                         QColor* color = nullptr);
 
     // Printer (paper and printer) setup, and the print dialog. true = accepted.
     virtual bool printSetup(QPrinter& printer);
@@ -98,6 +101,11 @@ public:
     static QStringList qtNameFilters(const QStringList& filters);
     static QFont clampFont(const QFont& font, int maxPointSize);
     static void limitFontDialog(QFontDialog* dialog, int maxPointSize);
+    // Adds a colour choice (objectName "fontColorBox", item data = the
+    // colour) to the dialog's effects, starting from color; the sample
+    // shows the colour.
+    static void addFontColorChoice(QFontDialog* dialog, const QColor& color);
+    static QColor chosenFontColor(const QFontDialog* dialog);
 };
 
 } // namespace kit

@@ -47,15 +47,15 @@ ScriptedDialogs& ScriptedDialogs::cancelFile()
     return answerFile(QString());
 }
 
-ScriptedDialogs& ScriptedDialogs::answerFont(const QFont& font)
+ScriptedDialogs& ScriptedDialogs::answerFont(const QFont& font, const QColor& color)
 {
-    m_fontAnswers.push_back({true, font});
+    m_fontAnswers.push_back({true, font, color});
     return *this;
 }
 
 ScriptedDialogs& ScriptedDialogs::cancelFont()
 {
-    m_fontAnswers.push_back({false, QFont()});
+    m_fontAnswers.push_back({false, QFont(), QColor()});
     return *this;
 }
 
@@ -169,7 +169,8 @@ QString ScriptedDialogs::getSaveFileName(const QString& caption, const QString& 
     return fileDialog(call, filterIndex);
 }
 
-bool ScriptedDialogs::getFont(QFont& font, int maxPointSize, const QString& caption)
+bool ScriptedDialogs::getFont(QFont& font, int maxPointSize, const QString& caption,
+                              QColor* color)
 {
     DialogCall call;
     call.kind = DialogCall::Kind::Font;
@@ -188,6 +189,8 @@ bool ScriptedDialogs::getFont(QFont& font, int maxPointSize, const QString& capt
     m_calls << call;
     if (a.accept)
         font = clampFont(a.font, maxPointSize);
+    if (a.accept && color && a.color.isValid())
+        *color = a.color;
     return a.accept;
 }
 

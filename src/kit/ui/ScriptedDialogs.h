@@ -61,7 +61,8 @@ public:
     ScriptedDialogs& cancelFile();
     // A font larger than the caller's limit comes back clamped, as from the
     // real dialog.
-    ScriptedDialogs& answerFont(const QFont& font);
+    // color: the colour chosen when the caller asks for one (invalid = keep).
+    ScriptedDialogs& answerFont(const QFont& font, const QColor& color = QColor());
     ScriptedDialogs& cancelFont();
     // Print setup and print dialogs share one queue.
     ScriptedDialogs& answerPrint(bool accept);
@@ -83,7 +84,8 @@ public:
     QString getSaveFileName(const QString& caption, const QString& fileName,
                             const QStringList& filters, int* filterIndex = nullptr,
                             const QString& defaultSuffix = QString()) override;
-    bool getFont(QFont& font, int maxPointSize = 0, const QString& caption = QString()) override;
+    bool getFont(QFont& font, int maxPointSize = 0, const QString& caption = QString(),
+                 QColor* color = nullptr) override;
     bool printSetup(QPrinter& printer) override;
     bool printDialog(QPrinter& printer) override;
 
@@ -95,6 +97,7 @@ private:
     struct FontAnswer {
         bool accept = false;
         QFont font;
+        QColor color;
     };
 
     void fail(const QString& message);

@@ -1,0 +1,449 @@
+// The job window on 10^4 objects and 10^5 works (with the summary view over
+// them), each figure as a ratio to the bare statements the window runs:
+//  - opening the window (the tree, the summary, the lookup lists);
+//  - moving the tree's selection between objects with the works tab shown
+//    (against the bare parameterised WorkView select of the new object);
+//  - expanding a folder (its post, the path update, the activation);
+//  - RebuildObjectPaths on 10^4 nodes against 10^3 (linear: 10);
+//  - ticking "show all" on the works tab (against select * from WorkView);
+//  - copying 10^3 selected works to an object (against the insert-select);
+//  - the memory the window holds per cached row of WorkView against the
+//    size of the same rows in the database file.
+#include "BenchFixture.h"
+
+#include <access/ZundADODataSet.h>
+#include <access/ZundADOQuery.h>
+#include <database/DatabaseCreator.h>
+#include <database/UpgradeDatabase.h>
+#include <framework/ZundDBGrid.h>
+#include <framework/msDBTreeView.h>
+#include <jobs/JobFrm.h>
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/IdleUpdates.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/ScriptedDialogs.h>
+#include <kit/ui/TabSheet.h>
+#include <shared/Globals.h>
+#include <shared/Translation.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <malloc.h>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kObjects = 10000;
+constexpr int kWorks = 100000;
+
+// A root, 100 folders under it and the records under the folders; the
+// works spread over the records, about ten each.
+QString jobDatabase(int objects, int works)
+{
+    static QTemporaryDir dir;
+    static QMap<QPair<int, int>, QString> made;
+    const auto key = qMakePair(objects, works);
+    if (made.contains(key))
+        return made[key];
+    const QString path = dir.filePath(QStringLiteral("job%1_%2.db").arg(objects).arg(works));
+    QString err;
+    if (!CreateDatabaseFile(path, false, &err))
+        throw std::runtime_error(err.toStdString());
+    kit::Connection c;
+    c.setDatabaseName(path);
+    c.open();
+    c.exec("begin;");
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into ObjectTree (ID, OwnerID, Type, State, Title, Path)
+select i, case when i = 1 then 0 when i <= 101 then 1 else 2 + (i - 102) % 100 end,
+       case when i <= 101 then 0 else 1 end, case when i <= 101 then i % 2 else 0 end,
+       'Объект ' || ((i * 7919) % :count), null
+from n;)",
+           {{"count", objects}});
+    if (works > 0)
+        c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into Works (IObject, Name_Work, BeginDate, PersonAmountU, PersonAmountH, UnitWhat,
+                   Units, UnitPrice, Summa, ICurrency, Comments, Active, Commited)
+select 102 + i % (:objects - 101), 'Работа номер ' || i, date('2020-01-01', '+' || (i % 900) || ' days'),
+       i % 7, i % 5, 'м2', i % 100, (i % 37) * 1.25, (i % 100) * (i % 37) * 1.25, 1 + i % 4,
+       'Комментарий ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)",
+               {{"count", works}, {"objects", objects}});
+    c.exec("commit;");
+    c.close();
+    made[key] = path;
+    return path;
+}
+
+// A bare prepare-step-finalize loop reading every column of every row.
+void bareSelect(sqlite3* h, const QByteArray& sql, qint64 param = -1)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    if (param >= 0)
+        sqlite3_bind_int64(st, 1, param);
+    const int n = sqlite3_column_count(st);
+    long long sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < n; ++i)
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+            case SQLITE_NULL: break;
+            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sink);
+}
+
+void bareExec(sqlite3* h, const QByteArray& sql) { sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr); }
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    kit::IdleUpdates::instance()->runNow();
+}
+
+// The program's surroundings for one database: connection, shared query,
+// texts, a folder for the layout file, answers to the message boxes.
+struct Program {
+    QTemporaryDir dir;
+    kit::Connection conn;
+    TZundADOQuery qry;
+    kit::ScriptedDialogs dialogs{kit::ScriptedDialogs::Unscripted::Lenient};
+
+    explicit Program(const QString& db)
+    {
+        SetProgramLocation(dir.path(), QStringLiteral("tervane"));
+        QString err;
+        const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        if (!OpenLanguageFile(lang, &err))
+            throw std::runtime_error(err.toStdString());
+        conn.setDatabaseName(db);
+        conn.open();
+        kit::Connection::setDefaultConnection(&conn);
+        SetMainConnection(&conn);
+        qry.setConnection(&conn);
+        SetSharedQuery(&qry);
+        UpgradeDatabase();
+        DatabaseUpgraded = false;
+        CurrentRoleId = NobodyRoleId;
+        DefaultCurrencyId = 2;
+    }
+    ~Program()
+    {
+        SetSharedQuery(nullptr);
+        SetMainConnection(nullptr);
+        kit::Connection::setDefaultConnection(nullptr);
+    }
+    sqlite3* h() const { return conn.handle(); }
+};
+
+std::unique_ptr<Program>& sharedProgram()
+{
+    // Left to the end of the process: the application goes first.
+    static auto* p = new std::unique_ptr<Program>;
+    return *p;
+}
+
+// The program over 10^4 objects and 10^5 works, made on first use.
+Program& program()
+{
+    if (!sharedProgram())
+        sharedProgram() = std::make_unique<Program>(jobDatabase(kObjects, kWorks));
+    return *sharedProgram();
+}
+
+TJobForm* openWindow()
+{
+    auto* w = new TJobForm;
+    w->resize(1200, 760);
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        qWarning("bench: the job window did not become active");
+    settle();
+    return w;
+}
+
+void closeWindow(TJobForm* window)
+{
+    QPointer<TJobForm> w(window);
+    w->close();   // it deletes itself
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete w.data();
+    JobForm = nullptr;
+}
+
+// What the window reads when it opens, each statement once; the window
+// reads the summary three times (its creation, its showing and its first
+// activation) and the lookup lists twice (creation, activation).
+void bareOpening(sqlite3* h, int summaryReads = 1, int listReads = 1)
+{
+    bareSelect(h, "select ID, ID as ID_Object, OwnerID, Type, State, Title, Path from ObjectTree;");
+    for (int i = 0; i < summaryReads; ++i)
+        bareSelect(h, "select * from PivotView;");
+    for (int i = 0; i < listReads; ++i)
+        for (const char* sql : {"select * from [Currency] order by Name_Currency;",
+                                "select * from SupplyState order by Name_State;", "select * from PersonView;",
+                                "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, Mark_Material;",
+                                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order by Name_Work;"})
+            bareSelect(h, sql);
+}
+
+void BM_JobFormOpen(benchmark::State& state)
+{
+    Program& p = program();
+    const double bare = bench::bestSeconds([&] { bareOpening(p.h()); }, 5);
+    const double bareAsRun = bench::bestSeconds([&] { bareOpening(p.h(), 3, 2); }, 5);
+    double best = 1e99;
+    for (auto _ : state) {
+        TJobForm* w = nullptr;
+        best = std::min(best, seconds([&] { w = openWindow(); }));
+        closeWindow(w);
+    }
+    state.counters["ratio"] = best / bareAsRun;
+    state.counters["ratio_each_once"] = best / bare;
+    state.counters["bare_ms"] = bareAsRun * 1000;
+    state.counters["ms"] = best * 1000;
+}
+
+// The works tab shown on the given window.
+void showWorks(TJobForm* w)
+{
+    w->FormPanel->setActivePage(w->TabSheetWork);
+    settle();
+}
+
+void BM_JobFormMoveObject(benchmark::State& state)
+{
+    Program& p = program();
+    TJobForm* w = openWindow();
+    showWorks(w);
+    QList<TmsTreeNode*> records;
+    for (int id = 102; id < 102 + 500; ++id)
+        records << w->ComplectTree->FindNode(id);
+    const QByteArray sql = "select * from WorkView where ID_Object = ?;";
+    int i = 0;
+    const double bare = bench::bestSeconds([&] {
+        for (int k = 0; k < 200; ++k)
+            bareSelect(p.h(), sql, 102 + (k * 37) % 500);
+    }, 5) / 200;
+    double best = 1e99;
+    for (auto _ : state) {
+        // The window's work of a move; painting comes after, once the
+        // event loop is back.
+        const double s = seconds([&] {
+            for (int k = 0; k < 200; ++k)
+                w->ComplectTree->SetSelected(records[(i++ * 37) % 500]);
+        }) / 200;
+        best = std::min(best, s);
+        settle();
+    }
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_us"] = bare * 1e6;
+    state.counters["us"] = best * 1e6;
+    state.counters["rows"] = w->dsWorkView->recordCount();
+    closeWindow(w);
+}
+
+void BM_JobFormExpandFolder(benchmark::State& state)
+{
+    Program& p = program();
+    TJobForm* w = openWindow();
+    showWorks(w);
+    TmsTreeNode* folder = w->ComplectTree->FindNode(3);   // a collapsed folder (State 0)
+    // The statements of one expansion: the state, the lists, the works tab again.
+    const double bare = bench::bestSeconds([&] {
+        bareExec(p.h(), "update ObjectTree set State = 1 - State where ID = 3;");
+        for (const char* sql : {"select * from [Currency] order by Name_Currency;",
+                                "select * from SupplyState order by Name_State;", "select * from PersonView;",
+                                "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, Mark_Material;",
+                                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order by Name_Work;"})
+            bareSelect(p.h(), sql);
+        bareSelect(p.h(), "select * from WorkView where ID_Object = ?;", 3);
+        bareSelect(p.h(), "select * from [Works] where ID_Work = ?;", 1);
+    }, 5);
+    double best = 1e99;
+    for (auto _ : state) {
+        const bool open = w->ComplectTree->IsExpanded(folder);
+        best = std::min(best, seconds([&] {
+            kit::runGuarded([&] { open ? w->ComplectTree->CollapseNode(folder) : w->ComplectTree->ExpandNode(folder); });
+        }));
+        settle();
+    }
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = best * 1000;
+    closeWindow(w);
+}
+
+// RebuildObjectPaths with every stored path wrong, on a window over a tree
+// of the given size.
+double rebuildSeconds(int objects)
+{
+    static QMap<int, double> done;
+    if (done.contains(objects))
+        return done[objects];
+    sharedProgram().reset();
+    auto p = std::make_unique<Program>(jobDatabase(objects, 0));
+    TJobForm* w = openWindow();
+    double best = 1e99;
+    for (int run = 0; run < 5; ++run) {
+        p->conn.exec("update ObjectTree set Path = 'stale';");
+        w->dsObjectTree->close();
+        w->dsObjectTree->open();
+        best = std::min(best, seconds([&] { w->RebuildObjectPaths(); }));
+    }
+    const bool right = p->conn.scalar("select count(*) from ObjectTree where Path = 'stale'").toInt() == 0;
+    closeWindow(w);
+    p.reset();
+    if (!right)
+        throw std::runtime_error("RebuildObjectPaths left stale paths");
+    done[objects] = best;
+    return best;
+}
+
+void BM_JobFormRebuildPaths(benchmark::State& state)
+{
+    double t1k = 0, t10k = 0;
+    for (auto _ : state) {
+        t1k = rebuildSeconds(1000);
+        t10k = rebuildSeconds(10000);
+    }
+    state.counters["ratio_10k_1k"] = t10k / t1k;
+    state.counters["ms_1k"] = t1k * 1000;
+    state.counters["ms_10k"] = t10k * 1000;
+}
+
+void BM_JobFormShowAllWorks(benchmark::State& state)
+{
+    Program& p = program();
+    TJobForm* w = openWindow();
+    showWorks(w);
+    const double bare = bench::bestSeconds([&] { bareSelect(p.h(), "select * from WorkView;"); }, 5);
+    double best = 1e99;
+    for (auto _ : state) {
+        best = std::min(best, seconds([&] {
+            w->cbShowAllWork->click();
+            QCoreApplication::processEvents();
+        }));
+        state.counters["rows"] = w->dsWorkView->recordCount();
+        w->cbShowAllWork->click();   // back to the object's own works
+        settle();
+    }
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = best * 1000;
+    closeWindow(w);
+}
+
+void BM_JobFormCopyWorks(benchmark::State& state)
+{
+    Program& p = program();
+    TJobForm* w = openWindow();
+    showWorks(w);
+    // 10^3 works selected among every object's, released over the grid.
+    w->cbShowAllWork->click();
+    settle();
+    w->gridWork->setFocus();
+    for (int r = 0; r < 1000; ++r)
+        w->gridWork->selectRow(r, true);
+    w->gridWorkMouseUp();
+    const QString pending = w->PendingCopySql;
+    w->cbShowAllWork->click();
+    settle();
+    // The target object, its own works shown.
+    w->ComplectTree->SetSelected(w->ComplectTree->FindNode(200));
+    settle();
+    const qint64 top = p.conn.scalar("select max(ID_Work) from Works").toLongLong();
+    auto undo = [&] { p.conn.exec(QStringLiteral("delete from Works where ID_Work > %1;").arg(top)); };
+    QString bareSql = pending;
+    bareSql.replace(QStringLiteral("%d"), QStringLiteral("200"));
+    const QByteArray bareUtf8 = bareSql.toUtf8();
+    const double bare = bench::bestSeconds([&] {
+        bareExec(p.h(), bareUtf8);
+        undo();
+    }, 5);
+    double best = 1e99;
+    for (auto _ : state) {
+        w->PendingCopySql = pending;
+        best = std::min(best, seconds([&] {
+            w->CopyToNode->trigger();
+            QCoreApplication::processEvents();
+        }));
+        state.counters["copied"] =
+            p.conn.scalar(QStringLiteral("select count(*) from Works where ID_Work > %1").arg(top)).toInt();
+        undo();
+    }
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = best * 1000;
+    closeWindow(w);
+}
+
+// Bytes of the heap in use.
+qint64 heapInUse() { return qint64(mallinfo2().uordblks); }
+
+void BM_JobFormMemoryPerRow(benchmark::State& state)
+{
+    Program& p = program();
+    TJobForm* w = openWindow();
+    showWorks(w);
+    double perRow = 0;
+    for (auto _ : state) {
+        const qint64 before = heapInUse();
+        w->cbShowAllWork->click();
+        settle();
+        const qint64 after = heapInUse();
+        perRow = double(after - before) / w->dsWorkView->recordCount();
+        w->cbShowAllWork->click();
+        settle();
+    }
+    // The same rows in the file: the pages of Works (with its index) and of
+    // the objects and currencies the view joins in, per work.
+    double fileBytes = 0;
+    const QVariant pages = p.conn.scalar(
+        "select sum(pgsize) from dbstat where name in ('Works', 'WorksObject', 'ObjectTree', 'Currency');");
+    if (pages.isValid())
+        fileBytes = pages.toDouble();
+    else
+        fileBytes = p.conn.scalar("pragma page_count;").toDouble() * p.conn.scalar("pragma page_size;").toDouble();
+    state.counters["bytes_per_row"] = perRow;
+    state.counters["file_bytes_per_row"] = fileBytes / kWorks;
+    state.counters["ratio_memory_file"] = perRow / (fileBytes / kWorks);
+    closeWindow(w);
+}
+
+} // namespace
+
+BENCHMARK(BM_JobFormOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JobFormMoveObject)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JobFormExpandFolder)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_JobFormRebuildPaths)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JobFormShowAllWorks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JobFormCopyWorks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JobFormMemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);

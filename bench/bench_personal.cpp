@@ -1,0 +1,284 @@
+// The job window's personnel tab on 10^3 persons, 10^5 timesheet rows and
+// 10^5 rows of work done, each figure as a ratio to the bare statements:
+//  - opening the timesheet of a month (against the bare timesheet statement);
+//  - moving the cursor across the 31 days of a row, finding each Tabel row
+//    (against 31 bare lookups by person and day);
+//  - the person filter on the work done (against the bare filtered select).
+#include <access/ZundADOQuery.h>
+#include <database/DatabaseCreator.h>
+#include <database/UpgradeDatabase.h>
+#include <framework/ZundDBGrid.h>
+#include <jobs/JobFrm.h>
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/grid/DbDateEdit.h>
+#include <kit/grid/SqlRewrite.h>
+#include <kit/ui/IdleUpdates.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/ScriptedDialogs.h>
+#include <kit/ui/TabSheet.h>
+#include <shared/Globals.h>
+#include <shared/Translation.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPersons = 1000;
+constexpr int kTabel = 100000;
+constexpr int kWorkDone = 100000;
+// Every person has a row on each of the first 100 days of 2025: January whole.
+const QDate kMonth(2025, 1, 15);
+
+QString personnelDatabase()
+{
+    static QTemporaryDir dir;
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    const QString path = dir.filePath(QStringLiteral("personnel.db"));
+    QString err;
+    if (!CreateDatabaseFile(path, false, &err))
+        throw std::runtime_error(err.toStdString());
+    kit::Connection c;
+    c.setDatabaseName(path);
+    c.open();
+    c.exec("begin;");
+    c.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (1, 0, 0, 1, 'Root', '');");
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 10)
+insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) select 1 + i, 1, 1, 0, 'Объект ' || i, 'Объект ' || i from n;)");
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into Persons (ID_Person, IPersonStatus, FIO) select i, 1 + i % 5, 'Работник ' || printf('%04d', i) from n;)",
+           {{"count", kPersons}});
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)
+insert into Works (ID_Work, IObject, Name_Work, UnitWhat, ICurrency, Active, Commited)
+select i, 2 + i % 10, 'Работа ' || i, 'м2', 2 + i % 3, 1, 1 from n;)");
+    c.exec(R"(
+with recursive n(i) as (select 0 union all select i + 1 from n where i < :count - 1)
+insert into Tabel (IPerson, NDate, Hours, Comments)
+select 1 + i / 100, date('2025-01-01', '+' || (i % 100) || ' days'), 4 + i % 5, null from n;)",
+           {{"count", kTabel}});
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into WorkPerson (IWork, IPerson, Amount, Cost, Summa, Comments, Active, Commited)
+select 1 + i % 1000, 1 + (i * 7) % :persons, i % 50, 2.5, (i % 50) * 2.5, null, 1, i % 3 <> 0 from n;)",
+           {{"count", kWorkDone}, {"persons", kPersons}});
+    c.exec("commit;");
+    c.close();
+    made = path;
+    return made;
+}
+
+void bareSelect(sqlite3* h, const QByteArray& sql, const QList<std::pair<const char*, qint64>>& params = {},
+                const QByteArray& text = {})
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    for (const auto& [name, v] : params)
+        sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, name), v);
+    if (!text.isEmpty())
+        sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    const int n = sqlite3_column_count(st);
+    long long sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < n; ++i)
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+            case SQLITE_NULL: break;
+            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sink);
+}
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double best(const std::function<void()>& f, int repeats = 5)
+{
+    double b = 1e99;
+    for (int i = 0; i < repeats; ++i)
+        b = std::min(b, seconds(f));
+    return b;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    kit::IdleUpdates::instance()->runNow();
+}
+
+struct Program {
+    QTemporaryDir dir;
+    kit::Connection conn;
+    TZundADOQuery qry;
+    kit::ScriptedDialogs dialogs{kit::ScriptedDialogs::Unscripted::Lenient};
+
+    Program()
+    {
+        SetProgramLocation(dir.path(), QStringLiteral("tervane"));
+        QString err;
+        const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        if (!OpenLanguageFile(lang, &err))
+            throw std::runtime_error(err.toStdString());
+        conn.setDatabaseName(personnelDatabase());
+        conn.open();
+        kit::Connection::setDefaultConnection(&conn);
+        SetMainConnection(&conn);
+        qry.setConnection(&conn);
+        SetSharedQuery(&qry);
+        UpgradeDatabase();
+        DatabaseUpgraded = false;
+        CurrentRoleId = NobodyRoleId;
+        DefaultCurrencyId = 2;
+    }
+    ~Program()
+    {
+        SetSharedQuery(nullptr);
+        SetMainConnection(nullptr);
+        kit::Connection::setDefaultConnection(nullptr);
+    }
+    sqlite3* h() const { return conn.handle(); }
+};
+
+// The job window on the personnel tab, the timesheet on kMonth.
+struct Window {
+    QPointer<TJobForm> w;
+    Window()
+    {
+        w = new TJobForm;
+        w->resize(1200, 760);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            throw std::runtime_error("the window did not become active");
+        w->editTabelDate->setDate(kMonth);
+        w->FormPanel->setActivePage(w->TabSheetPersonal);
+        settle();
+    }
+    ~Window()
+    {
+        delete w.data();
+        JobForm = nullptr;
+        settle();
+    }
+    void show(kit::TabSheet* sheet)
+    {
+        w->PageControlPersonal->setActivePage(sheet);
+        settle();
+    }
+};
+
+void BM_TimesheetOpen(benchmark::State& state)
+{
+    Program p;   // one per benchmark: nothing of it may outlive the application
+    Window win;
+    const QByteArray sql = tabelViewSql().toUtf8();
+    const double bare = best([&] { bareSelect(p.h(), sql, {{":mon", kMonth.month()}, {":year", kMonth.year()}}); });
+    double fastest = 1e99;
+    for (auto _ : state) {
+        win.show(win.w->TabSheetPersonalPay);
+        fastest = std::min(fastest, seconds([&] { win.show(win.w->TabSheetTabel); }));
+        state.counters["rows"] = win.w->dsTabelView->recordCount();
+    }
+    state.counters["ratio"] = fastest / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = fastest * 1000;
+}
+
+void BM_TimesheetWalkDays(benchmark::State& state)
+{
+    Program p;   // one per benchmark: nothing of it may outlive the application
+    Window win;
+    TJobForm* w = win.w;
+    // The whole month on screen, as on a 1920 pixels wide screen.
+    w->resize(1900, 900);
+    w->SetComplectVisible(false);
+    win.show(w->TabSheetTabel);
+    w->dsTabelView->setRecNo(500);
+    const qint64 person = w->dsTabelView->fieldByName("ID_Person")->asInteger();
+    w->gridTabel->setFocus();
+    settle();
+    // One lookup per day, as the engine answers it by the index on person and day.
+    const QByteArray lookup = "select * from Tabel where IPerson = :p and NDate = :d;";
+    const double bare = best([&] {
+        for (int day = 1; day <= 31; ++day) {
+            const QByteArray d = QDate(kMonth.year(), kMonth.month(), day).toString(Qt::ISODate).toUtf8();
+            bareSelect(p.h(), lookup, {{":p", person}}, d);
+        }
+    });
+    QList<kit::GridColumn*> days;
+    for (int day = 1; day <= 31; ++day)
+        days << w->gridTabel->columnByField(QStringLiteral("ext%1").arg(day));
+    double fastest = 1e99;
+    int found = 0;
+    for (auto _ : state) {
+        w->gridTabel->setCurrentColumn(w->gridTabel->columnByField("FIO"));
+        settle();
+        fastest = std::min(fastest, seconds([&] {
+            found = 0;
+            for (kit::GridColumn* c : days) {
+                w->gridTabel->setCurrentColumn(c);
+                QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);   // the queued finding
+                found += w->dsTabel->fieldByName("IPerson")->asInteger() == person;
+            }
+        }));
+        settle();
+    }
+    if (found != 31)
+        state.SkipWithError("not every day's row was found");
+    state.counters["ratio"] = fastest / bare;
+    state.counters["bare_us"] = bare * 1e6;
+    state.counters["us"] = fastest * 1e6;
+}
+
+void BM_PersonFilterWorkDone(benchmark::State& state)
+{
+    Program p;   // one per benchmark: nothing of it may outlive the application
+    Window win;
+    TJobForm* w = win.w;
+    win.show(w->TabSheetPersonalWork);
+    w->dsPersonals->locate("ID_Person", 123);
+    double fastest = 1e99;
+    QByteArray filtered;
+    for (auto _ : state) {
+        fastest = std::min(fastest, seconds([&] {
+            w->PersonFilterExecute();
+            QCoreApplication::processEvents();
+        }));
+        state.counters["rows"] = w->dsWorkPersonView->recordCount();
+        filtered = kit::sql::linesOf(*w->dsWorkPersonView).join('\n').toUtf8();
+        w->PersonFilterExecute();   // all rows again
+        settle();
+    }
+    const double bare = best([&] { bareSelect(p.h(), filtered); });
+    state.counters["ratio"] = fastest / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = fastest * 1000;
+}
+
+} // namespace
+
+BENCHMARK(BM_TimesheetOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TimesheetWalkDays)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PersonFilterWorkDone)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,230 @@
+// The job window's material tabs on 10^5 supplies of 10^4 materials, each
+// figure as a ratio to the bare statements the window runs:
+//  - opening the supply tab with the material list read again (the view,
+//    the shown record and the list of the material editor);
+//  - opening the balance tab (the PivotMaterial view over them).
+#include "BenchFixture.h"
+
+#include <access/ZundADODataSet.h>
+#include <access/ZundADOQuery.h>
+#include <database/DatabaseCreator.h>
+#include <database/UpgradeDatabase.h>
+#include <jobs/JobFrm.h>
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/ui/IdleUpdates.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/ScriptedDialogs.h>
+#include <kit/ui/TabSheet.h>
+#include <shared/Globals.h>
+#include <shared/Translation.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMaterials = 10000;
+constexpr int kSupplies = 100000;
+constexpr int kConsumption = 50000;
+
+// A root with 100 objects; 10^4 materials, 10^5 supplies spread over them,
+// and consumption rows drawing on the supplies.
+QString supplyDatabase()
+{
+    static QTemporaryDir dir;
+    static QString made;
+    if (!made.isEmpty())
+        return made;
+    const QString path = dir.filePath(QStringLiteral("supply.db"));
+    QString err;
+    if (!CreateDatabaseFile(path, false, &err))
+        throw std::runtime_error(err.toStdString());
+    kit::Connection c;
+    c.setDatabaseName(path);
+    c.open();
+    c.exec("begin;");
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 101)
+insert into ObjectTree (ID, OwnerID, Type, State, Title, Path)
+select i, iif(i = 1, 0, 1), iif(i = 1, 0, 1), 0, 'Объект ' || i, iif(i = 1, '', 'Объект ' || i) from n;)");
+    c.exec("insert into SupplyState (Name_State) values ('Заказано'), ('Получено'), ('Оплачено');");
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into Materials (Name_Material, Mark_Material)
+select 'Материал ' || ((i * 7919) % :count), iif(i % 3 = 0, null, 'Марка ' || (i % 97)) from n;)",
+           {{"count", kMaterials}});
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into Supply (IMaterial, Vendor, IState, AskDate, Amount, Unit, UnitPrice, Summa, ICurrency,
+                    Comments, Active, Commited)
+select 1 + i % :materials, 'Поставщик ' || (i % 211), 1 + i % 3, date('2020-01-01', '+' || (i % 900) || ' days'),
+       1 + i % 50, iif(i % 2, 'м2', 'шт.'), (i % 37) * 1.25, (1 + i % 50) * (i % 37) * 1.25, 2 + i % 3,
+       'Заметка ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)",
+           {{"count", kSupplies}, {"materials", kMaterials}});
+    c.exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency, Active, Commited)
+select 2 + i % 100, 1 + (i * 13) % :supplies, 1 + i % 5, (i % 37) * 1.5, (1 + i % 5) * (i % 37) * 1.5,
+       2 + i % 3, 1, i % 2 from n;)",
+           {{"count", kConsumption}, {"supplies", kSupplies}});
+    c.exec("commit;");
+    c.close();
+    made = path;
+    return path;
+}
+
+// A bare prepare-step-finalize loop reading every column of every row.
+void bareSelect(sqlite3* h, const QByteArray& sql, qint64 param = -1)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+    if (param >= 0)
+        sqlite3_bind_int64(st, 1, param);
+    const int n = sqlite3_column_count(st);
+    long long sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < n; ++i)
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
+            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
+            case SQLITE_NULL: break;
+            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sink);
+}
+
+double seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    kit::IdleUpdates::instance()->runNow();
+}
+
+// The program's surroundings: connection, shared query, texts, a folder for
+// the layout file, answers to the message boxes; the job window on it.
+struct SupplyProgram {
+    QTemporaryDir dir;
+    kit::Connection conn;
+    TZundADOQuery qry;
+    kit::ScriptedDialogs dialogs{kit::ScriptedDialogs::Unscripted::Lenient};
+    QPointer<TJobForm> window;
+
+    SupplyProgram()
+    {
+        SetProgramLocation(dir.path(), QStringLiteral("tervane"));
+        QString err;
+        const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        if (!OpenLanguageFile(lang, &err))
+            throw std::runtime_error(err.toStdString());
+        conn.setDatabaseName(supplyDatabase());
+        conn.open();
+        kit::Connection::setDefaultConnection(&conn);
+        SetMainConnection(&conn);
+        qry.setConnection(&conn);
+        SetSharedQuery(&qry);
+        UpgradeDatabase();
+        DatabaseUpgraded = false;
+        CurrentRoleId = NobodyRoleId;
+        DefaultCurrencyId = 2;
+        window = new TJobForm;
+        JobForm = window.data();
+        window->resize(1200, 760);
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning("the window did not become active");
+        settle();
+    }
+    ~SupplyProgram()
+    {
+        delete window.data();
+        JobForm = nullptr;
+        SetSharedQuery(nullptr);
+        SetMainConnection(nullptr);
+        kit::Connection::setDefaultConnection(nullptr);
+    }
+    sqlite3* h() const { return conn.handle(); }
+
+    void showSummary()
+    {
+        window->FormPanel->setActivePage(window->TabSheet1);
+        settle();
+    }
+    void showMaterialPage(kit::TabSheet* sheet)
+    {
+        window->PageControlMaterial->setActivePage(sheet);
+        window->FormPanel->setActivePage(window->TabSheetMaterial);
+        settle();
+    }
+};
+
+SupplyProgram& program()
+{
+    // Left to the end of the process: the application goes first.
+    static auto* p = new SupplyProgram;
+    return *p;
+}
+
+void BM_SupplyTabOpen(benchmark::State& state)
+{
+    SupplyProgram& p = program();
+    const double bare = bench::bestSeconds([&] {
+        bareSelect(p.h(), "select * from SupplyView;");
+        bareSelect(p.h(), "select * from Supply where ID_Supply = ?;", 1);
+        bareSelect(p.h(), "select ID_Material, Name_Material, Mark_Material from Materials "
+                          "order by Name_Material, Mark_Material;");
+    });
+    double best = 1e99;
+    for (auto _ : state) {
+        p.showSummary();
+        best = std::min(best, seconds([&] {
+            // The list as every activation reads it, then the tab.
+            p.window->dsMaterial->close();
+            p.window->dsMaterial->open();
+            p.showMaterialPage(p.window->TabSheetSupply);
+        }));
+    }
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = best * 1000;
+    state.counters["rows"] = p.window->dsSupplyView->recordCount();
+    state.counters["materials"] = p.window->dsMaterial->recordCount();
+}
+
+void BM_SupplyBalanceOpen(benchmark::State& state)
+{
+    SupplyProgram& p = program();
+    const double bare = bench::bestSeconds([&] { bareSelect(p.h(), "select * from PivotMaterial;"); });
+    double best = 1e99;
+    for (auto _ : state) {
+        p.showSummary();
+        best = std::min(best, seconds([&] { p.showMaterialPage(p.window->TabSheetMatRest); }));
+    }
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_ms"] = bare * 1000;
+    state.counters["ms"] = best * 1000;
+    state.counters["rows"] = p.window->dsMatRest->recordCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_SupplyTabOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SupplyBalanceOpen)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,418 @@
+// The job window: creation, closing, the lookup lists, the editors that
+// follow the window's width, leaving the record panels and the idle work.
+
+#include "jobs/JobFrm.h"
+
+#include "access/Rights.h"
+#include "access/ZundADODataSet.h"
+#include "access/ZundADOQuery.h"
+#include "framework/ZundDBGrid.h"
+#include "framework/msDBTreeView.h"
+#include "jobs/RecordTable.h"
+#include "reports/ReportHelpers.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/DbDateEdit.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/grid/DbMemo.h>
+#include <kit/grid/PropStorage.h>
+#include <kit/ui/Abort.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/IdleUpdates.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QSettings>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolButton>
+
+TJobForm::TJobForm(QWidget* parent) : TBaseForm(parent)
+{
+    setObjectName(QStringLiteral("JobForm"));
+    CreateTreePanel();
+    CreateDataSets();
+    CreatePages();
+    CreateSummaryTab();
+    CreateWorksTab();
+    CreateMaterialTabs();
+    CreateDefectsTab();
+    CreatePersonalTabs();
+    CreateIncomTab();
+    CreateRecordTables();
+    // The tree panel shows when the window is first shown.
+    lbStore1->setText(QStringLiteral("True"));
+    // A working size; the frame bounds it by the main window's working area
+    // and the stored layout replaces it.
+    resize(1180, 740);
+    TreeSplit->setSizes({250, 930});
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+    // After the base form's idle work, which sets the actions' states first.
+    kit::IdleUpdates::instance()->add(this, [this] { IdleUpdate(); });
+    FormCreate();
+}
+
+TJobForm::~TJobForm()
+{
+    // The children outlive this part of the window: none of their callbacks
+    // may reach it while they are taken down.
+    m_closing = true;
+    disconnect(qApp, nullptr, this, nullptr);
+    SetCurrentObjectProvider(nullptr);
+    for (kit::TabSheet* sheet : findChildren<kit::TabSheet*>()) {
+        sheet->onShow = nullptr;
+        sheet->onHide = nullptr;
+    }
+    for (kit::PageControl* pc : findChildren<kit::PageControl*>())
+        pc->onChanging = nullptr;
+    qDeleteAll(RecordTables());
+    WorkTable = SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable =
+        nullptr;
+    for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
+        ds->beforeEdit = nullptr;
+        ds->beforePost = nullptr;
+        ds->afterPost = nullptr;
+        ds->beforeDelete = nullptr;
+        ds->afterOpen = nullptr;
+        ds->onCalcFields = nullptr;
+    }
+    for (QWidget* w : findChildren<QWidget*>())
+        if (auto* e = dynamic_cast<kit::DbEditorBase*>(w)) {
+            e->onEnter = nullptr;
+            e->onExit = nullptr;
+        }
+    for (auto* g : findChildren<kit::DataGrid*>()) {
+        g->onKeyDown = nullptr;
+        g->onDrawColumnCell = nullptr;
+    }
+    ComplectTree->OnBeforeAddNode = nullptr;
+    ComplectTree->OnBeforeDelNode = nullptr;
+    ComplectTree->OnSelectNode = nullptr;
+    if (JobForm == this)
+        JobForm = nullptr;
+}
+
+QList<TRecordTable*> TJobForm::RecordTables() const
+{
+    QList<TRecordTable*> out;
+    for (TRecordTable* t : {WorkTable, SupplyTable, RasMatTable, DefectTable, WorkPersonTable,
+                            PayTable, IncomTable})
+        if (t)
+            out << t;
+    return out;
+}
+
+// --- creation -------------------------------------------------------------------------------------
+
+void TJobForm::AddStoredProperties()
+{
+    const char* stored[] = {
+        "<P>.Height",
+        "<P>.Left",
+        "<P>.PixelsPerInch",
+        "<P>.Top",
+        "<P>.Width",
+        "TreePanel.<P>.Width",
+        "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetWork.ScrollBoxWork.Panel10.<P>.Height",
+        "FormPanel.TabSheetWork.ScrollBoxWork.Panel10.gridWork.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply.PanelSupplyView.<P>.Height",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply.PanelSupplyView.GridSupply.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat.PanelRasMatView.<P>.Height",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat.PanelRasMatView.gridRasMatView.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatNavar.ScrollBoxMatNavar.Panel6.GridPivotRasMat.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatRest.PanelMatRest.GridMatRest.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetProblems.ScrollBoxProblems.Panel1.<P>.Height",
+        "FormPanel.TabSheetProblems.ScrollBoxProblems.Panel1.gridDefectView.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.<P>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.GridPersonal.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalPay.ScrollBoxPersonalPay.Panel7.<P>.Height",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalPay.ScrollBoxPersonalPay.Panel7.gridPersonPay.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalWork.ScrollBoxPersonalWork.Panel4.<P>.Height",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalWork.ScrollBoxPersonalWork.Panel4.gridWorkPerson.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel.ScrollBoxTabel.Panel8.<P>.Height",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel.ScrollBoxTabel.Panel8.gridTabel.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetIncom.ScrollBoxIncom.Panel9.<P>.Height",
+        "FormPanel.TabSheetIncom.ScrollBoxIncom.Panel9.gridIncomView.<P>.Columns.<ForAllItems>.Width",
+    };
+    for (const char* p : stored)
+        PropStorageEh1->addStoredProp(QLatin1String(p));
+}
+
+void TJobForm::FormCreate()
+{
+    // 1, 2: the layout kept between runs, the caption.
+    AddStoredProperties();
+    setWindowTitle(TranslateKey(QStringLiteral("TNS_WORKS")));
+
+    // 3: the object tree, read before the rights handlers are bound.
+    ComplectTree->SetDataSet(dsObjectTree);
+    dsObjectTree->open();
+    ComplectTree->Open();
+
+    // 4, 5: the summary is the main data set; the base opens it and the lists.
+    dsMain = dsPivotSum;
+    TBaseForm::FormCreate();
+
+    // 6: no record panel under the summary grid.
+    Splitter1->hide();
+    ScrollBox1->hide();
+    GridPanel->show();
+
+    // 7: the timesheet's month.
+    editTabelDate->setValue(QDateTime::currentDateTime());
+
+    // 8: texts.
+    TranslateTexts();
+
+    // 9: the first page of each page control, without running handlers yet.
+    FormPanel->setActivePageIndex(0);
+    PageControlMaterial->setActivePageIndex(0);
+    PageControlPersonal->setActivePageIndex(0);
+
+    // 10: the tool panel's close button at its right edge.
+    btnCloseTreePanel->move(ToolPanel->width() - btnCloseTreePanel->width() - 4, 2);
+    btnCloseTreePanel->setToolTip(TranslateKey(QStringLiteral("TNS_BTN_CLOSEKIT_HINT")));
+
+    // 11: the rights targets.
+    const std::pair<kit::TabSheet*, int> tags[] = {
+        {TabSheet1, 1},         {TabSheetWork, 2},          {TabSheetMaterial, 12},
+        {TabSheetSupply, 3},    {TabSheetRasMat, 4},        {TabSheetMatNavar, 5},
+        {TabSheetMatRest, 6},   {TabSheetProblems, 7},      {TabSheetPersonal, 13},
+        {TabSheetPersonalWork, 8}, {TabSheetPersonalPay, 9}, {TabSheetTabel, 10},
+        {TabSheetIncom, 11}};
+    for (const auto& [sheet, tag] : tags)
+        sheet->setTag(tag);
+
+    // 12: sum hints, the grids' keys, the rights handlers.
+    for (auto* e : findChildren<kit::DbEdit*>())
+        if (e->objectName().contains(QLatin1String("Summa")))
+            e->setAttribute(Qt::WA_AlwaysShowToolTips);
+    BindGrids();
+    BindCheckAccess();
+    {
+        QPointer<TJobForm> self(this);
+        dsObjectTree->OnCheckAccess = [self](QObject* s, const QString& l, bool& allow) {
+            if (self)
+                self->TreeCheckAccess(s, l, allow);
+        };
+        // The lookup lists are the record panels' reference lists: reading
+        // them needs the window's own right, not the right of the tab shown.
+        const bool windowReadable = !GetRights(0).isEmpty();
+        for (TZundADODataSet* list : {dsCurrency, dsRasMatState, dsPersonals, dsMaterial, dsWorkView2})
+            list->OnCheckAccess = [self, windowReadable](QObject* s, const QString& l, bool& allow) {
+                if (l == QLatin1String("R"))
+                    allow = windowReadable;
+                else if (self)
+                    self->CheckAccess(s, l, allow);
+            };
+    }
+    BindTabHandlers();
+
+    // 13: paths written by an older version are rebuilt once after an upgrade.
+    if (DatabaseUpgraded)
+        RebuildObjectPaths();
+
+    // The reports ask the window for its current object.
+    QPointer<TJobForm> self(this);
+    SetCurrentObjectProvider([self]() {
+        ReportObject o;
+        if (!self || !self->dsObjectTree->isActive())
+            return o;
+        o.jobFormOpen = true;
+        if (self->SelectedObjectId() > 0) {
+            o.path = self->dsObjectTree->fieldByName(QStringLiteral("Path"))->asString();
+            o.title = self->dsObjectTree->fieldByName(QStringLiteral("Title"))->asString();
+        }
+        return o;
+    });
+}
+
+// --- showing and closing --------------------------------------------------------------------------
+
+void TJobForm::showEvent(QShowEvent* event)
+{
+    const bool first = !event->spontaneous() && !m_shown;
+    m_shown = true;
+    // Without a stored layout the window's first opening takes the main
+    // window's whole working area: its tabs and record panels need the room.
+    const bool stored = first && QSettings(ProgramIniPath(), QSettings::IniFormat)
+                                     .childGroups()
+                                     .contains(QString::fromLatin1(metaObject()->className()));
+    TBaseForm::showEvent(event);
+    if (!first || stored)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea()) {
+            if (sub->isMaximized())
+                return;
+            sub->setGeometry(area->viewport()->rect());
+        }
+}
+
+
+void TJobForm::FormClose()
+{
+    SetCurrentObjectProvider(nullptr);
+    if (JobForm == this)
+        JobForm = nullptr;
+}
+
+void TJobForm::closeEvent(QCloseEvent* event)
+{
+    // A record that cannot be saved keeps the window open with the error shown.
+    if (!PostShownRecord()) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    TBaseForm::closeEvent(event);
+    if (!event->isAccepted()) {
+        m_closing = false;
+        return;
+    }
+    FormClose();
+}
+
+// --- overrides -------------------------------------------------------------------------------------
+
+void TJobForm::SetComplectVisible(bool Value) { TBaseForm::SetComplectVisible(Value); }
+
+void TJobForm::EditField(const QString&) {}
+
+void TJobForm::RefreshLookups()
+{
+    // Each list comes back to the row it stood on: new pays and work-done
+    // rows take the person the people list shows.
+    const std::pair<kit::DataSet*, const char*> lists[] = {{dsCurrency, "ID_Currency"},
+                                                           {dsRasMatState, "ID_State"},
+                                                           {dsPersonals, "ID_Person"},
+                                                           {dsMaterial, "ID_Material"},
+                                                           {dsWorkView2, "ID_Work"}};
+    QVariant keys[5];
+    for (int i = 0; i < 5; ++i) {
+        kit::DataSet* ds = lists[i].first;
+        if (ds->isActive() && !ds->isEmpty())
+            if (kit::Field* f = ds->findField(QLatin1String(lists[i].second)))
+                keys[i] = f->value();
+    }
+    for (const auto& l : lists)
+        CloseGuarded(l.first);
+    for (int i = 0; i < 5; ++i) {
+        kit::DataSet* ds = lists[i].first;
+        OpenGuarded(ds);
+        if (ds->isActive() && keys[i].isValid() && !keys[i].isNull())
+            ds->locate(QLatin1String(lists[i].second), keys[i]);
+    }
+}
+
+void TJobForm::OpenGuarded(kit::DataSet* ds)
+{
+    if (!ds || ds->isActive())
+        return;
+    try {
+        ds->open();
+    } catch (...) {
+        // A refused or failing open leaves the list closed.
+    }
+}
+
+void TJobForm::CloseGuarded(kit::DataSet* ds)
+{
+    if (!ds)
+        return;
+    try {
+        ds->close();
+    } catch (...) {
+    }
+}
+
+// --- editors that follow the window's width ------------------------------------------------------
+
+void TJobForm::FormCanResize()
+{
+    const std::pair<QWidget*, QScrollArea*> editors[] = {{editWorkName, ScrollBoxWorkForm},
+                                                          {editWorkComments, ScrollBoxWorkForm}};
+    for (const auto& [e, box] : editors) {
+        if (!e || !box)
+            continue;
+        const int w = qMax(120, box->viewport()->width() - 2 * e->x());
+        e->resize(w, e->height());
+    }
+    if (editWorkNameRasMat && PanelRasMatTop)
+        editWorkNameRasMat->resize(
+            qMax(120, PanelRasMatTop->width() - editWorkNameRasMat->x() - cbShowAllRasMat->width() - 16),
+            editWorkNameRasMat->height());
+    FitDefectEditors();
+    FitMaterialEditors();
+}
+
+void TJobForm::resizeEvent(QResizeEvent* event)
+{
+    TBaseForm::resizeEvent(event);
+    FormCanResize();
+}
+
+bool TJobForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && ScrollBoxWorkForm && watched == ScrollBoxWorkForm->viewport())
+        FormCanResize();
+    return TBaseForm::eventFilter(watched, event);
+}
+
+// --- leaving the record panels and the grids ---------------------------------------------------------
+
+bool TJobForm::IsInside(const QWidget* w, const QWidget* container)
+{
+    return w && container && (w == container || container->isAncestorOf(w));
+}
+
+void TJobForm::FocusChanged(QWidget* old, QWidget* now)
+{
+    if (!old || m_closing)
+        return;
+    for (TRecordTable* t : RecordTables())
+        if (IsInside(old, t->panel()) && !IsInside(now, t->panel()))
+            kit::runGuarded([t] { t->PanelExit(); });
+    for (TZundDBGrid* g : {gridWork, GridSupply})
+        if (IsInside(old, g) && !IsInside(now, g))
+            gridExit(g);
+}
+
+// --- idle work ------------------------------------------------------------------------------------
+
+void TJobForm::IdleUpdate()
+{
+    if (!isVisible() || m_closing)
+        return;
+    InsertUpdate();
+    DelNodeUpdate();
+    CopyToNodeUpdate();
+    WorkDupUpdate();
+    CountSumWorkUpdate();
+}
+
+void TJobForm::PrintButtonClick()
+{
+    // The main window's preview prints the grid that has the focus; a
+    // window on its own previews its main grid.
+    for (QAction* a : window()->findChildren<QAction*>(QStringLiteral("Preview"), Qt::FindDirectChildrenOnly))
+        if (a != Preview) {
+            a->trigger();
+            return;
+        }
+    PrintExecute();
+}

@@ -1,0 +1,497 @@
+#pragma once
+// The objects and jobs window: the object tree on the left and, on the
+// right, the summary tab and one tab per kind of record kept about an
+// object (works, materials, defects, personnel, income). A record tab pairs
+// a read-only grid over a view with a record panel over the table below it.
+//
+// The definition is split by concern: JobFrm.cpp (creation, show, close,
+// lookups, resizing), JobFrmDataSets.cpp, JobFrmTabs.cpp (the tabs'
+// widgets, activation and the show-all boxes), JobFrmTree.cpp (object paths
+// and the tree's buttons), JobFrmSummary.cpp, JobFrmTexts.cpp,
+// JobFrmRecords.cpp (what all record tabs share: copying to an object,
+// painting, keys, action states) and JobFrmWorks.cpp.
+
+#include "framework/BaseFrm.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class TmsTreeNode;
+class TRecordTable;
+class TZundADODataSet;
+class TZundADOQuery;
+class TZundDBGrid;
+
+namespace kit {
+class DbCheckBox;
+class DbComboBox;
+class DbDateEdit;
+class DbEdit;
+class DbLookupCombo;
+class DbMemo;
+class Field;
+} // namespace kit
+
+class TJobForm : public TBaseForm {
+    Q_OBJECT
+public:
+    explicit TJobForm(QWidget* parent = nullptr);
+    ~TJobForm() override;
+
+    // --- the tree panel ---------------------------------------------------------------
+    QWidget* ToolPanel = nullptr;                  // right of ComplectTree, 32 px
+    QToolButton *btnCloseTreePanel = nullptr, *btnAddNode = nullptr, *btnDelNode = nullptr,
+                *SpeedButton2 = nullptr;
+    QAction *AddNode = nullptr, *DelNode = nullptr, *CopyToNode = nullptr;
+
+    // --- tabs --------------------------------------------------------------------------
+    // TabSheet1 (summary) is the base form's.
+    kit::TabSheet *TabSheetWork = nullptr, *TabSheetMaterial = nullptr, *TabSheetSupply = nullptr,
+                  *TabSheetRasMat = nullptr, *TabSheetMatNavar = nullptr, *TabSheetMatRest = nullptr,
+                  *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr,
+                  *TabSheetPersonalWork = nullptr, *TabSheetPersonalPay = nullptr,
+                  *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
+    kit::PageControl *PageControlMaterial = nullptr, *PageControlPersonal = nullptr;
+    QWidget *PanelMaterial = nullptr, *PanelPersonal = nullptr, *PanelGridPersonal = nullptr,
+            *PanelTabPersonal = nullptr;
+
+    // The record tabs: the scroll box filling the tab, the grid panel above
+    // the splitter and the record panel below it.
+    QWidget *ScrollBoxWork = nullptr, *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr,
+            *ScrollBoxProblems = nullptr, *ScrollBoxPersonalWork = nullptr,
+            *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr, *ScrollBoxIncom = nullptr,
+            *ScrollBoxMatNavar = nullptr, *PanelMatRest = nullptr;
+    QWidget *Panel10 = nullptr, *PanelSupplyView = nullptr, *PanelRasMatView = nullptr,
+            *Panel1 = nullptr, *Panel4 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr,
+            *Panel9 = nullptr, *Panel6 = nullptr;
+    QScrollArea *ScrollBoxWorkForm = nullptr, *ScrollBoxSupplyForm = nullptr,
+                *ScrollBoxRasMatForm = nullptr, *ScrollBoxProblemForm = nullptr,
+                *ScrollBoxPersonalWorkForm = nullptr, *ScrollBoxPersonalPayForm = nullptr,
+                *ScrollBoxTabelForm = nullptr, *ScrollBoxIncomForm = nullptr;
+    // The path strips of the tabs linked to the tree: the current object's
+    // path and the show-all box.
+    QWidget *PanelWorkTop = nullptr, *PanelRasMatTop = nullptr, *PanelDefectTop = nullptr,
+            *PanelIncomTop = nullptr;
+    QLineEdit *editWorkNameWork = nullptr, *editWorkNameRasMat = nullptr,
+              *editWorkNameDefect = nullptr, *editWorkNameIncom = nullptr;
+    QCheckBox *cbShowAllWork = nullptr, *cbShowAllRasMat = nullptr, *cbShowAllDefect = nullptr,
+              *cbShowAllIncom = nullptr;
+
+    // The grids.
+    TZundDBGrid *gridWork = nullptr, *GridSupply = nullptr, *gridRasMatView = nullptr,
+                *GridPivotRasMat = nullptr, *GridMatRest = nullptr, *gridDefectView = nullptr,
+                *GridPersonal = nullptr, *gridWorkPerson = nullptr, *gridPersonPay = nullptr,
+                *gridTabel = nullptr, *gridIncomView = nullptr;
+    kit::DbDateEdit* editTabelDate = nullptr;      // the timesheet's month
+
+    // --- the works record panel ----------------------------------------------------------
+    QLabel *labWorkName = nullptr, *labWorkBegin = nullptr, *labWorkEnd = nullptr,
+           *labWorkPerson1 = nullptr, *labWorkPerson2 = nullptr, *labWorkCost = nullptr,
+           *labWorkAmount = nullptr, *labWorkUnitWhat = nullptr, *labWorkSumma = nullptr,
+           *labWorkCur = nullptr, *labWorkComments = nullptr;
+    kit::DbEdit *editWorkName = nullptr, *editWorkPerson1 = nullptr, *editWorkPerson2 = nullptr,
+                *editWorkCost = nullptr, *editWorkAmount = nullptr, *editWorkSumma = nullptr;
+    kit::DbDateEdit *editWorkBegin = nullptr, *editWorkEnd = nullptr;
+    kit::DbComboBox* editWorkUnit = nullptr;
+    kit::DbLookupCombo* editWorkCur = nullptr;
+    kit::DbMemo* editWorkComments = nullptr;
+    kit::DbCheckBox *editWorkActive = nullptr, *editWorkComm = nullptr;
+    QToolButton* btnWorkCount = nullptr;
+
+    // --- actions of the tabs ---------------------------------------------------------------
+    QAction *WorkDup = nullptr, *SupplyDup = nullptr, *PersonWorkDup = nullptr,
+            *CountSumWork = nullptr, *CountSumSupply = nullptr, *CountSumRasMat = nullptr,
+            *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
+
+    // --- data sets and their sources ------------------------------------------------------------
+    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsWorkView = nullptr,
+                    *dsWork = nullptr, *dsSupplyView = nullptr, *dsSupply = nullptr,
+                    *dsRasMatView = nullptr, *dsRasMat = nullptr, *dsPivotRasMat = nullptr,
+                    *dsMatRest = nullptr, *dsDefectView = nullptr, *dsDefect = nullptr,
+                    *dsPersonals = nullptr, *dsPersonal = nullptr, *dsWorkPersonView = nullptr,
+                    *dsWorkPerson = nullptr, *dsPayView = nullptr, *dsPay = nullptr,
+                    *dsTabelView = nullptr, *dsTabel = nullptr, *dsIncomView = nullptr,
+                    *dsIncom = nullptr, *dsCurrency = nullptr, *dsRasMatState = nullptr,
+                    *dsMaterial = nullptr, *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
+    kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcWorkView = nullptr,
+                    *srcWork = nullptr, *srcSupplyView = nullptr, *srcSupply = nullptr,
+                    *srcRasMatView = nullptr, *srcRasMat = nullptr, *srcPivotRasMat = nullptr,
+                    *srcMatRest = nullptr, *srcDefectView = nullptr, *srcDefect = nullptr,
+                    *srcPersonals = nullptr, *srcPersonal = nullptr, *srcWorkPersonView = nullptr,
+                    *srcWorkPerson = nullptr, *srcPayView = nullptr, *srcPay = nullptr,
+                    *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
+                    *srcIncom = nullptr, *srcCurrency = nullptr, *srcRasMatState = nullptr,
+                    *srcMaterial = nullptr, *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
+
+    // --- form state -------------------------------------------------------------------------------
+    // One insert-select with "%d" for the target object, or empty.
+    QString PendingCopySql;
+    // The shared rules of the seven record tables.
+    TRecordTable *WorkTable = nullptr, *SupplyTable = nullptr, *RasMatTable = nullptr,
+                 *DefectTable = nullptr, *WorkPersonTable = nullptr, *PayTable = nullptr,
+                 *IncomTable = nullptr;
+    QList<TRecordTable*> RecordTables() const;
+
+    // --- overrides of the base form ---------------------------------------------------------------
+    void SetComplectVisible(bool Value) override;
+    void EditField(const QString& FieldName) override;
+    void RefreshLookups() override;
+
+    // --- handlers -------------------------------------------------------------------------------------
+    void FormCreate();
+    void FormClose();
+    void FormCanResize();
+
+    void TabSheet1Show();
+    void TabSheet1Hide();
+    void TabSheetWorkShow();
+    void TabSheetWorkHide();
+    void TabSheetMaterialShow();
+    void TabSheetMaterialHide();
+    void TabSheetSupplyShow();
+    void TabSheetSupplyHide();
+    void TabSheetRasMatShow();
+    void TabSheetRasMatHide();
+    void TabSheetMatNavarShow();
+    void TabSheetMatNavarHide();
+    void TabSheetMatRestShow();
+    void TabSheetMatRestHide();
+    void TabSheetProblemsShow();
+    void TabSheetProblemsHide();
+    void TabSheetPersonalShow();
+    void TabSheetPersonalHide();
+    void TabSheetPersonalWorkShow();
+    void TabSheetPersonalWorkHide();
+    void TabSheetPersonalPayShow();
+    void TabSheetPersonalPayHide();
+    void TabSheetTabelShow();
+    void TabSheetTabelHide();
+    void TabSheetIncomShow();
+    void TabSheetIncomHide();
+
+    void cbShowAllWorkClick();
+    void cbShowAllRasMatClick();
+    void cbShowAllDefectClick();
+    void cbShowAllIncomClick();
+
+    // The object tree.
+    void dsObjectTreeBeforeEdit();
+    void dsObjectTreeBeforePost();
+    void dsObjectTreeAfterPost();
+    void ComplectTreeBeforeAddNode(QObject* Sender, int _type, bool& Confirm);
+    void ComplectTreeBeforeDelNode(QObject* Sender, int _type, bool& Confirm);
+    bool ComplectTreeExpanding() { return true; }
+    void AddNodeExecute();
+    void DelNodeExecute();
+    void DelNodeUpdate();
+    void btnCloseTreePanelClick();
+    // The path of a node: the titles below its top-level ancestor down to
+    // the node itself, joined by "/"; empty for a top-level node.
+    static QString ObjectPath(const TmsTreeNode* node);
+    void RebuildObjectPaths();
+    // The ID of the object selected in the tree, or 0 when there is none.
+    int SelectedObjectId() const;
+
+    // Copying rows to an object, painting, keys and action states.
+    void gridExit(TZundDBGrid* grid);
+    void CopyToNodeExecute();
+    void CopyToNodeUpdate();
+    void InsertUpdate();
+    void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
+    bool GridKeyDown(TZundDBGrid* grid, QKeyEvent* event);
+
+    // The works tab.
+    void dsWorkAfterInsert();
+    void dsWorkBeforePost();
+    void dsWorkBeforeDelete();
+    void CountSumWorkExecute();
+    void CountSumWorkUpdate();
+    void WorkDupExecute();
+    void WorkDupUpdate();
+    void gridWorkMouseUp();
+    void editWorkUnitEnter();
+    void editWorkSummaEnter();
+
+    // Units times price in exact cents: each factor rounded to cents, the
+    // product rounded half away from zero; empty counts as 0.
+    static qint64 ProductCents(const QVariant& units, const QVariant& price);
+
+    // --- the supply and consumption tabs (JobFrmSupply.cpp, JobFrmRasMat.cpp,
+    //     JobFrmMatPivot.cpp) --------------------------------------------------------------
+    QLabel *labSupplyMat = nullptr, *labSupplyVendor = nullptr, *labSupplyState = nullptr,
+           *labSupplyAsk = nullptr, *labSupplySet = nullptr, *labSupplyBuy = nullptr,
+           *labSupplyAmount = nullptr, *labSupplyUnit = nullptr, *labSupplyPrice = nullptr,
+           *labSupplySumma = nullptr, *labSupplyCurrency = nullptr, *labSupplyComments = nullptr;
+    kit::DbLookupCombo *editSupplyMat = nullptr, *editSupplyState = nullptr,
+                       *editSupplyCurrency = nullptr;
+    kit::DbComboBox *editSupplyVendor = nullptr, *editSupplyUnit = nullptr;
+    kit::DbDateEdit *editSupplyAsk = nullptr, *editSupplySet = nullptr, *editSupplyBuy = nullptr;
+    kit::DbEdit *editSupplyAmount = nullptr, *editSupplyPrice = nullptr, *editSupplySumma = nullptr;
+    kit::DbMemo* editSupplyComments = nullptr;
+    kit::DbCheckBox *editActiveSupply = nullptr, *editSupplyComm = nullptr;
+    QToolButton* btnCountSumSupply = nullptr;
+
+    QLabel *labRasMatMaterial = nullptr, *labRasMatAmount = nullptr, *labRasMatCost = nullptr,
+           *labRasMatSumma = nullptr, *labRasMatCur = nullptr, *labRasMatComments = nullptr;
+    kit::DbLookupCombo *editRasMatMaterial = nullptr, *editRasMatCur = nullptr;
+    kit::DbEdit *editRasMatAmount = nullptr, *editRasMatUnit = nullptr, *editRasMatCost = nullptr,
+                *editRasMatSumma = nullptr;
+    kit::DbMemo* editRasMatComments = nullptr;
+    kit::DbCheckBox *editRasMatActive = nullptr, *editRasMatComm = nullptr;
+    QToolButton* SpeedButton1 = nullptr;   // calculates the consumption row's sum
+
+    void dsSupplyAfterInsert();
+    void dsSupplyBeforeDelete();
+    void CountSumSupplyExecute();
+    void CountSumSupplyUpdate();
+    void SupplyDupExecute();
+    void SupplyDupUpdate();
+    void editSupplyMatExit();
+    void editMaterialEditButtons0Click();
+    void editSupplyStateEditButtons0Click();
+    void editVendorEnter();
+    void editSupplyUnitEnter();
+    void GridSupplyMouseUp();
+    void dsRasMatAfterInsert();
+    void dsRasMatBeforePost();
+    void CountSumRasMatExecute();
+    void CountSumRasMatUpdate();
+
+    // Building and wiring, called by the frame: the record panels, the
+    // balance grid's columns, the two tables' own rules.
+    void CreateSupplyPanel(QWidget* panel);
+    void CreateRasMatPanel(QWidget* panel);
+    void CreateMatPivotColumns();
+    void BindMaterialTables();
+    // The long editors of the two panels keep equal margins.
+    void FitMaterialEditors();
+    // The actions of the two tabs, at every idle point.
+    void MaterialIdleUpdate();
+    // The reference window on a page at a key; false when it cannot be shown.
+    bool ShowReference(int page, const QVariant& key);
+    // The default currency as the currency list finds it (null without the list).
+    QVariant DefaultCurrencyOfList() const;
+
+    // --- the personnel tabs (JobFrmPersonal, JobFrmWorkPerson, JobFrmPay, JobFrmTabel) ---
+    // The people list's tool panel.
+    QWidget* PanelPersonalTools = nullptr;
+    QToolButton *btnPersonalFilter = nullptr, *btnEditPerson = nullptr;
+    // Work done by people.
+    QLabel *labPersonalWorkWork = nullptr, *labPersonalWorkPerson = nullptr, *labPersonalWorkCost = nullptr,
+           *labPersonalWorkAmount = nullptr, *labPersonalWorkUnit = nullptr, *labPersonalWorkSumma = nullptr,
+           *labPersonalWorkCur = nullptr, *labPersonalWorkComments = nullptr;
+    kit::DbLookupCombo *editWorkPersonWork = nullptr, *editWorkPersonPerson = nullptr;
+    kit::DbEdit *editWorkPersonCost = nullptr, *editWorkPersonAmount = nullptr, *editWorkPersonUnit = nullptr,
+                *editWorkPersonSumma = nullptr, *editWorkPersonCur = nullptr;
+    kit::DbMemo* editPersonalWorkComments = nullptr;
+    kit::DbCheckBox *editPersonalWorkActive = nullptr, *editPersonalWorkComm = nullptr;
+    QToolButton* btnWorkPersonSumma = nullptr;
+    // Pay.
+    QLabel *labPayName = nullptr, *labPaySumma = nullptr, *labPayFIO = nullptr, *labPayCurrency = nullptr,
+           *labPayDate = nullptr, *labPayComments = nullptr;
+    kit::DbEdit *editPayName = nullptr, *editPaySumma = nullptr;
+    kit::DbLookupCombo *editPayPerson = nullptr, *editPayCur = nullptr;
+    kit::DbDateEdit* editPayDate = nullptr;
+    kit::DbMemo* editPayComments = nullptr;
+    kit::DbCheckBox *editPayActive = nullptr, *editPayCommited = nullptr;
+    // The timesheet's record panel.
+    QLabel *labTabelHours = nullptr, *labTabelComments = nullptr;
+    kit::DbEdit *editTabelHours = nullptr, *editTabelComments = nullptr;
+
+    void dsWorkPersonAfterInsert();
+    void CountSumWorkPersonExecute();
+    void CountSumWorkPersonUpdate();
+    void PersonWorkDupExecute();
+    void PersonWorkDupUpdate();
+    void dsPayAfterInsert();
+    void dsTabelViewBeforeOpen();
+    void editTabelDateChange();
+    // Finds, or with the add right creates, the Tabel row of the cell under
+    // the timesheet's cursor; run queued after the current cell changes.
+    void TabelCellRecord();
+    void gridTabelDblClick();
+    // The hours typed: "0.0" for text that is no number; false (after a
+    // message, the hours as they were) for a number outside 0 to 24.
+    bool editTabelHoursExit();
+    void dsTabelAfterPost();
+    void ScrollBoxTabelFormExit();
+    void PersonFilterExecute();
+    void btnEditPersonClick();
+    // The filter-row value that stands for exactly this name.
+    static QString PersonFilterValue(const QString& fio);
+    // The timesheet sub-tab was shown: its cell's row is found.
+    void TabelShown();
+
+    // --- the defects and income tabs, deleting objects (JobFrmDefects.cpp,
+    //     JobFrmIncom.cpp, JobFrmObjectDelete.cpp) -------------------------------------------
+    QLabel *labDefectDate = nullptr, *labDefectName = nullptr, *labDefectCase = nullptr,
+           *labDefectAction = nullptr;
+    kit::DbMemo *editDefectName = nullptr, *editDefectCase = nullptr, *editDefectAction = nullptr;
+    kit::DbDateEdit* editDefectDate = nullptr;
+
+    QLabel *labIncomName = nullptr, *labIncomSumma = nullptr, *labIncomPerson = nullptr,
+           *labIncomDate = nullptr, *labIncomCur = nullptr, *labIncomComments = nullptr;
+    kit::DbEdit *editIncomName = nullptr, *editIncomSumma = nullptr;
+    kit::DbLookupCombo *editIncomCur = nullptr, *editIncomPerson = nullptr;
+    kit::DbDateEdit* editIncomDate = nullptr;
+    kit::DbMemo* editIncomComments = nullptr;
+    kit::DbCheckBox *editIncomActive = nullptr, *editIncomCommited = nullptr;
+
+    void dsDefectAfterInsert();
+    void dsDefectBeforePost();
+    void dsIncomAfterInsert();
+    void dsIncomBeforePost();
+    // The object of a new defect or income (an edited row keeps its own).
+    void SetRecordObject(kit::DataSet* record, kit::DataSet* view, const QString& viewField);
+
+    // Building and wiring, called by the frame: the grids' columns and the
+    // record panels, the two tables' own rules.
+    void CreateDefectPanel(QScrollArea* box);
+    void CreateIncomPanel(QScrollArea* box);
+    void BindDefectIncomTables();
+    // The defect panel's long editors keep equal margins.
+    void FitDefectEditors();
+
+    // Deletes the object's works with the work done on them, its
+    // consumption rows, defects and incomes, and its own row, all in one
+    // transaction; on any failure nothing is deleted and the error rises.
+    void DeleteObjectRows(int objectId);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateTreePanel();
+    void CreateDataSets();
+    void CreatePages();
+    void CreateSummaryTab();
+    void CreateWorksTab();
+    void CreateMaterialTabs();
+    void CreateDefectsTab();
+    void CreatePersonalTabs();
+    void CreateIncomTab();
+    void CreateRecordTables();
+    void CreateWorksPanel(QWidget* panel);
+    void BindTabHandlers();
+    void BindGrids();
+    void TranslateTexts();
+    void ApplyFieldLabels(kit::DataSet* ds);
+    void AddStoredProperties();
+
+    // Building blocks of the record tabs.
+    struct RecordTab {
+        QWidget* box = nullptr;         // fills the tab
+        QWidget* gridPanel = nullptr;   // above the splitter
+        QScrollArea* form = nullptr;    // the record panel
+        QSplitter* splitter = nullptr;
+    };
+    RecordTab NewRecordTab(QWidget* sheet, const QString& boxName, const QString& gridPanelName,
+                           const QString& formName);
+    TZundDBGrid* NewGrid(QWidget* panel, const QString& name, kit::DataSource* source,
+                         bool filterRow, bool multiSelect = true);
+    QWidget* NewPathStrip(QWidget* gridPanel, const QString& name, const QString& editName,
+                          QLineEdit*& edit, const QString& boxName, QCheckBox*& box);
+    static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
+    static void Place(QWidget* editor, const QString& name, int left, int top, int width,
+                      int height = 0);
+
+    // One leaf tab's activation: shown = true on OnShow, false on OnHide.
+    struct TabData {
+        kit::TabSheet* sheet = nullptr;
+        kit::DataSet* view = nullptr;                 // the grid's data set
+        kit::DataSource* recordSource = nullptr;      // null: no record data set
+        QAction* same = nullptr;                      // the tab's duplicate action
+        QList<kit::DataSet*> sets;                    // opened / closed, in order
+        bool needsParent = false;                     // opens only while the parent tab shows
+    };
+    void ActivateTab(const TabData& tab, bool shown);
+    TabData TabOf(kit::TabSheet* sheet) const;
+    // The leaf tab shown now (a sub-tab on the material and personnel tabs).
+    kit::TabSheet* ShownLeafTab() const;
+    // Posts the record data set of the tab shown when it is editing; false
+    // (after the error box) when the post fails.
+    bool PostShownRecord();
+    // The record table of a leaf tab, or null.
+    TRecordTable* RecordTableOf(kit::TabSheet* sheet) const;
+
+    // A show-all switch: the view's text, its master link and the grid's
+    // object column.
+    void ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, const QString& allSql,
+                 const QString& ownSql, const QString& indexField);
+
+    // Object paths.
+    // Stores the paths of the nodes (and of all below them) that differ
+    // from what their rows hold, in one transaction.
+    void WritePaths(const QList<TmsTreeNode*>& roots, bool descendants = true);
+    bool m_writingPaths = false;
+    // What the object's row held when its edit began (the tree writes one
+    // column per post).
+    struct TreeRowBefore {
+        int id = 0;
+        QString title;
+        qint64 ownerId = 0;
+        qint64 state = 0;
+    };
+    TreeRowBefore m_treeBefore;
+    bool m_pathsOfSubtree = false;   // the post renamed or moved a node
+    // The tree's rights: expanding and collapsing never asks, the rest asks
+    // the tab shown.
+    void TreeCheckAccess(QObject* sender, const QString& letter, bool& allow);
+
+    void FocusChanged(QWidget* old, QWidget* now);
+    static bool IsInside(const QWidget* w, const QWidget* container);
+    void IdleUpdate();
+    void PrintButtonClick();
+
+    static void OpenGuarded(kit::DataSet* ds);
+    static void CloseGuarded(kit::DataSet* ds);
+
+    QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
+    QList<TZundDBGrid*> m_paintedGrids;
+    bool m_closing = false;
+    bool m_shown = false;   // the first showing has run
+
+    // --- the personnel tabs ---
+    void CreatePersonnelPanels();
+    void BindPersonnelTables();
+    void TranslatePersonnelTexts();
+    void CreatePeopleList();
+    void CreateWorkPersonPanel(QWidget* panel);
+    void CreatePayPanel(QWidget* panel);
+    void CreateTabelPanel(QWidget* panel);
+    void PersonnelIdleUpdate();
+    void PersonnelFocusChanged(QWidget* old, QWidget* now);
+    void SetTabelPeriod();
+    void QueueTabelCellRecord();
+    // Keeps the editors at equal margins in the record panel as it resizes.
+    static void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors);
+    // The day and person of the timesheet's current cell; false on a column
+    // that is no day, or a day the month does not have.
+    bool TabelCell(QDate& day, qint64& person, bool& dayColumn) const;
+    // The record panel of the timesheet shows the row of dsTabel, or (no
+    // row for the cell) nothing and takes no input.
+    void ShowTabelRecord(bool shown);
+    // The row number of dsTabel for (person, day), from an index built once
+    // per opening; 0 when there is none.
+    int TabelRowOf(qint64 person, const QDate& day);
+    void IndexTabelRows();
+    QHash<QPair<qint64, qint64>, int> m_tabelRows;   // (person, Julian day) -> row number
+    bool m_tabelIndexed = false;
+    bool m_tabelQueued = false;
+    QDate m_tabelDate;                                // the picker's last date: the month shown
+};

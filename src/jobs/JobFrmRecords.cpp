@@ -1,0 +1,141 @@
+// What the record tabs of the job window share beyond the record table:
+// copying selected rows to another object, the painting of the grids'
+// cells, the grids' Insert and Delete keys and the actions' states.
+
+#include "jobs/JobFrm.h"
+
+#include "framework/BaseGrid.h"
+#include "framework/ZundDBGrid.h"
+#include "framework/msDBTreeView.h"
+#include "jobs/RecordTable.h"
+#include "shared/Functions.h"
+#include "shared/Translation.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/PageControl.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QAction>
+#include <QKeyEvent>
+
+namespace {
+const QColor MoneyGreen(192, 220, 192);
+const QColor Silver(192, 192, 192);
+} // namespace
+
+void TJobForm::BindGrids()
+{
+    m_paintedGrids = {gridWork, GridSupply, gridRasMatView, GridPivotRasMat, GridMatRest,
+                      gridDefectView, gridWorkPerson, gridPersonPay, gridIncomView};
+    auto paint = [this](const kit::DataGrid::CellInfo& c, QStyleOptionViewItem& o) {
+        gridPasportDrawColumnCell(c, o);
+    };
+    gridPasport->onDrawColumnCell = paint;
+    for (TZundDBGrid* g : m_paintedGrids)
+        g->onDrawColumnCell = paint;
+    for (TZundDBGrid* g : findChildren<TZundDBGrid*>())
+        if (!g->onKeyDown)
+            g->onKeyDown = [this, g](QKeyEvent* e) { return GridKeyDown(g, e); };
+    for (TZundDBGrid* g : {gridWork, GridSupply})
+        connect(g, &kit::DataGrid::mouseReleased, this, [this, g] {
+            kit::runGuarded([this, g] {
+                if (g == gridWork)
+                    gridWorkMouseUp();
+            });
+        });
+}
+
+// --- cell painting ----------------------------------------------------------------------------------
+
+void TJobForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
+{
+    kit::DataSet* ds = cell.grid ? cell.grid->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || cell.row < 0 || cell.row >= ds->recordCount())
+        return;
+    auto text = [&](const char* name) {
+        kit::Field* f = ds->findField(QLatin1String(name));
+        return f ? ds->displayTextAt(cell.row, f->index()) : QString();
+    };
+    // A row that is not active is grey and slanted whatever its other flag;
+    // an active one not yet committed is red.
+    if (text("Active") == QLatin1String("-")) {
+        option.palette.setColor(QPalette::Text, Silver);
+        option.font.setItalic(true);
+    } else if (text("Commited") == QLatin1String("-")) {
+        option.palette.setColor(QPalette::Text, Qt::red);
+        option.font.setItalic(false);
+    }
+    if (cell.currentRow && cell.grid->hasFocus() && !cell.focusedCell) {
+        option.backgroundBrush = MoneyGreen;
+        option.palette.setColor(QPalette::Highlight, MoneyGreen);
+        option.palette.setColor(QPalette::HighlightedText, option.palette.color(QPalette::Text));
+    }
+}
+
+// --- keys -----------------------------------------------------------------------------------------------
+
+bool TJobForm::GridKeyDown(TZundDBGrid* grid, QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (event->key() != Qt::Key_Insert && event->key() != Qt::Key_Delete)
+        return false;
+    // Only the grid over the shown tab's view edits that tab's record: the
+    // people list, the timesheet and the summaries leave the keys alone.
+    TRecordTable* table = RecordTableOf(ShownLeafTab());
+    if (!table || grid->dataSet() != table->view() || srcMain->dataSet() != table->view())
+        return false;
+    QAction* a = event->key() == Qt::Key_Insert ? Insert : Delete;
+    IdleUpdate();
+    if (a->isEnabled())
+        a->trigger();
+    return true;
+}
+
+// --- copying rows to an object ---------------------------------------------------------------------------
+
+void TJobForm::gridExit(TZundDBGrid* grid)
+{
+    // The statement stays, so that the user can pick the target in the tree.
+    grid->clearGridSelection();
+}
+
+void TJobForm::CopyToNodeUpdate()
+{
+    CopyToNode->setEnabled(!PendingCopySql.isEmpty() && SelectedObjectId() > 0);
+}
+
+void TJobForm::CopyToNodeExecute()
+{
+    const int target = SelectedObjectId();
+    if (PendingCopySql.isEmpty() || target <= 0)
+        return;
+    QString sql = PendingCopySql;
+    sql.replace(QStringLiteral("%d"), QString::number(target));
+    QueryField(sql, QString(), true);
+    PendingCopySql.clear();
+    // The tab shown reads its rows again (on the material tab, its sub-tab).
+    for (kit::TabSheet* page : {FormPanel->activePage(), ShownLeafTab()}) {
+        if (!page)
+            continue;
+        page->doHide();
+        page->doShow();
+        if (page == ShownLeafTab())
+            break;
+    }
+    ShowInfo(TranslateKey(QStringLiteral("TNS_QUERY_COMPLETED")));
+}
+
+// --- action states ----------------------------------------------------------------------------------------
+
+void TJobForm::InsertUpdate()
+{
+    // A row of these tabs belongs to the selected object: without one (a new
+    // database's empty tree) it would be lost to every list.
+    kit::DataSet* ds = InsertSource ? InsertSource->dataSet() : nullptr;
+    const bool needsObject = ds == dsWork || ds == dsRasMat || ds == dsDefect || ds == dsIncom;
+    if (needsObject && SelectedObjectId() <= 0)
+        Insert->setEnabled(false);
+}

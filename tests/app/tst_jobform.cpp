@@ -1,0 +1,496 @@
+// The job window's frame on the demo database: tabs, texts, rights, the
+// object tree and its paths, the summary, the stored layout.
+
+#include "tst_jobform_fixture.h"
+
+#include "framework/BaseGrid.h"
+#include "framework/ZundDBGrid.h"
+#include "reports/ReportHelpers.h"
+
+#include <kit/grid/GridColumn.h>
+#include <kit/grid/GridFooter.h>
+#include <kit/grid/PropStorage.h>
+#include <kit/ui/Application.h>
+
+#include <QAbstractItemDelegate>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTabBar>
+
+class TestJobForm : public QObject {
+    Q_OBJECT
+
+private:
+    JobFormFixture f;
+
+    // A language file made from ours: English first, or one key left out.
+    QString languageVariant(bool englishFirst, const QByteArray& dropKey = {})
+    {
+        QFile src(JobFormFixture::langFile());
+        if (!src.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray text = src.readAll();
+        if (englishFirst) {
+            const int en = int(text.indexOf("[English]"));
+            const int ru = int(text.indexOf("[Russian]"));
+            text = text.mid(en) + "\n" + text.mid(ru, en - ru);
+        }
+        if (!dropKey.isEmpty()) {
+            QList<QByteArray> lines = text.split('\n');
+            lines.removeIf([&](const QByteArray& l) { return l.startsWith(dropKey + "="); });
+            text = lines.join('\n');
+        }
+        const QString path = f.dir.filePath(QStringLiteral("Lang%1.ini").arg(englishFirst ? "en" : "ru"));
+        QFile dst(path);
+        if (!dst.open(QIODevice::WriteOnly))
+            return {};
+        dst.write(text);
+        return path;
+    }
+
+    // Renames the node as the user does in the tree: the caption editor.
+    void rename(TmsTreeNode* node, const QString& title)
+    {
+        TmsDBTreeView* tree = f.form->ComplectTree;
+        tree->SetSelected(node);
+        tree->EditCaption(node);
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY2(editor, "no caption editor");
+        editor->setMaxLength(1000);
+        editor->setText(title);
+        QTest::keyClick(editor, Qt::Key_Return);
+        JobFormFixture::idle();
+    }
+
+    QString storedPath(int id) { return f.scalar(QStringLiteral("select Path from ObjectTree where ID = %1").arg(id)).toString(); }
+    QString storedTitle(int id) { return f.scalar(QStringLiteral("select Title from ObjectTree where ID = %1").arg(id)).toString(); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(f.initCase()); }
+    void init() { f.init(); }
+    void cleanup()
+    {
+        f.cleanup();
+        QString error;
+        OpenLanguageFile(JobFormFixture::langFile(), &error);
+    }
+
+    // --- composition and texts -------------------------------------------------------------------
+
+    void opensWithItsTabsCaptionsAndTags()
+    {
+        TJobForm* w = f.open();
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), QStringLiteral("TJobForm"));
+        QCOMPARE(w->windowTitle(), TranslateKey("TNS_WORKS"));
+        QCOMPARE(w->GroupBox2->title(), TranslateKey("TNS_KITSLIST"));
+        QVERIFY(!w->TreePanel->isHidden());
+        QVERIFY(w->ScrollBox1->isHidden());
+
+        const QList<std::tuple<kit::TabSheet*, kit::PageControl*, int, const char*>> tabs = {
+            {w->TabSheet1, w->FormPanel, 1, "TNS_PIVOT"},
+            {w->TabSheetWork, w->FormPanel, 2, "TNS_WORKS"},
+            {w->TabSheetMaterial, w->FormPanel, 12, "TNS_MATERIALS"},
+            {w->TabSheetProblems, w->FormPanel, 7, "TNS_DEFECTS"},
+            {w->TabSheetPersonal, w->FormPanel, 13, "TNS_PERSONAL"},
+            {w->TabSheetIncom, w->FormPanel, 11, "TNS_INCOM"},
+            {w->TabSheetSupply, w->PageControlMaterial, 3, "TNS_SUPPLY"},
+            {w->TabSheetRasMat, w->PageControlMaterial, 4, "TNS_RASMAT"},
+            {w->TabSheetMatNavar, w->PageControlMaterial, 5, "TNS_MATPROFIT"},
+            {w->TabSheetMatRest, w->PageControlMaterial, 6, "TNS_MATREST"},
+            {w->TabSheetPersonalWork, w->PageControlPersonal, 8, "TNS_SHARING_WORK"},
+            {w->TabSheetPersonalPay, w->PageControlPersonal, 9, "TNS_PAY"},
+            {w->TabSheetTabel, w->PageControlPersonal, 10, "TNS_TABEL"}};
+        QStringList order;
+        for (kit::TabSheet* s : w->FormPanel->pages())
+            order << s->objectName();
+        QCOMPARE(order, (QStringList{"TabSheet1", "TabSheetWork", "TabSheetMaterial", "TabSheetProblems",
+                                     "TabSheetPersonal", "TabSheetIncom"}));
+        for (const auto& [sheet, control, tag, key] : tabs) {
+            QCOMPARE(sheet->pageControl(), control);
+            QCOMPARE(sheet->tag(), tag);
+            QCOMPARE(sheet->caption(), TranslateKey(QLatin1String(key)));
+            // Every caption is shown in full.
+            QTabBar* bar = control->tabBar();
+            const int i = control->indexOf(sheet);
+            QCOMPARE(bar->tabText(i), sheet->caption());
+            QVERIFY2(bar->tabRect(i).width() >= bar->fontMetrics().horizontalAdvance(sheet->caption()),
+                     qPrintable(sheet->caption()));
+        }
+        // The untranslated texts of the tree's buttons.
+        QCOMPARE(w->btnAddNode->text(), QStringLiteral("+"));
+        QCOMPARE(w->AddNode->toolTip(), QStringLiteral("Добавить объект"));
+        QCOMPARE(w->btnDelNode->text(), QStringLiteral("-"));
+        QCOMPARE(w->DelNode->toolTip(), QStringLiteral("Удалить объект"));
+        QCOMPARE(w->SpeedButton2->text(), QStringLiteral("<"));
+        QCOMPARE(w->btnCloseTreePanel->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
+        for (QCheckBox* b : {w->cbShowAllWork, w->cbShowAllRasMat, w->cbShowAllDefect, w->cbShowAllIncom})
+            QCOMPARE(b->text(), TranslateKey("TNS_SHOWALL"));
+        // The material list keeps the name the reference window looks for.
+        QVERIFY(w->findChild<kit::DataSet*>(QStringLiteral("dsMaterial")));
+    }
+
+    void captionsFollowTheLanguageFile_data()
+    {
+        QTest::addColumn<bool>("englishFirst");
+        QTest::addColumn<QByteArray>("dropped");
+        QTest::newRow("English first") << true << QByteArray();
+        QTest::newRow("a key missing") << false << QByteArray("TNS_MATPROFIT");
+    }
+
+    void captionsFollowTheLanguageFile()
+    {
+        QFETCH(bool, englishFirst);
+        QFETCH(QByteArray, dropped);
+        QString error;
+        QVERIFY2(OpenLanguageFile(languageVariant(englishFirst, dropped), &error), qPrintable(error));
+        TJobForm* w = f.open();
+        if (englishFirst) {
+            QCOMPARE(w->TabSheetWork->caption(), QStringLiteral("Works"));
+            QCOMPARE(w->labWorkName->text(), QStringLiteral("Work name"));
+        } else {
+            QCOMPARE(w->TabSheetMatNavar->caption(), QStringLiteral("TNS_MATPROFIT"));
+        }
+    }
+
+    void columnLabelsComeFromTheKeys()
+    {
+        TJobForm* w = f.open();
+        f.show(w->TabSheetMatNavar);
+        // Two keys joined by ": " or "|"; the profit sums share one heading.
+        QCOMPARE(w->dsPivotRasMat->fieldByName("SupplyPrice")->displayLabel(),
+                 TranslateKey("TNS_SUPPLY") + ": " + TranslateKey("TNS_PRICE"));
+        kit::GridColumn* doll = w->GridPivotRasMat->columnByField("SummaDoll");
+        QCOMPARE(doll->titleTop(), TranslateKey("TNS_PROFIT"));
+        QCOMPARE(doll->titleBottom(), TranslateKey("TNS_DOLL"));
+        QCOMPARE(w->GridPivotRasMat->columnByField("Name_Currency")->footerText(), TranslateKey("TNS_SUM"));
+        f.show(w->TabSheetTabel);
+        QCOMPARE(w->dsTabelView->fieldByName("ext7")->displayLabel(), QStringLiteral("7"));
+        QCOMPARE(w->dsTabelView->fieldByName("extSum")->displayLabel(), TranslateKey("TNS_SUM"));
+    }
+
+    // --- tabs -----------------------------------------------------------------------------------------
+
+    void tabActivation_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("buttons");
+        const QStringList nav{"btnClose", "btnFirst", "btnLast", "btnNext", "btnPrint", "btnPrior"};
+        const QStringList rec = nav + QStringList{"btnDelete", "btnInsert"};
+        const QStringList same = rec + QStringList{"btnSame"};
+        QTest::newRow("summary") << "TabSheet1" << "dsPivotSum" << QStringList{"dsPivotSum"} << nav;
+        QTest::newRow("works") << "TabSheetWork" << "dsWorkView" << QStringList{"dsWorkView", "dsWork"} << same;
+        QTest::newRow("supply") << "TabSheetSupply" << "dsSupplyView" << QStringList{"dsSupplyView", "dsSupply"}
+                                << same;
+        QTest::newRow("consumption") << "TabSheetRasMat" << "dsRasMatView"
+                                     << QStringList{"dsSupplyView2", "dsRasMatView", "dsRasMat"} << rec;
+        QTest::newRow("profit") << "TabSheetMatNavar" << "dsPivotRasMat" << QStringList{"dsPivotRasMat"} << nav;
+        QTest::newRow("balance") << "TabSheetMatRest" << "dsMatRest" << QStringList{"dsMatRest"} << nav;
+        QTest::newRow("defects") << "TabSheetProblems" << "dsDefectView" << QStringList{"dsDefectView", "dsDefect"}
+                                 << rec;
+        QTest::newRow("work done") << "TabSheetPersonalWork" << "dsWorkPersonView"
+                                   << QStringList{"dsPersonal", "dsWorkPersonView", "dsWorkPerson"} << same;
+        QTest::newRow("pay") << "TabSheetPersonalPay" << "dsPayView" << QStringList{"dsPersonal", "dsPayView", "dsPay"}
+                             << rec;
+        QTest::newRow("timesheet") << "TabSheetTabel" << "dsTabelView"
+                                   << QStringList{"dsPersonal", "dsTabelView", "dsTabel"} << nav;
+        QTest::newRow("income") << "TabSheetIncom" << "dsIncomView" << QStringList{"dsIncomView", "dsIncom"} << rec;
+    }
+
+    void tabActivation()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, view);
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, buttons);
+        buttons.sort();
+        TJobForm* w = f.open();
+        auto* sheet = w->findChild<kit::TabSheet*>(tab);
+        QVERIFY(sheet);
+        f.show(sheet);
+        QCOMPARE(w->srcMain->dataSet()->objectName(), view);
+        QCOMPARE(w->Rights, QStringLiteral("READ"));
+        QCOMPARE(w->Shirma->parentWidget(), sheet);
+        QCOMPARE(f.visibleButtons(), buttons);
+        for (const QString& name : open)
+            QVERIFY2(w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
+        // The Insert and Delete actions work on the record (or on nothing).
+        kit::DataSet* record = w->InsertSource ? w->InsertSource->dataSet() : nullptr;
+        QCOMPARE(record != nullptr, buttons.contains("btnInsert"));
+        QCOMPARE(w->DeleteSource.data(), w->InsertSource.data());
+
+        // Away from it, its data sets close; the lookup lists stay open.
+        f.show(sheet == w->TabSheetIncom ? w->TabSheet1 : w->TabSheetIncom);
+        for (const QString& name : open)
+            QVERIFY2(!w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
+        for (kit::DataSet* list : {w->dsCurrency, w->dsRasMatState, w->dsPersonals, w->dsMaterial, w->dsWorkView2})
+            QVERIFY(list->isActive());
+    }
+
+    void summaryShowsEveryMovementWithSums()
+    {
+        TJobForm* w = f.open();
+        QCOMPARE(w->FormPanel->activePage(), w->TabSheet1);
+        QCOMPARE(w->dsMain, w->dsPivotSum);
+        QStringList fields, titles;
+        for (kit::GridColumn* c : w->gridPasport->columns()) {
+            fields << c->fieldName();
+            titles << c->title();
+        }
+        QCOMPARE(fields, (QStringList{"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount",
+                                      "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
+        QCOMPARE(titles.first(), TranslateKey("TNS_OBJECT"));
+        QCOMPARE(titles.at(10), TranslateKey("TNS_DOLL"));
+        QCOMPARE(w->dsPivotSum->recordCount(), f.count("select count(*) from PivotView"));
+        QVERIFY(w->gridPasport->footerVisible());
+        QCOMPARE(w->gridPasport->footer()->palette().color(QPalette::Button), QColor(192, 220, 192));
+        const qint64 cents = qRound64(f.scalar("select sum(SummaDoll) from PivotView").toDouble() * 100);
+        QCOMPARE(w->gridPasport->footerSumCents(w->gridPasport->columnByField("SummaDoll")), cents);
+        QVERIFY(w->gridPasport->footerValue(w->gridPasport->columnByField("Name")).isEmpty());
+    }
+
+    void rightsOfTheTabShown()
+    {
+        // No rights on the defects; reading only on the works.
+        f.useRole({{0, "R"}, {1, "R"}, {2, "R"}});
+        TJobForm* w = f.open();
+        f.show(w->TabSheetProblems);
+        QVERIFY(w->Rights.isEmpty());
+        QVERIFY(w->Shirma->isVisible());
+        QCOMPARE(f.visibleButtons(), QStringList{"btnClose"});
+
+        f.show(w->TabSheetWork);
+        QVERIFY(!w->Shirma->isVisible());
+        QCOMPARE(w->Rights, QStringLiteral("R"));
+        const int works = f.count("select count(*) from Works");
+        f.dialogs->clearCalls();
+        w->Insert->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(f.count("select count(*) from Works"), works);
+        // The refused insert leaves the record on its view.
+        QCOMPARE(w->dsWork->masterSource(), w->srcWorkView);
+        // The lists are read with the window's own right.
+        QVERIFY(w->dsCurrency->isActive());
+    }
+
+    // --- the object tree ---------------------------------------------------------------------------------
+
+    void pathsOfRenamedObjects_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("top level") << 1 << "Дома";
+        QTest::newRow("apostrophe and quotes") << 2 << "ул. O'Hara, \"12\"";
+        QTest::newRow("wildcards and slash") << 2 << "100%_с/т";
+        QTest::newRow("record") << 3 << "Кв. 5а";
+    }
+
+    void pathsOfRenamedObjects()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, title);
+        TJobForm* w = f.open();
+        TmsTreeNode* node = w->ComplectTree->FindNode(id);
+        rename(node, title);
+        QCOMPARE(storedTitle(id), title);
+        const QString path = TJobForm::ObjectPath(node);
+        QCOMPARE(storedPath(id), path);
+        QCOMPARE(path, node->Parent() ? (node->Parent()->Parent() ? TJobForm::ObjectPath(node->Parent()) + "/" + title
+                                                                  : title)
+                                      : QString());
+        // Every object below takes the new path, in the data set as well.
+        for (int i = 0; i < node->Count(); ++i) {
+            TmsTreeNode* child = node->Item(i);
+            QCOMPARE(storedPath(child->Data.ID), path.isEmpty() ? child->Text() : path + "/" + child->Text());
+        }
+        QCOMPARE(w->dsObjectTree->fieldByName("Path")->asString(), path);
+        QCOMPARE(f.dialogs->messageBoxes().size(), 0);
+    }
+
+    void renamingAFolderMovesItsRowsInTheReport()
+    {
+        TJobForm* w = f.open();
+        rename(w->ComplectTree->FindNode(2), QStringLiteral("ул. Новая, 1"));
+        QCOMPARE(storedPath(3), QStringLiteral("ул. Новая, 1/Кв. 5"));
+        // The works of the flat below show the new path as their object.
+        QCOMPARE(f.scalar("select Title from WorkView where ID_Work = 1").toString(),
+                 QStringLiteral("ул. Новая, 1/Кв. 5"));
+        f.select(2);
+        ReportObject o = CurrentReportObject();
+        QVERIFY(o.jobFormOpen);
+        QCOMPARE(o.path, QStringLiteral("ул. Новая, 1"));
+        QCOMPARE(o.title, QStringLiteral("ул. Новая, 1"));
+        kit::DataSet rows;
+        SetPivotStatement(rows, QStringLiteral("TNS_CATEGORY_WORK_PAMENTS"), o);
+        rows.open();
+        QCOMPARE(rows.recordCount(), f.count("select count(*) from Works where IObject in (3, 4) and Active = 1"));
+        w->close();
+        JobFormFixture::idle();
+        QVERIFY(!CurrentReportObject().jobFormOpen);
+        QVERIFY(!JobForm);
+    }
+
+    void refusedTitlesStayAsTheyWere_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("over 100 characters")
+            << 11 << QString(101, QLatin1Char('x')) << TranslateFormat("TNS_OBJECT_TITLE_LONG", {100});
+        // 100 + "/" + 80 + "/" + 80 would be the path of the object two levels below.
+        QTest::newRow("a path below over 255")
+            << 9 << QString(100, QLatin1Char('z')) << TranslateFormat("TNS_OBJECT_PATH_LONG", {255});
+    }
+
+    void refusedTitlesStayAsTheyWere()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        f.conn->exec(QStringLiteral("update ObjectTree set Title = :a where ID = 9;"
+                                    "update ObjectTree set Title = :b where ID = 10;"
+                                    "insert into ObjectTree (ID, OwnerID, Type, State, Title) values (13, 10, 1, 0, :c);"),
+                     {{"a", QString(80, 'a')}, {"b", QString(80, 'b')}, {"c", QString(80, 'c')}});
+        TJobForm* w = f.open();
+        const QString before = storedTitle(id);
+        rename(w->ComplectTree->FindNode(id), title);
+        QCOMPARE(f.boxTexts(), QStringList{message});
+        QCOMPARE(storedTitle(id), before);
+        QCOMPARE(w->ComplectTree->FindNode(id)->Text(), before);
+        QVERIFY(!w->dsObjectTree->isEditing());
+    }
+
+    void expandingWithoutTheEditRightIsKeptNotStored()
+    {
+        f.useRole({{0, "R"}, {1, "R"}});
+        TJobForm* w = f.open();
+        TmsTreeNode* folder = w->ComplectTree->FindNode(5);   // collapsed
+        QVERIFY(!w->ComplectTree->IsExpanded(folder));
+        // As the tree's own expand handler runs it.
+        kit::runGuarded([&] { w->ComplectTree->ExpandNode(folder); });
+        JobFormFixture::idle();
+        QVERIFY(w->ComplectTree->IsExpanded(folder));
+        QCOMPARE(f.count("select State from ObjectTree where ID = 5"), 0);
+        QCOMPARE(f.dialogs->messageBoxes().size(), 0);
+        QVERIFY(!w->dsObjectTree->isEditing());
+        // A new title still asks for the right.
+        rename(w->ComplectTree->FindNode(6), QStringLiteral("Кухня-гостиная"));
+        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(storedTitle(6), QStringLiteral("Кухня"));
+        QCOMPARE(w->ComplectTree->FindNode(6)->Text(), QStringLiteral("Кухня"));
+    }
+
+    void expandingWithTheRightStoresTheState()
+    {
+        TJobForm* w = f.open();
+        w->ComplectTree->ExpandNode(w->ComplectTree->FindNode(5));
+        JobFormFixture::idle();
+        QCOMPARE(f.count("select State from ObjectTree where ID = 5"), 1);
+    }
+
+    void rebuildAfterAnUpgradeRewritesEveryPath()
+    {
+        f.conn->exec("update ObjectTree set Path = 'old';");
+        DatabaseUpgraded = true;
+        f.open();
+        QCOMPARE(f.count("select count(*) from ObjectTree where Path = 'old'"), 0);
+        QCOMPARE(storedPath(1), QString());
+        QCOMPARE(storedPath(2), QStringLiteral("ул. Садовая, 12"));
+        QCOMPARE(storedPath(10), QStringLiteral("Офис «Вектор»/Переговорная"));
+    }
+
+    void deletingObjects_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("No") << 12 << QList<int>{kit::IDNO} << 1 << false;
+        QTest::newRow("with sub-objects") << 5 << QList<int>{kit::IDYES} << 2 << false;
+        QTest::newRow("empty leaf") << 12 << QList<int>{kit::IDYES} << 1 << true;
+    }
+
+    void deletingObjects()
+    {
+        QFETCH(int, id);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, boxes);
+        QFETCH(bool, deleted);
+        f.conn->exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (12, 8, 1, 0, 'Склад', 'Склад');");
+        TJobForm* w = f.open();
+        f.select(id);
+        for (int a : answers)
+            f.dialogs->answerMessageBox(a);
+        w->DelNode->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.dialogs->messageBoxes().size(), boxes);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from ObjectTree where ID = %1").arg(id)), deleted ? 0 : 1);
+        QCOMPARE(w->ComplectTree->FindNode(id) == nullptr, deleted);
+    }
+
+    void oneNodeLeavesNothingToDelete()
+    {
+        f.init(false);
+        f.conn->exec("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Объекты', '');");
+        TJobForm* w = f.open();
+        QVERIFY(!w->DelNode->isEnabled());
+        QVERIFY(w->AddNode->isEnabled());
+        w->AddNode->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.count("select count(*) from ObjectTree"), 2);
+        QApplication::processEvents();
+        JobFormFixture::idle();
+        QVERIFY(w->DelNode->isEnabled());
+    }
+
+    void theTreePanelCloses()
+    {
+        TJobForm* w = f.open();
+        QVERIFY(w->ComplectVisible());
+        w->btnCloseTreePanel->click();
+        JobFormFixture::idle();
+        QVERIFY(!w->ComplectVisible());
+        QVERIFY(w->TreePanel->isHidden());
+        w->SetComplectVisible(true);
+        JobFormFixture::idle();
+        QVERIFY(!w->TreePanel->isHidden());
+    }
+
+    // --- layout --------------------------------------------------------------------------------------------
+
+    void theStoredItemsComeBack()
+    {
+        TJobForm* w = f.open(QSize(1100, 700));
+        QCOMPARE(w->PropStorageEh1->storedProps().size(), 27);
+        for (const QString& p : w->PropStorageEh1->storedProps())
+            QVERIFY2(w->PropStorageEh1->resolve(p).object, qPrintable(p));
+        f.show(w->TabSheetWork);
+        w->TreeSplit->setSizes({300, 700});
+        auto* split = qobject_cast<QSplitter*>(w->Panel10->parentWidget());
+        split->setSizes({250, 300});
+        JobFormFixture::idle();
+        const int panelHeight = w->Panel10->height();
+        w->gridWork->columnByField("Name_Work")->setWidth(333);
+        w->gridPasport->columnByField("Name")->setWidth(222);
+        w->resize(1000, 650);
+        w->close();
+        JobFormFixture::idle();
+
+        TJobForm* again = f.open(QSize(900, 600));
+        f.show(again->TabSheetWork);
+        QCOMPARE(again->size(), QSize(1000, 650));
+        QCOMPARE(again->TreePanel->width(), 300);
+        QCOMPARE(again->Panel10->height(), panelHeight);
+        QCOMPARE(again->gridWork->columnByField("Name_Work")->width(), 333);
+        QCOMPARE(again->gridPasport->columnByField("Name")->width(), 222);
+    }
+};
+
+QTEST_MAIN(TestJobForm)
+#include "tst_jobform.moc"

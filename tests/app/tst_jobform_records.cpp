@@ -1,0 +1,542 @@
+// The record-table rules every record tab of the job window shares,
+// driven through the works tab, and what the works tab adds to them.
+
+#include "tst_jobform_fixture.h"
+
+#include "framework/BaseGrid.h"
+#include "framework/ZundDBGrid.h"
+
+#include <kit/grid/DbCheckBox.h>
+#include <kit/grid/DbComboBox.h>
+#include <kit/grid/DbDateEdit.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/grid/DbLookupCombo.h>
+#include <kit/grid/DbMemo.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/ui/Application.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QStyleOptionViewItem>
+
+class TestJobFormRecords : public QObject {
+    Q_OBJECT
+
+private:
+    JobFormFixture f;
+
+    // The job window on the works tab of object 3 (two works).
+    TJobForm* onWorks(int object = 3)
+    {
+        TJobForm* w = f.open();
+        f.show(w->TabSheetWork);
+        f.select(object);
+        return w;
+    }
+
+    // The record panel shows the row the grid stands on.
+    void panelFollowsGrid(const char* step)
+    {
+        TJobForm* w = f.form;
+        QVERIFY2(w->dsWork->masterSource() == w->srcWorkView, step);
+        QCOMPARE(JobFormFixture::key(w->dsWork, "ID_Work"), JobFormFixture::key(w->dsWorkView, "ID_Work"));
+        QVERIFY2(JobFormFixture::key(w->dsWork, "ID_Work") > 0, step);
+        QCOMPARE(w->gridWork->currentIndex().row(), w->dsWorkView->recNo() - 1);
+    }
+
+    // Types into an editor as the user does, then leaves it for the grid.
+    void typeInto(QWidget* editor, const QString& text)
+    {
+        editor->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            e->selectAll();
+            if (text.isEmpty())
+                return;
+            // As typed (a keyboard's events do not carry Cyrillic in tests).
+            QInputMethodEvent im;
+            im.setCommitString(text);
+            QApplication::sendEvent(e, &im);
+        }
+    }
+
+    void leaveForGrid()
+    {
+        f.form->gridWork->setFocus(Qt::OtherFocusReason);
+        JobFormFixture::idle();
+    }
+
+    void press(QWidget* target, Qt::Key k)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+        JobFormFixture::idle();
+    }
+
+    int works(int object) { return f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(object)); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(f.initCase()); }
+    void init() { f.init(); }
+    void cleanup() { f.cleanup(); }
+
+    // --- the shared rules -----------------------------------------------------------------------------
+
+    void insertStoresANewWorkAtOnce()
+    {
+        DefaultCurrencyId = 3;
+        TJobForm* w = onWorks();
+        const int before = f.count("select max(ID_Work) from Works");
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        w->Insert->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.count("select max(ID_Work) from Works"), before + 1);
+        const int id = before + 1;
+        QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", id}}), 3);
+        QCOMPARE(f.count("select ICurrency from Works where ID_Work = :id", {{"id", id}}), 3);
+        const QString name = f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString();
+        const QString prefix = TranslateKey("TNS_WORK_NEW") + " ";
+        QVERIFY2(name.startsWith(prefix), qPrintable(name));
+        const QDateTime stamp = QDateTime::fromString(name.mid(prefix.size()), kit::format::shortDateTimeFormat());
+        QVERIFY2(stamp.isValid() && stamp >= started.addSecs(-1), qPrintable(name));
+        // Defaults of the table: active, not committed; nothing else set.
+        QCOMPARE(f.count("select Active + 2 * Commited from Works where ID_Work = :id", {{"id", id}}), 1);
+        QVERIFY(f.scalar("select Summa from Works where ID_Work = :id", {{"id", id}}).isNull());
+        // The grid and the panel stand on it, the name editor has the focus.
+        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), id);
+        panelFollowsGrid("insert");
+        QCOMPARE(QApplication::focusWidget(), w->editWorkName);
+        // Leaving the panel without typing keeps it as it is.
+        leaveForGrid();
+        QCOMPARE(works(3), 3);
+    }
+
+    void aNewRowsKeyIsItsOwn()
+    {
+        TJobForm* w = onWorks();
+        // Another copy of the program stores a work right after ours.
+        f.conn->exec("create trigger OtherUser after insert on Works when new.IObject = 3 begin "
+                     "insert into Works (IObject, Name_Work) values (11, 'other user'); end;");
+        w->Insert->trigger();
+        JobFormFixture::idle();
+        const int ours = f.count("select min(ID_Work) from Works where ID_Work > 12");
+        QVERIFY(f.count("select max(ID_Work) from Works") > ours);
+        QCOMPARE(JobFormFixture::key(w->dsWork, "ID_Work"), ours);
+        QCOMPARE(w->WorkTable->lastNewKey().toInt(), ours);
+        QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", ours}}), 3);
+        panelFollowsGrid("own key");
+    }
+
+    void aFailedNewRowLeavesNothingBehind()
+    {
+        TJobForm* w = onWorks();
+        f.conn->exec("create trigger NoNewWork before insert on Works begin select raise(abort, 'no new works'); end;");
+        const int n = works(3);
+        w->Insert->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.boxTexts().size(), 1);
+        QVERIFY(f.boxTexts().first().contains("no new works"));
+        QCOMPARE(works(3), n);
+        QVERIFY(!w->dsWork->isEditing());
+        panelFollowsGrid("failed insert");
+        QCOMPARE(w->dsWorkView->recordCount(), n);
+    }
+
+    void aNewRowHiddenByAFilterIsShown()
+    {
+        TJobForm* w = onWorks();
+        w->dsWorkView->setFilter("Name_Work = 'Покраска стен'");
+        w->dsWorkView->setFiltered(true);
+        QCOMPARE(w->dsWorkView->recordCount(), 1);
+        w->Insert->trigger();
+        JobFormFixture::idle();
+        QVERIFY(!w->dsWorkView->isFiltered());
+        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), w->WorkTable->lastNewKey().toInt());
+        panelFollowsGrid("filtered");
+    }
+
+    void postKeepsTheRowNumber()
+    {
+        TJobForm* w = onWorks(11);
+        w->dsWorkView->setRecNo(2);
+        JobFormFixture::idle();
+        const int id = JobFormFixture::key(w->dsWorkView, "ID_Work");
+        typeInto(w->editWorkName, QStringLiteral("Замена проводки (O'Brien \"A\")"));
+        leaveForGrid();
+        QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString(),
+                 QStringLiteral("Замена проводки (O'Brien \"A\")"));
+        QCOMPARE(w->dsWorkView->recNo(), 2);
+        panelFollowsGrid("post");
+    }
+
+    void deleteKeepsTheRowNumberOrTheLast_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("after");
+        QTest::newRow("first of two") << 1 << 1;
+        QTest::newRow("last") << 2 << 1;
+    }
+
+    void deleteKeepsTheRowNumberOrTheLast()
+    {
+        QFETCH(int, row);
+        QFETCH(int, after);
+        f.conn->exec("delete from WorkPerson where IWork in (3, 4);");
+        TJobForm* w = onWorks(4);   // works 3 and 4, no work done on them
+        w->dsWorkView->setRecNo(row);
+        JobFormFixture::idle();
+        const int id = JobFormFixture::key(w->dsWorkView, "ID_Work");
+        w->Delete->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.dialogs->messageBoxes().size(), 0);
+        QCOMPARE(f.count("select count(*) from Works where ID_Work = :id", {{"id", id}}), 0);
+        QCOMPARE(w->dsWorkView->recNo(), after);
+        panelFollowsGrid("delete");
+    }
+
+    void gridCellsArePaintedByTheirFlags_data()
+    {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("committed");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("italic");
+        QTest::newRow("not active") << 0 << 1 << QColor(192, 192, 192) << true;
+        QTest::newRow("neither") << 0 << 0 << QColor(192, 192, 192) << true;
+        QTest::newRow("not committed") << 1 << 0 << QColor(Qt::red) << false;
+        QTest::newRow("both") << 1 << 1 << QColor() << false;
+    }
+
+    void gridCellsArePaintedByTheirFlags()
+    {
+        QFETCH(int, active);
+        QFETCH(int, committed);
+        QFETCH(QColor, colour);
+        QFETCH(bool, italic);
+        f.conn->exec(QStringLiteral("update Works set Active = %1, Commited = %2 where ID_Work = 3;").arg(active).arg(committed));
+        TJobForm* w = onWorks(4);
+        for (kit::DataGrid* grid : {static_cast<kit::DataGrid*>(w->gridWork), static_cast<kit::DataGrid*>(w->gridPasport)}) {
+            if (grid == w->gridPasport) {
+                f.show(w->TabSheet1);
+                w->dsPivotSum->setFilter("ID = 3 and TableName = 'WorkView'");
+                w->dsPivotSum->setFiltered(true);
+                if (!active)
+                    continue;   // the summary holds active rows only
+            }
+            int row = 0;
+            kit::Field* key = grid->dataSet()->fieldByName(grid == w->gridWork ? "ID_Work" : "ID");
+            while (grid->dataSet()->valueAt(row, key->index()).toInt() != 3)
+                ++row;
+            QStyleOptionViewItem option;
+            const QColor plain = option.palette.color(QPalette::Text);
+            grid->paintCellOption(grid->model()->index(row, 1), option);
+            QCOMPARE(option.palette.color(QPalette::Text), colour.isValid() ? colour : plain);
+            QCOMPARE(option.font.italic(), italic);
+        }
+    }
+
+    void copyingRowsToAnotherObject()
+    {
+        // Three works: 1, 2 and a third one.
+        f.conn->exec("insert into Works (IObject, Name_Work, UnitPrice, Units, Summa, BeginDate) values (3, 'Третья', 7, 2, 14, '2024-01-02');");
+        TJobForm* w = onWorks(3);
+        QCOMPARE(w->dsWorkView->recordCount(), 3);
+        // Nothing selected: nothing to copy.
+        emit w->gridWork->mouseReleased(Qt::LeftButton, {}, {});
+        JobFormFixture::idle();
+        QVERIFY(w->PendingCopySql.isEmpty());
+        QVERIFY(!w->CopyToNode->isEnabled());
+        w->gridWork->setFocus(Qt::OtherFocusReason);
+        for (int r = 0; r < 3; ++r)
+            w->gridWork->selectRow(r, true);
+        emit w->gridWork->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
+        JobFormFixture::idle();
+        QVERIFY(!w->PendingCopySql.isEmpty());
+        QVERIFY(w->CopyToNode->isEnabled());
+        // Leaving the grid drops the selection, not the statement.
+        w->ComplectTree->setFocus();
+        JobFormFixture::idle();
+        QVERIFY(w->gridWork->selectedRowNumbers().isEmpty());
+        QVERIFY(w->CopyToNode->isEnabled());
+
+        f.select(11);
+        const int before = works(11);
+        w->CopyToNode->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(works(11), before + 3);
+        QCOMPARE(works(3), 3);
+        QCOMPARE(f.count("select count(*) from Works where IObject = 11 and Name_Work = 'Третья' and UnitPrice = 7 "
+                         "and Units is null and Summa is null and BeginDate is null"),
+                 1);
+        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_QUERY_COMPLETED")});
+        QVERIFY(w->PendingCopySql.isEmpty());
+        QVERIFY(!w->CopyToNode->isEnabled());
+        QCOMPARE(w->dsWorkView->recordCount(), before + 3);
+        panelFollowsGrid("copy");
+    }
+
+    void keysActOnTheShownTabsRecordOnly()
+    {
+        TJobForm* w = onWorks();
+        const int n = works(3);
+        press(w->gridWork, Qt::Key_Insert);
+        QCOMPARE(works(3), n + 1);
+        // The people list and the summary leave the keys alone.
+        f.show(w->TabSheetPersonalPay);
+        const int pays = f.count("select count(*) from Pays");
+        press(w->GridPersonal, Qt::Key_Delete);
+        press(w->GridPersonal, Qt::Key_Insert);
+        QCOMPARE(f.count("select count(*) from Pays"), pays);
+        f.show(w->TabSheet1);
+        QVERIFY(!w->InsertSource);
+        const int all = f.count("select count(*) from Works");
+        press(w->gridPasport, Qt::Key_Insert);
+        press(w->gridPasport, Qt::Key_Delete);
+        QCOMPARE(f.count("select count(*) from Works"), all);
+        QCOMPARE(f.dialogs->messageBoxes().size(), 0);
+    }
+
+    void withoutAnObjectNothingIsInserted()
+    {
+        f.init(false);   // an empty tree
+        TJobForm* w = f.open();
+        f.show(w->TabSheetWork);
+        QVERIFY(!w->Insert->isEnabled());
+        w->PendingCopySql = QStringLiteral("select %d;");
+        JobFormFixture::idle();
+        QVERIFY(!w->CopyToNode->isEnabled());
+        press(w->gridWork, Qt::Key_Insert);
+        QCOMPARE(f.count("select count(*) from Works"), 0);
+    }
+
+    void leavingATabSavesWhatWasTyped()
+    {
+        TJobForm* w = onWorks();
+        const int id = JobFormFixture::key(w->dsWork, "ID_Work");
+        typeInto(w->editWorkName, QStringLiteral("Типа новое"));
+        QVERIFY(w->FormPanel->selectPage(w->TabSheetIncom));
+        JobFormFixture::idle();
+        QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString(),
+                 QStringLiteral("Типа новое"));
+
+        // A post the database refuses keeps the tab and the text.
+        f.show(w->TabSheetWork);
+        f.conn->exec("create trigger NoEdit before update on Works begin select raise(abort, 'locked'); end;");
+        typeInto(w->editWorkName, QStringLiteral("Не сохранится"));
+        f.dialogs->clearCalls();
+        QVERIFY(!w->FormPanel->selectPage(w->TabSheetIncom));
+        JobFormFixture::idle();
+        QCOMPARE(w->FormPanel->activePage(), w->TabSheetWork);
+        QCOMPARE(f.boxTexts().size(), 1);
+        QVERIFY(w->dsWork->isEditing());
+        QCOMPARE(w->dsWork->fieldByName("Name_Work")->asString(), QStringLiteral("Не сохранится"));
+    }
+
+    void listsComeBackToTheirRow()
+    {
+        TJobForm* w = onWorks();
+        QVERIFY(w->dsPersonals->locate("ID_Person", 4));
+        w->FormActivate();
+        QCOMPARE(JobFormFixture::key(w->dsPersonals, "ID_Person"), 4);
+    }
+
+    // --- the works tab ---------------------------------------------------------------------------------------
+
+    void theWorksGridAndPanel()
+    {
+        TJobForm* w = onWorks();
+        QStringList fields;
+        for (kit::GridColumn* c : w->gridWork->columns())
+            fields << c->fieldName();
+        QCOMPARE(fields, (QStringList{"Title", "Name_Work", "BeginDate", "EndDate", "PersonAmountU", "PersonAmountH",
+                                      "UnitPrice", "Units", "UnitWhat", "Summa", "Name_Currency", "Comments",
+                                      "Active", "Commited"}));
+        QVERIFY(!w->gridWork->columnByField("Title")->isVisible());
+        QCOMPARE(w->gridWork->columnByField("PersonAmountH")->title(), TranslateKey("TNS_WORK_PERSONAMOUNT"));
+        QVERIFY(w->gridWork->multiSelect());
+        QVERIFY(!w->gridWork->filterRowVisible());
+        QCOMPARE(w->labWorkSumma->text(), TranslateKey("TNS_WORK_SUMMA"));
+        QCOMPARE(w->editWorkActive->text(), TranslateKey("TNS_ACTIVE"));
+        QCOMPARE(w->editWorkComm->text(), TranslateKey("TNS_COMMITED"));
+        QCOMPARE(w->btnSame->defaultAction(), w->WorkDup);
+        QCOMPARE(w->WorkDup->text(), TranslateKey("TNS_BUTTON_SAME"));
+        QCOMPARE(w->editWorkCur->text(), QStringLiteral("Доллар"));
+        QCOMPARE(w->editWorkNameWork->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
+        // The long editors keep equal margins when the window narrows.
+        w->resize(1000, 700);
+        JobFormFixture::idle();
+        for (QWidget* e : {static_cast<QWidget*>(w->editWorkName), static_cast<QWidget*>(w->editWorkComments)})
+            QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxWorkForm->viewport()->width());
+    }
+
+    void theSum_data()
+    {
+        QTest::addColumn<QVariant>("units");
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("exact decimals") << QVariant(2.01) << QVariant(0.5) << qint64(101);
+        QTest::newRow("empty volume") << QVariant() << QVariant(25.0) << qint64(0);
+        QTest::newRow("half away from zero") << QVariant(-0.01) << QVariant(0.5) << qint64(-1);
+        QTest::newRow("large") << QVariant(12345678.91) << QVariant(1000.0) << qint64(1234567891000);
+    }
+
+    void theSum()
+    {
+        QFETCH(QVariant, units);
+        QFETCH(QVariant, price);
+        QFETCH(qint64, cents);
+        QCOMPARE(TJobForm::ProductCents(units, price), cents);
+    }
+
+    void calculatingTheSum()
+    {
+        TJobForm* w = onWorks();
+        const int id = JobFormFixture::key(w->dsWork, "ID_Work");
+        JobFormFixture::idle();
+        QVERIFY(!w->CountSumWork->isEnabled());
+        typeInto(w->editWorkAmount, QStringLiteral("2.01"));
+        typeInto(w->editWorkCost, QStringLiteral("0.5"));
+        typeInto(w->editWorkSumma, QString());
+        JobFormFixture::idle();
+        QVERIFY(w->CountSumWork->isEnabled());
+        w->btnWorkCount->click();
+        JobFormFixture::idle();
+        QCOMPARE(f.scalar("select Summa from Works where ID_Work = :id", {{"id", id}}).toDouble(), 1.01);
+        QVERIFY(!w->dsWork->isEditing());
+        // Letters in a number editor: the kit's message, nothing stored.
+        typeInto(w->editWorkAmount, QStringLiteral("abc"));
+        leaveForGrid();
+        QCOMPARE(f.boxTexts().size(), 1);
+        QVERIFY(w->dsWork->isEditing() || w->editWorkAmount->isModified());
+        QCOMPARE(f.scalar("select Units from Works where ID_Work = :id", {{"id", id}}).toDouble(), 2.01);
+    }
+
+    void deletingAWork_data()
+    {
+        QTest::addColumn<int>("work");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("no work done on it") << 1 << QList<int>{} << true;
+        QTest::newRow("work done, Yes") << 2 << QList<int>{kit::IDYES} << true;
+        QTest::newRow("work done, No") << 2 << QList<int>{kit::IDNO} << false;
+    }
+
+    void deletingAWork()
+    {
+        QFETCH(int, work);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, gone);
+        f.conn->exec("delete from WorkPerson where IWork = 1;");
+        const int done = f.count("select count(*) from WorkPerson where IWork = :w", {{"w", work}});
+        TJobForm* w = onWorks();
+        QVERIFY(w->dsWorkView->locate("ID_Work", work));
+        JobFormFixture::idle();
+        for (int a : answers)
+            f.dialogs->answerMessageBox(a);
+        w->Delete->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.dialogs->messageBoxes().size(), int(answers.size()));
+        QCOMPARE(f.count("select count(*) from Works where ID_Work = :w", {{"w", work}}), gone ? 0 : 1);
+        QCOMPARE(f.count("select count(*) from WorkPerson where IWork = :w", {{"w", work}}), gone ? 0 : done);
+        panelFollowsGrid("delete");
+    }
+
+    void aRefusedDeleteKeepsTheWorkDone()
+    {
+        f.conn->exec("create trigger KeepWorks before delete on Works begin select raise(abort, 'kept'); end;");
+        TJobForm* w = onWorks();
+        QVERIFY(w->dsWorkView->locate("ID_Work", 2));
+        JobFormFixture::idle();
+        f.dialogs->answerMessageBox(kit::IDYES);
+        w->Delete->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.count("select count(*) from Works where ID_Work = 2"), 1);
+        QCOMPARE(f.count("select count(*) from WorkPerson where IWork = 2"), 2);
+    }
+
+    void duplicatingAWork()
+    {
+        TJobForm* w = onWorks();
+        QVERIFY(w->dsWorkView->locate("ID_Work", 1));
+        JobFormFixture::idle();
+        QVERIFY(w->WorkDup->isEnabled());
+        w->btnSame->click();
+        JobFormFixture::idle();
+        const int copy = f.count("select max(ID_Work) from Works");
+        QCOMPARE(works(3), 3);
+        QCOMPARE(f.count("select count(*) from Works w join Works o on o.ID_Work = 1 where w.ID_Work = :c "
+                         "and w.Name_Work = o.Name_Work and w.IObject = 3 and w.UnitPrice = o.UnitPrice "
+                         "and w.ICurrency = o.ICurrency and w.BeginDate is null and w.Units is null and w.Summa is null",
+                         {{"c", copy}}),
+                 1);
+        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), copy);
+        panelFollowsGrid("duplicate");
+        // Nothing to duplicate on an object without works.
+        f.select(1);
+        QVERIFY(w->dsWorkView->isEmpty());
+        QVERIFY(!w->WorkDup->isEnabled());
+    }
+
+    void showAllWorks()
+    {
+        TJobForm* w = onWorks();
+        w->cbShowAllWork->click();
+        JobFormFixture::idle();
+        QCOMPARE(w->dsWorkView->recordCount(), f.count("select count(*) from Works"));
+        QVERIFY(w->gridWork->columnByField("Title")->isVisible());
+        // A work of another object keeps its object when saved here.
+        QVERIFY(w->dsWorkView->locate("ID_Work", 12));
+        JobFormFixture::idle();
+        panelFollowsGrid("show all");
+        typeInto(w->editWorkName, QStringLiteral("Замена проводки, этап 2"));
+        leaveForGrid();
+        QCOMPARE(f.count("select IObject from Works where ID_Work = 12"), 11);
+        QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = 12").toString(),
+                 QStringLiteral("Замена проводки, этап 2"));
+        // A new one goes to the selected object and the grid stands on it.
+        w->Insert->trigger();
+        JobFormFixture::idle();
+        const int id = w->WorkTable->lastNewKey().toInt();
+        QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", id}}), 3);
+        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), id);
+        panelFollowsGrid("new with show all");
+        w->cbShowAllWork->click();
+        JobFormFixture::idle();
+        QCOMPARE(w->dsWorkView->recordCount(), works(3));
+        QVERIFY(!w->gridWork->columnByField("Title")->isVisible());
+        panelFollowsGrid("own again");
+    }
+
+    void movingBetweenObjects()
+    {
+        TJobForm* w = onWorks();
+        for (int object : {4, 11, 3, 10}) {
+            f.select(object);
+            QCOMPARE(w->dsWorkView->recordCount(), works(object));
+            panelFollowsGrid("object");
+        }
+        f.select(1);
+        QVERIFY(w->dsWorkView->isEmpty());
+        QVERIFY(w->dsWork->isEmpty());
+    }
+
+    void theUnitList()
+    {
+        for (int i = 0; i < 120; ++i)
+            f.conn->exec("insert into Works (IObject, UnitWhat) values (11, :u);", {{"u", QStringLiteral("ед%1").arg(i, 3, 10, QChar('0'))}});
+        TJobForm* w = onWorks();
+        w->editWorkUnit->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->editWorkUnit->items().size(), 100);
+        QVERIFY(w->editWorkUnit->items().contains(QStringLiteral("ед000")));
+        // The sum editor's hint is its text.
+        w->editWorkSumma->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->editWorkSumma->toolTip(), w->editWorkSumma->text());
+    }
+};
+
+QTEST_MAIN(TestJobFormRecords)
+#include "tst_jobform_records.moc"
