@@ -713,6 +713,12 @@ void TMainForm::FormShow()
             OpenMaterialExecute();
             OpenJobExecute();
             CascadeChildren();
+            // The job window on top takes the rest of the working area, so
+            // that its tabs and record panels show without scrolling.
+            if (QMdiSubWindow* top = ClientArea->activeSubWindow()) {
+                const QRect area = ClientArea->viewport()->rect();
+                top->resize(top->size().expandedTo(area.size() - QSize(top->x(), top->y())));
+            }
         }
     } catch (...) {
         // A failed upgrade ends the showing steps, not the run.

@@ -513,9 +513,12 @@ void TBaseForm::CheckAccess(QObject*, const QString& letter, bool& allow)
 
 TOnCheckAccess TBaseForm::CheckAccessHandler()
 {
-    QPointer<TBaseForm> self(this);
-    return [self](QObject* sender, const QString& letter, bool& allow) {
-        if (self)
+    // A data set may still ask while the window is taken down (an editor
+    // losing the focus): the token tells it the form is gone.
+    std::weak_ptr<bool> alive = m_alive;
+    TBaseForm* self = this;
+    return [alive, self](QObject* sender, const QString& letter, bool& allow) {
+        if (!alive.expired())
             self->CheckAccess(sender, letter, allow);
     };
 }

@@ -301,4 +301,6 @@ private:
     int m_listColumn = -1;
     int m_buttonWidth = 80;
     QString m_lastStatus;
+    // Expires when the base part of the window is destroyed.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -412,6 +412,12 @@ void DbLookupCombo::pickKey(const QVariant& key)
         showKey(key);
         return;
     }
+    // The box reports the row it already shows again when it loses the
+    // focus: nothing to write, so no edit is started (and no right asked).
+    if (Field* f = field(); f && !isNullValue(key) && !f->isNull() && f->value() == key) {
+        refresh();
+        return;
+    }
     if (!beginEdit())
         return;
     try {
