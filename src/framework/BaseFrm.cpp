@@ -518,7 +518,10 @@ TOnCheckAccess TBaseForm::CheckAccessHandler()
     std::weak_ptr<bool> alive = m_alive;
     TBaseForm* self = this;
     return [alive, self](QObject* sender, const QString& letter, bool& allow) {
-        if (!alive.expired())
+        // Nothing is written once the window is gone.
+        if (alive.expired())
+            allow = false;
+        else
             self->CheckAccess(sender, letter, allow);
     };
 }

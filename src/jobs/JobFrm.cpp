@@ -204,9 +204,13 @@ void TJobForm::FormCreate()
     BindGrids();
     BindCheckAccess();
     {
-        QPointer<TJobForm> self(this);
-        dsObjectTree->OnCheckAccess = [self](QObject* s, const QString& l, bool& allow) {
-            if (self)
+        std::weak_ptr<bool> alive = m_jobAlive;
+        TJobForm* self = this;
+        dsObjectTree->OnCheckAccess = [alive, self](QObject* s, const QString& l, bool& allow) {
+            // The tree may still ask while the window is taken down.
+            if (alive.expired())
+                allow = false;
+            else
                 self->TreeCheckAccess(s, l, allow);
         };
         // The lookup lists are the record panels' reference lists: reading

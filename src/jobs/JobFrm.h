@@ -464,6 +464,8 @@ private:
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
     QList<TZundDBGrid*> m_paintedGrids;
     bool m_closing = false;
+    // Expires with this part of the window (see the tree's rights handler).
+    std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);
     bool m_shown = false;   // the first showing has run
 
     // --- the personnel tabs ---
