@@ -227,6 +227,12 @@ public:
     // Units times price in exact cents: each factor rounded to cents, the
     // product rounded half away from zero; empty counts as 0.
     static qint64 ProductCents(const QVariant& units, const QVariant& price);
+    // Summa of the record := units times price, in exact cents, posted.
+    void CountSum(kit::DataSet* ds, const char* units, const char* price);
+    // Deletes the row (deleteRow with :id) and the rows of dependentTable
+    // whose dependentColumn is id, together or not at all.
+    void DeleteWithDependents(kit::DataSet* ds, const QString& dependentTable,
+                              const QString& dependentColumn, const QString& deleteRow, int id);
 
     // --- the supply and consumption tabs (JobFrmSupply.cpp, JobFrmRasMat.cpp,
     //     JobFrmMatPivot.cpp) --------------------------------------------------------------

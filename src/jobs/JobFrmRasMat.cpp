@@ -176,16 +176,5 @@ void TJobForm::CountSumRasMatUpdate()
 
 void TJobForm::CountSumRasMatExecute()
 {
-    if (!dsRasMat->isActive() || dsRasMat->isEmpty())
-        return;
-    if (!dsRasMat->isEditing())
-        dsRasMat->edit();
-    // What the editors hold but have not written yet counts.
-    dsRasMat->updateRecord();
-    const qint64 cents = ProductCents(dsRasMat->fieldByName(QStringLiteral("Amount"))->value(),
-                                      dsRasMat->fieldByName(QStringLiteral("UnitPrice"))->value());
-    // Whole cents are exact once the field rounds to its two places.
-    dsRasMat->fieldByName(QStringLiteral("Summa"))->setValue(double(cents) / 100.0);
-    if (dsRasMat->isEditing())
-        dsRasMat->post();
+    CountSum(dsRasMat, "Amount", "UnitPrice");
 }

@@ -259,22 +259,9 @@ void TJobForm::dsSupplyBeforeDelete()
                       TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) !=
         kit::IDYES)
         kit::abort();
-    // The supply and what was drawn on it go together or not at all; the
-    // data set's own delete then finds the row gone.
-    kit::Connection* c = dsSupply->connection();
-    c->exec(QStringLiteral("savepoint SupplyDelete;"));
-    try {
-        DeleteWhere(QStringLiteral("RasMat"), QStringLiteral("ISupply"), id);
-        c->exec(QStringLiteral("delete from [Supply] where ID_Supply = :id;"), {{QStringLiteral("id"), id}});
-        c->exec(QStringLiteral("release SupplyDelete;"));
-    } catch (...) {
-        try {
-            c->exec(QStringLiteral("rollback to SupplyDelete;"));
-            c->exec(QStringLiteral("release SupplyDelete;"));
-        } catch (...) {
-        }
-        throw;
-    }
+    // The supply and what was drawn on it go together or not at all.
+    DeleteWithDependents(dsSupply, QStringLiteral("RasMat"), QStringLiteral("ISupply"),
+                         QStringLiteral("delete from [Supply] where ID_Supply = :id;"), id);
 }
 
 // --- the sum ------------------------------------------------------------------------------------------
@@ -286,18 +273,7 @@ void TJobForm::CountSumSupplyUpdate()
 
 void TJobForm::CountSumSupplyExecute()
 {
-    if (!dsSupply->isActive() || dsSupply->isEmpty())
-        return;
-    if (!dsSupply->isEditing())
-        dsSupply->edit();
-    // What the editors hold but have not written yet counts.
-    dsSupply->updateRecord();
-    const qint64 cents = ProductCents(dsSupply->fieldByName(QStringLiteral("Amount"))->value(),
-                                      dsSupply->fieldByName(QStringLiteral("UnitPrice"))->value());
-    // Whole cents are exact once the field rounds to its two places.
-    dsSupply->fieldByName(QStringLiteral("Summa"))->setValue(double(cents) / 100.0);
-    if (dsSupply->isEditing())
-        dsSupply->post();
+    CountSum(dsSupply, "Amount", "UnitPrice");
 }
 
 // --- duplicate and issue -------------------------------------------------------------------------------

@@ -27,15 +27,6 @@
 
 namespace {
 
-QString centsText(qint64 cents)
-{
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
-}
-
 // Keeps the long editors of a record panel at equal margins on both sides
 // as the panel's width changes.
 class WidthFollower : public QObject {
@@ -177,17 +168,7 @@ void TJobForm::CountSumWorkPersonUpdate()
 
 void TJobForm::CountSumWorkPersonExecute()
 {
-    if (!dsWorkPerson->isActive() || dsWorkPerson->isEmpty())
-        return;
-    if (!dsWorkPerson->isEditing())
-        dsWorkPerson->edit();
-    // What the editors hold but have not written yet counts.
-    dsWorkPerson->updateRecord();
-    const qint64 cents = ProductCents(dsWorkPerson->fieldByName(QStringLiteral("Amount"))->value(),
-                                      dsWorkPerson->fieldByName(QStringLiteral("Cost"))->value());
-    dsWorkPerson->fieldByName(QStringLiteral("Summa"))->setAsString(centsText(cents));
-    if (dsWorkPerson->isEditing())
-        dsWorkPerson->post();
+    CountSum(dsWorkPerson, "Amount", "Cost");
 }
 
 // --- duplicate --------------------------------------------------------------------------------------------

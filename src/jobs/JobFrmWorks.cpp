@@ -12,6 +12,7 @@
 #include "shared/Translation.h"
 
 #include <kit/data/Connection.h>
+#include <kit/ui/Application.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbCheckBox.h>
@@ -207,19 +208,28 @@ void TJobForm::dsWorkBeforeDelete()
                       TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) !=
         kit::IDYES)
         kit::abort();
-    // The work and the work done on it go together or not at all; the data
-    // set's own delete then finds the row gone.
-    kit::Connection* c = dsWork->connection();
-    c->exec(QStringLiteral("savepoint WorkDelete;"));
+    // The work and the work done on it go together or not at all.
+    DeleteWithDependents(dsWork, QStringLiteral("WorkPerson"), QStringLiteral("IWork"),
+                         QStringLiteral("delete from [Works] where ID_Work = :id;"), id);
+}
+
+void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& dependentTable,
+                                    const QString& dependentColumn, const QString& deleteRow, int id)
+{
+    // The data set's own delete then finds the row gone.
+    kit::Connection* c = ds->connection();
+    c->exec(QStringLiteral("savepoint DeleteWithDependents;"));
     try {
-        DeleteWhere(QStringLiteral("WorkPerson"), QStringLiteral("IWork"), id);
-        c->exec(QStringLiteral("delete from [Works] where ID_Work = :id;"), {{QStringLiteral("id"), id}});
-        c->exec(QStringLiteral("release WorkDelete;"));
+        DeleteWhere(dependentTable, dependentColumn, id);
+        c->exec(deleteRow, {{QStringLiteral("id"), id}});
+        c->exec(QStringLiteral("release DeleteWithDependents;"));
     } catch (...) {
         try {
-            c->exec(QStringLiteral("rollback to WorkDelete;"));
-            c->exec(QStringLiteral("release WorkDelete;"));
+            c->exec(QStringLiteral("rollback to DeleteWithDependents;"));
+            c->exec(QStringLiteral("release DeleteWithDependents;"));
         } catch (...) {
+            // The first error is the one the user sees; this one is logged.
+            kit::logException(QStringLiteral("rolling back a delete"));
         }
         throw;
     }
@@ -234,19 +244,24 @@ void TJobForm::CountSumWorkUpdate()
                                  !dsWork->isEmpty());
 }
 
+void TJobForm::CountSum(kit::DataSet* ds, const char* units, const char* price)
+{
+    if (!ds->isActive() || ds->isEmpty())
+        return;
+    if (!ds->isEditing())
+        ds->edit();
+    // What the editors hold but have not written yet counts.
+    ds->updateRecord();
+    const qint64 cents = ProductCents(ds->fieldByName(QLatin1String(units))->value(),
+                                      ds->fieldByName(QLatin1String(price))->value());
+    ds->fieldByName(QStringLiteral("Summa"))->setAsString(centsText(cents));
+    if (ds->isEditing())
+        ds->post();
+}
+
 void TJobForm::CountSumWorkExecute()
 {
-    if (!dsWork->isActive() || dsWork->isEmpty())
-        return;
-    if (!dsWork->isEditing())
-        dsWork->edit();
-    // What the editors hold but have not written yet counts.
-    dsWork->updateRecord();
-    const qint64 cents = ProductCents(dsWork->fieldByName(QStringLiteral("Units"))->value(),
-                                      dsWork->fieldByName(QStringLiteral("UnitPrice"))->value());
-    dsWork->fieldByName(QStringLiteral("Summa"))->setAsString(centsText(cents));
-    if (dsWork->isEditing())
-        dsWork->post();
+    CountSum(dsWork, "Units", "UnitPrice");
 }
 
 // --- duplicate and copy ----------------------------------------------------------------------------------
