@@ -22,6 +22,7 @@
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/IdleUpdates.h>
+#include <kit/ui/NarrowPanel.h>
 #include <kit/ui/PageControl.h>
 #include <kit/ui/TabSheet.h>
 
@@ -52,6 +53,11 @@ TJobForm::TJobForm(QWidget* parent) : TBaseForm(parent)
     CreatePersonalTabs();
     CreateIncomTab();
     CreateRecordTables();
+    // The record panels close up on a narrow window instead of scrolling
+    // sideways; attached last, so the long editors are stretched after.
+    for (QScrollArea* a : {ScrollBoxWorkForm, ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm,
+                           ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
+        new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
     // A working size; the frame bounds it by the main window's working area

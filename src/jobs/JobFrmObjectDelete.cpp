@@ -27,34 +27,6 @@ const char* const ObjectRowStatements[] = {
     "delete from Incom where IObject = %d;",
 };
 
-// A savepoint nests inside a transaction that may already run; undone
-// unless committed.
-class DeleteTransaction {
-public:
-    explicit DeleteTransaction(kit::Connection* c) : m_c(c) { m_c->exec(QStringLiteral("savepoint ObjectDelete;")); }
-    DeleteTransaction(const DeleteTransaction&) = delete;
-    DeleteTransaction& operator=(const DeleteTransaction&) = delete;
-    void commit()
-    {
-        m_c->exec(QStringLiteral("release ObjectDelete;"));
-        m_done = true;
-    }
-    ~DeleteTransaction()
-    {
-        if (m_done)
-            return;
-        try {
-            m_c->exec(QStringLiteral("rollback to ObjectDelete;"));
-            m_c->exec(QStringLiteral("release ObjectDelete;"));
-        } catch (...) {
-        }
-    }
-
-private:
-    kit::Connection* m_c;
-    bool m_done = false;
-};
-
 bool askYesNo(const QString& text)
 {
     return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) ==
@@ -106,18 +78,20 @@ void TJobForm::DeleteObjectRows(int objectId)
     bool rowRemoved = false;
     dsObjectTree->disableControls();
     try {
-        DeleteTransaction transaction(c);
-        for (const char* sql : ObjectRowStatements)
-            QueryField(FormatText(QLatin1String(sql), {objectId}), QString(), true);
-        // The object's own row through the tree's data set, so that what it
-        // holds stays what is stored.
-        if (dsObjectTree->locate(QStringLiteral("ID"), objectId)) {
-            dsObjectTree->deleteRecord();
-            rowRemoved = true;
-        } else {
-            c->exec(QStringLiteral("delete from ObjectTree where ID = :id;"), {{QStringLiteral("id"), objectId}});
-        }
-        transaction.commit();
+        // All or nothing; a busy database is waited for before the first
+        // row goes, and Retry runs the whole again.
+        c->writeTransaction([&] {
+            for (const char* sql : ObjectRowStatements)
+                QueryField(FormatText(QLatin1String(sql), {objectId}), QString(), true);
+            // The object's own row through the tree's data set, so that what
+            // it holds stays what is stored.
+            if (dsObjectTree->locate(QStringLiteral("ID"), objectId)) {
+                dsObjectTree->deleteRecord();
+                rowRemoved = true;
+            } else {
+                c->exec(QStringLiteral("delete from ObjectTree where ID = :id;"), {{QStringLiteral("id"), objectId}});
+            }
+        });
     } catch (...) {
         // The commit itself failed: the row the data set dropped is back.
         if (rowRemoved)

@@ -218,21 +218,10 @@ void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& dependentTa
 {
     // The data set's own delete then finds the row gone.
     kit::Connection* c = ds->connection();
-    c->exec(QStringLiteral("savepoint DeleteWithDependents;"));
-    try {
+    c->writeTransaction([&] {
         DeleteWhere(dependentTable, dependentColumn, id);
         c->exec(deleteRow, {{QStringLiteral("id"), id}});
-        c->exec(QStringLiteral("release DeleteWithDependents;"));
-    } catch (...) {
-        try {
-            c->exec(QStringLiteral("rollback to DeleteWithDependents;"));
-            c->exec(QStringLiteral("release DeleteWithDependents;"));
-        } catch (...) {
-            // The first error is the one the user sees; this one is logged.
-            kit::logException(QStringLiteral("rolling back a delete"));
-        }
-        throw;
-    }
+    });
 }
 
 // --- the sum ------------------------------------------------------------------------------------------

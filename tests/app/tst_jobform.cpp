@@ -17,6 +17,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
 
@@ -463,6 +465,38 @@ private Q_SLOTS:
     }
 
     // --- layout --------------------------------------------------------------------------------------------
+
+    // The window a first run gives on a 1280x800 screen: no record panel
+    // scrolls sideways, and none of its controls overlaps another.
+    void recordPanelsFitANarrowWindow()
+    {
+        TJobForm* w = f.open(QSize(1060, 570));
+        const std::pair<kit::TabSheet*, QScrollArea*> tabs[] = {
+            {w->TabSheetWork, w->ScrollBoxWorkForm},
+            {w->TabSheetSupply, w->ScrollBoxSupplyForm},
+            {w->TabSheetRasMat, w->ScrollBoxRasMatForm},
+            {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
+            {w->TabSheetPersonalPay, w->ScrollBoxPersonalPayForm},
+            {w->TabSheetIncom, w->ScrollBoxIncomForm}};
+        for (const auto& [sheet, area] : tabs) {
+            f.show(sheet);
+            JobFormFixture::idle();
+            const QString name = area->objectName();
+            QVERIFY2(area->viewport()->width() < 760, qPrintable(name));
+            QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(name + QStringLiteral(" %1 < %2").arg(area->viewport()->width()).arg(area->widget()->minimumWidth())));
+            QList<QWidget*> controls;
+            for (QObject* o : area->widget()->children())
+                if (auto* c = qobject_cast<QWidget*>(o); c && !qobject_cast<QLabel*>(c) && c->isVisibleTo(area))
+                    controls << c;
+            for (QWidget* a : controls) {
+                QVERIFY2(a->geometry().right() < area->viewport()->width(), qPrintable(a->objectName()));
+                for (QWidget* b : controls)
+                    QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                             qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+            }
+        }
+    }
 
     void theStoredItemsComeBack()
     {
