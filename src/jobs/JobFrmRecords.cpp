@@ -4,6 +4,7 @@
 
 #include "jobs/JobFrm.h"
 
+#include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
@@ -13,6 +14,7 @@
 
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/PageControl.h>
 #include <kit/ui/TabSheet.h>
@@ -114,6 +116,12 @@ void TJobForm::CopyToNodeExecute()
         return;
     QString sql = PendingCopySql;
     sql.replace(QStringLiteral("%d"), QString::number(target));
+    // Asked here, not only by the statement: a refused one writes nothing
+    // and returns quietly, which must not be reported as done.
+    bool allow = true;
+    CheckAccess(this, TZundADOQuery::OperationLetter(sql), allow);
+    if (!allow)
+        kit::abort();
     QueryField(sql, QString(), true);
     PendingCopySql.clear();
     // The tab shown reads its rows again (on the material tab, its sub-tab).

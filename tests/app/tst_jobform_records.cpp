@@ -277,6 +277,25 @@ private Q_SLOTS:
         panelFollowsGrid("copy");
     }
 
+    void aRefusedCopyIsNotReportedDone()
+    {
+        f.useRole({{0, "R"}, {2, "RE"}});
+        TJobForm* w = onWorks(3);
+        w->gridWork->setFocus(Qt::OtherFocusReason);
+        w->gridWork->selectRow(0, true);
+        emit w->gridWork->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
+        JobFormFixture::idle();
+        QVERIFY(!w->PendingCopySql.isEmpty());
+        f.select(11);
+        QVERIFY(w->CopyToNode->isEnabled());
+        const int before = works(11);
+        f.dialogs->clearCalls();
+        w->CopyToNode->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(works(11), before);
+    }
+
     void keysActOnTheShownTabsRecordOnly()
     {
         TJobForm* w = onWorks();

@@ -2,15 +2,19 @@
 // start there, tried by a role holding each rights string. An attempt either
 // succeeds because its letter is held, or is refused with TNS_NO_ACCESS (or,
 // without any right, the tab is covered and nothing speaks), and after a
-// refusal every table holds what it held before.
+// refusal every table holds what it held before. The job window's tree shows
+// what the table holds after every attempt.
 //
-// A tab is one entry of referenceTabs() or jobTabs(); its rows follow from
-// the parts it names.
+// A tab is one entry of referenceTabs(), jobTabs() or accessTabs(); its rows
+// follow from the parts it names. The object tree is judged by the tab shown
+// beside it; its rows are treeTabs(), on a window of their own whose
+// tree is read again before every attempt.
 
 #include "RightsMatrixSupport.h"
 
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
+#include "access/ui/AccessFrm.h"
 #include "app/MainForm.h"
 #include "database/UpgradeDatabase.h"
 #include "framework/BaseFrm.h"
@@ -26,18 +30,23 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DataGridModel.h>
+#include <kit/grid/DbLookupCombo.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/IdleUpdates.h>
 #include <kit/ui/PageControl.h>
 #include <kit/ui/TabSheet.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -45,9 +54,23 @@
 #include <QToolButton>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// How the user gives a command.
+enum class Gesture {
+    Trigger,      // its action
+    Type,         // a letter typed into the editor `focus`, then the focus leaves
+    Pick,         // another row of the look-up list `focus` chosen, then the focus leaves
+    Click,        // its button (`action`) on the cell of grid `focus` in column `cell`
+    DoubleClick,  // on the cell of grid `focus` in column `cell`
+    Key,          // `key` pressed in `focus`
+    Rename,       // the object's caption edited in the tree (F2, a name, Enter)
+    Drop,         // the object dragged onto another folder of the tree
+    Expand,       // a collapsed folder of the tree opened
+};
 
 // A write command of a tab: its action, the letter it needs, and what comes
 // before it (an editor to focus, or rows picked for copying).
@@ -57,11 +80,18 @@ struct Command {
     const char* letter;
     const char* focus = nullptr;        // editor that must hold the focus
     const char* copyFrom = nullptr;     // grid whose selected rows are copied
+    Gesture gesture = Gesture::Trigger;
+    const char* cell = nullptr;
+    int key = 0;
+    bool quiet = false;                 // refused without a word, by design
 };
+
+// A window that keeps its own rights, whatever the role holds.
+constexpr int kNoTarget = -1;
 
 struct Tab {
     const char* sheet;                  // the tab sheet
-    int target;
+    int target;                         // kNoTarget: the role's rights on every target are set
     const char* grid = nullptr;         // where the keys and the cell editor go
     const char* record = nullptr;       // the data set the writes go to
     const char* newField = nullptr;     // a new row is stored once this is typed
@@ -151,8 +181,51 @@ const std::vector<Tab>& jobTabs()
     return tabs;
 }
 
+// The users and roles window has no target: it is the administrator's and
+// keeps "READ" for itself. It is tried with the matrix role in force (the
+// administrator's rights would hide a window that asks the table): whatever
+// that role holds on any target, every write goes through and nothing is
+// refused.
+const std::vector<Tab>& accessTabs()
+{
+    static const std::vector<Tab> tabs = {
+        {"TabSheet1", kNoTarget, "gridPasport", "dsUsers", nullptr, "editUserFIO", false, false, {}, nullptr,
+         {{"set password", nullptr, "E", "editUserPassword", nullptr, Gesture::Type},
+          {"login", nullptr, "E", "editUserLogin", nullptr, Gesture::Type},
+          {"choose role", nullptr, "E", "editUserRole", nullptr, Gesture::Pick}},
+         "select ID_User from Users where FIO = 'Matrix spare'", "ID_User"},
+        {"TabSheetRoles", kNoTarget, "GridRoles", "dsRole", "Name_Role", nullptr, true, false, {}, nullptr,
+         {{"switch right", nullptr, "E", "GridOper", nullptr, Gesture::DoubleClick, "Edit"},
+          {"switch right button", "btnAdd", "E", "GridOper", nullptr, Gesture::Click, "Add"}},
+         "select ID_Role from Roles where Name_Role = 'Matrix spare'", "ID_Role"},
+    };
+    return tabs;
+}
+
 const int kObject = 3;        // a flat of the demo firm with works, consumption, defects and income
 const int kOtherObject = 4;   // where rows are copied to
+const int kFolder = 5;        // a collapsed folder with two objects
+
+// The object tree's writes, judged by the rights of the tab shown beside it
+// (copying rows to an object is the works and supply tabs' command). Each
+// starts with kObject selected, which has dependent rows of every kind; the
+// move and the expansion go to kFolder.
+const std::vector<Tab>& treeTabs()
+{
+    static const std::vector<Tab> tabs = {{
+        "TabSheetWork", 2, nullptr, nullptr, nullptr, nullptr, false, false, {}, nullptr,
+        {{"add object", "AddNode", "A"},
+         {"insert key", nullptr, "A", "ComplectTree", nullptr, Gesture::Key, nullptr, Qt::Key_Insert},
+         {"rename object", nullptr, "E", "ComplectTree", nullptr, Gesture::Rename},
+         {"move object", nullptr, "E", "ComplectTree", nullptr, Gesture::Drop},
+         // Browsing the tree asks nothing: without the edit right a folder
+         // opens and its state is not stored.
+         {"expand folder", nullptr, "E", "ComplectTree", nullptr, Gesture::Expand, nullptr, 0, true},
+         {"delete object", "DelNode", "D"},
+         {"delete key", nullptr, "D", "ComplectTree", nullptr, Gesture::Key, nullptr, Qt::Key_Delete}},
+    }};
+    return tabs;
+}
 
 void idle()
 {
@@ -161,8 +234,9 @@ void idle()
     QCoreApplication::processEvents();
 }
 
-// The rows of one window: every operation its tabs have, one row each.
-void addTabRows(const char* window, const std::vector<Tab>& tabs)
+// The rows of one window: every operation its tabs have, one row each
+// (with commandsOnly, only the tabs' own commands).
+void addTabRows(const char* window, const std::vector<Tab>& tabs, bool commandsOnly = false)
 {
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("op");
@@ -175,6 +249,10 @@ void addTabRows(const char* window, const std::vector<Tab>& tabs)
             QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(QLatin1String(window), QLatin1String(t.sheet), name)))
                 << i << QString::fromLatin1(op) << command;
         };
+        for (int c = 0; commandsOnly && c < int(t.commands.size()); ++c)
+            row("command", c);
+        if (commandsOnly)
+            continue;
         row("open");
         if (t.record) {
             row("insert button");
@@ -225,6 +303,7 @@ private:
         m_dialogs.reset();
         JobForm = nullptr;
         MaterialForm = nullptr;
+        AccessForm = nullptr;
         m_program.reset();
         m_window.clear();
     }
@@ -248,6 +327,11 @@ private:
         // A material nothing depends on, so that deleting it is up to the right.
         m_program->rows().material(QStringLiteral("Matrix spare"));
         m_role = m_program->rows().role(QStringLiteral("matrix"), QStringLiteral("READ"));
+        if (window == QLatin1String("access")) {
+            // A role nobody holds and a user, for deleting and editing.
+            m_program->rows().role(QStringLiteral("Matrix spare"), QStringLiteral("READ"));
+            m_program->rows().user(QStringLiteral("Matrix spare"), m_role);
+        }
         m_kept = QDir(m_program->dir()).filePath(QStringLiteral("kept.db"));
         QFile::remove(m_kept);
         QVERIFY(matrix::keepCopy(m_program->conn(), m_kept));
@@ -257,9 +341,13 @@ private:
             CheckAccessThroughWindow(m_form, state, allow);
         };
         m_dialogs = std::make_unique<matrix::YesDialogs>();
-        if (window == QLatin1String("job")) {
+        if (window == QLatin1String("job") || window == QLatin1String("tree")) {
             auto* f = new TJobForm;
             JobForm = f;
+            m_form = f;
+        } else if (window == QLatin1String("access")) {
+            auto* f = new TAccessForm;
+            AccessForm = f;
             m_form = f;
         } else {
             auto* f = new TMaterialForm;
@@ -276,6 +364,11 @@ private:
 
     void setRights(int target, const QString& rights)
     {
+        if (target == kNoTarget) {
+            m_program->exec(QStringLiteral("update Oper set CodeOper = :c where IRole = :r;"),
+                            {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}});
+            return;
+        }
         m_program->exec(QStringLiteral("update Oper set CodeOper = :c where IRole = :r and CodeTarget = :t;"),
                         {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}, {QStringLiteral("t"), target}});
     }
@@ -383,10 +476,13 @@ private:
             if (c.copyFrom)
                 pickRowsToCopy(part<kit::DataGrid>(c.copyFrom));
             idle();
-            if (auto* a = part<QAction>(c.action))
+            if (c.gesture != Gesture::Trigger)
+                gesture(c);
+            else if (auto* a = part<QAction>(c.action))
                 a->trigger();
         }
         idle();
+        leaveCaptionEditor();
         if (record && record->isActive() && record->state() == kit::DataSetState::Insert && t.newField)
             kit::runGuarded([&] {
                 record->fieldByName(QLatin1String(t.newField))->setAsString(QStringLiteral("Matrix %1").arg(++m_newNames));
@@ -408,6 +504,162 @@ private:
         idle();
         if (TmsTreeNode* node = job->ComplectTree->FindNode(kOtherObject))
             job->ComplectTree->SetSelected(node);
+        idle();
+    }
+
+    // The tree as stored, read the way the window's creation reads it,
+    // before any rights handler asks: what an attempt left in the window's
+    // tree goes.
+    void reloadTree()
+    {
+        auto* job = qobject_cast<TJobForm*>(m_form);
+        if (!job)
+            return;
+        TOnCheckAccess handler = std::exchange(job->dsObjectTree->OnCheckAccess, nullptr);
+        kit::runGuarded([job] {
+            job->dsObjectTree->close();
+            job->dsObjectTree->open();
+            job->ComplectTree->Reopen();
+        });
+        job->dsObjectTree->OnCheckAccess = handler;
+        idle();
+    }
+
+    // Where the job window's tree shows other than the table holds; empty
+    // when it shows what is stored.
+    QString treeDifference()
+    {
+        auto* job = qobject_cast<TJobForm*>(m_form);
+        if (!job || !job->ComplectTree->Active())
+            return {};
+        QStringList shown;
+        for (const TmsTreeNode* n : job->ComplectTree->Nodes())
+            shown << QStringLiteral("%1 in %2: %3").arg(n->Data.ID).arg(n->Parent() ? n->Parent()->Data.ID : 0).arg(n->Text());
+        QStringList stored;
+        QSqlQuery q(m_program->conn().database());
+        q.exec(QStringLiteral("select ID, OwnerID, Title from ObjectTree;"));
+        while (q.next())
+            stored << QStringLiteral("%1 in %2: %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+        shown.sort();
+        stored.sort();
+        if (shown == stored)
+            return {};
+        QStringList onlyShown, onlyStored;
+        for (const QString& s : shown)
+            if (!stored.contains(s))
+                onlyShown << s;
+        for (const QString& s : stored)
+            if (!shown.contains(s))
+                onlyStored << s;
+        return QStringLiteral("the tree shows [%1], the table holds [%2]")
+            .arg(onlyShown.join(QStringLiteral("; ")), onlyStored.join(QStringLiteral("; ")));
+    }
+
+    // A drag of the selected node and its drop on target, as the mouse does.
+    void dropOnNode(TmsDBTreeView* tree, TmsTreeNode* target)
+    {
+        if (!target)
+            return;
+        const QPoint pos = tree->visualRect(tree->IndexOfNode(target)).center();
+        std::unique_ptr<QMimeData> mime(tree->DragMimeData());
+        QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &move);
+        QDropEvent drop(QPointF(pos), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(tree->viewport(), &drop);
+    }
+
+    // The cell of grid in the column of field, as a click puts the cursor there.
+    void toCell(kit::DataGrid* grid, const char* field)
+    {
+        grid->setFocus(Qt::OtherFocusReason);
+        if (field)
+            if (kit::GridColumn* column = grid->columnByField(QLatin1String(field)))
+                grid->setCurrentColumn(column);
+        idle();
+    }
+
+    // A command given by hand rather than by its action.
+    void gesture(const Command& c)
+    {
+        auto* job = qobject_cast<TJobForm*>(m_form);
+        TmsDBTreeView* tree = job ? job->ComplectTree : nullptr;
+        switch (c.gesture) {
+        case Gesture::Trigger:
+            break;
+        case Gesture::Type: {
+            auto* editor = part<QWidget>(c.focus);
+            editor->setFocus(Qt::OtherFocusReason);
+            idle();
+            QTest::keyClicks(editor, QStringLiteral("Z"));
+            m_form->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        case Gesture::Pick: {
+            auto* combo = part<kit::DbLookupCombo>(c.focus);
+            combo->setFocus(Qt::OtherFocusReason);
+            idle();
+            kit::DataSet* list = combo->listSource()->dataSet();
+            const int key = list->fieldByName(combo->keyField())->index();
+            for (int r = 0; r < list->recordCount(); ++r)
+                if (list->valueAt(r, key) != combo->keyValue()) {
+                    kit::runGuarded([&] { combo->pickKey(list->valueAt(r, key)); });
+                    break;
+                }
+            idle();
+            m_form->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+        case Gesture::Click: {
+            toCell(part<kit::DataGrid>(c.focus), c.cell);
+            if (auto* button = part<QAbstractButton>(c.action))
+                button->click();
+            break;
+        }
+        case Gesture::DoubleClick: {
+            auto* grid = part<kit::DataGrid>(c.focus);
+            toCell(grid, c.cell);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
+            break;
+        }
+        case Gesture::Key: {
+            auto* w = part<QWidget>(c.focus);
+            w->setFocus(Qt::OtherFocusReason);
+            idle();
+            QTest::keyClick(w, Qt::Key(c.key));
+            break;
+        }
+        case Gesture::Rename: {
+            tree->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(tree, Qt::Key_F2);
+            idle();
+            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()); editor && tree->isAncestorOf(editor)) {
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("Matrix %1").arg(++m_newNames));
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            break;
+        }
+        case Gesture::Drop:
+            dropOnNode(tree, tree->FindNode(kFolder));
+            break;
+        case Gesture::Expand:
+            if (TmsTreeNode* folder = tree->FindNode(kFolder))
+                kit::runGuarded([&] { tree->ExpandNode(folder); });
+            break;
+        }
+    }
+
+    // A new object's caption editor is left as the user leaves it without
+    // typing: the node keeps its empty title.
+    void leaveCaptionEditor()
+    {
+        auto* job = qobject_cast<TJobForm*>(m_form);
+        if (!job || !job->ComplectTree->IsEditingCaption())
+            return;
+        if (QWidget* editor = QApplication::focusWidget(); editor && job->ComplectTree->isAncestorOf(editor))
+            QTest::keyClick(editor, Qt::Key_Escape);
         idle();
     }
 
@@ -434,12 +686,16 @@ private:
                                : op.startsWith(QLatin1String("delete")) ? QStringLiteral("D")
                                                                         : QString::fromLatin1(t.commands[size_t(command)].letter);
 
+        const bool quiet = command >= 0 && t.commands[size_t(command)].quiet;
+
         for (const QString& stored : matrix::rightsStrings()) {
-            const QString rights = matrix::effective(stored);
+            const QString rights = t.target == kNoTarget ? QStringLiteral("READ") : matrix::effective(stored);
             // Nothing keeps the focus from the last attempt: leaving an editor
             // may itself write.
             m_form->setFocus(Qt::OtherFocusReason);
             idle();
+            if (m_window == QLatin1String("tree"))
+                reloadTree();
             setRights(t.target, stored);
             showAfresh(sheet);
             m_form->FormActivate();
@@ -471,8 +727,10 @@ private:
                 fault = QStringLiteral("held, but refused");
             else if (!held && rights.isEmpty() && (boxes != 0 || m_form->Shirma->isHidden()))
                 fault = QStringLiteral("not covered and silent");
-            else if (!held && !rights.isEmpty() && boxes != 1)
+            else if (!held && !rights.isEmpty() && boxes != (quiet ? 0 : 1))
                 fault = QStringLiteral("%1 refusal boxes").arg(boxes);
+            else if (const QString tree = treeDifference(); !tree.isEmpty())
+                fault = tree;
             if (!fault.isEmpty()) {
                 const QString message = QStringLiteral("rights \"%1\": %2 (boxes: %3)")
                                             .arg(stored, fault, texts.join(QStringLiteral(" / ")));
@@ -595,6 +853,20 @@ private Q_SLOTS:
     {
         openWindow(QStringLiteral("job"));
         runTabRow(jobTabs());
+    }
+
+    void objectTree_data() { addTabRows("tree", treeTabs(), true); }
+    void objectTree()
+    {
+        openWindow(QStringLiteral("tree"));
+        runTabRow(treeTabs());
+    }
+
+    void accessWindow_data() { addTabRows("access", accessTabs()); }
+    void accessWindow()
+    {
+        openWindow(QStringLiteral("access"));
+        runTabRow(accessTabs());
     }
 };
 
