@@ -7,6 +7,16 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+# One throwaway PostgreSQL server for the server engine's tests, stopped and
+# removed however the run ends; without PostgreSQL those tests skip.
+ROOT="$(pwd)"
+PG_ENV=""
+if PG_ENV="$(scripts/pg-test-server.sh start)"; then
+  export TERVANE_PG_ENV="$PG_ENV"
+  trap '"$ROOT/scripts/pg-test-server.sh" stop "$PG_ENV" >/dev/null 2>&1 || true' EXIT
+else
+  echo "test: no PostgreSQL server started; its tests start their own or skip" >&2
+fi
 if [ "${ASAN:-0}" = "1" ]; then
   cd "${BUILD_DIR:-build-asan}"
   export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1"

@@ -96,6 +96,9 @@ const char* const kProgramKeys[] = {
     "TNS_DB_FILE_DAMAGED", "TNS_DB_FILE_CANNOT_OPEN", "TNS_DB_FILE_ADVICE", "TNS_DB_READ_ONLY",
     "TNS_BACKUP", "TNS_BACKUP_HINT", "TNS_BACKUP_CAPTION", "TNS_BACKUP_FILTER", "TNS_BACKUP_PROGRESS",
     "TNS_BACKUP_DONE", "TNS_BACKUP_FAILED", "TNS_UPGRADE_NO_COPY", "TNS_UPGRADE_COPY_KEPT",
+    // The database server's common failures (kit/data/pg/PgTexts).
+    "TNS_KIT_PG_UNREACHABLE", "TNS_KIT_PG_AUTH_FAILED", "TNS_KIT_PG_PASSWORD_NEEDED",
+    "TNS_KIT_PG_UNIQUE_VIOLATION", "TNS_KIT_PG_LOCK_TIMEOUT", "TNS_KIT_PG_CONNECTION_LOST",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
@@ -122,6 +125,9 @@ const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
     {"TNS_BACKUP_FAILED", "%s"},
     {"TNS_UPGRADE_NO_COPY", "%s"},
     {"TNS_UPGRADE_COPY_KEPT", "%s"},
+    {"TNS_KIT_PG_UNREACHABLE", "%s"},
+    {"TNS_KIT_PG_AUTH_FAILED", "%s"},
+    {"TNS_KIT_PG_PASSWORD_NEEDED", "%s"},
 };
 
 QString shippedLangIni()

@@ -11,6 +11,7 @@ namespace kit {
 
 namespace {
 constexpr int BandGap = 12;   // between a folded band's halves
+constexpr int LabelGap = 8;   // at most between a label and the editor under it
 }
 
 NarrowPanel::NarrowPanel(QScrollArea* area, double minScale) : QObject(area), m_area(area), m_minScale(minScale)
@@ -40,13 +41,18 @@ NarrowPanel::NarrowPanel(QScrollArea* area, double minScale) : QObject(area), m_
               [](const Item& a, const Item& b) { return a.place.y() < b.place.y(); });
     int bandBottom = -1;
     int bandTop = 0;
+    bool labelAtBottom = false;
     for (Item& it : m_items) {
-        if (bandBottom < 0 || it.place.y() > bandBottom + 2) {
+        // A label sized to its text ends a little above its editor.
+        const int reach = labelAtBottom ? LabelGap : 2;
+        if (bandBottom < 0 || it.place.y() > bandBottom + reach) {
             if (bandBottom >= 0)
                 m_bandHeights << bandBottom - bandTop;
             bandTop = it.place.y();
             bandBottom = it.place.bottom() + 1;
         }
+        if (it.place.bottom() + 1 >= bandBottom)
+            labelAtBottom = it.label;
         bandBottom = std::max(bandBottom, it.place.bottom() + 1);
         it.band = int(m_bandHeights.size());
     }

@@ -1,0 +1,225 @@
+// Reading 10^5 rows of WorkView from PostgreSQL through the kit's session, as
+// a ratio to a bare libpq loop over the same statement; and the cost of the
+// user's collation in a sort. The server is the throwaway one of
+// scripts/pg-test-server.sh (TERVANE_PG_ENV names a running one); without
+// PostgreSQL the benchmarks are skipped.
+#include "BenchFixture.h"
+
+#include <kit/data/SqlDialect.h>
+#include <kit/data/pg/PgSchema.h>
+#include <kit/data/pg/PgSession.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <memory>
+
+// The schema is compiled into the program's library; naming its resource
+// keeps it linked (outside any namespace, as Qt asks).
+static void initScripts() { Q_INIT_RESOURCE(resources); }
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// The rows of bench::worksDatabase, in the program's own words.
+const char* kFill = R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
+insert into Works (IObject, Name_Work, BeginDate, EndDate, PersonAmountU, PersonAmountH, UnitWhat,
+                   Units, UnitPrice, Summa, ICurrency, Comments, Active, Commited)
+select 2 + i % 50, 'Работа номер ' || i, date('2020-01-01', '+' || (i % 900) || ' days'), null,
+       i % 7, i % 5, 'м2', i % 100, (i % 37) * 1.25, (i % 100) * (i % 37) * 1.25, 1 + i % 4,
+       'Комментарий ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)";
+
+QString findScript()
+{
+    for (QDir d(QDir::currentPath());; ) {
+        if (QFile::exists(d.filePath(QStringLiteral("scripts/pg-test-server.sh"))))
+            return d.filePath(QStringLiteral("scripts/pg-test-server.sh"));
+        if (!d.cdUp())
+            break;
+    }
+    for (QDir d(QCoreApplication::applicationDirPath());; ) {
+        if (QFile::exists(d.filePath(QStringLiteral("scripts/pg-test-server.sh"))))
+            return d.filePath(QStringLiteral("scripts/pg-test-server.sh"));
+        if (!d.cdUp())
+            break;
+    }
+    return {};
+}
+
+struct PgEnv {
+    QString skip;            // why the benchmarks cannot run
+    QString ownEnv;          // the server this run started
+    std::string stopScript;
+    QString conninfo;
+    kit::pg::PgSession session;
+    QString select;          // the rewritten statements
+    QString sortUser, sortBinary, sortLower;
+    double bare = 0;
+
+    PgEnv()
+    {
+        QString env = qEnvironmentVariable("TERVANE_PG_ENV");
+        const QString script = findScript();
+        if (env.isEmpty() && script.isEmpty()) {
+            skip = QStringLiteral("scripts/pg-test-server.sh not found");
+            return;
+        }
+        if (env.isEmpty()) {
+            QProcess p;
+            p.start(QStringLiteral("bash"), {script, QStringLiteral("start")});
+            p.waitForFinished(120000);
+            if (p.exitCode() != 0) {
+                skip = QString::fromUtf8(p.readAllStandardError()).trimmed();
+                return;
+            }
+            stopScript = script.toStdString();
+            env = ownEnv = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').last();
+        }
+        QFile f(env);
+        if (!f.open(QIODevice::ReadOnly)) {
+            skip = QStringLiteral("cannot read ") + env;
+            return;
+        }
+        QHash<QString, QString> vars;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (const int eq = line.indexOf('='); eq > 0)
+                vars.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        const QString base = QStringLiteral("host=%1 port=%2 user=%3 ")
+                                 .arg(vars.value("PGHOST"), vars.value("PGPORT"), vars.value("PGUSER"));
+        const QString db = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+        try {
+            {
+                kit::pg::PgSession admin;
+                admin.open(base + QStringLiteral("dbname=") + vars.value("PGDATABASE"));
+                admin.execScript({QStringLiteral("drop database if exists %1").arg(db), QStringLiteral("create database %1").arg(db)});
+            }
+            conninfo = base + QStringLiteral("dbname=") + db;
+            session.open(conninfo);
+            initScripts();
+            QFile schema(QStringLiteral(":/database/schema.sql"));
+            schema.open(QIODevice::ReadOnly);
+            kit::SqlDialect dialect;
+            kit::pg::schema::create(session, dialect, {QString::fromUtf8(schema.readAll())}, QLocale(QLocale::Russian));
+            session.exec(dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Root', '');")));
+            for (int i = 0; i < 50; ++i)
+                session.exec(dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (1, 1, 0, :t, :t);")),
+                             {{QStringLiteral("t"), QStringLiteral("Квартира %1").arg(i)}});
+            session.exec(dialect.toPostgres(QString::fromUtf8(kFill)), {{QStringLiteral("count"), kRows}});
+            session.execScript({QStringLiteral("vacuum analyze"), QStringLiteral("set work_mem = '64MB'")});
+            select = dialect.toPostgres(QStringLiteral("select * from WorkView;"));
+            sortUser = dialect.toPostgres(QStringLiteral("select * from WorkView order by Name_Work collate usertext;"));
+            sortBinary = dialect.toPostgres(QStringLiteral("select * from WorkView order by Name_Work collate binary;"));
+            sortLower = dialect.toPostgres(QStringLiteral("select * from WorkView order by lower(Name_Work);"));
+        } catch (const kit::DbError& e) {
+            skip = e.message();
+            return;
+        }
+        bareLoop(select);   // the server's caches warm
+        bare = bench::bestSeconds([this] { bareLoop(select); });
+    }
+
+    ~PgEnv()
+    {
+        session.close();
+        // Past main: no Qt event machinery to run a process with.
+        if (!ownEnv.isEmpty())
+            std::system(("bash '" + stopScript + "' stop '" + ownEnv.toStdString() + "' >/dev/null 2>&1").c_str());
+    }
+
+    // libpq alone: the statement's rows, each value's bytes touched.
+    void bareLoop(const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        PGresult* r = PQexecParams(session.handle(), text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        long long sink = 0;
+        const int rows = PQntuples(r), cols = PQnfields(r);
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < cols; ++c)
+                if (!PQgetisnull(r, i, c))
+                    sink += PQgetlength(r, i, c) + (PQgetvalue(r, i, c)[0] != 0);
+        PQclear(r);
+        benchmark::DoNotOptimize(sink);
+    }
+
+    // The session: the same rows as the kit's values, as a data set holds them.
+    int sessionRead(const QString& sql)
+    {
+        kit::pg::PgResult r = session.exec(sql);
+        const int cols = r.columnCount();
+        auto cells = std::make_unique<QVariant[]>(size_t(r.rowCount()) * size_t(cols));
+        for (int i = 0; i < r.rowCount(); ++i)
+            r.readRow(i, cells.get() + size_t(i) * size_t(cols));
+        return r.rowCount();
+    }
+};
+
+PgEnv& env()
+{
+    static PgEnv e;
+    return e;
+}
+
+void BM_BarePgLoop(benchmark::State& state)
+{
+    PgEnv& e = env();
+    if (!e.skip.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
+        return;
+    }
+    for (auto _ : state)
+        e.bareLoop(e.select);
+    state.counters["rows"] = kRows;
+}
+
+void BM_PgSessionRead(benchmark::State& state)
+{
+    PgEnv& e = env();
+    if (!e.skip.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
+        return;
+    }
+    double best = 1e99;
+    int rows = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        rows = e.sessionRead(e.select);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["rows"] = rows;
+    state.counters["ratio"] = best / e.bare;
+    state.counters["bare_ms"] = e.bare * 1000;
+}
+
+// Sorting by the user's collation (ICU, case-blind) against the plain
+// byte order and against lower(), each a bare loop.
+void BM_PgSortCollation(benchmark::State& state)
+{
+    PgEnv& e = env();
+    if (!e.skip.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
+        return;
+    }
+    double user = 0, binary = 0, lower = 0;
+    for (auto _ : state) {
+        user = bench::bestSeconds([&] { e.bareLoop(e.sortUser); }, 3);
+        binary = bench::bestSeconds([&] { e.bareLoop(e.sortBinary); }, 3);
+        lower = bench::bestSeconds([&] { e.bareLoop(e.sortLower); }, 3);
+    }
+    state.counters["ratio_usertext"] = user / binary;
+    state.counters["ratio_lower"] = lower / binary;
+    state.counters["binary_ms"] = binary * 1000;
+}
+
+} // namespace
+
+BENCHMARK(BM_BarePgLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PgSessionRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PgSortCollation)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,226 @@
+#include "PgResult.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace kit::pg {
+
+namespace {
+
+// The server's type numbers (pg_type.oid) the kit reads.
+enum : Oid {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
+    Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
+    TimestamptzOid = 1184, NumericOid = 1700,
+};
+
+qlonglong toInteger(const char* p, int n)
+{
+    qlonglong v = 0;
+    std::from_chars(p, p + n, v);
+    return v;
+}
+
+double toDouble(const char* p, int n)
+{
+    double v = 0;
+    const auto r = std::from_chars(p, p + n, v);
+    if (r.ec == std::errc())
+        return v;
+    // NaN, Infinity and -Infinity, as the server spells them.
+    if (n > 0 && (p[0] == 'N' || p[0] == 'n'))
+        return std::numeric_limits<double>::quiet_NaN();
+    return n > 0 && p[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+}
+
+QByteArray fromHex(const char* p, int n)
+{
+    // bytea's hex output: "\x" and two digits a byte.
+    if (n >= 2 && p[0] == '\\' && p[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(p + 2, n - 2));
+    return QByteArray(p, n);
+}
+
+} // namespace
+
+// Repeated texts of a column (units, currencies, flags, object paths) share
+// one QString, which saves most of the allocations of a large read. A small
+// direct-mapped cache; a column whose texts rarely repeat stops using it.
+struct PgResult::Interner {
+    void put(QVariant* cell, const char* data, int size)
+    {
+        if (off || size > 64) {
+            new (cell) QVariant(QString::fromUtf8(data, size));
+            return;
+        }
+        uint32_t h = 2166136261u ^ uint32_t(size);
+        for (int i = 0; i < size; ++i)
+            h = (h ^ uint8_t(data[i])) * 16777619u;
+        Slot& slot = cache[h & (kSlots - 1)];
+        ++lookups;
+        if (slot.size == size && slot.hash == h && std::memcmp(slot.bytes, data, size_t(size)) == 0) {
+            ++hits;
+            new (cell) QVariant(slot.text);
+            return;
+        }
+        slot.size = size;
+        slot.hash = h;
+        std::memcpy(slot.bytes, data, size_t(size));
+        slot.text = QString::fromUtf8(data, size);
+        new (cell) QVariant(slot.text);
+        if (lookups == 4096 && hits < 1024)
+            off = true;
+    }
+
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        int size = -1;
+        uint32_t hash = 0;
+        char bytes[64];
+        QString text;
+    };
+    Slot cache[kSlots];
+    int lookups = 0, hits = 0;
+    bool off = false;
+};
+
+void PgResult::Clear::operator()(pg_result* r) const { PQclear(r); }
+
+PgResult::PgResult() = default;
+PgResult::PgResult(PgResult&&) noexcept = default;
+PgResult& PgResult::operator=(PgResult&&) noexcept = default;
+PgResult::~PgResult() = default;
+
+PgResult::PgResult(pg_result* result) : m_result(result) { settleColumns(); }
+
+void PgResult::settleColumns()
+{
+    PGresult* r = m_result.get();
+    const int n = r ? PQnfields(r) : 0;
+    m_columns.clear();
+    m_conv.assign(size_t(n), Conv::Text);
+    m_texts.clear();
+    m_texts.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        PgColumn c;
+        c.name = QString::fromUtf8(PQfname(r, i));
+        c.typeOid = PQftype(r, i);
+        const int mod = PQfmod(r, i);
+        Conv conv = Conv::Text;
+        switch (c.typeOid) {
+        case Int2Oid:
+        case Int4Oid:
+        case Int8Oid:
+        case OidOid:
+            c.type = FieldType::Integer;
+            conv = Conv::Integer;
+            break;
+        case Float4Oid:
+        case Float8Oid:
+            c.type = FieldType::Float;
+            conv = Conv::Float;
+            break;
+        case NumericOid:
+            // Money is numeric: exact on the server, a double here as on
+            // the SQLite side, where the field rounds it to cents.
+            c.type = FieldType::Decimal;
+            conv = Conv::Float;
+            if (mod >= 4)
+                c.scale = (mod - 4) & 0xFFFF;
+            break;
+        case BoolOid:
+            c.type = FieldType::Boolean;
+            conv = Conv::Boolean;
+            break;
+        case DateOid:
+        case TimeOid:
+        case TimestampOid:
+        case TimestamptzOid:
+            c.type = FieldType::DateTime;
+            conv = Conv::Timestamp;
+            break;
+        case ByteaOid:
+            c.type = FieldType::String;
+            conv = Conv::Bytes;
+            break;
+        case VarcharOid:
+        case BpcharOid:
+            if (mod >= 4)
+                c.size = mod - 4;
+            break;
+        default:
+            break;
+        }
+        m_conv[size_t(i)] = conv;
+        if (conv == Conv::Text || conv == Conv::Timestamp)
+            m_texts[size_t(i)] = std::make_unique<Interner>();
+        m_columns << c;
+    }
+}
+
+int PgResult::rowCount() const { return m_result ? PQntuples(m_result.get()) : 0; }
+
+int PgResult::affectedRows() const
+{
+    if (!m_result)
+        return 0;
+    return int(toInteger(PQcmdTuples(m_result.get()), int(std::strlen(PQcmdTuples(m_result.get())))));
+}
+
+int PgResult::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool PgResult::isNull(int row, int column) const { return PQgetisnull(m_result.get(), row, column) != 0; }
+
+QByteArray PgResult::text(int row, int column) const
+{
+    if (isNull(row, column))
+        return {};
+    return QByteArray(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
+}
+
+void PgResult::put(int row, int column, QVariant* cell) const
+{
+    PGresult* r = m_result.get();
+    if (PQgetisnull(r, row, column))
+        return;
+    const char* p = PQgetvalue(r, row, column);
+    int n = PQgetlength(r, row, column);
+    switch (m_conv[size_t(column)]) {
+    case Conv::Integer: new (cell) QVariant(toInteger(p, n)); break;
+    case Conv::Float: new (cell) QVariant(toDouble(p, n)); break;
+    case Conv::Boolean: new (cell) QVariant(p[0] == 't'); break;
+    case Conv::Bytes: new (cell) QVariant(fromHex(p, n)); break;
+    case Conv::Timestamp:
+        // Stored dates are ISO text on the SQLite side, the date alone when
+        // the time is midnight.
+        if (n == 19 && std::memcmp(p + 10, " 00:00:00", 9) == 0)
+            n = 10;
+        [[fallthrough]];
+    case Conv::Text: m_texts[size_t(column)]->put(cell, p, n); break;
+    }
+}
+
+QVariant PgResult::value(int row, int column) const
+{
+    QVariant out;   // empty: put builds the value in its place, as in readRow
+    put(row, column, &out);
+    return out;
+}
+
+void PgResult::readRow(int row, QVariant* cells)
+{
+    for (int i = 0; i < int(m_conv.size()); ++i)
+        put(row, i, cells + i);
+}
+
+} // namespace kit::pg
