@@ -713,12 +713,11 @@ void TMainForm::FormShow()
             OpenMaterialExecute();
             OpenJobExecute();
             CascadeChildren();
-            // The job window on top takes the rest of the working area, so
-            // that its tabs and record panels show without scrolling.
-            if (QMdiSubWindow* top = ClientArea->activeSubWindow()) {
-                const QRect area = ClientArea->viewport()->rect();
-                top->resize(top->size().expandedTo(area.size() - QSize(top->x(), top->y())));
-            }
+            // Each window takes the rest of the working area from its place,
+            // so that its tabs and record panels show without scrolling.
+            const QRect area = ClientArea->viewport()->rect();
+            for (QMdiSubWindow* w : ClientArea->subWindowList())
+                w->resize(w->size().expandedTo(area.size() - QSize(w->x(), w->y())));
         }
     } catch (...) {
         // A failed upgrade ends the showing steps, not the run.

@@ -21,21 +21,32 @@
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
 #include <kit/grid/PropStorage.h>
+#include <kit/grid/SqlRewrite.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
+#include <kit/ui/CompactTabs.h>
 #include <kit/ui/PageControl.h>
 #include <kit/ui/TabSheet.h>
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
 {
@@ -48,6 +59,9 @@ TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
     // Design settings the base form reads at creation and on first showing.
     lbStore1->setText(QStringLiteral("True"));
     // Room for the seven tabs on one line; the stored layout may change it.
+    // Less padding than the style's keeps their long captions on one line
+    // also in the window a 1280x800 screen gives.
+    kit::setCompactTabs(FormPanel->tabBar());
     resize(1240, 720);
     TreeSplit->setSizes({200, 900});
     FormPanel->setMinimumWidth(300);
@@ -56,6 +70,12 @@ TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
     SetTag(btnClose, 10);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+    // The list and the table view filter the same rows.
+    connect(gridMaterialView, &kit::DataGrid::filterChanged, this,
+            [this] { SyncFilter(gridMaterialView, gridPasport); });
+    connect(gridPasport, &kit::DataGrid::filterChanged, this,
+            [this] { SyncFilter(gridPasport, gridMaterialView); });
+    LayOutRecordPanels();
     FormCreate();
 }
 
@@ -88,6 +108,14 @@ TMaterialForm::~TMaterialForm()
     for (TZundDBGrid* g : m_catalogueGrids)
         g->onKeyDown = nullptr;
     m_catalogueGrids.clear();
+    for (kit::DataGrid* g : findChildren<kit::DataGrid*>())
+        disconnect(g, nullptr, this, nullptr);
+    disconnect(FormPanel, nullptr, this, nullptr);
+    disconnect(ComplectTree->selectionModel(), nullptr, this, nullptr);
+    // The base part stores the layout after this body: the lists' chosen
+    // heights, not the ones a low window gave them.
+    ShowChosenHeight(m_materialList);
+    ShowChosenHeight(m_personList);
     if (MaterialForm == this)
         MaterialForm = nullptr;
 }
@@ -156,6 +184,8 @@ void TMaterialForm::FormCreate()
 void TMaterialForm::FillNavigationTree()
 {
     ComplectTree->SetReadOnly(true);
+    // A flat list of pages: no room for branches.
+    ComplectTree->setRootIsDecorated(false);
     ComplectTree->setUpdatesEnabled(false);
     ComplectTree->ClearItems();
     for (const char* key : {"TNS_MATERIALS", "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
@@ -170,6 +200,12 @@ void TMaterialForm::FillNavigationTree()
     ComplectTree->setUpdatesEnabled(true);
     connect(ComplectTree, &QAbstractItemView::clicked, this, [this] { ComplectTreeClick(); });
     connect(ComplectTree, &QAbstractItemView::activated, this, [this] { ComplectTreeClick(); });
+    // The arrow keys move the current entry: the page follows it at once.
+    connect(ComplectTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (!m_syncingTree)
+            ComplectTreeClick();
+    });
+    connect(FormPanel, &kit::PageControl::activePageChanged, this, [this] { SyncTreeWithTab(); });
 }
 
 void TMaterialForm::TranslateTexts()
@@ -263,12 +299,18 @@ void TMaterialForm::CreateDataSets()
         ds->setCommandText(QString::fromUtf8(sql));
         return ds;
     };
-    auto query = [&](const char* name, const char* sql) {
+    auto query = [&](const char* name, const QString& sql) {
         auto* q = new TZundADOQuery(this);
         q->setObjectName(QLatin1String(name));
         q->setConnection(c);
-        q->setSql({QString::fromUtf8(sql)});
+        q->setSql(kit::sql::splitLines(sql));
         return q;
+    };
+    // "1=1" on a line of its own: the filter row replaces that line and what
+    // follows it (the grids' sort markers put the order back).
+    auto catalogue = [&](const char* name, const char* table, const char* field) {
+        return query(name, QStringLiteral("select * from %1\nwhere\n1=1\norder by %2 collate usertext;")
+                               .arg(QLatin1String(table), QLatin1String(field)));
     };
     auto source = [&](const char* name, kit::DataSet* ds) {
         auto* s = new kit::DataSource(ds, this);
@@ -279,19 +321,19 @@ void TMaterialForm::CreateDataSets()
     dsMaterialView = plain("dsMaterialView", "select * from MaterialView ;");
     srcMaterialView = source("srcMaterialView", dsMaterialView);
     dsMaterials = query("dsMaterials",
-                        "select * from Materials where Materials.ID_Material = :ID_Material;");
+                        QStringLiteral("select * from Materials where Materials.ID_Material = :ID_Material;"));
     dsMaterials->setMasterSource(srcMaterialView);
     dsMaterials->setMasterFields(QStringLiteral("ID_Material"));
     srcMaterials = source("srcMaterials", dsMaterials);
-    dsMatName = query("dsMatName", "select * from MatName order by Name_MatName collate usertext;");
+    dsMatName = catalogue("dsMatName", "MatName", "Name_MatName");
     srcMatName = source("srcMatName", dsMatName);
-    dsConstruct = query("dsConstruct", "select * from Construct order by Name_Construct collate usertext;");
+    dsConstruct = catalogue("dsConstruct", "Construct", "Name_Construct");
     srcConstruct = source("srcConstruct", dsConstruct);
-    dsMaker = query("dsMaker", "select * from Makers order by Name_Maker collate usertext;");
+    dsMaker = catalogue("dsMaker", "Makers", "Name_Maker");
     srcMaker = source("srcMaker", dsMaker);
-    dsSupplyState = query("dsSupplyState", "select * from SupplyState order by Name_State collate usertext;");
+    dsSupplyState = catalogue("dsSupplyState", "SupplyState", "Name_State");
     srcSupplyState = source("srcSupplyState", dsSupplyState);
-    dsPersonView = plain("dsPersonView", "select * from PersonView where 1=1 ;");
+    dsPersonView = plain("dsPersonView", "select * from PersonView where\n1=1\n;");
     srcPersonView = source("srcPersonView", dsPersonView);
     dsPerson = new TZundADODataSet(this);
     dsPerson->setObjectName(QStringLiteral("dsPerson"));
@@ -301,7 +343,7 @@ void TMaterialForm::CreateDataSets()
     dsPerson->setMasterFields(QStringLiteral("ID_Person"));
     dsPerson->setIndexFieldNames(QStringLiteral("ID_Person"));
     srcPerson = source("srcPerson", dsPerson);
-    dsPersonStatus = query("dsPersonStatus", "select * from PersonStatus order by Name_PersonStatus collate usertext;");
+    dsPersonStatus = catalogue("dsPersonStatus", "PersonStatus", "Name_PersonStatus");
     srcPersonStatus = source("srcPersonStatus", dsPersonStatus);
     // The persons tab picks from its own copy: reading it needs no right on
     // the statuses, and the statuses tab's edits are asked.
@@ -409,6 +451,8 @@ void TMaterialForm::MaterialsTab(bool open)
             OpenGuarded(dsMaker);
         OpenGuarded(dsMaterialView);
         OpenGuarded(dsMaterials);
+        if (TabSheet1->isShowing())
+            FitColumnsOnce(GridPanel->isHidden() ? static_cast<kit::DataGrid*>(gridMaterialView) : gridPasport);
     } else {
         PostPending(dsMaterials);
         CloseGuarded(dsMaterials);
@@ -427,13 +471,22 @@ void TMaterialForm::CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::Da
 {
     if (sheet->isShowing())
         ShowTabButtons(sheet, src, Insert, src, false, src);
-    if (keepOpen)
-        return;   // it is the list of an editor on the tab being shown
+    TZundDBGrid* grid = CatalogueGridOf(ds);
+    if (keepOpen) {
+        // It is the list of an editor on the tab being shown: it stays open,
+        // filtered only while its own tab shows.
+        if (!open)
+            PostPending(ds);
+        ScopeCatalogueFilter(grid, open);
+        return;
+    }
     if (open) {
+        ScopeCatalogueFilter(grid, true);
         OpenGuarded(ds);
     } else {
         PostPending(ds);
         CloseGuarded(ds);
+        ScopeCatalogueFilter(grid, false);
     }
 }
 
@@ -486,9 +539,28 @@ void TMaterialForm::ComplectTreeClick()
         return;
     for (kit::TabSheet* sheet : FormPanel->pages())
         if (sheet->caption() == node->Text()) {
-            FormPanel->setActivePage(sheet);
+            if (FormPanel->activePage() != sheet)
+                FormPanel->setActivePage(sheet);
             return;
         }
+}
+
+void TMaterialForm::SyncTreeWithTab()
+{
+    kit::TabSheet* sheet = FormPanel->activePage();
+    if (!sheet || m_syncingTree)
+        return;
+    for (int i = 0; i < ComplectTree->TopCount(); ++i) {
+        TmsTreeNode* node = ComplectTree->TopItem(i);
+        if (node->Text() != sheet->caption())
+            continue;
+        if (ComplectTree->Selected() != node) {
+            m_syncingTree = true;
+            ComplectTree->SetSelected(node);
+            m_syncingTree = false;
+        }
+        return;
+    }
 }
 
 bool TMaterialForm::ShowRecord(Page page, const QVariant& key)
@@ -518,7 +590,57 @@ bool TMaterialForm::ShowRecord(Page page, const QVariant& key)
         PostPending(dsPerson);
     else
         PostPending(t.list);
-    return t.list->locate(QLatin1String(t.keyField), key);
+    if (t.list->locate(QLatin1String(t.keyField), key))
+        return true;
+    // The row asked for may be hidden by the list's filter.
+    kit::DataGrid* grid = ListGridOf(page);
+    if (!grid || grid->filterCondition().isEmpty())
+        return false;
+    ClearListFilter(grid);
+    return t.list->isActive() && t.list->locate(QLatin1String(t.keyField), key);
+}
+
+kit::DataGrid* TMaterialForm::ListGridOf(Page page) const
+{
+    switch (page) {
+    case PageMaterials: return gridMaterialView;
+    case PageConstruct: return ZundDBGrid1;
+    case PageMaker: return ZundDBGrid3;
+    case PageMatName: return ZundDBGrid4;
+    case PageSupplyState: return ZundDBGrid5;
+    case PagePerson: return gridPerson;
+    case PagePersonStatus: return ZundDBGrid6;
+    }
+    return nullptr;
+}
+
+// --- filter rows ------------------------------------------------------------------------
+
+void TMaterialForm::ClearListFilter(kit::DataGrid* grid)
+{
+    if (grid && !grid->filterCondition().isEmpty())
+        grid->clearFilter(true);
+}
+
+void TMaterialForm::SyncFilter(kit::DataGrid* from, kit::DataGrid* to)
+{
+    if (m_syncingFilter || m_closing)
+        return;
+    m_syncingFilter = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_syncingFilter};
+    // Cells by field; a column the other grid lacks has no filter any more.
+    for (int i = 0; i < to->columnCount(); ++i) {
+        kit::GridColumn* own = from->columnByField(to->column(i)->fieldName());
+        to->setFilterText(i, own ? from->filterText(from->columns().indexOf(own)) : QString());
+    }
+    // The rows are already filtered: only the other grid's record of it changes.
+    const bool sql = to->sqlFilter();
+    to->setSqlFilter(false);
+    to->applyFilter();
+    to->setSqlFilter(sql);
 }
 
 void TMaterialForm::SwapExecute()
@@ -535,6 +657,7 @@ void TMaterialForm::SwapExecute()
         btnInsert->setDefaultAction(Insert2);
         btnDelete->setVisible(false);
         ButtonsArranged = false;
+        FitColumnsOnce(gridPasport);
     }
 }
 
@@ -600,6 +723,132 @@ void TMaterialForm::resizeEvent(QResizeEvent* event)
     FormCanResize();
 }
 
+void TMaterialForm::changeEvent(QEvent* event)
+{
+    TBaseForm::changeEvent(event);
+    // Rows as high as the new font needs.
+    if (event->type() == QEvent::FontChange && ScrollBox9)
+        LayOutRecordPanels();
+}
+
+void TMaterialForm::FitListPanel(ListPanel& list)
+{
+    if (!list.panel || list.chosen <= 0)
+        return;
+    // At least the titles, the filter row and a few rows of the list.
+    const int rows = 3 * list.grid->verticalHeader()->defaultSectionSize();
+    const int least = qMin(list.chosen, list.grid->horizontalHeader()->sizeHint().height() + rows
+                                            + 2 * list.grid->frameWidth()
+                                            + list.grid->horizontalScrollBar()->sizeHint().height());
+    const int room = list.holder->height() - list.bar->height() - list.record->widget()->minimumHeight();
+    const int h = qBound(least, room, list.chosen);
+    if (list.panel->minimumHeight() != h || list.panel->maximumHeight() != h)
+        list.panel->setFixedHeight(h);
+}
+
+void TMaterialForm::ShowChosenHeight(ListPanel& list)
+{
+    if (list.panel && list.chosen > 0)
+        list.panel->setFixedHeight(list.chosen);
+}
+
+void TMaterialForm::showEvent(QShowEvent* event)
+{
+    const bool first = !event->spontaneous() && !m_shown;
+    if (!first) {
+        TBaseForm::showEvent(event);
+        return;
+    }
+    m_shown = true;
+    m_storedLayout = QSettings(ProgramIniPath(), QSettings::IniFormat)
+                         .childGroups()
+                         .contains(QString::fromLatin1(metaObject()->className()));
+    // The stored layout comes back in the base part's showing: it finds the
+    // lists at their chosen heights and may replace them.
+    ShowChosenHeight(m_materialList);
+    ShowChosenHeight(m_personList);
+    TBaseForm::showEvent(event);
+    m_materialList.chosen = PanelRasMatView->minimumHeight();
+    m_personList.chosen = Panel2->minimumHeight();
+    if (m_storedLayout)
+        return;
+    // The first opening: the tree as wide as its entries, and the window as
+    // large as the main window's working area, so that the tabs and the
+    // record panels show whole.
+    int entries = GroupBox2->fontMetrics().horizontalAdvance(GroupBox2->title()) + 16;
+    for (int i = 0; i < ComplectTree->TopCount(); ++i)
+        entries = qMax(entries, ComplectTree->sizeHintForIndex(ComplectTree->IndexOfNode(ComplectTree->TopItem(i)))
+                                    .width());
+    const QMargins box = GroupBox2->contentsMargins() + GroupBox2->layout()->contentsMargins();
+    const int tree = entries + 2 * ComplectTree->frameWidth() + box.left() + box.right() + 6;
+    if (tree < TreeSplit->sizes().value(0, 0) || TreePanel->isHidden())
+        TreeSplit->setSizes({tree, qMax(FormPanel->minimumWidth(), TreeSplit->width() - tree)});
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea(); area && !sub->isMaximized())
+            sub->setGeometry(area->viewport()->rect());
+}
+
+void TMaterialForm::FitColumnsOnce(kit::DataGrid* grid)
+{
+    // Without a stored layout a list shows all its columns the first time;
+    // a stored layout keeps the user's widths.
+    if (m_storedLayout || m_fittedGrids.contains(grid))
+        return;
+    m_fittedGrids << grid;
+    QPointer<kit::DataGrid> g(grid);
+    // Once the window has its place and the rows are read.
+    QTimer::singleShot(0, this, [g] {
+        if (g && g->dataSet() && g->dataSet()->isActive() && g->isVisible())
+            FitColumnsToWidth(g);
+    });
+}
+
+void TMaterialForm::FitColumnsToWidth(kit::DataGrid* grid)
+{
+    const int room = grid->viewport()->width() - 2;
+    QList<kit::GridColumn*> shown;
+    int designed = 0;
+    for (kit::GridColumn* c : grid->columns())
+        if (c->isVisible()) {
+            shown << c;
+            designed += c->width();
+        }
+    if (designed <= room || shown.isEmpty())
+        return;
+    // What each column wants: its title and its texts; what it needs: its texts.
+    const QFontMetrics fm(grid->font());
+    const int rows = qMin(grid->model()->rowCount(), 100);
+    QList<int> wanted, needed;
+    for (kit::GridColumn* c : shown) {
+        grid->optimizeColumnWidth(c);
+        wanted << c->width();
+        const int logical = int(grid->columns().indexOf(c));
+        int text = 40;
+        for (int r = 0; r < rows; ++r)
+            text = qMax(text, fm.horizontalAdvance(grid->model()->index(r, logical).data().toString()) + 12);
+        needed << qMin(text, wanted.last());
+    }
+    // The widest give way first, down to a common cap: titles first (they
+    // are shortened), then, when the texts alone are too wide, the texts.
+    auto widths = [&](int cap, bool keepTexts) {
+        QList<int> out;
+        for (int i = 0; i < shown.size(); ++i)
+            out << (keepTexts ? qMax(needed[i], qMin(wanted[i], cap)) : qMin(needed[i], cap));
+        return out;
+    };
+    auto sum = [](const QList<int>& w) { return std::accumulate(w.cbegin(), w.cend(), 0); };
+    const int widest = *std::max_element(wanted.cbegin(), wanted.cend());
+    QList<int> result = widths(widest, true);
+    for (int cap = widest; cap > 40 && sum(result) > room; --cap)
+        result = widths(cap, true);
+    for (int cap = widest; cap > 40 && sum(result) > room; --cap)
+        result = widths(cap, false);
+    // Room left over is shared out in proportion.
+    const int total = sum(result), spare = room - total;
+    for (int i = 0; i < shown.size(); ++i)
+        shown[i]->setWidth(spare > 0 && total > 0 ? result[i] + spare * result[i] / total : result[i]);
+}
+
 QWidget* TMaterialForm::NewPanelSplitter(QWidget* parent, const QString& name)
 {
     auto* bar = new QFrame(parent);
@@ -632,7 +881,9 @@ bool TMaterialForm::PanelSplitterEvent(QWidget* bar, QEvent* event)
         // The record panel below keeps a little room.
         const int room = qMax(60, bar->parentWidget()->height() - bar->height() - 40);
         const int h = m_dragStartHeight + int(me->globalPosition().y()) - m_dragStartY;
-        panel->setFixedHeight(qBound(40, h, room));
+        ListPanel& list = panel == PanelRasMatView ? m_materialList : m_personList;
+        list.chosen = qBound(40, h, room);
+        panel->setFixedHeight(list.chosen);
         return true;
     }
     case QEvent::MouseButtonRelease:
@@ -650,8 +901,12 @@ bool TMaterialForm::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     if (event->type() == QEvent::Resize) {
-        if (watched == ScrollBox9->viewport() || watched == ScrollBoxPersonForm->viewport())
+        // The record panel changes with its tab (the list above it keeps its
+        // height): the list may have to give way, or may take its height back.
+        if (watched == ScrollBox9->viewport() || watched == ScrollBoxPersonForm->viewport()) {
             FormCanResize();
+            FitListPanel(watched == ScrollBox9->viewport() ? m_materialList : m_personList);
+        }
         else
             for (TZundDBGrid* g : m_catalogueGrids)
                 if (watched == g->viewport())
@@ -703,7 +958,13 @@ void TMaterialForm::closeEvent(QCloseEvent* event)
         return;
     }
     m_closing = true;
+    // The layout stored on closing holds the lists' chosen heights.
+    ShowChosenHeight(m_materialList);
+    ShowChosenHeight(m_personList);
     TBaseForm::closeEvent(event);
-    if (!event->isAccepted())
+    if (!event->isAccepted()) {
         m_closing = false;
+        FitListPanel(m_materialList);
+        FitListPanel(m_personList);
+    }
 }

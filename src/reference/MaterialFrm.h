@@ -145,8 +145,10 @@ public:
     void ComplectTreeClick();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -161,7 +163,7 @@ private:
 
     // Building blocks of the record panels.
     static constexpr int EditorHeight = 24;
-    QWidget* NewRecordPanel(QScrollArea* box, const QString& name, int minHeight);
+    QWidget* NewRecordPanel(QScrollArea* box, const QString& name);
     static QLabel* NewLabel(QWidget* panel, const QString& name, const QString& designText, int left,
                             int top);
     // The bar under a list panel of fixed height: dragging it changes the height.
@@ -172,6 +174,41 @@ private:
     static void PlaceEditor(QWidget* editor, const QString& name, int left, int top, int width,
                             int height = 0);
 
+    // The record panels' rows, top to bottom: labels over their editors, the
+    // rows as high as the font needs, so a panel shows whole where it can.
+    struct PanelCell {
+        QLabel* label;
+        QWidget* editor;
+        int designHeight;
+    };
+    using PanelRow = QList<PanelCell>;
+    static void StackRows(QScrollArea* box, const QList<PanelRow>& rows);
+    void LayOutRecordPanels();
+
+    // The lists over the record panels keep the height chosen for them (the
+    // designed one, the stored one, or dragged) while the tab has room; on a
+    // lower tab they give way, down to a few rows, before the record panel
+    // has to scroll. The chosen height is what the layout stores.
+    struct ListPanel {
+        QWidget* panel = nullptr;
+        QWidget* holder = nullptr;   // the panel, its bar and the record panel
+        QWidget* bar = nullptr;
+        QScrollArea* record = nullptr;
+        kit::DataGrid* grid = nullptr;
+        int chosen = 0;
+    };
+    ListPanel m_materialList, m_personList;
+    void FitListPanel(ListPanel& list);
+    static void ShowChosenHeight(ListPanel& list);
+
+    // Without a stored layout: the columns of a list are fitted to its width
+    // the first time it shows.
+    void FitColumnsOnce(kit::DataGrid* grid);
+    static void FitColumnsToWidth(kit::DataGrid* grid);
+    QList<kit::DataGrid*> m_fittedGrids;
+    bool m_storedLayout = true;
+    bool m_shown = false;
+
     // The catalogue grids: one column as wide as the grid, Insert and a
     // confirmed Ctrl+Delete, an untouched new row dropped on leaving.
     TZundDBGrid* NewCatalogueGrid(kit::TabSheet* sheet, const QString& name, kit::DataSource* src,
@@ -179,7 +216,25 @@ private:
     void FitCatalogueColumns();
     bool CatalogueGridKeyDown(TZundDBGrid* grid, QKeyEvent* e);
     void CatalogueGridExit(TZundDBGrid* grid);
+    TZundDBGrid* CatalogueGridOf(const kit::DataSet* ds) const;
+    // A catalogue's filter holds on its own tab only: its rows are also the
+    // list of an editor on the materials tab, which needs them all.
+    static void ScopeCatalogueFilter(TZundDBGrid* grid, bool onItsTab);
     QList<TZundDBGrid*> m_catalogueGrids;
+
+    // The filter rows. The materials list and the table view's grid show the
+    // same rows: a filter typed in one shows in the other.
+    void SyncFilter(kit::DataGrid* from, kit::DataGrid* to);
+    bool m_syncingFilter = false;
+    // A new record is shown in its whole list, not hidden by a filter.
+    static void ClearListFilter(kit::DataGrid* grid);
+    // The list of a page (for ShowRecord).
+    kit::DataGrid* ListGridOf(Page page) const;
+
+    // The navigation tree follows the tab shown, and the tab follows the
+    // tree's current entry (mouse or keys).
+    void SyncTreeWithTab();
+    bool m_syncingTree = false;
 
     // After a material or a material name is saved: the objects and jobs
     // window's material list is read again.

@@ -29,9 +29,18 @@ TZundDBGrid* TMaterialForm::NewCatalogueGrid(kit::TabSheet* sheet, const QString
     grid->setIndicatorVisible(true);
     grid->setTabKeyNavigation(true);
     grid->setShowGrid(true);
-    grid->addColumn(field);
+    grid->setFilterRowVisible(true);
+    // The catalogue comes sorted by its name; the marker says so, and keeps
+    // the order when a filter rewrites the statement.
+    grid->setSortMarker(grid->addColumn(field), kit::SortMarker::Down);
     grid->viewport()->installEventFilter(this);
     grid->onKeyDown = [this, grid](QKeyEvent* e) { return CatalogueGridKeyDown(grid, e); };
+    // The filter reopens the rows: what was typed into one is saved first,
+    // an untouched new row dropped.
+    connect(grid, &kit::DataGrid::filterChanged, this, [this, grid] {
+        CatalogueGridExit(grid);
+        PostPending(grid->dataSet());
+    });
     lay->addWidget(grid);
     m_catalogueGrids << grid;
     return grid;
@@ -49,6 +58,26 @@ void TMaterialForm::CreateCatalogueTabs()
                                    QStringLiteral("Name_State"));
     ZundDBGrid6 = NewCatalogueGrid(TabSheetPersonStatus, QStringLiteral("ZundDBGrid6"), srcPersonStatus,
                                    QStringLiteral("Name_PersonStatus"));
+}
+
+TZundDBGrid* TMaterialForm::CatalogueGridOf(const kit::DataSet* ds) const
+{
+    for (TZundDBGrid* g : m_catalogueGrids)
+        if (g->dataSet() == ds)
+            return g;
+    return nullptr;
+}
+
+void TMaterialForm::ScopeCatalogueFilter(TZundDBGrid* grid, bool onItsTab)
+{
+    if (!grid || grid->filterCondition().isEmpty())
+        return;
+    try {
+        grid->applyFilterToDataSet(onItsTab ? grid->filterCondition() : QString());
+    } catch (...) {
+        // As with opening: a refusal or an error leaves the tab empty.
+        kit::logException(QStringLiteral("filter of %1").arg(grid->objectName()));
+    }
 }
 
 void TMaterialForm::FitCatalogueColumns()

@@ -34,7 +34,7 @@ const QColor RecordPanelColour(240, 251, 255);
 
 } // namespace
 
-QWidget* TMaterialForm::NewRecordPanel(QScrollArea* box, const QString& name, int minHeight)
+QWidget* TMaterialForm::NewRecordPanel(QScrollArea* box, const QString& name)
 {
     box->setObjectName(name);
     box->setWidgetResizable(true);
@@ -46,10 +46,53 @@ QWidget* TMaterialForm::NewRecordPanel(QScrollArea* box, const QString& name, in
     QPalette pal = content->palette();
     pal.setColor(QPalette::Window, RecordPanelColour);
     content->setPalette(pal);
-    content->setMinimumSize(300, minHeight);
+    // The height follows the rows (StackRows).
+    content->setMinimumWidth(300);
     box->setWidget(content);
     box->viewport()->installEventFilter(this);
     return content;
+}
+
+void TMaterialForm::StackRows(QScrollArea* box, const QList<PanelRow>& rows)
+{
+    // A label sits just above its editor; the rows keep a little air between
+    // them. Editors are as high as their font needs, never lower than designed.
+    constexpr int top = 8, labelGap = 2, rowGap = 10;
+    int y = top;
+    for (const PanelRow& row : rows) {
+        int labelHeight = 0, editorHeight = 0;
+        for (const PanelCell& c : row) {
+            labelHeight = qMax(labelHeight, c.label->sizeHint().height());
+            const int lines = c.designHeight > EditorHeight ? 2 : 1;
+            const int needed = lines == 1 ? c.editor->sizeHint().height()
+                                          : 2 * c.editor->fontMetrics().lineSpacing() + 10;
+            editorHeight = qMax(editorHeight, qMax(c.designHeight, needed));
+        }
+        for (const PanelCell& c : row) {
+            c.label->adjustSize();
+            c.label->move(c.label->x(), y);
+            c.editor->setGeometry(c.editor->x(), y + labelHeight + labelGap, c.editor->width(), editorHeight);
+        }
+        y += labelHeight + labelGap + editorHeight + rowGap;
+    }
+    box->widget()->setMinimumHeight(y);
+}
+
+void TMaterialForm::LayOutRecordPanels()
+{
+    StackRows(ScrollBox9, {{{labName, editName, EditorHeight}},
+                           {{labMark, editMark, EditorHeight}},
+                           {{labConstruct, editConstruct, EditorHeight}},
+                           {{labMaker, editMaker, EditorHeight}},
+                           {{labSrokGod, editSrokGod, EditorHeight}, {labSrokSlu, editSrokSlu, EditorHeight}},
+                           {{labComments, editComments, 41}}});
+    StackRows(ScrollBoxPersonForm, {{{labPersonFIO, editPersonFIO, EditorHeight}},
+                                    {{labPersonAddress, editPersonAddress, EditorHeight}},
+                                    {{labPersonPhone, editPersonPhone, EditorHeight}},
+                                    {{labPersonStatus, editPersonStatus, EditorHeight}},
+                                    {{labPersonComments, editPersonComments, 41}}});
+    FitListPanel(m_materialList);
+    FitListPanel(m_personList);
 }
 
 QLabel* TMaterialForm::NewLabel(QWidget* panel, const QString& name, const QString& designText,
@@ -108,6 +151,7 @@ void TMaterialForm::CreateMaterialsTab()
     gridMaterialView->setDataSource(srcMaterialView);
     gridMaterialView->setReadOnly(true);
     gridMaterialView->setIndicatorVisible(true);
+    gridMaterialView->setFilterRowVisible(true);
     const char* listColumns[] = {"Name_Material", "Mark_Material", "Name_MatName", "Name_Construct",
                                  "Name_Maker",    "SrokGod",       "SrokSlu",      "Comments"};
     for (const char* c : listColumns)
@@ -118,8 +162,9 @@ void TMaterialForm::CreateMaterialsTab()
     lay->addWidget(Splitter2);
 
     ScrollBox9 = new QScrollArea(holder);
-    QWidget* panel = NewRecordPanel(ScrollBox9, QStringLiteral("ScrollBox9"), 400);
+    QWidget* panel = NewRecordPanel(ScrollBox9, QStringLiteral("ScrollBox9"));
     lay->addWidget(ScrollBox9, 1);
+    m_materialList = {PanelRasMatView, holder, Splitter2, ScrollBox9, gridMaterialView, 220};
 
     labName = NewLabel(panel, QStringLiteral("labName"), QStringLiteral("Наименование"), 24, 8);
     labMark = NewLabel(panel, QStringLiteral("labMark"), QStringLiteral("Марка"), 24, 72);
@@ -212,6 +257,9 @@ void TMaterialForm::NewMaterial(kit::DataSet* source)
             }
         }
     } reattach{this};
+    // The new material is shown on the whole list (a refused one changes nothing).
+    if (HasRight(QStringLiteral("A")))
+        ClearListFilter(gridMaterialView);
 
     dsMaterials->insert();
     if (source) {

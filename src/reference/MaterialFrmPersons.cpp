@@ -41,6 +41,7 @@ void TMaterialForm::CreatePersonsTab()
     gridPerson->setDataSource(srcPersonView);
     gridPerson->setReadOnly(true);
     gridPerson->setIndicatorVisible(true);
+    gridPerson->setFilterRowVisible(true);
     const std::pair<const char*, int> columns[] = {
         {"Name_PersonStatus", 120}, {"FIO", 230}, {"Phone", 140}, {"Address", 180}, {"Comments", 220}};
     for (const auto& [c, w] : columns)
@@ -51,8 +52,9 @@ void TMaterialForm::CreatePersonsTab()
     lay->addWidget(Splitter3);
 
     ScrollBoxPersonForm = new QScrollArea(ScrollBoxPerson);
-    QWidget* panel = NewRecordPanel(ScrollBoxPersonForm, QStringLiteral("ScrollBoxPersonForm"), 300);
+    QWidget* panel = NewRecordPanel(ScrollBoxPersonForm, QStringLiteral("ScrollBoxPersonForm"));
     lay->addWidget(ScrollBoxPersonForm, 1);
+    m_personList = {Panel2, ScrollBoxPerson, Splitter3, ScrollBoxPersonForm, gridPerson, 300};
 
     labPersonFIO = NewLabel(panel, QStringLiteral("labPersonFIO"), QStringLiteral("FIO"), 24, 8);
     labPersonAddress = NewLabel(panel, QStringLiteral("labPersonAddress"), QStringLiteral("Address"), 24, 64);
@@ -100,6 +102,8 @@ void TMaterialForm::PersonsTab(bool open)
         OpenGuarded(dsPersonStatusList);
         OpenGuarded(dsPersonView);
         OpenGuarded(dsPerson);
+        if (TabSheetPerson->isShowing())
+            FitColumnsOnce(gridPerson);
     } else {
         PostPending(dsPerson);
         CloseGuarded(dsPerson);
@@ -119,8 +123,11 @@ void TMaterialForm::dsPersonBeforeInsert()
 {
     // Detached only when the insert will go ahead: a refused one keeps the
     // record on the list.
-    if (HasRight(QStringLiteral("A")))
-        dsPerson->setMasterSource(nullptr);
+    if (!HasRight(QStringLiteral("A")))
+        return;
+    dsPerson->setMasterSource(nullptr);
+    // The new person is shown on the whole list.
+    ClearListFilter(gridPerson);
 }
 
 void TMaterialForm::dsPersonAfterInsert()

@@ -17,15 +17,21 @@
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
+#include <kit/grid/FilterCell.h>
+#include <kit/grid/FilterRow.h>
 #include <kit/ui/Abort.h>
+#include <kit/ui/Application.h>
 #include <kit/ui/IdleUpdates.h>
 #include <kit/ui/PageControl.h>
 #include <kit/ui/ScriptedDialogs.h>
 #include <kit/ui/TabSheet.h>
 
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QMouseEvent>
@@ -33,6 +39,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 class TestMaterialForm : public QObject {
@@ -97,6 +104,45 @@ private:
     int currentId(kit::DataSet* ds, const char* key) const
     {
         return int(ds->fieldByName(QLatin1String(key))->asInteger());
+    }
+
+    static QStringList columnValues(kit::DataSet* ds, const QString& field)
+    {
+        QStringList out;
+        const int i = ds->fieldByName(field)->index();
+        for (int r = 0; r < ds->recordCount(); ++r)
+            out << ds->valueAt(r, i).toString();
+        return out;
+    }
+
+    // Types an expression into the filter cell of a column and presses Enter.
+    static void filterBy(kit::DataGrid* grid, const QString& field, const QString& expression)
+    {
+        kit::FilterCell* cell = grid->filterRow()->cell(grid->columns().indexOf(grid->columnByField(field)));
+        QVERIFY(cell && cell->isVisible());
+        cell->setFocus(Qt::MouseFocusReason);
+        cell->selectAll();
+        QTest::keyClick(cell, Qt::Key_Delete);
+        // Typed a letter at a time (the test keyboard knows no Cyrillic keys).
+        for (const QChar ch : expression) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(cell, &press);
+        }
+        QTest::keyClick(cell, Qt::Key_Return);
+        idle();
+    }
+
+    // A value of the column that begins unlike at least one other row.
+    static QString valueNotEveryRowBeginsWith(const QStringList& values)
+    {
+        for (const QString& v : values) {
+            const QString prefix = v.left(3);
+            if (prefix.size() == 3
+                && std::any_of(values.cbegin(), values.cend(),
+                               [&](const QString& o) { return !o.startsWith(prefix, Qt::CaseInsensitive); }))
+                return v;
+        }
+        return QString();
     }
 
 private Q_SLOTS:
@@ -185,6 +231,39 @@ private Q_SLOTS:
         QCOMPARE(f->labName->text(), TranslateKey(QStringLiteral("TNS_MATERIAL_NAME")));
         QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Name_Maker"))->displayLabel(),
                  TranslateKey(QStringLiteral("TNS_MATERIAL_MAKER")));
+    }
+
+    // The tree's entries follow the arrow keys: the tab changes with the
+    // current entry, and the tree keeps the focus for the next key. A tab
+    // chosen elsewhere moves the tree's entry along.
+    void arrowKeysInTheTreeSwitchTheTab()
+    {
+        TMaterialForm* f = openForm();
+        QCOMPARE(f->ComplectTree->Selected(), f->ComplectTree->TopItem(TMaterialForm::PagePersonStatus));
+        f->ComplectTree->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->ComplectTree));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        idle();
+        QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
+        QCOMPARE(f->srcMain->dataSet(), f->dsMaterialView);
+        for (int page = 1; page < 7; ++page) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            idle();
+            QCOMPARE(f->FormPanel->activePageIndex(), page);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->ComplectTree));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        idle();
+        QCOMPARE(f->FormPanel->activePage(), f->TabSheetPerson);
+        QVERIFY(f->dsPersonView->isActive());
+
+        f->FormPanel->selectPage(f->TabSheetMaker);
+        idle();
+        QCOMPARE(f->ComplectTree->Selected(), f->ComplectTree->TopItem(TMaterialForm::PageMaker));
+        QCOMPARE(f->FormPanel->activePage(), f->TabSheetMaker);
+        QTest::keyClick(f->ComplectTree, Qt::Key_Down);
+        idle();
+        QCOMPARE(f->FormPanel->activePage(), f->TabSheetMatName);
     }
 
     void rightsAreAskedByTheRecordAndCatalogueSetsOnly()
@@ -516,6 +595,261 @@ private Q_SLOTS:
         QVERIFY(ini.childGroups().contains(QStringLiteral("TMaterialForm")));
         QVERIFY(!ini.childGroups().contains(QStringLiteral("TBaseForm")));
         QCOMPARE(ini.value(QStringLiteral("TMaterialForm/<P>.Width")).toInt(), 1111);
+    }
+
+    // --- filter rows ---------------------------------------------------------------------------
+
+    // Every list of the window has a filter row: a pattern, a value picked
+    // from the cell's list, and an emptied cell; the catalogues keep their
+    // order by name.
+    void everyListFiltersByItsFilterRow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("materials") << int(TMaterialForm::PageMaterials) << "gridMaterialView" << "Name_Material";
+        QTest::newRow("conditions") << int(TMaterialForm::PageConstruct) << "ZundDBGrid1" << "Name_Construct";
+        QTest::newRow("makers") << int(TMaterialForm::PageMaker) << "ZundDBGrid3" << "Name_Maker";
+        QTest::newRow("material names") << int(TMaterialForm::PageMatName) << "ZundDBGrid4" << "Name_MatName";
+        QTest::newRow("supply states") << int(TMaterialForm::PageSupplyState) << "ZundDBGrid5" << "Name_State";
+        QTest::newRow("persons") << int(TMaterialForm::PagePerson) << "gridPerson" << "FIO";
+        QTest::newRow("person statuses") << int(TMaterialForm::PagePersonStatus) << "ZundDBGrid6"
+                                         << "Name_PersonStatus";
+    }
+
+    void everyListFiltersByItsFilterRow()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        TMaterialForm* f = openForm();
+        showPage(page);
+        auto* g = f->findChild<kit::DataGrid*>(grid);
+        QVERIFY(g);
+        QVERIFY(g->filterRowVisible());
+        kit::DataSet* ds = g->dataSet();
+        QVERIFY(ds && ds->isActive());
+        const QStringList all = columnValues(ds, field);
+        const QString value = valueNotEveryRowBeginsWith(all);
+        QVERIFY2(!value.isEmpty(), "the demo rows all begin alike");
+
+        // "Kab*": the rows that begin so, in their order.
+        const QString prefix = value.left(3);
+        QStringList expected;
+        for (const QString& v : all)
+            if (v.startsWith(prefix, Qt::CaseInsensitive))
+                expected << v;
+        filterBy(g, field, prefix + QLatin1Char('*'));
+        QCOMPARE(columnValues(ds, field), expected);
+
+        // The value list of the cell (Alt+Down) offers the column's values.
+        kit::FilterCell* cell = g->filterRow()->cell(g->columns().indexOf(g->columnByField(field)));
+        filterBy(g, field, QString());
+        QCOMPARE(ds->recordCount(), all.size());
+        QTest::keyClick(cell, Qt::Key_Down, Qt::AltModifier);
+        const QString quoted = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''"))
+                               + QLatin1Char('\'');
+        QVERIFY2(cell->valueList().contains(quoted), qPrintable(cell->valueList().join(QLatin1Char('|'))));
+        cell->chooseValue(quoted);
+        idle();
+        QStringList same;
+        for (const QString& v : all)
+            if (v.compare(value, Qt::CaseInsensitive) == 0)
+                same << v;
+        QCOMPARE(columnValues(ds, field), same);
+
+        // An emptied cell shows all again.
+        filterBy(g, field, QString());
+        QCOMPARE(columnValues(ds, field), all);
+    }
+
+    // A catalogue filtered on its own tab still gives the materials' editors
+    // every row, and is filtered again when its tab shows.
+    void aCatalogueFilterHoldsOnItsOwnTabOnly()
+    {
+        TMaterialForm* f = openForm();
+        showPage(TMaterialForm::PageConstruct);
+        const int conditions = f->dsConstruct->recordCount();
+        const QString first = columnValues(f->dsConstruct, "Name_Construct").first();
+        filterBy(f->ZundDBGrid1, "Name_Construct", QLatin1Char('\'') + first + QLatin1Char('\''));
+        QCOMPARE(f->dsConstruct->recordCount(), 1);
+
+        showPage(TMaterialForm::PageMaterials);
+        QVERIFY(f->dsConstruct->isActive());
+        QCOMPARE(f->dsConstruct->recordCount(), conditions);
+        // A material with another condition shows it.
+        for (int r = 1; r <= f->dsMaterialView->recordCount(); ++r) {
+            f->dsMaterialView->setRecNo(r);
+            idle();
+            QCOMPARE(f->editConstruct->currentText(),
+                     f->dsMaterialView->fieldByName(QStringLiteral("Name_Construct"))->asString());
+        }
+
+        showPage(TMaterialForm::PageConstruct);
+        QCOMPARE(f->dsConstruct->recordCount(), 1);
+        QCOMPARE(f->ZundDBGrid1->filterText(0), QLatin1Char('\'') + first + QLatin1Char('\''));
+        // Through another tab, closed and opened again: the same.
+        showPage(TMaterialForm::PageSupplyState);
+        QVERIFY(!f->dsConstruct->isActive());
+        showPage(TMaterialForm::PageMaterials);
+        QCOMPARE(f->dsConstruct->recordCount(), conditions);
+        showPage(TMaterialForm::PageConstruct);
+        QCOMPARE(f->dsConstruct->recordCount(), 1);
+    }
+
+    // The list and the table view show the same rows: a filter typed into
+    // one is in the other's cells too.
+    void theListAndTheTableViewShareTheFilter()
+    {
+        TMaterialForm* f = openForm();
+        showPage(TMaterialForm::PageMaterials);
+        const int all = f->dsMaterialView->recordCount();
+        filterBy(f->gridMaterialView, "Name_Material", QStringLiteral("Кр*"));
+        const int shown = f->dsMaterialView->recordCount();
+        QVERIFY(shown > 0 && shown < all);
+        const int pasportColumn = f->gridPasport->columns().indexOf(f->gridPasport->columnByField("Name_Material"));
+        QCOMPARE(f->gridPasport->filterText(pasportColumn), QStringLiteral("Кр*"));
+
+        f->SwapExecute();
+        idle();
+        QVERIFY(!f->GridPanel->isHidden());
+        QCOMPARE(f->dsMaterialView->recordCount(), shown);
+        filterBy(f->gridPasport, "Name_Material", QString());
+        QCOMPARE(f->dsMaterialView->recordCount(), all);
+        QCOMPARE(f->gridMaterialView->filterText(0), QString());
+    }
+
+    // A record made or asked for is shown, not hidden by the list's filter.
+    void aFilterHidesNoRecordThatIsAskedFor_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("new material") << "new material";
+        QTest::newRow("new person") << "new person";
+        QTest::newRow("supply state asked by the job window") << "supply state";
+    }
+
+    void aFilterHidesNoRecordThatIsAskedFor()
+    {
+        QFETCH(QString, what);
+        TMaterialForm* f = openForm();
+        if (what == "new material") {
+            showPage(TMaterialForm::PageMaterials);
+            filterBy(f->gridMaterialView, "Mark_Material", QStringLiteral("Белая*"));
+            f->btnInsert->click();
+            idle();
+            QCOMPARE(f->gridMaterialView->filterText(1), QString());
+            QCOMPARE(f->dsMaterialView->fieldByName("Name_Material")->asString(),
+                     TranslateKey(QStringLiteral("TNS_MATERIAL_NEW")));
+            QCOMPARE(currentId(f->dsMaterials, "ID_Material"), currentId(f->dsMaterialView, "ID_Material"));
+        } else if (what == "new person") {
+            showPage(TMaterialForm::PagePerson);
+            const QString someone = f->dsPersonView->fieldByName("FIO")->asString();
+            filterBy(f->gridPerson, "FIO", QLatin1Char('\'') + someone + QLatin1Char('\''));
+            QCOMPARE(f->dsPersonView->recordCount(), 1);
+            f->btnInsert->click();
+            idle();
+            QCOMPARE(f->dsPersonView->fieldByName("FIO")->asString(), TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
+            QCOMPARE(f->editPersonFIO->text(), TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
+            QVERIFY(f->dsPersonView->recordCount() > 1);
+        } else {
+            showPage(TMaterialForm::PageSupplyState);
+            f->dsSupplyState->last();
+            const int wanted = currentId(f->dsSupplyState, "ID_State");
+            f->dsSupplyState->first();
+            const QString other = f->dsSupplyState->fieldByName("Name_State")->asString();
+            filterBy(f->ZundDBGrid5, "Name_State", QLatin1Char('\'') + other + QLatin1Char('\''));
+            QCOMPARE(f->dsSupplyState->recordCount(), 1);
+            QVERIFY(f->ShowRecord(TMaterialForm::PageSupplyState, wanted));
+            QCOMPARE(currentId(f->dsSupplyState, "ID_State"), wanted);
+            QCOMPARE(f->ZundDBGrid5->filterText(0), QString());
+        }
+        QVERIFY(m_dialogs->messageBoxes().isEmpty());
+    }
+
+    // --- record panels in a low window -------------------------------------------------------
+
+    // The window a first run gives on a 1280x800 screen is low: the list
+    // gives way so that the record panel shows whole, and takes its chosen
+    // height back when the window grows. The layout keeps the chosen height.
+    void recordPanelsShowWholeInALowWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("materials") << int(TMaterialForm::PageMaterials) << 220;
+        QTest::newRow("persons") << int(TMaterialForm::PagePerson) << 300;
+    }
+
+    void recordPanelsShowWholeInALowWindow()
+    {
+        QFETCH(int, page);
+        QFETCH(int, chosen);
+        TMaterialForm* f = openForm();
+        showPage(page);
+        const bool materials = page == TMaterialForm::PageMaterials;
+        QWidget* list = materials ? f->PanelRasMatView : f->Panel2;
+        QScrollArea* record = materials ? f->ScrollBox9 : f->ScrollBoxPersonForm;
+        kit::DataGrid* grid = materials ? static_cast<kit::DataGrid*>(f->gridMaterialView) : f->gridPerson;
+        QCOMPARE(list->height(), chosen);
+
+        f->resize(1060, 540);
+        idle();
+        QVERIFY2(record->verticalScrollBar()->maximum() == 0,
+                 qPrintable(QStringLiteral("%1 of %2").arg(record->viewport()->height()).arg(record->widget()->minimumHeight())));
+        QVERIFY(list->height() < chosen);
+        QVERIFY(grid->viewport()->height() >= 3 * grid->verticalHeader()->defaultSectionSize());
+        // Labels over their own editors, nothing overlapping.
+        QList<QWidget*> controls;
+        for (QObject* o : record->widget()->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && !w->isHidden())
+                controls << w;
+        for (QWidget* a : controls)
+            for (QWidget* b : controls)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
+
+        f->resize(1060, 900);
+        idle();
+        QCOMPARE(list->height(), chosen);
+        f->resize(1060, 540);
+        idle();
+        QVERIFY(f->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QSettings ini(ProgramIniPath(), QSettings::IniFormat);
+        const QString key = materials ? "TMaterialForm/FormPanel.TabSheet1.ScrollBox1.PanelRasMatView.<P>.Height"
+                                      : "TMaterialForm/FormPanel.TabSheetPerson.ScrollBoxPerson.Panel2.<P>.Height";
+        QCOMPARE(ini.value(key).toInt(), chosen);
+    }
+
+    // A larger font makes the rows of the record panels higher, never
+    // overlapping.
+    void recordPanelRowsFollowTheFont()
+    {
+        TMaterialForm* f = openForm();
+        showPage(TMaterialForm::PageMaterials);
+        const int before = f->ScrollBox9->widget()->minimumHeight();
+        // As the main window's font command does it.
+        const QFont programFont = kit::Application::programFont();
+        QFont big = programFont;
+        big.setPointSize(12);
+        kit::Application::setProgramFont(big);
+        f->setFont(big);
+        idle();
+        kit::Application::setProgramFont(programFont);
+        QVERIFY(f->ScrollBox9->widget()->minimumHeight() > before);
+        const QList<std::pair<QLabel*, QWidget*>> rows{{f->labName, f->editName},   {f->labMark, f->editMark},
+                                                       {f->labConstruct, f->editConstruct},
+                                                       {f->labMaker, f->editMaker}, {f->labSrokGod, f->editSrokGod},
+                                                       {f->labComments, f->editComments}};
+        for (int i = 0; i < rows.size(); ++i) {
+            const auto& [label, editor] = rows[i];
+            QVERIFY2(label->geometry().bottom() < editor->y(), qPrintable(label->objectName()));
+            // One line high as the font needs; the notes two lines.
+            const int needed = editor == f->editComments ? 2 * editor->fontMetrics().lineSpacing()
+                                                         : editor->sizeHint().height();
+            QVERIFY2(editor->height() >= needed, qPrintable(editor->objectName()));
+            if (i + 1 < rows.size())
+                QVERIFY2(editor->geometry().bottom() < rows[i + 1].first->y(), qPrintable(editor->objectName()));
+        }
     }
 
     // --- persons ------------------------------------------------------------------------------

@@ -17,11 +17,16 @@
 #include "kit/report/Report.h"
 #include "kit/report/ReportPreview.h"
 #include "kit/ui/IdleUpdates.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/TabSheet.h"
 #include "kit/ui/ScriptedDialogs.h"
 #include "reports/JobRpt.h"
 #include "reports/MaterialRpt.h"
 #include "reports/PivotRpt.h"
 #include "reports/TabelRpt.h"
+#include "framework/ZundDBGrid.h"
+#include "framework/msDBTreeView.h"
+#include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 #include "support/TestDb.h"
@@ -32,7 +37,12 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -60,11 +70,13 @@ private:
 
     QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
 
-    void start()
+    // firstRun: no ini file, so the main window takes the size it gives
+    // itself on a first run and opens the reference and job windows.
+    void start(bool firstRun = false)
     {
         QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
         QVERIFY(!makeTestDatabase(m_dir->path(), true).isEmpty());
-        {
+        if (!firstRun) {
             // Not a first run, so no window opens by itself.
             QSettings ini(file("tervane.ini"), QSettings::IniFormat);
             ini.setValue("TMainForm/Width", 1280);
@@ -72,10 +84,53 @@ private:
         m_form = std::make_unique<TMainForm>();
         QVERIFY(!m_form->startFailed());
         CreateStartWindows(m_form.get());
-        m_form->showMaximized();
+        if (firstRun)
+            m_form->show();
+        else
+            m_form->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         QCoreApplication::processEvents();
-        QCOMPARE(m_form->frameGeometry().size(), QSize(1280, 800));
+        if (!firstRun)
+            QCOMPARE(m_form->frameGeometry().size(), QSize(1280, 800));
+    }
+
+    // The reference window as a new user meets it: every tab caption on the
+    // tab bar, the material and person record panels whole, the lists'
+    // columns inside the lists.
+    void verifyReferenceWindowShowsWhole(TMaterialForm* w)
+    {
+        QVERIFY(w);
+        QTabBar* bar = w->FormPanel->tabBar();
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            QVERIFY2(!arrow->isVisible(), "the tabs scroll");
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)),
+                     qPrintable(QStringLiteral("tab \"%1\" %2 outside the bar %3")
+                                    .arg(bar->tabText(i), describe(bar->tabRect(i)), describe(bar->rect()))));
+        const std::pair<kit::TabSheet*, QScrollArea*> panels[] = {{w->TabSheet1, w->ScrollBox9},
+                                                                  {w->TabSheetPerson, w->ScrollBoxPersonForm}};
+        for (const auto& [sheet, panel] : panels) {
+            // As the user gets there: by the tree.
+            w->ComplectTree->setFocus(Qt::OtherFocusReason);
+            w->ComplectTree->SetSelected(w->ComplectTree->TopItem(sheet->pageIndex()));
+            QCoreApplication::processEvents();
+            kit::IdleUpdates::instance()->runNow();
+            QCOMPARE(w->FormPanel->activePage(), sheet);
+            QVERIFY2(panel->verticalScrollBar()->maximum() == 0,
+                     qPrintable(QStringLiteral("%1 scrolls: %2 of %3")
+                                    .arg(panel->objectName())
+                                    .arg(panel->viewport()->height())
+                                    .arg(panel->widget()->minimumHeight())));
+            kit::DataGrid* grid = sheet == w->TabSheet1 ? static_cast<kit::DataGrid*>(w->gridMaterialView)
+                                                        : w->gridPerson;
+            QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: columns %2 wide in %3")
+                                    .arg(grid->objectName())
+                                    .arg(grid->horizontalHeader()->length())
+                                    .arg(grid->viewport()->width())));
+            // Rows to see, not a sliver.
+            QVERIFY(grid->viewport()->height() >= 3 * grid->verticalHeader()->defaultSectionSize());
+        }
     }
 
     QRect workingArea() const
@@ -214,6 +269,37 @@ private Q_SLOTS:
         QVERIFY2(w, "the window did not open");
         QCoreApplication::processEvents();
         verifyOnScreen(w);
+    }
+
+    // The first run on a 1280x800 screen: the main window takes most of the
+    // screen and opens the reference window under the job window.
+    void firstRunShowsTheReferenceWindowWhole()
+    {
+        start(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(MaterialForm && JobForm);
+        auto* w = qobject_cast<TMaterialForm*>(MaterialForm.data());
+        QVERIFY(m_form->TriggerCommand(QStringLiteral("OpenMaterial")));
+        QCoreApplication::processEvents();
+        kit::IdleUpdates::instance()->runNow();
+        verifyOnScreen(w);
+        verifyReferenceWindowShowsWhole(w);
+        if (QTest::currentTestFailed())
+            return;
+        // Neither window is cut by the area, and the job window keeps its place on top of it.
+        verifyOnScreen(JobForm);
+    }
+
+    // Opened later without a stored layout of its own, in a maximised frame.
+    void referenceWindowOpensWholeWithoutItsLayout()
+    {
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        auto* w = qobject_cast<TMaterialForm*>(openChild("OpenMaterial", MaterialForm));
+        verifyOnScreen(w);
+        verifyReferenceWindowShowsWhole(w);
     }
 
     // A layout stored for a larger screen (or another main window size)

@@ -4,11 +4,14 @@
 #include <kit/grid/PrintPreview.h>
 #include <kit/ui/ScriptedDialogs.h>
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -31,6 +34,85 @@ MemoryTable rowsTable(int rows)
     for (int r = 0; r < rows; ++r)
         t.addRow({QStringLiteral("Кирпич %1").arg(r), r * 1.5, r * 0.25, r});
     return t;
+}
+
+// The materials list of the reference window as its table view prints it:
+// the designed widths, wider together than a portrait page.
+MemoryTable materialsTable()
+{
+    MemoryTable t;
+    const std::pair<const char*, int> columns[] = {
+        {"Название по каталогу", 165}, {"Наименование материала", 200}, {"Марка", 120},
+        {"Условия применения", 150},   {"Изготовитель", 130},           {"Срок годности", 110},
+        {"Срок службы", 110},          {"Заметки", 200},                {"Код", 60}};
+    for (const auto& [title, width] : columns)
+        t.addColumn(QString::fromUtf8(title), FieldType::String, width);
+    t.addRow({"Плитка", "Плитка настенная", "Белая 20x30", "Влажные помещения", "Kerama Marazzi", "",
+              "25 лет", "", "1"});
+    return t;
+}
+
+// Many columns, each too narrow for its title whatever the others give.
+MemoryTable narrowTable(int columns, const QString& title)
+{
+    MemoryTable t;
+    for (int c = 0; c < columns; ++c)
+        t.addColumn(title, FieldType::String, 100);
+    t.addRow({"a"});
+    return t;
+}
+
+// Widths in millimetres as the printer measures them (a 1200 dpi raster).
+double widthMm(const QFont& f, const QString& text)
+{
+    QImage dev(1, 1, QImage::Format_RGB32);
+    dev.setDotsPerMeterX(qRound(1200 / 0.0254));
+    dev.setDotsPerMeterY(qRound(1200 / 0.0254));
+    return QFontMetricsF(f, &dev).horizontalAdvance(text) * 25.4 / 1200;
+}
+
+double wrappedHeightMm(const QFont& f, const QString& text, double widthMm, bool anywhere)
+{
+    QImage dev(1, 1, QImage::Format_RGB32);
+    dev.setDotsPerMeterX(qRound(1200 / 0.0254));
+    dev.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const double px = 1200 / 25.4;
+    const int wrap = anywhere ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    return QFontMetricsF(f, &dev).boundingRect(QRectF(0, 0, widthMm * px, 1e9), wrap, text).height() / px;
+}
+
+QFont titleFontOf(const GridPrinter& gp, const PrintedItem& title)
+{
+    QFont f = gp.font();
+    f.setBold(true);
+    if (title.fontScale < 1.0)
+        f.setPointSizeF(f.pointSizeF() * title.fontScale);
+    return f;
+}
+
+struct PdfWord {
+    QRectF box;   // points, from the page's top-left corner
+    QString text;
+};
+
+QList<PdfWord> pdfWords(const QString& pdf, QString* error)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("pdftotext"), {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        *error = QString::fromUtf8(p.readAllStandardError());
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> out;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto m = word.globalMatch(html); m.hasNext();) {
+        const auto w = m.next();
+        out.append({QRectF(QPointF(w.captured(1).toDouble(), w.captured(2).toDouble()),
+                           QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())),
+                    w.captured(5)});
+    }
+    return out;
 }
 
 QList<PrintedItem> itemsOf(const PrintedPage& p, Kind kind)
@@ -179,6 +261,126 @@ private Q_SLOTS:
         gp.setFitToPageWidth(false);
         const auto uncut = itemsOf(gp.layout(kA4).first(), Kind::Cell);
         QVERIFY(qAbs(uncut[0].rectMm.width() - 200 * 25.4 / 96) < 1e-6);
+    }
+
+    // A title is never cut at its column's lines: its words fit the column
+    // (wrapping between them), the column taking width from others that have
+    // room, or else the title's font shrinking, or at last its words broken.
+    void titlesShowWhole_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<QString>("how");   // widened, smaller (font), broken (words)
+        QTest::addColumn<int>("narrow");    // the column that needs more width
+        QTest::newRow("materials list") << "materials" << 9 << true << "widened" << 4;
+        QTest::newRow("materials list, large font") << "materials" << 12 << true << "smaller" << 4;
+        QTest::newRow("a narrow column, not fitted to the page") << "narrow" << 9 << false << "widened" << 0;
+        QTest::newRow("too many columns to widen") << "twenty" << 9 << true << "smaller" << 0;
+        QTest::newRow("a word too long for any font") << "forty" << 9 << true << "broken" << 0;
+    }
+
+    void titlesShowWhole()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, points);
+        QFETCH(bool, fit);
+        QFETCH(QString, how);
+        QFETCH(int, narrow);
+        MemoryTable t = table == "materials" ? materialsTable()
+                        : table == "twenty"  ? narrowTable(20, QStringLiteral("Column"))
+                                             : narrowTable(40, QStringLiteral("Изготовитель"));
+        if (table == "narrow") {
+            t = MemoryTable();
+            t.addColumn(QStringLiteral("Изготовитель"), FieldType::String, 40)
+                .addColumn(QStringLiteral("Заметки"), FieldType::String, 300);
+            t.addRow({"Knauf", ""});
+        }
+        double screenTotal = 0;
+        for (int c = 0; c < t.columnCount(); ++c)
+            screenTotal += t.width(c) * 25.4 / 96;
+        const double scale = fit ? qMin(1.0, (kA4.width() - 4) / screenTotal) : 1.0;
+        const double proportional = t.width(narrow) * 25.4 / 96 * scale;
+        GridPrinter gp;
+        gp.setTable(&t);
+        QFont font;
+        font.setPointSize(points);
+        gp.setFont(font);
+        gp.setFitToPageWidth(fit);
+        const PrintedPage page = gp.layout(kA4).first();
+        const auto titles = itemsOf(page, Kind::Title);
+        const auto cells = itemsOf(page, Kind::Cell);
+        QCOMPARE(titles.size(), t.columnCount());
+        constexpr double pad = 0.7, tolerance = 0.05;
+        for (const PrintedItem& title : titles) {
+            const QFont f = titleFontOf(gp, title);
+            const double room = title.rectMm.width() - 2 * pad + tolerance;
+            // Broken anywhere, each letter still fits.
+            const QStringList parts = title.breakAnywhere ? title.text.split(QString(), Qt::SkipEmptyParts)
+                                                          : title.text.split(u' ', Qt::SkipEmptyParts);
+            for (const QString& part : parts)
+                QVERIFY2(widthMm(f, part) <= room,
+                         qPrintable(QStringLiteral("\"%1\" in %2 mm").arg(part).arg(title.rectMm.width())));
+            // The title row is as high as the wrapped lines.
+            QVERIFY(title.rectMm.height() + tolerance
+                    >= wrappedHeightMm(f, title.text, room - tolerance, title.breakAnywhere) + 2 * pad);
+            // The column below has the title's width.
+            QCOMPARE(cells[title.column].rectMm.left(), title.rectMm.left());
+            QCOMPARE(cells[title.column].rectMm.width(), title.rectMm.width());
+        }
+        if (fit)
+            QVERIFY(cells.last().rectMm.right() <= kA4.width() - 2 + 1e-6);
+        const bool smaller =
+            std::any_of(titles.cbegin(), titles.cend(), [](const PrintedItem& it) { return it.fontScale < 1.0; });
+        const bool broken =
+            std::any_of(titles.cbegin(), titles.cend(), [](const PrintedItem& it) { return it.breakAnywhere; });
+        QCOMPARE(smaller, how != "widened");
+        QCOMPARE(broken, how == "broken");
+        // The narrow column got width from the others wherever they had it.
+        if (table == "materials" || table == "narrow")
+            QVERIFY2(cells[narrow].rectMm.width() > proportional,
+                     qPrintable(QStringLiteral("%1 mm").arg(cells[narrow].rectMm.width())));
+        else   // no column has any to give: the widths stay in proportion
+            QVERIFY(qAbs(cells.first().rectMm.width() - cells.last().rectMm.width()) < 1e-6);
+    }
+
+    // What reaches the paper: every word of every title inside its cell.
+    void pdfTitlesLieInsideTheirCells()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const MemoryTable t = materialsTable();
+        GridPrinter gp;
+        gp.setTable(&t);
+        QFont font;
+        font.setPointSize(9);
+        gp.setFont(font);
+        const QString file = m_dir.filePath("titles.pdf");
+        {
+            QPdfWriter w(file);
+            w.setPageSize(QPageSize(QPageSize::A4));
+            QCOMPARE(gp.print(&w), 1);
+        }
+        QString error;
+        const QList<PdfWord> words = pdfWords(file, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const double ptPerMm = 72 / 25.4, tolerance = 0.5;
+        for (const PrintedItem& title : itemsOf(gp.layout(kA4).first(), Kind::Title)) {
+            const QRectF cell(title.rectMm.topLeft() * ptPerMm, title.rectMm.size() * ptPerMm);
+            for (const QString& part : title.text.split(u' ', Qt::SkipEmptyParts)) {
+                const auto found = std::find_if(words.cbegin(), words.cend(), [&](const PdfWord& w) {
+                    return w.text == part && cell.contains(w.box.center());
+                });
+                QVERIFY2(found != words.cend(), qPrintable(part));
+                QVERIFY2(found->box.left() >= cell.left() - tolerance && found->box.right() <= cell.right() + tolerance,
+                         qPrintable(QStringLiteral("\"%1\" at %2..%3 pt, its cell %4..%5 pt")
+                                        .arg(part)
+                                        .arg(found->box.left())
+                                        .arg(found->box.right())
+                                        .arg(cell.left())
+                                        .arg(cell.right())));
+            }
+        }
     }
 
     void marginsAreKept_data()

@@ -4,12 +4,16 @@
 #include "TableSource.h"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 
 namespace kit::detail {
 
 namespace {
 constexpr double kGap = 2.0;          // mm between page texts and the table
 constexpr double kScreenDpi = 96.0;   // the grid's widths are screen pixels
+// Text is a little wider on a coarse device (the preview) than measured here.
+constexpr double kWordSlack = 1.04;
+constexpr double kSmallestTitleFont = 0.6;   // of the title font
 
 Qt::Alignment horizontal(Qt::Alignment a)
 {
@@ -32,13 +36,35 @@ double TextMeasure::lineHeight(const QFont& f) const
     return QFontMetricsF(f, &m_dev).height() / m_pxPerMm;
 }
 
-double TextMeasure::height(const QFont& f, const QString& text, double widthMm) const
+double TextMeasure::height(const QFont& f, const QString& text, double widthMm, bool breakAnywhere) const
 {
     const QFontMetricsF fm(f, &m_dev);
     const double w = qMax(1.0, widthMm * m_pxPerMm);
     if (!text.contains(u'\n') && fm.horizontalAdvance(text) <= w)
         return fm.height() / m_pxPerMm;
-    return fm.boundingRect(QRectF(0, 0, w, 1e9), Qt::TextWordWrap | Qt::AlignLeft, text).height() / m_pxPerMm;
+    const int wrap = breakAnywhere ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+    return fm.boundingRect(QRectF(0, 0, w, 1e9), wrap | Qt::AlignLeft, text).height() / m_pxPerMm;
+}
+
+double TextMeasure::longestWord(const QFont& f, const QString& text) const
+{
+    const QFontMetricsF fm(f, &m_dev);
+    double widest = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = qMax(widest, fm.horizontalAdvance(word));
+    return widest / m_pxPerMm;
+}
+
+QFont scaledFont(const QFont& f, double k)
+{
+    if (k >= 1.0)
+        return f;
+    QFont out = f;
+    if (f.pointSizeF() > 0)
+        out.setPointSizeF(f.pointSizeF() * k);
+    else if (f.pixelSize() > 0)
+        out.setPixelSize(qMax(1, qRound(f.pixelSize() * k)));
+    return out;
 }
 
 // --- geometry ----------------------------------------------------------------------
@@ -55,6 +81,8 @@ GridPageLayout::GridPageLayout(const Input& in, const QSizeF& pageMm)
     m_bodyBottom = m_footer.height > 0 ? m_footerTop - kGap : m_footerTop;
     placeColumns();
     buildTitleSpans();
+    widenForTitles();
+    shrinkTitleFonts();
     measureTitleRows();
 }
 
@@ -114,11 +142,63 @@ void GridPageLayout::buildTitleSpans()
     }
 }
 
+// A column narrower than the longest word of its title gets the width it
+// needs from the columns that have more than their own titles need; the
+// table stays as wide as the page allows.
+void GridPageLayout::widenForTitles()
+{
+    QList<double> need(m_cols, 0.0);
+    for (const Span& s : m_spans)
+        if (s.span == 1)
+            need[s.column] = qMax(need[s.column],
+                                  m_measure.longestWord(m_in.titleFont, s.text) * kWordSlack + 2 * kCellPadMm);
+    double deficit = 0, spare = 0, total = 0;
+    for (int c = 0; c < m_cols; ++c) {
+        deficit += qMax(0.0, need[c] - m_w[c]);
+        spare += qMax(0.0, m_w[c] - need[c]);
+        total += m_w[c];
+    }
+    if (deficit <= 0)
+        return;
+    // Unused page width first; what is still missing comes from the spare
+    // width of the others, in proportion to it. When that is not enough the
+    // narrow columns share what there is (their titles' fonts shrink the rest).
+    const double unused = m_in.fit ? qMax(0.0, m_availW - total) : deficit;
+    const double taken = qMin(spare, qMax(0.0, deficit - unused));
+    const double given = qMin(deficit, unused + taken);
+    const double share = spare > 0 ? taken / spare : 0.0;
+    double pos = m_left;
+    for (int c = 0; c < m_cols; ++c) {
+        if (m_w[c] < need[c])
+            m_w[c] += (need[c] - m_w[c]) * given / deficit;
+        else
+            m_w[c] -= (m_w[c] - need[c]) * share;
+        m_x[c] = pos;
+        pos += m_w[c];
+    }
+}
+
+// What the widths could not make room for: a smaller font for that title,
+// its words broken anywhere when even that is too wide.
+void GridPageLayout::shrinkTitleFonts()
+{
+    for (Span& s : m_spans) {
+        const double room = spanWidth(s) - 2 * kCellPadMm;
+        const double word = m_measure.longestWord(m_in.titleFont, s.text) * kWordSlack;
+        if (word <= room + 1e-6 || word <= 0)
+            continue;
+        s.fontScale = qMax(kSmallestTitleFont, room / word);
+        s.breakAnywhere = word * s.fontScale > room;
+    }
+}
+
 void GridPageLayout::measureTitleRows()
 {
     double both = 0;
     for (const Span& s : m_spans) {
-        const double h = m_measure.height(m_in.titleFont, s.text, spanWidth(s) - 2 * kCellPadMm) + 2 * kCellPadMm;
+        const double h = m_measure.height(scaledFont(m_in.titleFont, s.fontScale), s.text,
+                                          spanWidth(s) - 2 * kCellPadMm, s.breakAnywhere)
+                         + 2 * kCellPadMm;
         double& slot = s.level == 0 ? m_upperH : s.level == 1 ? m_lowerH : both;
         slot = qMax(slot, h);
     }
@@ -197,6 +277,8 @@ void GridPageLayout::addTitles(PrintedPage& page) const
         it.column = s.column;
         it.columnSpan = s.span;
         it.framed = true;
+        it.fontScale = s.fontScale;
+        it.breakAnywhere = s.breakAnywhere;
         page.items << it;
     }
 }

@@ -20,14 +20,19 @@ namespace detail {
 
 constexpr double kCellPadMm = 0.7;   // between a cell's lines and its text
 
+// f at k times its size (k < 1); f itself otherwise.
+QFont scaledFont(const QFont& f, double k);
+
 // Text sizes in millimetres, measured on a fine raster so that they hold for
 // any printer resolution.
 class TextMeasure {
 public:
     TextMeasure();
     double lineHeight(const QFont& f) const;
-    // Height of text wrapped into widthMm.
-    double height(const QFont& f, const QString& text, double widthMm) const;
+    // Height of text wrapped into widthMm (at its words, or anywhere).
+    double height(const QFont& f, const QString& text, double widthMm, bool breakAnywhere = false) const;
+    // Width of the widest word of text.
+    double longestWord(const QFont& f, const QString& text) const;
 
 private:
     QImage m_dev;
@@ -60,11 +65,15 @@ private:
         int column, span;
         QString text;
         int level;   // 0 upper (or the only), 1 lower, 2 both
+        double fontScale = 1.0;
+        bool breakAnywhere = false;
     };
 
     PlacedTexts measurePageTexts(const PageTexts& texts) const;
     void placeColumns();
     void buildTitleSpans();
+    void widenForTitles();
+    void shrinkTitleFonts();
     void measureTitleRows();
     double spanWidth(const Span& s) const;
     double rowHeight(const TextOf& textOf) const;

@@ -88,17 +88,20 @@ void GridPrinter::paintPage(QPainter& painter, const PrintedPage& page, double d
         return QRectF(r.x() * dotsPerMm, r.y() * dotsPerMm, r.width() * dotsPerMm, r.height() * dotsPerMm);
     };
     PrintedItem::Kind current = PrintedItem::Kind::Cell;
+    double scale = 1.0;
     painter.setFont(fontOf(current));
     for (const PrintedItem& it : page.items) {
-        if (it.kind != current) {
+        if (it.kind != current || it.fontScale != scale) {
             current = it.kind;
-            painter.setFont(fontOf(current));
+            scale = it.fontScale;
+            painter.setFont(detail::scaledFont(fontOf(current), scale));
         }
         const QRectF r = px(it.rectMm);
         if (it.framed)
             painter.drawRect(r);
         const double pad = it.framed ? detail::kCellPadMm * dotsPerMm : 0;
-        painter.drawText(r.adjusted(pad, pad, -pad, -pad), int(it.alignment) | Qt::TextWordWrap, it.text);
+        const int wrap = it.breakAnywhere ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+        painter.drawText(r.adjusted(pad, pad, -pad, -pad), int(it.alignment) | wrap, it.text);
     }
     painter.restore();
 }

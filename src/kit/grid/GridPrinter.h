@@ -33,6 +33,11 @@ struct PrintedItem {
     int column = -1;   // the table's column (a merged upper title: its first column)
     int columnSpan = 1;
     bool framed = false;   // grid lines around it
+    // A title whose longest word is wider than its column even after the
+    // columns have shared out their width: its font made smaller, and as a
+    // last resort its words broken anywhere, so that it still shows whole.
+    double fontScale = 1.0;
+    bool breakAnywhere = false;
 };
 
 struct PrintedPage {
@@ -46,7 +51,9 @@ struct PrintedPage {
 // page, the rows split across pages, the footer row after the last row, and
 // page header and footer texts in which registered substitutions are made.
 // Columns keep their screen widths, narrowed in proportion when the table is
-// wider than the page.
+// wider than the page. Titles wrap at their words and are never cut: a column
+// too narrow for a title's longest word is widened with width taken from
+// columns that have room to spare, or else the title's font is made smaller.
 class GridPrinter {
 public:
     GridPrinter();
