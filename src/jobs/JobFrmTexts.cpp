@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -71,6 +72,13 @@ void TJobForm::TranslateTexts()
             a->setText(tr_("TNS_COUNT"));
     for (QCheckBox* b : {cbShowAllWork, cbShowAllRasMat, cbShowAllDefect, cbShowAllIncom})
         b->setText(tr_("TNS_SHOWALL"));
+    // For screen readers: nothing on screen names the path strips (they show
+    // the selected object) or the personnel grid beside the nested tabs.
+    for (QLineEdit* e : {editWorkNameWork, editWorkNameRasMat, editWorkNameDefect, editWorkNameIncom})
+        if (e)
+            e->setAccessibleName(tr_("TNS_OBJECT"));
+    if (GridPersonal)
+        GridPersonal->setAccessibleName(tr_("TNS_PERSONAL"));
     // The record panels' flag boxes, whichever tabs have made theirs.
     for (auto* b : findChildren<kit::DbCheckBox*>()) {
         if (b->dataField().compare(QLatin1String("Active"), Qt::CaseInsensitive) == 0)

@@ -1,6 +1,7 @@
 #include "kit/ui/Application.h"
 
 #include "kit/ui/Abort.h"
+#include "kit/ui/Accessibility.h"
 #include "kit/ui/DialogService.h"
 #include "kit/log/Log.h"
 
@@ -26,7 +27,10 @@ QString& unknownErrorRef()
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    installAccessibleNames();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

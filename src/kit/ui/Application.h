@@ -10,7 +10,8 @@ namespace kit {
 
 // The application object: an exception that leaves an event handler ends up
 // here. The silent Abort is swallowed; any other exception is shown in the
-// standard error box with its own message.
+// standard error box with its own message. It also names the controls of
+// every window for screen readers (installAccessibleNames).
 class Application : public QApplication {
     Q_OBJECT
 public:

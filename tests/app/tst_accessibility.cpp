@@ -1,0 +1,427 @@
+// Every window of the program, opened offscreen in the main window, read the
+// way a screen reader reads it: through its accessibility tree. A control
+// that takes input must carry a name, a window its caption, a grid cell and a
+// tree entry the text they show.
+
+#include "app/LinkLabel.h"
+#include "app/MainForm.h"
+#include "framework/BaseFrm.h"
+#include "framework/BaseGrid.h"
+#include "framework/InputDateFrm.h"
+#include "framework/TablePropFrm.h"
+#include "kit/grid/FindDialog.h"
+#include "kit/grid/PrintPreview.h"
+#include "kit/report/Report.h"
+#include "kit/report/ReportPreview.h"
+#include "kit/ui/Accessibility.h"
+#include "kit/ui/IdleUpdates.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/ScriptedDialogs.h"
+#include "reports/JobRpt.h"
+#include "reports/MaterialRpt.h"
+#include "reports/PivotRpt.h"
+#include "reports/TabelRpt.h"
+#include "shared/Globals.h"
+#include "support/TestDb.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Roles of the controls a user types into, picks from or presses.
+bool takesInput(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::EditableText:
+    case QAccessible::ComboBox:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PushButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::PageTab:
+    case QAccessible::ListItem:
+    case QAccessible::TreeItem:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::List:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString roleName(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::EditableText: return QStringLiteral("editor");
+    case QAccessible::ComboBox: return QStringLiteral("combo");
+    case QAccessible::CheckBox: return QStringLiteral("check box");
+    case QAccessible::RadioButton: return QStringLiteral("radio button");
+    case QAccessible::PushButton: return QStringLiteral("button");
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ButtonDropGrid: return QStringLiteral("menu button");
+    case QAccessible::SpinBox: return QStringLiteral("spin box");
+    case QAccessible::PageTab: return QStringLiteral("tab");
+    case QAccessible::ListItem: return QStringLiteral("list item");
+    case QAccessible::TreeItem: return QStringLiteral("tree item");
+    case QAccessible::Cell: return QStringLiteral("cell");
+    case QAccessible::Window: return QStringLiteral("window");
+    case QAccessible::Table: return QStringLiteral("grid");
+    case QAccessible::Tree: return QStringLiteral("tree");
+    case QAccessible::List: return QStringLiteral("list");
+    default: return QStringLiteral("role %1").arg(int(role));
+    }
+}
+
+// Where a finding is: the control's object name and its named ancestors.
+QString describe(QAccessibleInterface* iface)
+{
+    QString where = roleName(iface->role());
+    QObject* o = iface->object();
+    if (!o && iface->parent())
+        o = iface->parent()->object();
+    for (int depth = 0; o && depth < 3; o = o->parent()) {
+        if (o->objectName().isEmpty())
+            continue;
+        where += (depth == 0 ? QStringLiteral(" ") : QStringLiteral(" in ")) + o->objectName();
+        ++depth;
+    }
+    return where;
+}
+
+// The text a view shows in the cell: what its model hands the painter.
+QString shownText(const QAbstractItemView* view, int row, int column)
+{
+    const QAbstractItemModel* m = view->model();
+    return m ? m->index(row, column, view->rootIndex()).data(Qt::DisplayRole).toString() : QString();
+}
+
+// The readings of a window's accessibility tree that a screen reader would
+// find wanting.
+class Reader {
+public:
+    QStringList missing;
+
+    void read(QAccessibleInterface* iface, int depth = 0)
+    {
+        if (!iface || !iface->isValid() || depth > 60)
+            return;
+        const QAccessible::State st = iface->state();
+        if (st.invisible)
+            return;
+        const QAccessible::Role role = iface->role();
+        const QString name = iface->text(QAccessible::Name);
+        if (takesInput(role) && name.trimmed().isEmpty())
+            missing << describe(iface);
+        if (role == QAccessible::Table) {
+            readTable(iface);
+            return;   // the cells are read through the table
+        }
+        if (role == QAccessible::Tree || role == QAccessible::List) {
+            readItems(iface);
+            return;
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            read(iface->child(i), depth + 1);
+    }
+
+private:
+    // The first rows are enough: a fault in the cells shows in every row.
+    static constexpr int kRows = 5;
+    static constexpr int kItems = 60;
+
+    // With a screen reader on the bus the views tell their accessible side
+    // of every reset, which drops the cells it keeps; offscreen there is no
+    // bridge, so no view tells it. Told here, as the view would.
+    static void resetCells(QAccessibleInterface* view)
+    {
+        if (QAccessibleTableInterface* t = view->tableInterface()) {
+            QAccessibleTableModelChangeEvent reset(view->object(), QAccessibleTableModelChangeEvent::ModelReset);
+            t->modelChange(&reset);
+        }
+    }
+
+    void readTable(QAccessibleInterface* table)
+    {
+        QAccessibleTableInterface* t = table->tableInterface();
+        auto* view = qobject_cast<QAbstractItemView*>(table->object());
+        if (!t || !view)
+            return;
+        resetCells(table);
+        const int rows = std::min(t->rowCount(), kRows);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < t->columnCount(); ++c) {
+                // Cells scrolled out of sight are read as well.
+                QAccessibleInterface* cell = t->cellAt(r, c);
+                if (!cell)
+                    continue;
+                const QString shown = shownText(view, r, c);
+                const QString read = cell->text(QAccessible::Name);
+                if (!shown.isEmpty() && read != shown)
+                    missing << QStringLiteral("cell %1,%2 of %3 reads \"%4\", shows \"%5\"")
+                                   .arg(r).arg(c).arg(view->objectName(), read, shown);
+            }
+    }
+
+    void readItems(QAccessibleInterface* view)
+    {
+        resetCells(view);
+        const int n = std::min(view->childCount(), kItems);
+        int items = 0;
+        for (int i = 0; i < n; ++i) {
+            QAccessibleInterface* item = view->child(i);
+            if (!item)
+                continue;
+            const QAccessible::Role role = item->role();
+            if (role != QAccessible::TreeItem && role != QAccessible::ListItem && role != QAccessible::Cell)
+                continue;
+            ++items;
+            if (item->text(QAccessible::Name).trimmed().isEmpty())
+                missing << QStringLiteral("%1 %2 of %3").arg(roleName(role)).arg(i).arg(
+                               view->object() ? view->object()->objectName() : QString());
+        }
+        auto* v = qobject_cast<QAbstractItemView*>(view->object());
+        if (v && v->model() && v->model()->rowCount(v->rootIndex()) > 0 && items == 0)
+            missing << QStringLiteral("%1 exposes none of its %2 entries")
+                           .arg(v->objectName()).arg(v->model()->rowCount(v->rootIndex()));
+    }
+};
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<TMainForm> m_form;
+
+    QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+
+    void start()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
+        QVERIFY(!makeTestDatabase(m_dir->path(), true).isEmpty());
+        {
+            // Not a first run, so no window opens by itself.
+            QSettings ini(file("tervane.ini"), QSettings::IniFormat);
+            ini.setValue("TMainForm/Width", 1280);
+        }
+        m_form = std::make_unique<TMainForm>();
+        QVERIFY(!m_form->startFailed());
+        CreateStartWindows(m_form.get());
+        m_form->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        settle();
+    }
+
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        kit::IdleUpdates::instance()->runNow();
+        QCoreApplication::processEvents();
+    }
+
+    QWidget* openChild(const QString& command, const QPointer<QWidget>& reference)
+    {
+        if (!m_form->TriggerCommand(command))
+            return nullptr;
+        settle();
+        return reference.data();
+    }
+
+    TTablePropForm* openTableProperties()
+    {
+        auto* form = qobject_cast<TBaseForm*>(openChild(QStringLiteral("OpenMaterial"), MaterialForm));
+        if (!form)
+            return nullptr;
+        form->gridPasport->setFocus(Qt::OtherFocusReason);
+        settle();
+        form->OpenPropFormExecute();
+        settle();
+        return form->PropForm.data();
+    }
+
+    QWidget* openReport(const QString& command, kit::Report* report)
+    {
+        if (!report || !m_form->TriggerCommand(command))
+            return nullptr;
+        settle();
+        return report->currentPreview();
+    }
+
+    // The window's frame: its sub-window in the working area, else itself.
+    static QWidget* frameOf(QWidget* w)
+    {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            return sub;
+        return w;
+    }
+
+    // What a screen reader misses in the window as it shows now.
+    static QStringList readWindow(QWidget* w)
+    {
+        QStringList missing;
+        const QString caption = w->windowTitle().remove(QStringLiteral("[*]"));
+        for (QWidget* named : {frameOf(w), w}) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(named);
+            if (!iface) {
+                missing << QStringLiteral("no accessible interface for %1").arg(named->objectName());
+                continue;
+            }
+            if (iface->text(QAccessible::Name) != caption)
+                missing << QStringLiteral("%1 %2 reads \"%3\", its caption is \"%4\"")
+                               .arg(QString::fromLatin1(named->metaObject()->className()), named->objectName(),
+                                    iface->text(QAccessible::Name), caption);
+        }
+        Reader reader;
+        reader.read(QAccessible::queryAccessibleInterface(frameOf(w)));
+        missing << reader.missing;
+        missing << wrongLabels(w);
+        return missing;
+    }
+
+    // A name must also be the right one: the windows call an editor's label
+    // "lab<X>" and the editor "edit<X>", and the editor reads its label's text.
+    static QStringList wrongLabels(QWidget* w)
+    {
+        QStringList wrong;
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            const QString name = label->objectName();
+            if (!name.startsWith(QLatin1String("lab")) || !label->isVisible() || label->text().isEmpty())
+                continue;
+            const QString editorName = QStringLiteral("edit") + name.mid(3);
+            for (QObject* o : label->parent()->children()) {
+                auto* editor = qobject_cast<QWidget*>(o);
+                if (!editor || editor->objectName() != editorName || !editor->isVisible())
+                    continue;
+                const QString read = QAccessible::queryAccessibleInterface(editor)->text(QAccessible::Name);
+                if (read != label->text().simplified())
+                    wrong << QStringLiteral("%1 reads \"%2\", its label says \"%3\"")
+                                 .arg(editorName, read, label->text());
+            }
+        }
+        return wrong;
+    }
+
+    // Every page of every page control of the window in turn, the window read
+    // on each.
+    static QStringList readEveryPage(QWidget* w)
+    {
+        QStringList missing = readWindow(w);
+        for (kit::PageControl* pc : w->findChildren<kit::PageControl*>()) {
+            const int was = pc->activePageIndex();
+            for (int i = 0; i < pc->pageCount(); ++i) {
+                if (!pc->page(i)->tabVisible() || i == was)
+                    continue;
+                pc->setActivePageIndex(i);
+                settle();
+                for (const QString& m : readWindow(w))
+                    if (!missing.contains(m))
+                        missing << m;
+            }
+            pc->setActivePageIndex(was);
+            settle();
+        }
+        return missing;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // As the program's application object does it, and as a screen
+        // reader on the bus finds it: with accessibility on, so that the
+        // views tell it of their changes.
+        kit::installAccessibleNames();
+        QAccessible::setActive(true);
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
+        m_dialogs = std::make_unique<kit::ScriptedDialogs>(kit::ScriptedDialogs::Unscripted::OkBoxes);
+        TLinkLabel::urlOpener() = [](const QUrl&) { return true; };
+    }
+
+    void cleanup()
+    {
+        m_form.reset();
+        m_dialogs.reset();
+        SetProgramLocation(QString());
+        m_dir.reset();
+    }
+
+    void everyControlIsNamed_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"main", "reference", "job", "users and roles", "table properties", "find", "grid preview",
+                              "date range", "summary report", "materials report", "works report",
+                              "timesheet report"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+
+    void everyControlIsNamed()
+    {
+        QFETCH(QString, window);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        const std::map<QString, std::function<QWidget*()>> open{
+            {"main", [this] { return static_cast<QWidget*>(m_form.get()); }},
+            {"reference", [this] { return openChild("OpenMaterial", MaterialForm); }},
+            {"job", [this] { return openChild("OpenJob", JobForm); }},
+            {"users and roles",
+             [this] {
+                 CurrentRoleId = AdministratorRoleId;
+                 settle();   // the command is offered to the administrator
+                 return openChild("OpenAccess", AccessForm);
+             }},
+            {"table properties", [this] { return openTableProperties(); }},
+            {"find",
+             [this] {
+                 m_form->FindDlg->show();
+                 return static_cast<QWidget*>(m_form->FindDlg.data());
+             }},
+            {"date range", [] { InputDateForm->show(); return static_cast<QWidget*>(InputDateForm); }},
+            {"grid preview",
+             [this]() -> QWidget* {
+                 auto* form = qobject_cast<TBaseForm*>(openChild("OpenMaterial", MaterialForm));
+                 return form ? m_form->PreviewGrid(form->gridPasport) : nullptr;
+             }},
+            {"summary report", [this] { return openReport("PrintSmeta", PivotReport); }},
+            {"materials report", [this] { return openReport("PrintMat", MaterialReport); }},
+            {"works report", [this] { return openReport("PrintJob", JobReport); }},
+            {"timesheet report", [this] { return openReport("PrintTabel", TabelReport); }},
+        };
+        QWidget* w = open.at(window)();
+        QVERIFY2(w, "the window did not open");
+        settle();
+        const QStringList missing = readEveryPage(w);
+        for (const QString& m : missing)
+            qWarning("%s", qPrintable(m));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 readings wanting").arg(missing.size())));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
