@@ -206,7 +206,10 @@ public:
     void ExpandNode(TmsTreeNode* node);
     void CollapseNode(TmsTreeNode* node);
     // A node without a row, for trees that are not bound (lists of pages).
-    TmsTreeNode* AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& nodeData = {});
+    // imageIndex: a picture of SetImages' list for this entry; by default
+    // the one of its kind (root, folder, record).
+    TmsTreeNode* AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& nodeData = {},
+                         int imageIndex = -1);
     // Removes every node without touching rows.
     void ClearItems();
     // The icon rule: root for OwnerID 0, else folder or record by type.

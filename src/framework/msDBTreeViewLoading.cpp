@@ -59,9 +59,10 @@ void TmsDBTreeView::ClearItems()
     m_model->Clear();
 }
 
-TmsTreeNode* TmsDBTreeView::AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& nodeData)
+TmsTreeNode* TmsDBTreeView::AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& nodeData,
+                                     int imageIndex)
 {
-    return m_model->AddNode(parent, text, nodeData, ImageIndexOf(nodeData));
+    return m_model->AddNode(parent, text, nodeData, imageIndex >= 0 ? imageIndex : ImageIndexOf(nodeData));
 }
 
 int TmsDBTreeView::ImageIndexOf(const TNodeData& d) const

@@ -2,6 +2,7 @@
 // navigation tree, the table view, resizing, posting on leaving and closing.
 
 #include "reference/MaterialFrm.h"
+#include "reference/NavigationPictures.h"
 #include "kit/ui/Application.h"
 
 #include "access/Rights.h"
@@ -188,14 +189,16 @@ void TMaterialForm::FillNavigationTree()
     ComplectTree->setRootIsDecorated(false);
     ComplectTree->setUpdatesEnabled(false);
     ComplectTree->ClearItems();
+    // Plain entries, not objects: a picture of their own, no row behind them.
+    ComplectTree->SetImages(NavigationPictures());
+    int picture = 0;
     for (const char* key : {"TNS_MATERIALS", "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
                             "TNS_RASMATSTATES", "TNS_PERSONAL", "TNS_STATUS"})
     {
-        // Plain entries, not objects: the record picture, no row behind them.
         TNodeData page;
         page.NodeType = 1;
         page.OwnerID = -1;
-        ComplectTree->AddItem(nullptr, TranslateKey(QLatin1String(key)), page);
+        ComplectTree->AddItem(nullptr, TranslateKey(QLatin1String(key)), page, picture++);
     }
     ComplectTree->setUpdatesEnabled(true);
     connect(ComplectTree, &QAbstractItemView::clicked, this, [this] { ComplectTreeClick(); });

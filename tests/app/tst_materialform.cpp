@@ -36,6 +36,8 @@
 #include <QSignalSpy>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QIcon>
+#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -211,6 +213,16 @@ private Q_SLOTS:
             QCOMPARE(sheet->tag(), 21 + i);
             QCOMPARE(sheet->caption(), TranslateKey(keys[i]));
             QCOMPARE(f->ComplectTree->TopItem(i)->Text(), sheet->caption());
+        }
+        // Each entry its own picture.
+        QList<QImage> pictures;
+        for (int i = 0; i < 7; ++i) {
+            const QIcon icon =
+                f->ComplectTree->model()->index(i, 0).data(Qt::DecorationRole).value<QIcon>();
+            QVERIFY(!icon.isNull());
+            const QImage image = icon.pixmap(16, 16).toImage();
+            QVERIFY2(!pictures.contains(image), qPrintable(keys[i]));
+            pictures << image;
         }
 
         // The first entry shows the materials.
