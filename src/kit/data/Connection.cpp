@@ -304,6 +304,8 @@ void Connection::writeTransaction(const std::function<void()>& fn)
 
 void Connection::close()
 {
+    if (m_handle)
+        Q_EMIT closing();
     m_handle = nullptr;
     if (QSqlDatabase::contains(m_connectionName)) {
         {

@@ -116,6 +116,11 @@ public:
     // already open it is a savepoint. Multi-statement changes use this.
     void writeTransaction(const std::function<void()>& fn);
 
+Q_SIGNALS:
+    // The handle is about to close: statements kept prepared on it must be
+    // finalised now, or the engine keeps the file open.
+    void closing();
+
 private:
     void openWithFlags(int flags);
     void applySettings();

@@ -59,6 +59,7 @@ DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet()
 {
+    dropStatement();
     for (const auto& s : m_sources)
         if (s)
             s->m_dataSet = nullptr;
@@ -76,6 +77,7 @@ void DataSet::setCommandText(const QString& sql)
 {
     m_commandText = sql;
     m_derivedKnown = false;
+    m_masterRead.valid = false;
     if (m_updateTable.isEmpty())
         m_keyField.clear();
     parseParams();
@@ -192,6 +194,7 @@ void DataSet::setMasterSource(DataSource* src)
     QObject::disconnect(m_masterConn2);
     QObject::disconnect(m_masterConn3);
     m_masterSource = src;
+    m_masterRead.valid = false;
     if (src) {
         m_masterConn1 = connect(src, &DataSource::scrolled, this, [this] { masterChanged(); });
         m_masterConn2 = connect(src, &DataSource::dataReset, this, [this] { masterChanged(); });
@@ -202,6 +205,7 @@ void DataSet::setMasterSource(DataSource* src)
 void DataSet::setMasterFields(const QString& fields)
 {
     m_masterFields = splitNames(fields);
+    m_masterRead.valid = false;
 }
 
 void DataSet::setIndexFieldNames(const QString& names)
@@ -243,6 +247,12 @@ bool DataSet::rowPassesMaster(const Row& r) const
 void DataSet::masterChanged()
 {
     if (!isActive() || !m_masterSource)
+        return;
+    // A move of the master signals a reset and a scroll (and its opening
+    // more): the first reads, the rest find the rows read from the same
+    // parameters of the same master rows and leave them. A refresh asked of
+    // the master or of this data set always reads.
+    if (!m_paramNames.isEmpty() && masterReadCurrent())
         return;
     checkBrowseMode();
     if (!m_paramNames.isEmpty()) {
@@ -321,7 +331,19 @@ void DataSet::compileSort()
     m_sortKeys.clear();
     const QString text = m_sortText.trimmed().isEmpty() ? m_indexFieldNames : m_sortText;
     for (QString part : text.split(',', Qt::SkipEmptyParts)) {
-        QStringList words = part.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        // Split by hand: it runs after every read, and a regular expression
+        // built each time cost more than a detail's rows.
+        QStringList words;
+        for (qsizetype i = 0, n = part.size(); i < n;) {
+            while (i < n && part[i].isSpace())
+                ++i;
+            qsizetype end = i;
+            while (end < n && !part[end].isSpace())
+                ++end;
+            if (end > i)
+                words << part.mid(i, end - i);
+            i = end;
+        }
         if (words.isEmpty())
             continue;
         QString name = words.first();
@@ -337,6 +359,7 @@ void DataSet::compileSort()
 
 void DataSet::rebuildView(Bookmark keep)
 {
+    ++m_rowsSerial;
     m_view.clear();
     m_view.reserve(m_rows.size());
     const bool useFilter = m_filtered && m_filterTree && m_filterBound;
@@ -431,12 +454,33 @@ Field* DataSet::addCalcField(const QString& name, FieldType type, int size)
     return p;
 }
 
+void DataSet::forgetFieldNames()
+{
+    for (NameSlot& slot : m_nameSlots)
+        slot = NameSlot();
+}
+
 int DataSet::fieldIndexOf(const QString& name) const
 {
-    for (size_t i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i]->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+    NameSlot& slot = m_nameSlots[(quintptr(name.constData()) >> 4) % std::size(m_nameSlots)];
+    if (!name.isEmpty() && slot.name.constData() == name.constData() && slot.name.size() == name.size())
+        return slot.index;
+    // Editors and grid columns look their fields up by name on every
+    // refresh: names of another length are passed over without folding
+    // case (the comparison folds one character to one).
+    int found = -1;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const QString& f = m_fields[i]->m_name;
+        if (f.size() == name.size() && f.compare(name, Qt::CaseInsensitive) == 0) {
+            found = int(i);
+            break;
+        }
+    }
+    if (!name.isEmpty()) {
+        slot.name = name;
+        slot.index = found;
+    }
+    return found;
 }
 
 Field* DataSet::findField(const QString& name) const
@@ -545,6 +589,9 @@ void DataSet::close()
     m_cur = -1;
     m_bof = m_eof = true;
     m_state = DataSetState::Inactive;
+    ++m_rowsSerial;
+    m_masterRead.valid = false;
+    dropStatement();
     m_modified = false;
     m_keptAfterBusy = false;
     for (const auto& s : m_sources)
@@ -781,6 +828,25 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
         wanted.push_back(toRaw(m_fields[size_t(fi)].get(), i < values.size() ? values[i] : QVariant()));
     }
     checkBrowseMode();
+    // One whole number (a key: the tree finds its object's row on every
+    // move) is compared as it is cached, without the general comparison.
+    if (idx.size() == 1 && m_fields[size_t(idx[0])]->dataType() == FieldType::Integer &&
+        wanted[0].typeId() == QMetaType::LongLong) {
+        const int col = idx[0];
+        const qlonglong key = *static_cast<const qlonglong*>(wanted[0].constData());
+        for (size_t r = 0; r < m_view.size(); ++r) {
+            const QVariant& v = m_rows[size_t(m_view[r])].values[col];
+            if (v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData()) != key
+                                                  : FilterExpression::compareValues(FieldType::Integer, v, wanted[0],
+                                                                                    false) != 0)
+                continue;
+            if (int(r) != m_cur)
+                setCurrentRow(int(r), true);
+            m_bof = m_eof = false;
+            return true;
+        }
+        return false;
+    }
     for (size_t r = 0; r < m_view.size(); ++r) {
         const Row& row = m_rows[size_t(m_view[r])];
         bool ok = true;
@@ -858,6 +924,9 @@ void DataSet::enableControls()
     if (m_disableCount == 0)
         return;
     if (--m_disableCount == 0) {
+        // Whatever happened meanwhile counts as new rows for the details.
+        if (m_pendingReset)
+            ++m_rowsSerial;
         m_pendingReset = false;
         for (const auto& s : m_sources)
             if (s) {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace kit {
 
 class DataSource;
@@ -46,7 +48,11 @@ public:
     ~DataSet() override;
 
     Connection* connection() const;
-    void setConnection(Connection* c) { m_connection = c; }
+    void setConnection(Connection* c)
+    {
+        m_connection = c;
+        m_masterRead.valid = false;
+    }
 
     // --- command --------------------------------------------------------
     QString commandText() const { return m_commandText; }
@@ -237,6 +243,13 @@ private:
     void masterChanged();
     // readRows as one busy-guarded operation of the connection.
     void readRowsGuarded();
+    // The statement to read with: the one kept from the last read when its
+    // text and connection are the same, else a new one (then kept).
+    sqlite3_stmt* statementFor(Connection* c, bool fresh);
+    void dropStatement();
+    // Whether the last read was made from the master's current rows and
+    // parameters: a master signal that changes neither reads nothing.
+    bool masterReadCurrent();
     // After a reopen that gave up on a busy database: the rows of the last
     // close when they are of the same statement. True when restored.
     bool restoreStash();
@@ -275,6 +288,15 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_calcDefs;
+    // Field indexes by the names asked for: editors and grid columns ask
+    // with the same strings on every refresh. A slot holds its name, so its
+    // text is not freed and the address stays that name's.
+    struct NameSlot {
+        QString name;
+        int index = -1;
+    };
+    mutable NameSlot m_nameSlots[16];
+    void forgetFieldNames();
     bool m_fieldsFromDefs = false;
 
     std::vector<Row> m_rows;                    // every row read
@@ -293,6 +315,28 @@ private:
     int m_disableCount = 0;
     bool m_pendingReset = false;
     QList<QPointer<DataSource>> m_sources;
+
+    // The statement of the last read, reset and kept prepared: a detail is
+    // read again on every move of its master, and preparing a statement
+    // over a view costs more than reading its rows.
+    struct KeptStatement {
+        sqlite3_stmt* st = nullptr;
+        QString sql;
+        QPointer<Connection> connection;
+        QMetaObject::Connection closing;
+    };
+    KeptStatement m_kept;
+    // Counts the changes of the rows as a whole (a read, a filter, an
+    // insert...), so that a detail can tell them from a mere repeat of the
+    // master's signals.
+    quint64 m_rowsSerial = 0;
+    struct MasterRead {
+        bool valid = false;
+        const DataSet* master = nullptr;
+        quint64 serial = 0;
+        QVariantMap params;
+    };
+    MasterRead m_masterRead;
 
     bool m_keptAfterBusy = false;
     // The rows of the last close, until the event loop runs: a reopen that

@@ -87,6 +87,7 @@ void DataSet::insert()
         }
     }
     m_modified = false;
+    ++m_rowsSerial;
     notifyReset();
     notifyState();
     notifyScrolled();
@@ -327,6 +328,7 @@ void DataSet::cancel()
     m_state = DataSetState::Browse;
     m_backup.clear();
     m_modified = false;
+    ++m_rowsSerial;
     notifyReset();
     notifyState();
     notifyScrolled();
@@ -393,6 +395,7 @@ void DataSet::deleteRecord()
                            {{QStringLiteral("k0"), kf->value()}});
     });
     removeViewRow(m_cur);
+    ++m_rowsSerial;
     notifyReset();
     notifyScrolled();
     fire(afterDelete);

@@ -52,7 +52,12 @@ public:
     // Fills an empty cell with the text; repeated texts share one QString.
     void put(QVariant* cell, const char* data, int size)
     {
-        if (m_off || size > 64) {
+        // The first texts of a column go as they are: a detail read on every
+        // move of its master holds a handful of rows, and making the slots
+        // would cost more than the texts.
+        if (m_off || size > 64 || m_plain < kPlainFirst) {
+            if (m_plain < kPlainFirst)
+                ++m_plain;
             new (cell) QVariant(QString::fromUtf8(data, size));
             return;
         }
@@ -79,6 +84,7 @@ public:
 
 private:
     static constexpr size_t kSlots = 256;
+    static constexpr int kPlainFirst = 64;
     struct Slot {
         int size = -1;
         uint32_t hash = 0;
@@ -86,7 +92,7 @@ private:
         QString text;
     };
     std::vector<Slot> m_slots;
-    int m_lookups = 0, m_hits = 0;
+    int m_lookups = 0, m_hits = 0, m_plain = 0;
     bool m_off = false;
 };
 
@@ -172,6 +178,7 @@ void DataSet::buildFields(void* stmtPtr)
     const int n = sqlite3_column_count(st);
     std::vector<std::unique_ptr<Field>> old;
     old.swap(m_fields);
+    forgetFieldNames();
     const QString table = updateTable();
     Connection* c = connection();
     const bool view = !table.isEmpty() && c->isView(table);
@@ -227,30 +234,64 @@ void DataSet::buildFields(void* stmtPtr)
     }
 }
 
+sqlite3_stmt* DataSet::statementFor(Connection* c, bool fresh)
+{
+    if (m_kept.st && (fresh || m_kept.connection != c || m_kept.sql != m_commandText))
+        dropStatement();
+    if (m_kept.st)
+        return m_kept.st;
+    sqlite3* h = c->handle();
+    const QByteArray sql = m_commandText.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
+    }
+    if (!st)
+        throw DbError(QStringLiteral("The statement is empty."));
+    m_kept.st = st;
+    m_kept.sql = m_commandText;
+    m_kept.connection = c;
+    m_kept.closing = connect(c, &Connection::closing, this, [this] { dropStatement(); });
+    return st;
+}
+
+void DataSet::dropStatement()
+{
+    if (m_kept.st)
+        sqlite3_finalize(m_kept.st);
+    QObject::disconnect(m_kept.closing);
+    m_kept = KeptStatement();
+}
+
 void DataSet::readRows()
 {
     Connection* c = connection();
     if (!c->isOpen())
         c->open();
-    sqlite3* h = c->handle();
     const QVariantMap params = masterParams();
 
-    Stmt s;
-    QByteArray sql = m_commandText.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &s.st, &tail) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(h)));
-    if (!s.st)
-        throw DbError(QStringLiteral("The statement is empty."));
-    bindNamedParams(s.st, params);
-
+    // An open prepares anew, so that the fields come from the columns as
+    // the schema has them now; the re-reads of an open data set reuse the
+    // statement (the engine prepares it again itself after a schema change).
     const bool firstBuild = m_fields.empty() || m_state == DataSetState::Inactive;
-    if (firstBuild)
-        buildFields(s.st);
+    sqlite3_stmt* st = statementFor(c, firstBuild);
     std::vector<Row> rows;
     CellArena cells;
     std::vector<int> seen;
-    readAllRows(s.st, rows, cells, seen);
+    try {
+        bindNamedParams(st, params);
+        if (firstBuild)
+            buildFields(st);
+        readAllRows(st, rows, cells, seen);
+    } catch (...) {
+        // No read lock outlives the read. A busy engine is tried again with
+        // the same statement; any other failure prepares anew next time.
+        if ((sqlite3_reset(st) & 0xff) != SQLITE_BUSY)
+            dropStatement();
+        throw;
+    }
+    sqlite3_reset(st);
     settleComputedTypes(rows, seen);
 
     m_rows.swap(rows);
@@ -264,6 +305,20 @@ void DataSet::readRows()
         m_filterBound = unknownName.isEmpty();
     }
     rebuildView(0);
+    const DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    m_masterRead.valid = true;
+    m_masterRead.master = master;
+    m_masterRead.serial = master ? master->m_rowsSerial : 0;
+    m_masterRead.params = params;
+}
+
+bool DataSet::masterReadCurrent()
+{
+    const DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    if (!m_masterRead.valid || m_masterRead.master != master ||
+        (master && master->m_rowsSerial != m_masterRead.serial))
+        return false;
+    return masterParams() == m_masterRead.params;
 }
 
 QVariantMap DataSet::masterParams()

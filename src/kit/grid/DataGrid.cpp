@@ -101,10 +101,27 @@ void DataGrid::onReset()
     invalidateFooter();
     m_allSelected = false;
     m_model->reset();
-    applyAllColumnGeometry();
+    // A grid on a hidden page may be bound to the shown page's rows (a
+    // window's main source): its columns are laid out when it shows.
+    if (layoutDeferred())
+        m_layoutPending = true;
+    else
+        applyAllColumnGeometry();
     --m_syncing;
     syncCurrentFromDataSet();
     m_footer->update();
+}
+
+void DataGrid::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    if (!m_layoutPending)
+        return;
+    m_layoutPending = false;
+    ++m_syncing;
+    applyAllColumnGeometry();
+    --m_syncing;
+    syncCurrentFromDataSet();
 }
 
 void DataGrid::onRowChanged(int row)
@@ -139,6 +156,10 @@ void DataGrid::syncCurrentFromDataSet()
         ++m_syncing;
         selectionModel()->setCurrentIndex(m_model->index(row, col), QItemSelectionModel::NoUpdate);
         --m_syncing;
+    }
+    if (layoutDeferred()) {
+        m_layoutPending = true;
+        return;
     }
     scrollTo(currentIndex());
     m_indicator->viewport()->update();

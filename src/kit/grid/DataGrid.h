@@ -214,6 +214,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void updateGeometries() override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
@@ -231,6 +232,9 @@ private:
     void modelColumnsChanged();
     void syncCurrentFromDataSet();
     void applyAllColumnGeometry();
+    // Hidden with its page after being shown: the grid follows its rows but
+    // lays its columns out and scrolls when shown again.
+    bool layoutDeferred() const { return !isVisible() && !isHidden(); }
     void renumberSort();
     // The marked columns as the ORDER BY list of the SQL sort.
     QString sqlOrderBy() const;
@@ -268,6 +272,7 @@ private:
 
     int m_syncing = 0;
     bool m_geometryBusy = false;
+    bool m_layoutPending = false;
     int m_lastColumn = -1;
     mutable QHash<GridColumn*, qint64> m_sumCache;
 };

@@ -96,9 +96,21 @@ void DbComboBox::showField(Field* f)
 {
     if (!f && !isBound())
         return;
-    lineEdit()->setMaxLength(f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767);
-    setTextQuietly(f ? f->displayText() : QString());
-    lineEdit()->setCursorPosition(0);
+    const int length = f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767;
+    if (lineEdit()->maxLength() != length)
+        lineEdit()->setMaxLength(length);
+    // The same text with no item chosen is left as it is: setting it lays
+    // it out again, on every move of the record.
+    const QString text = f ? f->displayText() : QString();
+    if (lineEdit()->text() != text || currentIndex() != -1) {
+        setTextQuietly(text);
+        lineEdit()->setCursorPosition(0);
+    } else {
+        if (lineEdit()->hasSelectedText())
+            lineEdit()->deselect();
+        if (lineEdit()->cursorPosition() != 0)
+            lineEdit()->setCursorPosition(0);
+    }
 }
 
 void DbComboBox::writeField(Field* f) { f->setAsString(lineEdit()->text()); }

@@ -108,7 +108,8 @@ void DbDateEdit::showField(Field* f)
     QDateTime dt = f->asDateTime();
     if (!dt.isValid()) {
         // A text column holding something that is no date: show it as it is.
-        setText(f->displayText());
+        if (const QString t = f->displayText(); text() != t)
+            setText(t);
         noteValue(QDateTime());
         return;
     }

@@ -30,11 +30,18 @@ void DbEdit::showField(Field* f)
 {
     if (!f && !isBound())
         return;   // an unbound edit keeps what it holds
-    setMaxLength(f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767);
+    // Setting the length or the text lays the text out again: only what
+    // changed is set (the record panel refreshes on every move). The same
+    // text leaves the caret at its end, where setting it again put it.
+    const int length = f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767;
+    if (maxLength() != length)
+        setMaxLength(length);
     const QString text = f ? f->displayText() : QString();
     if (this->text() != text) {
         setText(text);
         setCursorPosition(0);
+    } else if (cursorPosition() != text.size() || hasSelectedText()) {
+        setCursorPosition(int(text.size()));
     }
 }
 

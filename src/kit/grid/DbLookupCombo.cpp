@@ -311,6 +311,15 @@ QVariant DbLookupCombo::keyValue() const
 void DbLookupCombo::setTextQuietly(const QString& text)
 {
     const bool changedText = lineEdit()->text() != text;
+    // The same text with no item chosen: setting it again would only lay
+    // it out again (on every move of the record).
+    if (!changedText && currentIndex() == -1) {
+        if (lineEdit()->hasSelectedText())
+            lineEdit()->deselect();
+        if (lineEdit()->cursorPosition() != 0)
+            lineEdit()->setCursorPosition(0);
+        return;
+    }
     m_quiet = true;
     const bool blocked = blockSignals(true);
     setCurrentIndex(-1);
@@ -345,7 +354,9 @@ void DbLookupCombo::showKey(const QVariant& key)
 {
     DataSet* ds = listDataSet();
     Field* lf = ds ? ds->findField(m_listField) : nullptr;
-    lineEdit()->setMaxLength(lf && lf->dataType() == FieldType::String && lf->size() > 0 ? lf->size() : 32767);
+    const int length = lf && lf->dataType() == FieldType::String && lf->size() > 0 ? lf->size() : 32767;
+    if (lineEdit()->maxLength() != length)
+        lineEdit()->setMaxLength(length);
     setTextQuietly(textOfKey(key));
     moveListTo(key);
 }
