@@ -294,8 +294,11 @@ private Q_SLOTS:
         sqlite3* h = m_conn->handle();
         QVERIFY(sqlite3_next_stmt(h, nullptr));
         bool leftOver = true;
-        connect(m_conn.get(), &Connection::closing, this, [&] { leftOver = sqlite3_next_stmt(h, nullptr) != nullptr; });
+        // Watched for this close only: the lambda holds this frame's locals.
+        const QMetaObject::Connection watch = connect(m_conn.get(), &Connection::closing, this,
+                                                      [&] { leftOver = sqlite3_next_stmt(h, nullptr) != nullptr; });
         m_conn->close();
+        disconnect(watch);
         QVERIFY(!leftOver);
         m_conn->open();
         c.master.next();
