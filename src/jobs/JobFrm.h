@@ -229,10 +229,14 @@ public:
     static qint64 ProductCents(const QVariant& units, const QVariant& price);
     // Summa of the record := units times price, in exact cents, posted.
     void CountSum(kit::DataSet* ds, const char* units, const char* price);
-    // Deletes the row (deleteRow with :id) and the rows of dependentTable
-    // whose dependentColumn is id, together or not at all.
-    void DeleteWithDependents(kit::DataSet* ds, const QString& dependentTable,
-                              const QString& dependentColumn, const QString& deleteRow, int id);
+    // Before the record of ds (key keyField) is deleted: when it has
+    // dependent rows (dependents names them), asks whether to go on, then
+    // deletes the row (deleteRow with :id) and the rows of dependentTable
+    // whose dependentColumn is its key, together or not at all. Nothing
+    // without the delete right: the data set refuses right after.
+    void DeleteWithDependents(kit::DataSet* ds, const QString& keyField, QString (*dependents)(int, bool),
+                              const QString& dependentTable, const QString& dependentColumn,
+                              const QString& deleteRow);
 
     // --- the supply and consumption tabs (JobFrmSupply.cpp, JobFrmRasMat.cpp,
     //     JobFrmMatPivot.cpp) --------------------------------------------------------------

@@ -247,21 +247,9 @@ void TJobForm::dsSupplyAfterInsert()
 
 void TJobForm::dsSupplyBeforeDelete()
 {
-    // Without the right the data set refuses right after this; nothing may
-    // go before that.
-    if (!HasRight(QStringLiteral("D")))
-        return;
-    const int id = int(dsSupply->fieldByName(QStringLiteral("ID_Supply"))->asInteger());
-    const QString text = SupplyDependentsText(id, false);
-    if (text.isEmpty())
-        return;
-    if (AppMessageBox(text + TranslateKey(QStringLiteral("TNS_MESSAGE_CONTINUE")),
-                      TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) !=
-        kit::IDYES)
-        kit::abort();
     // The supply and what was drawn on it go together or not at all.
-    DeleteWithDependents(dsSupply, QStringLiteral("RasMat"), QStringLiteral("ISupply"),
-                         QStringLiteral("delete from [Supply] where ID_Supply = :id;"), id);
+    DeleteWithDependents(dsSupply, QStringLiteral("ID_Supply"), SupplyDependentsText, QStringLiteral("RasMat"),
+                         QStringLiteral("ISupply"), QStringLiteral("delete from [Supply] where ID_Supply = :id;"));
 }
 
 // --- the sum ------------------------------------------------------------------------------------------

@@ -196,26 +196,25 @@ void TJobForm::dsWorkBeforePost()
 
 void TJobForm::dsWorkBeforeDelete()
 {
-    // Without the right the data set refuses right after this; nothing may
-    // go before that.
+    // The work and the work done on it go together or not at all.
+    DeleteWithDependents(dsWork, QStringLiteral("ID_Work"), WorkDependentsText, QStringLiteral("WorkPerson"),
+                         QStringLiteral("IWork"), QStringLiteral("delete from [Works] where ID_Work = :id;"));
+}
+
+void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& keyField, QString (*dependents)(int, bool),
+                                    const QString& dependentTable, const QString& dependentColumn,
+                                    const QString& deleteRow)
+{
     if (!HasRight(QStringLiteral("D")))
         return;
-    const int id = int(dsWork->fieldByName(QStringLiteral("ID_Work"))->asInteger());
-    const QString text = WorkDependentsText(id, false);
+    const int id = int(ds->fieldByName(keyField)->asInteger());
+    const QString text = dependents(id, false);
     if (text.isEmpty())
         return;
     if (AppMessageBox(text + TranslateKey(QStringLiteral("TNS_MESSAGE_CONTINUE")),
                       TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) !=
         kit::IDYES)
         kit::abort();
-    // The work and the work done on it go together or not at all.
-    DeleteWithDependents(dsWork, QStringLiteral("WorkPerson"), QStringLiteral("IWork"),
-                         QStringLiteral("delete from [Works] where ID_Work = :id;"), id);
-}
-
-void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& dependentTable,
-                                    const QString& dependentColumn, const QString& deleteRow, int id)
-{
     // The data set's own delete then finds the row gone.
     kit::Connection* c = ds->connection();
     c->writeTransaction([&] {
