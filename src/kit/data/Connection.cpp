@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
@@ -317,6 +318,70 @@ void Connection::close()
 }
 
 bool Connection::isOpen() const { return m_handle != nullptr; }
+
+bool Connection::isServerAddress(const QString& name)
+{
+    const QString n = name.trimmed();
+    if (n.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        n.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    // libpq's "key=value" words; a file's path has no "dbname=" or "host=".
+    static const QRegularExpression words(QStringLiteral("(^|\\s)(dbname|host|hostaddr|service)\\s*="));
+    return n.contains(words);
+}
+
+pg::PgSession* Connection::serverSession() const { return nullptr; }
+SqlDialect* Connection::dialect() const { return nullptr; }
+
+Connection::Rows Connection::select(const QString& sql, const QVariantMap& params)
+{
+    if (!m_handle)
+        open();
+    Rows out;
+    QByteArray text = sql.toUtf8();
+    runOperation([&] {
+        out = Rows();
+        detail::Stmt s;
+        int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr);
+        if (rc != SQLITE_OK)
+            throwEngine(m_handle, rc);
+        if (!s.st)
+            return;
+        bindParams(s.st, params);
+        const int n = sqlite3_column_count(s.st);
+        for (int i = 0; i < n; ++i)
+            out.columns << QString::fromUtf8(sqlite3_column_name(s.st, i));
+        while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(s.st, i)) {
+                case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(s.st, i))); break;
+                case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(s.st, i)); break;
+                case SQLITE_NULL: row << QVariant(); break;
+                case SQLITE_BLOB:
+                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, i)),
+                                               sqlite3_column_bytes(s.st, i)));
+                    break;
+                default:
+                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)),
+                                                      sqlite3_column_bytes(s.st, i)));
+                }
+            }
+            out.rows << row;
+        }
+        if (rc != SQLITE_DONE)
+            throwEngine(m_handle, rc);
+    });
+    return out;
+}
+
+qint64 Connection::insertRow(const QString& insertSql, const QVariantMap& params, const QString& keyColumn)
+{
+    Q_UNUSED(keyColumn)
+    exec(insertSql, params);
+    return lastInsertId();
+}
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_connectionName, false); }
 

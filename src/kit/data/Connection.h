@@ -13,6 +13,14 @@ struct sqlite3;
 
 namespace kit {
 
+namespace pg {
+class PgSession;
+}
+class SqlDialect;
+
+// Which engine a connection speaks to: the embedded file, or a server.
+enum class Engine { SQLite, PostgreSQL };
+
 // The database stayed locked by another program past the wait.
 class DbBusyError : public DbError {
 public:
@@ -32,8 +40,23 @@ public:
     static Connection* defaultConnection();
     static void setDefaultConnection(Connection* c);
 
+    // A file's path, or a server's address: "postgresql://user@host:port/name"
+    // (or libpq's "host=... dbname=..." words). The address never holds a
+    // password (refused at open).
     void setDatabaseName(const QString& path) { m_path = path; }
     QString databaseName() const { return m_path; }
+
+    // Whether a database name is a server's address rather than a file.
+    static bool isServerAddress(const QString& name);
+    Engine engine() const { return isServerAddress(m_path) ? Engine::PostgreSQL : Engine::SQLite; }
+    bool isServer() const { return engine() == Engine::PostgreSQL; }
+    // The password the user typed when the server asked for one; used by the
+    // next open() and forgotten when it returns, never stored.
+    void setPassword(const QString& password) { m_password = password; }
+    // The server's session and the dialect that rewrites the program's
+    // statements for it; null on a file or while closed.
+    pg::PgSession* serverSession() const;
+    SqlDialect* dialect() const;
 
     // Opens the file (it must exist: a missing file is an error, never a new
     // empty database). Throws DbError with the engine's message.
@@ -50,6 +73,18 @@ public:
     void execScript(const QString& sql);
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantMap& params = {});
+
+    // Every row of a select, values as the data sets read them (whole
+    // numbers qlonglong, fractions double, texts QString, null invalid).
+    struct Rows {
+        QStringList columns;
+        QList<QVariantList> rows;
+    };
+    Rows select(const QString& sql, const QVariantMap& params = {});
+
+    // Runs an insert and gives the key of the new row (keyColumn names it
+    // for the server, which reports it through "returning").
+    qint64 insertRow(const QString& insertSql, const QVariantMap& params, const QString& keyColumn);
 
     qint64 lastInsertId() const;
     sqlite3* handle() const { return m_handle; }
@@ -127,6 +162,7 @@ private:
     static int busyHandler(void* self, int count);
     bool busyFailed() const { return m_busyTimedOut; }
     QString m_path;
+    QString m_password;
     QString m_connectionName;
     sqlite3* m_handle = nullptr;
 
