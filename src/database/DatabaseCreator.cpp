@@ -4,6 +4,13 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include "kit/data/Connection.h"
+#include "kit/data/DbError.h"
+#include "kit/data/SqlDialect.h"
+#include "kit/data/TextCompare.h"
+#include "kit/data/pg/PgSchema.h"
+#include "kit/data/pg/PgSession.h"
+
 #include <sqlite3.h>
 
 // The scripts are compiled into the static core library; naming its
@@ -96,6 +103,58 @@ bool CreateDatabaseFile(const QString& path, bool demo, QString* error)
     return false;
 }
 
+namespace {
+qlonglong serverTableCount(kit::pg::PgSession& session)
+{
+    return session
+        .scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()"))
+        .toLongLong();
+}
+} // namespace
+
+bool ServerDatabaseIsEmpty(const QString& address, QString* error)
+{
+    try {
+        kit::pg::PgSession session;
+        session.open(address);
+        return serverTableCount(session) == 0;
+    } catch (const kit::DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+bool CreateServerDatabase(const QString& address, bool demo, QString* error)
+{
+    QString dummy;
+    QString* err = error ? error : &dummy;
+    err->clear();
+    initScripts();
+    QByteArray schema, demoData;
+    if (!readResource(QStringLiteral(":/database/schema.sql"), &schema, err))
+        return false;
+    if (demo && !readResource(QStringLiteral(":/database/demo.sql"), &demoData, err))
+        return false;
+    try {
+        kit::pg::PgSession session;
+        session.open(address);
+        if (serverTableCount(session) != 0) {
+            *err = QStringLiteral("The database %1 on %2 already holds tables").arg(session.database(), session.host());
+            return false;
+        }
+        QStringList scripts{QString::fromUtf8(schema)};
+        if (demo)
+            scripts << QString::fromUtf8(demoData);
+        kit::SqlDialect dialect;
+        kit::pg::schema::create(session, dialect, scripts, kit::text::locale());
+        return true;
+    } catch (const kit::DbError& e) {
+        *err = e.message();
+        return false;
+    }
+}
+
 int RunCreateDatabase(const QStringList& args)
 {
     QTextStream err(stderr);
@@ -115,7 +174,8 @@ int RunCreateDatabase(const QStringList& args)
         return 1;
     }
     QString error;
-    if (!CreateDatabaseFile(path, demo, &error)) {
+    const bool server = kit::Connection::isServerAddress(path);
+    if (!(server ? CreateServerDatabase(path, demo, &error) : CreateDatabaseFile(path, demo, &error))) {
         err << "Cannot create the database: " << error << "\n";
         return 1;
     }

@@ -12,6 +12,14 @@
 // the engine's message.
 bool CreateDatabaseFile(const QString& path, bool demo, QString* error);
 
+// Makes the same schema (and demo rows) in an empty database on a server,
+// given by its address ("postgresql://user@host:port/name"), in one
+// transaction. Refuses a database that already holds tables.
+bool CreateServerDatabase(const QString& address, bool demo, QString* error);
+
+// Whether the server's database at that address holds no table yet.
+bool ServerDatabaseIsEmpty(const QString& address, QString* error);
+
 // Command line "--create-database FILE [--demo]"; `args` are the program's
 // arguments without the program name, the first being "--create-database".
 // Prints a clear message to stderr on failure. Returns the exit code:

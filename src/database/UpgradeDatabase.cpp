@@ -146,7 +146,9 @@ QString copyBeforeUpgrade()
     kit::Connection* c = MainConnection();
     if (!c)
         c = kit::Connection::defaultConnection();
-    if (!c || c->databaseName().isEmpty() || c->databaseName() == QLatin1String(":memory:"))
+    // A server's upgrade runs in one transaction instead: its schema changes
+    // roll back with the rest.
+    if (!c || c->databaseName().isEmpty() || c->databaseName() == QLatin1String(":memory:") || c->isServer())
         return QString();
     const QString target = UpgradeCopyPath(c->databaseName(), DatabaseVersion, QDate::currentDate());
     try {
@@ -191,6 +193,11 @@ void UpgradeDatabase()
 {
     DatabaseUpgraded = true;
     const QString copy = copyBeforeUpgrade();
+    kit::Connection* c = MainConnection() ? MainConnection() : kit::Connection::defaultConnection();
+    if (c && c->isServer()) {
+        c->writeTransaction(upgradeSteps);
+        return;
+    }
     try {
         upgradeSteps();
     } catch (const kit::DbError& e) {

@@ -1,7 +1,10 @@
 #include "Connection.h"
 #include "DataSetSupport.h"
 #include "DbError.h"
+#include "SqlDialect.h"
 #include "TextCompare.h"
+#include "pg/PgSchema.h"
+#include "pg/PgSession.h"
 
 #include "kit/log/Log.h"
 
@@ -91,6 +94,10 @@ void Connection::open()
 {
     if (isOpen())
         return;
+    if (isServer()) {
+        openServer();
+        return;
+    }
     if (!QFileInfo::exists(m_path))
         throw DbError(QStringLiteral("The database file \"%1\" does not exist.").arg(m_path));
     openWithFlags(0);
@@ -100,7 +107,129 @@ void Connection::openOrCreate()
 {
     if (isOpen())
         return;
+    // A server's database is made by its administrator; the schema in it by
+    // the database creator.
+    if (isServer()) {
+        openServer();
+        return;
+    }
     openWithFlags(1);
+}
+
+void Connection::openServer()
+{
+    auto session = std::make_unique<pg::PgSession>();
+    const QString password = m_password;
+    m_password.clear();
+    session->setLockTimeout(m_busyWaitMs);
+    session->open(m_path, password);
+    m_dialect = std::make_unique<SqlDialect>(pg::schema::readCatalogue(*session));
+    m_serverScripts.clear();
+    m_serverLastId = 0;
+    m_server = std::move(session);
+}
+
+void Connection::setBusyWait(int ms)
+{
+    m_busyWaitMs = ms;
+    if (m_server)
+        m_server->setLockTimeout(ms);
+}
+
+bool Connection::inTransaction() const
+{
+    if (m_server)
+        return m_server->inTransaction();
+    return m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
+const QStringList& Connection::serverStatements(const QString& sql)
+{
+    auto it = m_serverScripts.constFind(sql);
+    if (it != m_serverScripts.constEnd())
+        return *it;
+    if (m_serverScripts.size() > 4096)
+        m_serverScripts.clear();
+    return *m_serverScripts.insert(sql, m_dialect->scriptToPostgres(sql));
+}
+
+namespace {
+// The table an insert writes to, as the rewritten statement names it.
+QString insertTarget(const QString& statement)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*insert\\s+into\\s+\"((?:[^\"]|\"\")+)\""),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(statement);
+    return m.hasMatch() ? m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\"")) : QString();
+}
+
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+// Another user's lock waited for in vain is the same "busy" as on a file.
+template <typename F>
+auto onServer(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const pg::PgError& e) {
+        if (e.kind() == pg::PgError::Kind::LockTimeout)
+            throw DbBusyError(e.message());
+        throw;
+    }
+}
+} // namespace
+
+int Connection::serverExec(const QString& statement, const QVariantMap& params)
+{
+    // A savepoint outside a transaction begins one on a file, and its
+    // release commits it; the server wants the transaction said.
+    static const QRegularExpression savepointRe(QStringLiteral("^\\s*(savepoint|release(?:\\s+savepoint)?)\\s+\"?([^\"\\s;]+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression endRe(QStringLiteral("^\\s*(commit|end|rollback)\\s*(transaction)?\\s*;?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch sp = savepointRe.match(statement);
+    if (sp.hasMatch()) {
+        const bool opening = sp.captured(1).compare(QLatin1String("savepoint"), Qt::CaseInsensitive) == 0;
+        const QString name = sp.captured(2);
+        return onServer([&] {
+            if (opening && !m_server->inTransaction()) {
+                m_server->begin();
+                m_savepointBegan = name;
+            }
+            const int n = m_server->exec(statement, params).affectedRows();
+            if (!opening && name.compare(m_savepointBegan, Qt::CaseInsensitive) == 0) {
+                m_savepointBegan.clear();
+                if (m_server->inTransaction())
+                    m_server->commit();
+            }
+            return n;
+        });
+    }
+    if (endRe.match(statement).hasMatch())
+        m_savepointBegan.clear();
+    return onServer([&] {
+        // An insert into a table whose keys the server hands out reports
+        // the key, so that lastInsertId() holds as on a file.
+        const QString target = insertTarget(statement);
+        if (!target.isEmpty() && !statement.contains(QLatin1String(" returning "), Qt::CaseInsensitive)) {
+            const SqlCatalogue::Relation* rel = m_dialect->catalogue().relation(target);
+            const SqlCatalogue::Column* key = nullptr;
+            if (rel)
+                for (const auto& col : rel->columns)
+                    if (col.identity)
+                        key = &col;
+            if (key) {
+                QString st = statement.trimmed();
+                while (st.endsWith(QLatin1Char(';')))
+                    st.chop(1);
+                const pg::PgResult r = m_server->exec(st + QStringLiteral(" returning ") + quoted(key->name), params);
+                if (r.rowCount() > 0)
+                    m_serverLastId = r.value(r.rowCount() - 1, 0).toLongLong();
+                return r.affectedRows();
+            }
+        }
+        return m_server->exec(statement, params).affectedRows();
+    });
 }
 
 void Connection::openWithFlags(int create)
@@ -170,6 +299,8 @@ bool Connection::writableByMark(const QString& path)
 
 bool Connection::isReadOnly() const
 {
+    if (m_server)
+        return false;
     if (!m_handle)
         return false;
     return m_readOnly || sqlite3_db_readonly(m_handle, "main") == 1;
@@ -272,9 +403,9 @@ void Connection::runOperation(const std::function<void()>& op)
 
 void Connection::writeTransaction(const std::function<void()>& fn)
 {
-    if (!m_handle)
+    if (!isOpen())
         open();
-    if (!sqlite3_get_autocommit(m_handle)) {
+    if (inTransaction()) {
         exec(QStringLiteral("savepoint kit_write;"));
         try {
             fn();
@@ -296,8 +427,16 @@ void Connection::writeTransaction(const std::function<void()>& fn)
             fn();
             exec(QStringLiteral("commit;"));
         } catch (...) {
-            if (m_handle && !sqlite3_get_autocommit(m_handle))
+            if (m_server) {
+                try {
+                    if (m_server->inTransaction())
+                        m_server->rollback();
+                } catch (...) {
+                    logError(QStringLiteral("write transaction"), QStringLiteral("rolling back failed"));
+                }
+            } else if (m_handle && !sqlite3_get_autocommit(m_handle)) {
                 sqlite3_exec(m_handle, "rollback;", nullptr, nullptr, nullptr);
+            }
             throw;
         }
     });
@@ -305,9 +444,12 @@ void Connection::writeTransaction(const std::function<void()>& fn)
 
 void Connection::close()
 {
-    if (m_handle)
+    if (isOpen())
         Q_EMIT closing();
     m_handle = nullptr;
+    m_server.reset();
+    m_dialect.reset();
+    m_serverScripts.clear();
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -317,7 +459,7 @@ void Connection::close()
     }
 }
 
-bool Connection::isOpen() const { return m_handle != nullptr; }
+bool Connection::isOpen() const { return m_handle != nullptr || m_server != nullptr; }
 
 bool Connection::isServerAddress(const QString& name)
 {
@@ -330,14 +472,33 @@ bool Connection::isServerAddress(const QString& name)
     return n.contains(words);
 }
 
-pg::PgSession* Connection::serverSession() const { return nullptr; }
-SqlDialect* Connection::dialect() const { return nullptr; }
+pg::PgSession* Connection::serverSession() const { return m_server.get(); }
+SqlDialect* Connection::dialect() const { return m_server ? m_dialect.get() : nullptr; }
 
 Connection::Rows Connection::select(const QString& sql, const QVariantMap& params)
 {
-    if (!m_handle)
+    if (!isOpen())
         open();
     Rows out;
+    if (m_server) {
+        const QString st = m_dialect->toPostgres(sql);
+        runOperation([&] {
+            onServer([&] {
+                const pg::PgResult r = m_server->exec(st, params);
+                out = Rows();
+                for (const auto& col : r.columns())
+                    out.columns << col.name;
+                for (int i = 0; i < r.rowCount(); ++i) {
+                    QVariantList row;
+                    row.reserve(r.columnCount());
+                    for (int j = 0; j < r.columnCount(); ++j)
+                        row << r.value(i, j);
+                    out.rows << row;
+                }
+            });
+        });
+        return out;
+    }
     QByteArray text = sql.toUtf8();
     runOperation([&] {
         out = Rows();
@@ -378,7 +539,16 @@ Connection::Rows Connection::select(const QString& sql, const QVariantMap& param
 
 qint64 Connection::insertRow(const QString& insertSql, const QVariantMap& params, const QString& keyColumn)
 {
-    Q_UNUSED(keyColumn)
+    if (!isOpen())
+        open();
+    if (m_server && !keyColumn.isEmpty()) {
+        const QString st = m_dialect->toPostgres(insertSql);
+        QString key = m_dialect->catalogue().spelling(keyColumn);
+        if (key.isEmpty())
+            key = keyColumn;
+        runOperation([&] { onServer([&] { m_serverLastId = m_server->insertReturningKey(st, params, key); }); });
+        return m_serverLastId;
+    }
     exec(insertSql, params);
     return lastInsertId();
 }
@@ -387,14 +557,26 @@ QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_conn
 
 QString Connection::lastErrorMessage() const { return engineMessage(m_handle); }
 
-qint64 Connection::lastInsertId() const { return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0; }
+qint64 Connection::lastInsertId() const
+{
+    if (m_server)
+        return m_serverLastId;
+    return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;
+}
 
 using detail::Stmt;
 
 int Connection::exec(const QString& sql, const QVariantMap& params)
 {
-    if (!m_handle)
+    if (!isOpen())
         open();
+    if (m_server) {
+        int changed = 0;
+        const QStringList statements = serverStatements(sql);
+        for (const QString& st : statements)
+            runOperation([&] { changed = serverExec(st, params); });
+        return changed;
+    }
     QByteArray text = sql.toUtf8();
     const char* tail = text.constData();
     int changed = 0;
@@ -425,9 +607,19 @@ void Connection::execScript(const QString& sql) { exec(sql); }
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
-    if (!m_handle)
+    if (!isOpen())
         open();
     QVariant result;
+    if (m_server) {
+        const QString st = m_dialect->toPostgres(sql);
+        runOperation([&] {
+            onServer([&] {
+                const pg::PgResult r = m_server->exec(st, params);
+                result = r.rowCount() > 0 && r.columnCount() > 0 ? r.value(0, 0) : QVariant();
+            });
+        });
+        return result;
+    }
     QByteArray text = sql.toUtf8();
     runOperation([&] {
         result = QVariant();
@@ -459,8 +651,14 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 QStringList Connection::columnNames(const QString& table)
 {
     QStringList out;
-    if (!m_handle)
+    if (!isOpen())
         open();
+    if (m_server) {
+        if (const SqlCatalogue::Relation* rel = m_dialect->catalogue().relation(table))
+            for (const auto& col : rel->columns)
+                out << col.name;
+        return out;
+    }
     Stmt s;
     QByteArray text = QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
     // A locked schema is no empty table: that would hide the columns.
@@ -479,8 +677,10 @@ QStringList Connection::columnNames(const QString& table)
 
 QString Connection::primaryKey(const QString& table)
 {
-    if (!m_handle)
+    if (!isOpen())
         open();
+    if (m_server)
+        return m_dialect->catalogue().primaryKey(table);
     Stmt s;
     QByteArray text = QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
     if (int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr); rc != SQLITE_OK) {
@@ -499,6 +699,12 @@ QString Connection::primaryKey(const QString& table)
 
 bool Connection::isView(const QString& table)
 {
+    if (!isOpen())
+        open();
+    if (m_server) {
+        const SqlCatalogue::Relation* rel = m_dialect->catalogue().relation(table);
+        return rel && rel->view;
+    }
     QVariant v = scalar(QStringLiteral("select type from sqlite_master where lower(name) = lower(:n);"),
                         {{QStringLiteral("n"), table}});
     return v.toString() == QLatin1String("view");

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -8,6 +9,7 @@
 #include "DbError.h"
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -107,7 +109,9 @@ public:
     // One operation waits this long, in all, for a locked database: long
     // enough for another copy's post. Tests shorten it.
     static constexpr int DefaultBusyWaitMs = 5000;
-    void setBusyWait(int ms) { m_busyWaitMs = ms; }
+    // On a server it is also how long a statement waits for a row another
+    // user's transaction holds.
+    void setBusyWait(int ms);
     int busyWait() const { return m_busyWaitMs; }
 
     // What the program supplies; the kit itself shows nothing.
@@ -158,12 +162,22 @@ Q_SIGNALS:
 
 private:
     void openWithFlags(int flags);
+    void openServer();
+    bool inTransaction() const;
+    // The server's statements of a script of the program's, rewritten once.
+    const QStringList& serverStatements(const QString& sql);
+    int serverExec(const QString& statement, const QVariantMap& params);
     void applySettings();
     static int busyHandler(void* self, int count);
     bool busyFailed() const { return m_busyTimedOut; }
     QString m_path;
     QString m_password;
     QString m_connectionName;
+    std::unique_ptr<pg::PgSession> m_server;
+    std::unique_ptr<SqlDialect> m_dialect;
+    QHash<QString, QStringList> m_serverScripts;
+    qint64 m_serverLastId = 0;
+    QString m_savepointBegan;   // the savepoint that began the server's transaction
     sqlite3* m_handle = nullptr;
 
     int m_busyWaitMs = DefaultBusyWaitMs;

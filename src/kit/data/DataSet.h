@@ -223,6 +223,8 @@ private:
     QVariantMap masterParams();
     // seen: per column, the kinds of value met in columns of unknown type.
     void readAllRows(void* stmt, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen);
+    // The same from a server: one result, fields from its columns.
+    void readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows, CellArena& cells);
     void settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen);
     void rebuildView(Bookmark keep);
     bool rowPassesMaster(const Row& r) const;

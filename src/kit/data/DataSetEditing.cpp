@@ -136,7 +136,8 @@ QVariant DataSet::storageValue(const Field* f, const QVariant& raw) const
     if (!raw.isValid() || raw.isNull())
         return QVariant();
     switch (f->dataType()) {
-    case FieldType::Boolean: return QVariant(qlonglong(raw.toBool() ? 1 : 0));
+    // A yes/no goes as one: the file stores 1 or 0, the server's column is boolean.
+    case FieldType::Boolean: return QVariant(raw.toBool());
     case FieldType::Decimal: return QVariant(format::roundMoney(raw.toDouble()));
     default: return raw;
     }
@@ -170,31 +171,25 @@ void DataSet::writeInsert()
     QString sql = cols.isEmpty()
         ? QStringLiteral("insert into \"%1\" default values;").arg(table)
         : QStringLiteral("insert into \"%1\" (%2) values (%3);").arg(table, cols.join(", "), marks.join(", "));
-    c->exec(sql, params);
-    qint64 id = c->lastInsertId();
+    // The server names the new row's key itself; a file's row is found by
+    // its rowid.
+    const QString keyColumn = c->isServer() ? c->primaryKey(table) : QString();
+    const qint64 id = c->insertRow(sql, params, keyColumn);
+    if (c->isServer() && keyColumn.isEmpty())
+        return;
 
     // Read back the key and the defaults the engine filled in.
-    sqlite3* h = c->handle();
-    Stmt s;
-    QByteArray q = QStringLiteral("select * from \"%1\" where rowid = %2;").arg(table).arg(id).toUtf8();
-    if (sqlite3_prepare_v2(h, q.constData(), -1, &s.st, nullptr) != SQLITE_OK || !s.st)
+    const QString where = keyColumn.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("\"%1\"").arg(keyColumn);
+    const Connection::Rows back =
+        c->select(QStringLiteral("select * from \"%1\" where %2 = :k;").arg(table, where), {{QStringLiteral("k"), id}});
+    if (back.rows.isEmpty())
         return;
-    if (sqlite3_step(s.st) != SQLITE_ROW)
-        return;
-    const int n = sqlite3_column_count(s.st);
-    for (int i = 0; i < n; ++i) {
-        QString col = QString::fromUtf8(sqlite3_column_name(s.st, i));
-        QVariant v;
-        switch (sqlite3_column_type(s.st, i)) {
-        case SQLITE_INTEGER: v = qlonglong(sqlite3_column_int64(s.st, i)); break;
-        case SQLITE_FLOAT: v = sqlite3_column_double(s.st, i); break;
-        case SQLITE_NULL: break;
-        default:
-            v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)), sqlite3_column_bytes(s.st, i));
-        }
+    const QVariantList& values = back.rows.first();
+    for (int i = 0; i < back.columns.size() && i < values.size(); ++i) {
+        const QString& col = back.columns[i];
         for (const auto& f : m_fields)
             if (!f->isCalculated() && f->originColumn().compare(col, Qt::CaseInsensitive) == 0)
-                r->values[f->index()] = toRaw(f.get(), v);
+                r->values[f->index()] = toRaw(f.get(), values[i]);
     }
 }
 

@@ -3,6 +3,9 @@
 #include "DataSource.h"
 #include "FilterExpression.h"
 
+#include "SqlDialect.h"
+#include "pg/PgSession.h"
+
 #include "kit/log/Log.h"
 
 #include <algorithm>
@@ -275,10 +278,13 @@ void DataSet::readRows()
     // the schema has them now; the re-reads of an open data set reuse the
     // statement (the engine prepares it again itself after a schema change).
     const bool firstBuild = m_fields.empty() || m_state == DataSetState::Inactive;
-    sqlite3_stmt* st = statementFor(c, firstBuild);
     std::vector<Row> rows;
     CellArena cells;
     std::vector<int> seen;
+    if (c->isServer()) {
+        readServerRows(c, params, firstBuild, rows, cells);
+    } else {
+    sqlite3_stmt* st = statementFor(c, firstBuild);
     try {
         bindNamedParams(st, params);
         if (firstBuild)
@@ -292,6 +298,7 @@ void DataSet::readRows()
         throw;
     }
     sqlite3_reset(st);
+    }
     settleComputedTypes(rows, seen);
 
     m_rows.swap(rows);
@@ -310,6 +317,98 @@ void DataSet::readRows()
     m_masterRead.master = master;
     m_masterRead.serial = master ? master->m_rowsSerial : 0;
     m_masterRead.params = params;
+}
+
+void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows,
+                             CellArena& cells)
+{
+    pg::PgSession* session = c->serverSession();
+    const QString sql = c->dialect()->toPostgres(m_commandText);
+    pg::PgResult result;
+    try {
+        result = session->exec(sql, params);
+    } catch (const pg::PgError& e) {
+        if (e.kind() == pg::PgError::Kind::LockTimeout)
+            throw DbBusyError(e.message());
+        throw;
+    }
+    if (build) {
+        std::vector<std::unique_ptr<Field>> old;
+        old.swap(m_fields);
+        forgetFieldNames();
+        const QString table = updateTable();
+        auto takeOld = [&old](const QString& name) -> std::unique_ptr<Field> {
+            for (auto& f : old)
+                if (f && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+                    return std::move(f);
+            return nullptr;
+        };
+        const bool view = !table.isEmpty() && c->isView(table);
+        const QStringList viewCols = view ? c->columnNames(table) : QStringList();
+        const QList<pg::PgColumn>& cols = result.columns();
+        for (int i = 0; i < cols.size(); ++i) {
+            const pg::PgColumn& col = cols[i];
+            std::unique_ptr<Field> f = takeOld(col.name);
+            if (f) {
+                f->m_type = col.type;
+                f->m_size = col.size;
+                f->m_index = i;
+            } else {
+                f = std::make_unique<Field>(this, col.name, col.type, col.size, i);
+            }
+            f->m_name = col.name;
+            f->m_calculated = false;
+            QString origin;
+            if (!col.table.isEmpty() && col.table.compare(table, Qt::CaseInsensitive) == 0)
+                origin = col.column;
+            else if (view && viewCols.contains(col.name, Qt::CaseInsensitive))
+                origin = col.name;
+            f->m_origin = origin;
+            m_fields.push_back(std::move(f));
+        }
+        for (auto& def : m_calcDefs) {
+            std::unique_ptr<Field> f = takeOld(def->fieldName());
+            if (!f) {
+                f = std::make_unique<Field>(this, def->fieldName(), def->dataType(), def->size(), 0);
+                f->m_label = def->m_label;
+                f->m_visible = def->m_visible;
+                f->m_displayWidth = def->m_displayWidth;
+                f->onGetText = def->onGetText;
+            }
+            f->m_index = int(m_fields.size());
+            f->m_calculated = true;
+            f->m_origin.clear();
+            m_fields.push_back(std::move(f));
+        }
+    }
+    const int n = std::min(result.columnCount(), int(m_fields.size()));
+    const int total = int(m_fields.size());
+    std::vector<int> money;
+    for (int i = 0; i < n; ++i)
+        if (m_fields[size_t(i)]->dataType() == FieldType::Decimal)
+            money.push_back(i);
+    const int count = result.rowCount();
+    rows.reserve(size_t(count));
+    std::vector<QVariant> spare(result.columnCount() > total ? size_t(result.columnCount()) : 0);
+    for (int k = 0; k < count; ++k) {
+        Row r;
+        r.id = m_nextId++;
+        r.values = cells.alloc(total);
+        if (spare.empty()) {
+            result.readRow(k, r.values);
+        } else {
+            for (auto& v : spare)
+                v = QVariant();
+            result.readRow(k, spare.data());
+            for (int i = 0; i < n; ++i)
+                r.values[i] = spare[size_t(i)];
+        }
+        // Money in cents, as a file's rows give it.
+        for (int i : money)
+            if (r.values[i].isValid())
+                r.values[i] = QVariant(format::roundMoney(r.values[i].toDouble()));
+        rows.push_back(r);
+    }
 }
 
 bool DataSet::masterReadCurrent()

@@ -20,8 +20,11 @@ TestProgram::TestProgram(const Options& options) : m_locate(options.locate), m_r
     if (m_locate)
         SetProgramLocation(m_dirPath, QStringLiteral("tervane"));
     m_dbPath = QDir(m_dirPath).filePath(options.fileName);
-    if (!QFile::exists(m_dbPath) && makeTestDatabase(m_dirPath, options.demo, options.fileName).isEmpty())
-        return;
+    if (!QFile::exists(m_dbPath)) {
+        m_dbPath = makeTestDatabase(m_dirPath, options.demo, options.fileName);
+        if (m_dbPath.isEmpty())
+            return;
+    }
     m_conn.setDatabaseName(m_dbPath);
     m_conn.open();
     kit::Connection::setDefaultConnection(&m_conn);
