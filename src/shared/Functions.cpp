@@ -132,11 +132,17 @@ QStringList DistinctValues(const QString& table, const QString& column)
                    {column, table, column, kit::text::collate(column) + QStringLiteral(", ") + column}),
         column, false);
     kit::DataSet* q = f->dataSet();
-    for (q->first(); !q->eof() && values.size() < 100; q->next()) {
+    for (q->first(); !q->eof(); q->next()) {
         const QString v = f->asString();
-        // Equal texts are neighbours in this order.
-        if (!values.isEmpty() && kit::text::equal(values.last(), v))
+        // Equal texts are neighbours in this order; of their spellings the
+        // first in code-point order stays, whatever the engine puts first.
+        if (!values.isEmpty() && kit::text::equal(values.last(), v)) {
+            if (v < values.last())
+                values.last() = v;
             continue;
+        }
+        if (values.size() == 100)
+            break;
         values << v;
     }
     return values;

@@ -44,6 +44,7 @@ private Q_SLOTS:
 
     void failingRefreshIsLoggedNotShown()
     {
+        SKIP_ON_SERVER("a table dropped under its views");
         TestProgram program;
         QVERIFY(program.isValid());
         kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);

@@ -137,8 +137,8 @@ private Q_SLOTS:
         // the binary order: the duplicates must neither show nor count.
         exec(QStringLiteral(
             "with recursive n(i) as (select 0 union all select i + 1 from n where i < 149) "
-            "insert into Supply (Vendor) select printf('к%03dя', i) from n "
-            "union all select printf('к%03dЯ', i) from n;"));
+            "insert into Supply (Vendor) select 'к' || iif(i < 10, '00', iif(i < 100, '0', '')) || i || 'я' from n "
+            "union all select 'к' || iif(i < 10, '00', iif(i < 100, '0', '')) || i || 'Я' from n;"));
         exec(QStringLiteral("insert into Supply (Vendor) values (null);"));
         const QStringList values = DistinctValues(QStringLiteral("Supply"), QStringLiteral("Vendor"));
         QCOMPARE(values.size(), 100);

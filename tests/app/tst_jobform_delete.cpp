@@ -161,6 +161,7 @@ private Q_SLOTS:
 
     void aFailingStatementDeletesNothing()
     {
+        SKIP_ON_SERVER("the refusing trigger is written in the file engine's words");
         QFETCH(QString, trigger);
         QFETCH(QString, message);
         f.conn->exec(trigger);

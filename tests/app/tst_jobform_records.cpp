@@ -103,7 +103,7 @@ private Q_SLOTS:
         const QDateTime stamp = QDateTime::fromString(name.mid(prefix.size()), kit::format::shortDateTimeFormat());
         QVERIFY2(stamp.isValid() && stamp >= started.addSecs(-1), qPrintable(name));
         // Defaults of the table: active, not committed; nothing else set.
-        QCOMPARE(f.count("select Active + 2 * Commited from Works where ID_Work = :id", {{"id", id}}), 1);
+        QCOMPARE(f.count("select iif(Active, 1, 0) + 2 * iif(Commited, 1, 0) from Works where ID_Work = :id", {{"id", id}}), 1);
         QVERIFY(f.scalar("select Summa from Works where ID_Work = :id", {{"id", id}}).isNull());
         // The grid and the panel stand on it, the name editor has the focus.
         QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), id);

@@ -34,8 +34,9 @@ struct Run {
     std::unique_ptr<TPatchForm> patch;
 
     explicit Run(const QString& dbPath)
-        : program(TestProgram::Options{.dir = QFileInfo(dbPath).absolutePath(),
-                                       .fileName = QFileInfo(dbPath).fileName()})
+        : program(testOnServer() ? TestProgram::Options{.database = dbPath}
+                                 : TestProgram::Options{.dir = QFileInfo(dbPath).absolutePath(),
+                                                        .fileName = QFileInfo(dbPath).fileName()})
     {
         mainWindow.setWindowTitle(QStringLiteral("Tervane"));
         patch = std::make_unique<TPatchForm>(&mainWindow);
@@ -320,6 +321,7 @@ void TestPatchForm::keys()
 // What the sqlite3 tool (and the bare file) shows holds no password as typed.
 void TestPatchForm::noPasswordInTheClear()
 {
+    SKIP_ON_SERVER("reads the bytes of the database file");
     const QString adminPassword = QStringLiteral("Adm1nPass");
     const QString userPassword = QStringLiteral("UsrSecret9");
     {

@@ -175,6 +175,7 @@ private Q_SLOTS:
     // Every message a user can provoke, in the Russian texts.
     void messagesAreRussian()
     {
+        SKIP_ON_SERVER("a text longer than its column, which only a file stores");
         TestProgram program;
         QVERIFY(program.isValid());
         program.exec("create table Goods (ID integer primary key, Name varchar(5), Qty float);");

@@ -69,16 +69,13 @@ private:
 
     QVariantList pivotRow(const QString& table, int id)
     {
-        QSqlQuery q(m_conn->database());
-        q.prepare(QStringLiteral("select * from PivotView where TableName = ? and ID = ?"));
-        q.addBindValue(table);
-        q.addBindValue(id);
-        q.exec();
+        const kit::Connection::Rows rows =
+            m_conn->select(QStringLiteral("select * from PivotView where TableName = :t and ID = :id"),
+                           {{QStringLiteral("t"), table}, {QStringLiteral("id"), id}});
         QVariantList row;
-        if (q.next())
-            for (int i = 0; i < 16; ++i)
-                row << q.value(i);
-        if (q.next())
+        if (!rows.rows.isEmpty())
+            row = rows.rows.first().mid(0, 16);
+        if (rows.rows.size() > 1)
             row << QStringLiteral("second row");
         return row;
     }
@@ -130,11 +127,7 @@ private Q_SLOTS:
         QCOMPARE(m_statements[4],
                  "E update [Currency] set Name_Currency = 'Eu\"ro''s' where ID_Currency = 3;");
 
-        QStringList columns;
-        QSqlQuery q(m_conn->database());
-        q.exec("pragma table_info(PivotView)");
-        while (q.next())
-            columns << q.value(1).toString();
+        const QStringList columns = m_conn->columnNames(QStringLiteral("PivotView"));
         QCOMPARE(columns, (QStringList{"Title", "InOut", "Target", "Category", "Name", "FIO", "What",
                                        "Amount", "Cost", "Name_Currency", "SummaDoll", "SummaEuro",
                                        "SummaUE", "Commited", "TableName", "ID"}));
@@ -152,6 +145,7 @@ private Q_SLOTS:
 
     void missingPathColumnIsAdded()
     {
+        SKIP_ON_SERVER("an older file is made from the file's own schema text");
         // An older database: the same views over an ObjectTree without Path.
         QSqlQuery q(m_conn->database());
         q.exec("select name, sql from sqlite_master where type = 'view'");

@@ -1,3 +1,4 @@
+#include "support/TestEngine.h"
 #include <kit/data/DataSet.h>
 #include <kit/log/Log.h>
 
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QString path = m_dir.filePath(QStringLiteral("t%1.db").arg(++n));
         m_conn = std::make_unique<Connection>();
         Connection::setDefaultConnection(m_conn.get());
-        m_conn->setDatabaseName(path);
+        m_conn->setDatabaseName(testDatabaseName(path));
         m_conn->openOrCreate();
         m_conn->execScript(QString::fromUtf8(kSchema));
     }

@@ -114,25 +114,28 @@ private Q_SLOTS:
         QTest::newRow("collate usertext stays") << "select FIO, IRole, Password from Users where Login collate usertext = :Login;"
                                                 << "select \"FIO\", \"IRole\", \"Password\" from \"Users\" where \"Login\" collate usertext = :Login";
         QTest::newRow("collate nocase is usertext") << "select * from Roles order by Name_Role collate nocase"
-                                                    << "select * from \"Roles\" order by \"Name_Role\" collate usertext";
+                                                    << "select * from \"Roles\" order by \"Name_Role\" collate usertext nulls first";
         QTest::newRow("grouped case-blind: the listed value is one of the group's")
             << "select UnitWhat from WorkView where UnitWhat is not null group by UnitWhat collate usertext order by UnitWhat collate usertext;"
-            << "select min(\"UnitWhat\") as \"UnitWhat\" from \"WorkView\" where \"UnitWhat\" is not null group by \"UnitWhat\" collate usertext order by \"UnitWhat\" collate usertext";
+            << "select min(\"UnitWhat\" collate \"C\") as \"UnitWhat\" from \"WorkView\" where \"UnitWhat\" is not null group by \"UnitWhat\" collate usertext order by \"UnitWhat\" collate usertext nulls first";
         QTest::newRow("grouped case-blind inside an expression")
             << "select  '''' || Name_Work || '''' as Name_Work from ( select * from WorkView where ID_Object = :ID ) group by Name_Work collate usertext order by Name_Work collate usertext;"
-            << "select  '''' || min(\"Name_Work\") || '''' as \"Name_Work\" from ( select * from \"WorkView\" where \"ID_Object\" = :ID ) as \"subquery1\" group by \"Name_Work\" collate usertext order by \"Name_Work\" collate usertext";
+            << "select  '''' || min(\"Name_Work\" collate \"C\") || '''' as \"Name_Work\" from ( select * from \"WorkView\" where \"ID_Object\" = :ID ) as \"subquery1\" group by \"Name_Work\" collate usertext order by \"Name_Work\" collate usertext nulls first";
         QTest::newRow("grouping counts a text in place of null")
             << "select Title,count(iif(Units is null, '<empty>', Units)) from WorkView where Title collate usertext is :Title group by Title collate usertext order by Title collate usertext;"
-            << "select min(\"Title\") as \"Title\",count(case when \"Units\" is null then '<empty>' else cast(\"Units\" as text) end) from \"WorkView\" where \"Title\" collate usertext is not distinct from :Title group by \"Title\" collate usertext order by \"Title\" collate usertext";
+            << "select min(\"Title\" collate \"C\") as \"Title\",count(case when \"Units\" is null then '<empty>' else cast(\"Units\" as text) end) from \"WorkView\" where \"Title\" collate usertext is not distinct from :Title group by \"Title\" collate usertext order by \"Title\" collate usertext nulls first";
         QTest::newRow("distinct ordered case-blind")
             << "select distinct UnitWhat from Works where UnitWhat is not null order by UnitWhat collate usertext, UnitWhat;"
-            << "select * from (select distinct \"UnitWhat\" from \"Works\" where \"UnitWhat\" is not null ) as \"subquery1\" order by \"UnitWhat\" collate usertext, \"UnitWhat\"";
+            << "select * from (select distinct \"UnitWhat\" from \"Works\" where \"UnitWhat\" is not null ) as \"subquery1\" order by \"UnitWhat\" collate usertext nulls first, \"UnitWhat\" nulls first";
 
         // nulls compared, limits, subqueries
         QTest::newRow("is between two values") << "select * from a join b on a.x IS b.x and a.y is not b.y where a.z is not null"
                                                << "select * from \"a\" join \"b\" on \"a\".\"x\" is not distinct from \"b\".\"x\" and \"a\".\"y\" is distinct from \"b\".\"y\" where \"a\".\"z\" is not null";
         QTest::newRow("limit offset, count") << "select * from Works order by ID_Work limit 10, 20"
-                                             << "select * from \"Works\" order by \"ID_Work\" limit  20 offset  10";
+                                             << "select * from \"Works\" order by \"ID_Work\" nulls first limit  20 offset  10";
+        QTest::newRow("nulls first as on SQLite, last when descending, as said when said")
+            << "select * from Works order by Name_Work desc, Units, ID_Work nulls last"
+            << "select * from \"Works\" order by \"Name_Work\" desc nulls last, \"Units\" nulls first, \"ID_Work\" nulls last";
         QTest::newRow("limit -1") << "select * from Works limit -1" << "select * from \"Works\" limit all";
         QTest::newRow("a subquery gets a name")
             << "select sum(SummaDoll) as sd from ( select SummaDoll from PivotView union all select SummaDoll from PayReport );"

@@ -1,3 +1,4 @@
+#include "support/TestEngine.h"
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DataGrid.h>
@@ -61,7 +62,7 @@ private Q_SLOTS:
         static int n = 0;
         m_conn = std::make_unique<Connection>();
         Connection::setDefaultConnection(m_conn.get());
-        m_conn->setDatabaseName(m_dir.filePath(QStringLiteral("g%1.db").arg(++n)));
+        m_conn->setDatabaseName(testDatabaseName(m_dir.filePath(QStringLiteral("g%1.db").arg(++n))));
         m_conn->openOrCreate();
         m_conn->execScript(QString::fromUtf8(kSchema));
         m_ds = std::make_unique<Query>();

@@ -1,3 +1,4 @@
+#include "support/TestEngine.h"
 #include <kit/data/DataSet.h>
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/DbComboBox.h>
@@ -101,7 +102,7 @@ private Q_SLOTS:
         static int n = 0;
         m_conn = std::make_unique<Connection>();
         Connection::setDefaultConnection(m_conn.get());
-        m_conn->setDatabaseName(m_dir.filePath(QStringLiteral("e%1.db").arg(++n)));
+        m_conn->setDatabaseName(testDatabaseName(m_dir.filePath(QStringLiteral("e%1.db").arg(++n))));
         m_conn->openOrCreate();
         m_conn->execScript(QString::fromUtf8(kSchema));
         m_dialogs = std::make_unique<ScriptedDialogs>(ScriptedDialogs::Unscripted::OkBoxes);

@@ -2,6 +2,7 @@
 // still take the field's length and put the caret where they did, and a grid hidden with its page lays its
 // columns out and finds its row when the page shows again.
 
+#include "support/TestEngine.h"
 #include <kit/data/DataSet.h>
 #include <kit/grid/DataGrid.h>
 #include <kit/grid/DbComboBox.h>
@@ -40,7 +41,7 @@ private Q_SLOTS:
         static int n = 0;
         m_conn = std::make_unique<Connection>();
         Connection::setDefaultConnection(m_conn.get());
-        m_conn->setDatabaseName(m_dir.filePath(QStringLiteral("q%1.db").arg(++n)));
+        m_conn->setDatabaseName(testDatabaseName(m_dir.filePath(QStringLiteral("q%1.db").arg(++n))));
         m_conn->openOrCreate();
         m_conn->execScript(QString::fromUtf8(kSchema));
         m_window = std::make_unique<QWidget>();

@@ -2,6 +2,7 @@
 // the engine (the filter row's SQL on a connection) and through the client
 // (a data set's own filter); both must give the same rows. The same for
 // the order of a sort and for the engine's like with its escape clause.
+#include "support/TestEngine.h"
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DbError.h>
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         text::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         m_conn = std::make_unique<Connection>();
-        m_conn->setDatabaseName(m_dir.filePath("t.db"));
+        m_conn->setDatabaseName(testDatabaseName(m_dir.filePath("t.db")));
         m_conn->openOrCreate();
         m_conn->exec("create table T (ID integer primary key, Name varchar(50));");
         for (const QString& n : kNames)

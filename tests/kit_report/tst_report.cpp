@@ -1,3 +1,4 @@
+#include "support/TestEngine.h"
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/report/Report.h>
@@ -103,7 +104,7 @@ private Q_SLOTS:
     {
         static int n = 0;
         m_conn = std::make_unique<Connection>();
-        m_conn->setDatabaseName(m_dir.filePath(QStringLiteral("r%1.db").arg(++n)));
+        m_conn->setDatabaseName(testDatabaseName(m_dir.filePath(QStringLiteral("r%1.db").arg(++n))));
         m_conn->openOrCreate();
         m_conn->execScript(QString::fromUtf8(kSchema));
         build();

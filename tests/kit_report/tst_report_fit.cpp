@@ -1,5 +1,6 @@
 // Texts that do not fit their fields, headers at a page's foot and the
 // progress bar of long layouts.
+#include "support/TestEngine.h"
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/report/Report.h>
@@ -71,7 +72,7 @@ private Q_SLOTS:
     {
         static int n = 0;
         m_conn = std::make_unique<Connection>();
-        m_conn->setDatabaseName(m_dir.filePath(QStringLiteral("f%1.db").arg(++n)));
+        m_conn->setDatabaseName(testDatabaseName(m_dir.filePath(QStringLiteral("f%1.db").arg(++n))));
         m_conn->openOrCreate();
         m_conn->execScript(QString::fromUtf8(kSchema));
         build(0);

@@ -58,3 +58,11 @@ inline QString testDatabaseName(const QString& path)
         return QString();
     }
 }
+
+// A test function about the file engine's own ways (its locks, its
+// pragmas, a schema broken in its words) says so on the server's run.
+#define SKIP_ON_SERVER(why)                                                                 \
+    do {                                                                                    \
+        if (testOnServer())                                                                 \
+            QSKIP("about the file engine only: " why);                                      \
+    } while (0)

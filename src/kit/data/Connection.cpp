@@ -218,6 +218,22 @@ int Connection::serverExec(const QString& statement, const QVariantMap& params)
                 for (const auto& col : rel->columns)
                     if (col.identity)
                         key = &col;
+            // A row written with its key leaves the server's counter behind,
+            // which a file's next key never is: the counter follows it.
+            const int open = statement.indexOf(QLatin1Char('('));
+            const int values = statement.indexOf(QLatin1String(" values"), 0, Qt::CaseInsensitive);
+            const int select = statement.indexOf(QLatin1String(" select "), 0, Qt::CaseInsensitive);
+            int listEnd = values >= 0 ? values : select;
+            const bool listed = open >= 0 && (listEnd < 0 || open < listEnd);
+            if (key && (!listed || statement.mid(open, (listEnd < 0 ? statement.size() : listEnd) - open)
+                                        .contains(quoted(key->name), Qt::CaseInsensitive))) {
+                const int n = m_server->exec(statement, params).affectedRows();
+                m_server->exec(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), "
+                                              "greatest((select max(%1) from %2), 1))")
+                                   .arg(quoted(key->name), quoted(target)),
+                               {{QStringLiteral("t"), quoted(target)}, {QStringLiteral("c"), key->name}});
+                return n;
+            }
             if (key) {
                 QString st = statement.trimmed();
                 while (st.endsWith(QLatin1Char(';')))
@@ -654,9 +670,22 @@ QStringList Connection::columnNames(const QString& table)
     if (!isOpen())
         open();
     if (m_server) {
-        if (const SqlCatalogue::Relation* rel = m_dialect->catalogue().relation(table))
-            for (const auto& col : rel->columns)
-                out << col.name;
+        // The server's own list: a view made by a statement has columns the
+        // catalogue of names never learnt.
+        QString name = m_dialect->catalogue().spelling(table);
+        if (name.isEmpty())
+            name = table;
+        runOperation([&] {
+            onServer([&] {
+                out.clear();
+                const pg::PgResult r = m_server->exec(
+                    QStringLiteral("select column_name from information_schema.columns where table_schema = "
+                                   "current_schema() and table_name = :t order by ordinal_position"),
+                    {{QStringLiteral("t"), name}});
+                for (int i = 0; i < r.rowCount(); ++i)
+                    out << r.value(i, 0).toString();
+            });
+        });
         return out;
     }
     Stmt s;

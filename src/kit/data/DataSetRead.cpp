@@ -319,11 +319,43 @@ void DataSet::readRows()
     m_masterRead.params = params;
 }
 
+QString DataSet::serverStatement(Connection* c)
+{
+    if (m_serverText.commandText == m_commandText && !m_serverText.statement.isEmpty())
+        return m_serverText.statement;
+    QString sql = c->dialect()->toPostgres(m_commandText).trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const QString lower = sql.toLower();
+    const QString table = updateTable();
+    if (lower.startsWith(QLatin1String("select")) && !lower.contains(QLatin1String("order by")) &&
+        !lower.contains(QLatin1String(" group by ")) && !lower.contains(QLatin1String(" union ")) && !table.isEmpty()) {
+        QString key = c->primaryKey(table);
+        if (key.isEmpty() && c->isView(table) && table.endsWith(QLatin1String("View"), Qt::CaseInsensitive)) {
+            const QString guess = QStringLiteral("ID_") + table.left(table.size() - 4);
+            for (const QString& col : c->columnNames(table))
+                if (col.compare(guess, Qt::CaseInsensitive) == 0)
+                    key = col;
+        }
+        // Only where the key is among the columns read.
+        const int from = lower.indexOf(QLatin1String(" from "));
+        const QString list = from > 0 ? lower.left(from) : QString();
+        const bool star = QStringView(list).mid(6).trimmed() == QLatin1String("*");
+        // A list of plain columns only: an aggregate gives one row anyway.
+        const bool plain = !list.contains(QLatin1Char('(')) && !list.contains(QLatin1String("distinct"));
+        if (!key.isEmpty() && (star || (plain && list.contains(QLatin1Char('"') + key.toLower() + QLatin1Char('"')))))
+            sql = QStringLiteral("select * from (%1\n) as \"kit_rows\" order by \"%2\"").arg(sql, key);
+    }
+    m_serverText.commandText = m_commandText;
+    m_serverText.statement = sql;
+    return sql;
+}
+
 void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows,
                              CellArena& cells)
 {
     pg::PgSession* session = c->serverSession();
-    const QString sql = c->dialect()->toPostgres(m_commandText);
+    const QString sql = serverStatement(c);
     pg::PgResult result;
     try {
         result = session->exec(sql, params);

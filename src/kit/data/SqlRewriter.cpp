@@ -513,7 +513,49 @@ void Rewriter::levelPass(Seq& s)
     limitPass(s);
     subqueryAliasPass(s);
     groupCollatePass(s);
+    orderNullsPass(s);
     distinctOrderPass(s);
+}
+
+void Rewriter::orderNullsPass(Seq& s)
+{
+    // SQLite orders nulls before every value, the server after them: each
+    // item says where they go, so both engines list rows alike.
+    for (int i = 0; i < int(s.size()); ++i) {
+        if (!s[size_t(i)].isWord("order"))
+            continue;
+        const int by = nextSig(s, i);
+        if (by < 0 || !s[size_t(by)].isWord("by"))
+            continue;
+        int end = int(s.size());
+        for (int k = by + 1; k < int(s.size()); ++k)
+            if (s[size_t(k)].isWordIn({"limit", "offset", "union", "intersect", "except", "window", "rows", "range",
+                                       "groups", "for"})) {
+                end = k;
+                break;
+            }
+        std::vector<std::pair<int, int>> items;
+        int start = by + 1;
+        for (int k = start; k <= end; ++k)
+            if (k == end || s[size_t(k)].isPunct(",")) {
+                items.emplace_back(start, k);
+                start = k + 1;
+            }
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            const int a = it->first;
+            const int last = prevSig(s, it->second);
+            if (last < a)
+                continue;
+            bool said = false;
+            for (int k = a; k <= last; ++k)
+                said = said || s[size_t(k)].isWord("nulls");
+            if (said)
+                continue;
+            const bool desc = s[size_t(last)].isWord("desc");
+            s.insert(s.begin() + last + 1, Node::raw(desc ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first")));
+        }
+        i = by;
+    }
 }
 
 void Rewriter::likePass(Seq& s)
@@ -620,8 +662,8 @@ void Rewriter::groupCollatePass(Seq& s)
 {
     // "select X ... group by X collate usertext" is SQLite's way to list
     // each text once whatever its letter case; the server wants X itself
-    // grouped or aggregated, so the listed X becomes min(X) (one of the
-    // spellings, like SQLite's arbitrary row).
+    // grouped or aggregated, so the listed X becomes the least spelling in
+    // code order (capitals first), which is what SQLite's rows give.
     for (int sel = 0; sel < int(s.size()); ++sel) {
         if (!s[size_t(sel)].isWord("select"))
             continue;
@@ -677,7 +719,7 @@ void Rewriter::groupCollatePass(Seq& s)
                     continue;
                 if (!keys.contains(shape(q, k, e)))
                     continue;
-                q.insert(q.begin() + e, Node::raw(QStringLiteral(")")));
+                q.insert(q.begin() + e, Node::raw(QStringLiteral(" collate \"C\")")));
                 q.insert(q.begin() + k, Node::raw(QStringLiteral("min(")));
                 b += 2;
                 k = e + 1;
@@ -700,7 +742,7 @@ void Rewriter::groupCollatePass(Seq& s)
                 while (lastSig > a && !s[size_t(lastSig)].significant())
                     --lastSig;
                 const Node name = s[size_t(lastSig)];
-                s.insert(s.begin() + lastSig + 1, {Node::raw(QStringLiteral(") as ")), name});
+                s.insert(s.begin() + lastSig + 1, {Node::raw(QStringLiteral(" collate \"C\") as ")), name});
                 int firstSig = a;
                 while (!s[size_t(firstSig)].significant())
                     ++firstSig;

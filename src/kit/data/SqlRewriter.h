@@ -31,6 +31,7 @@ private:
     void levelPass(Seq& s);
     void likePass(Seq& s);
     void limitPass(Seq& s);
+    void orderNullsPass(Seq& s);
     void subqueryAliasPass(Seq& s);
     void groupCollatePass(Seq& s);
     bool distinctOrderPass(Seq& s);

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh database file for a test, made from the program's own schema.
 
+#include "support/TestEngine.h"
+
 #include <QString>
 
 // Creates "<dir>/<name>" (default "tervane.db") with the schema, and with the

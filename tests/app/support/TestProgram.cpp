@@ -19,8 +19,8 @@ TestProgram::TestProgram(const Options& options) : m_locate(options.locate), m_r
     }
     if (m_locate)
         SetProgramLocation(m_dirPath, QStringLiteral("tervane"));
-    m_dbPath = QDir(m_dirPath).filePath(options.fileName);
-    if (!QFile::exists(m_dbPath)) {
+    m_dbPath = options.database.isEmpty() ? QDir(m_dirPath).filePath(options.fileName) : options.database;
+    if (options.database.isEmpty() && !QFile::exists(m_dbPath)) {
         m_dbPath = makeTestDatabase(m_dirPath, options.demo, options.fileName);
         if (m_dbPath.isEmpty())
             return;

@@ -9,6 +9,7 @@
 //     const int flat = program.rows().object(QStringLiteral("house/flat 1"));
 //     program.rows().work(flat, QStringLiteral("Plaster"), {{"Summa", 100}});
 
+#include "support/TestEngine.h"
 #include "support/TestRows.h"
 
 #include "access/ZundADOQuery.h"
@@ -32,6 +33,9 @@ public:
         // The program's files are looked for in dir ("tervane.ini" there);
         // put back to the program's own folder when the fixture goes.
         bool locate = true;
+        // A database made before (a server's address on the server's run):
+        // opened as it is instead of the file in dir.
+        QString database = QString();
 
         // The options with only the program's folder left alone.
         static Options unlocated()
