@@ -1,5 +1,6 @@
 #include "app/BackupCommand.h"
 
+#include "app/DatabaseChoice.h"
 #include "kit/data/Backup.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
@@ -44,6 +45,11 @@ void BackupExecute(kit::Connection* connection)
 {
     if (!connection)
         return;
+    // The server's data is copied by the server's own tools.
+    if (connection->isServer()) {
+        ShowInfo(TranslateKey(QStringLiteral("TNS_BACKUP_SERVER")));
+        return;
+    }
     const QFileInfo db(connection->databaseName());
     const QString suggested = db.dir().filePath(
         db.completeBaseName() + QStringLiteral("-") + QDate::currentDate().toString(Qt::ISODate)
@@ -78,22 +84,37 @@ int RunBackupCommandLine(const QStringList& args)
 {
     QTextStream err(stderr);
     QString target, dataDir;
+    QStringList database;   // "--database ADDRESS", for the choice of the database
     bool usage = args.isEmpty() || args.first() != QLatin1String("--backup");
     for (qsizetype i = 1; i < args.size() && !usage; ++i) {
         if (args[i] == QLatin1String("--data-dir") && i + 1 < args.size())
             dataDir = args[++i];
+        else if (args[i] == QLatin1String("--database") && i + 1 < args.size()) {
+            database << args[i] << args[i + 1];
+            ++i;
+        } else if (args[i].startsWith(QLatin1String("--database=")))
+            database << args[i];
         else if (target.isEmpty() && !args[i].startsWith(QLatin1String("--")))
             target = args[i];
         else
             usage = true;
     }
     if (usage || target.isEmpty()) {
-        err << "Usage: tervane --backup FILE [--data-dir DIR]\n";
+        err << "Usage: tervane --backup FILE [--data-dir DIR] [--database ADDRESS]\n";
         return 1;
     }
     if (!dataDir.isEmpty())
         SetProgramLocation(dataDir);
-    const QString source = DatabasePath();
+    const DatabaseChoice choice = ProgramDatabaseChoice(database);
+    if (!choice.ok() || choice.server) {
+        // Said in the user's language; without the language file, its keys.
+        OpenLanguageFile(LanguageFilePath());
+        err << (choice.ok() ? TranslateKey(QStringLiteral("TNS_BACKUP_SERVER")) : DatabaseChoiceMessage(choice))
+            << "\n";
+        CloseLanguageFile();
+        return 1;
+    }
+    const QString source = choice.name;
     if (!QFileInfo::exists(source)) {
         err << "Cannot back up " << shown(source) << ": the database file does not exist\n";
         return 1;

@@ -1,12 +1,12 @@
 #include "app/BusyPrompts.h"
 
+#include "app/DatabaseChoice.h"
 #include "kit/data/Connection.h"
 #include "kit/ui/Abort.h"
 #include "kit/ui/DialogService.h"
 #include "shared/Translation.h"
 
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 
 void InstallBusyPrompts(kit::Connection* connection)
@@ -22,7 +22,7 @@ void InstallBusyPrompts(kit::Connection* connection)
     };
     hooks.askRetry = [connection] {
         const QString text = TranslateFormat(QStringLiteral("TNS_DB_BUSY_RETRY"),
-                                             {QDir::toNativeSeparators(connection->databaseName())});
+                                             {ShownDatabaseName(connection->databaseName())});
         return kit::DialogService::instance()->messageBox(
                    text, TranslateKey(QStringLiteral("TNS_WARNING")),
                    kit::MB_RETRYCANCEL | kit::MB_ICONWARNING) == kit::IDRETRY;

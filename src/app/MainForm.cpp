@@ -16,9 +16,11 @@
 #include "app/ProgramIcon.h"
 #include "app/BackupCommand.h"
 #include "app/BusyPrompts.h"
+#include "app/DatabaseChoice.h"
 #include "app/DatabaseFileCheck.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
+#include "app/ServerStart.h"
 #include "database/UpgradeDatabase.h"
 #include "framework/BaseFrm.h"
 #include "framework/ChildPlacement.h"
@@ -85,6 +87,16 @@ namespace {
 
 // The section of the main window in the program's ini file.
 const char* const LayoutSection = "TMainForm";
+
+// No ini file yet, or one that only names the database (written by hand
+// before the first start on a server).
+bool IsFirstRun()
+{
+    if (!QFileInfo::exists(ProgramIniPath()))
+        return true;
+    const QStringList groups = QSettings(ProgramIniPath(), QSettings::IniFormat).childGroups();
+    return groups.size() == 1 && groups.first().compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -199,13 +211,15 @@ void TMainForm::FormCreate()
 
     // 3. The ini file is ProgramIniPath(); the layouts are read from it.
 
-    // 4. The connection on the database file next to the program.
+    // 4. The connection: on a server named by --database or the ini file's
+    // [Database] section, else on the database file next to the program.
+    const DatabaseChoice choice = ProgramDatabaseChoice(QCoreApplication::arguments());
     ADOConnection = new kit::Connection(this);
     ADOConnection->setObjectName(QStringLiteral("ADOConnection"));
     ADOConnection->close();
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+    if (!choice.server && !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         ShowError(TranslateKey(QStringLiteral("TNS_NO_MDAC")));
-    ADOConnection->setDatabaseName(DatabasePath());
+    ADOConnection->setDatabaseName(choice.name);
     kit::Connection::setDefaultConnection(ADOConnection);
     SetMainConnection(ADOConnection);
     InstallBusyPrompts(ADOConnection);
@@ -253,12 +267,28 @@ void TMainForm::FormCreate()
     DatabaseUpgraded = false;
 
     // 12. The first use of the database: a failure is shown and the start goes
-    // on. A file that cannot be used is left to the showing, which names it
-    // in the user's language once (the engine's message would only repeat it).
-    const DatabaseFileCheck fileCheck = CheckDatabaseFile(DatabasePath());
-    m_databaseFault = DatabaseFileMessage(fileCheck, DatabasePath());
-    m_databaseReadOnly = fileCheck.kind == DatabaseFileCheck::Kind::ReadOnly;
-    if (fileCheck.usable()) {
+    // on. A file or a server that cannot be used is left to the showing,
+    // which names it in the user's language once (the engine's message would
+    // only repeat it). A server is opened here, asking for its password when
+    // it wants one; Cancel ends the start without a word.
+    bool usable = false;
+    if (!choice.ok()) {
+        m_databaseFault = DatabaseChoiceMessage(choice);
+    } else if (choice.server) {
+        const ServerOpening opening = OpenServerDatabase(*ADOConnection, choice);
+        if (opening.outcome == ServerOpening::Outcome::Cancelled) {
+            m_startFailed = true;
+            return;
+        }
+        m_databaseFault = opening.message;
+        usable = opening.outcome == ServerOpening::Outcome::Opened;
+    } else {
+        const DatabaseFileCheck fileCheck = CheckDatabaseFile(choice.name);
+        m_databaseFault = DatabaseFileMessage(fileCheck, choice.name);
+        m_databaseReadOnly = fileCheck.kind == DatabaseFileCheck::Kind::ReadOnly;
+        usable = fileCheck.usable();
+    }
+    if (usable) {
         kit::runGuarded([] {
             kit::Field* f = QueryField(QStringLiteral("select ICurrency from DefaultCurrency;"),
                                        QStringLiteral("ICurrency"), true);
@@ -678,7 +708,7 @@ void TMainForm::FormShow()
     }
     // Read-only: said once; nothing is written, so no upgrade either.
     if (m_databaseReadOnly)
-        ShowWarning(ReadOnlyDatabaseMessage(DatabasePath()));
+        ShowWarning(ReadOnlyDatabaseMessage(ADOConnection->databaseName()));
     try {
         // 2. The version row.
         bool noRow = false;
@@ -709,7 +739,7 @@ void TMainForm::FormShow()
         }
 
         // 3. The first run opens the two main windows.
-        if (!QFileInfo::exists(ProgramIniPath())) {
+        if (IsFirstRun()) {
             OpenMaterialExecute();
             OpenJobExecute();
             CascadeChildren();

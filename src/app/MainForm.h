@@ -39,7 +39,8 @@ class TMainForm : public QMainWindow, public TFrameHost {
     Q_OBJECT
 public:
     // Runs FormCreate. When the language file cannot be used the window stays
-    // empty, startFailed() is true and the program must end.
+    // empty, startFailed() is true and the program must end; so it is when
+    // the user cancels the database server's password.
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -163,8 +164,8 @@ private:
     QWidget* CreateAccessForm();
     bool m_startFailed = false;
     bool m_closeRequested = false;
-    // What the start found wrong with the database file (its one message),
-    // and whether it opens read-only.
+    // What the start found wrong with the database file or server (its one
+    // message), and whether the file opens read-only.
     QString m_databaseFault;
     bool m_databaseReadOnly = false;
     bool m_shown = false;

@@ -99,6 +99,12 @@ const char* const kProgramKeys[] = {
     // The database server's common failures (kit/data/pg/PgTexts).
     "TNS_KIT_PG_UNREACHABLE", "TNS_KIT_PG_AUTH_FAILED", "TNS_KIT_PG_PASSWORD_NEEDED",
     "TNS_KIT_PG_UNIQUE_VIOLATION", "TNS_KIT_PG_LOCK_TIMEOUT", "TNS_KIT_PG_CONNECTION_LOST",
+    // The database on a server: its choice, its opening, what only a file has.
+    "TNS_DB_CHOICE_NO_ADDRESS", "TNS_DB_CHOICE_NOT_ADDRESS", "TNS_DB_CHOICE_BAD_ADDRESS",
+    "TNS_DB_CHOICE_PASSWORD", "TNS_DB_CHOICE_ENGINE", "TNS_DB_CHOICE_INCOMPLETE", "TNS_DB_CHOICE_PORT",
+    "TNS_DB_SERVER_UNREACHABLE", "TNS_DB_SERVER_REFUSED", "TNS_DB_SERVER_FAILED", "TNS_DB_SERVER_SCHEMA_FAILED",
+    "TNS_DB_SERVER_PASSWORD_CAPTION", "TNS_DB_SERVER_PASSWORD", "TNS_DB_SERVER_PASSWORD_WRONG",
+    "TNS_BACKUP_SERVER",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
@@ -128,6 +134,16 @@ const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
     {"TNS_KIT_PG_UNREACHABLE", "%s"},
     {"TNS_KIT_PG_AUTH_FAILED", "%s"},
     {"TNS_KIT_PG_PASSWORD_NEEDED", "%s"},
+    {"TNS_DB_CHOICE_NOT_ADDRESS", "%s"},
+    {"TNS_DB_CHOICE_BAD_ADDRESS", "%s"},
+    {"TNS_DB_CHOICE_ENGINE", "%s"},
+    {"TNS_DB_CHOICE_INCOMPLETE", "%s"},
+    {"TNS_DB_CHOICE_PORT", "%s"},
+    {"TNS_DB_SERVER_UNREACHABLE", "%s"},
+    {"TNS_DB_SERVER_REFUSED", "%s"},
+    {"TNS_DB_SERVER_FAILED", "%s"},
+    {"TNS_DB_SERVER_SCHEMA_FAILED", "%s"},
+    {"TNS_DB_SERVER_PASSWORD", "%s"},
 };
 
 QString shippedLangIni()

@@ -2,7 +2,9 @@
 #include "kit/ui/ScriptedDialogs.h"
 
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QIntValidator>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPrinter>
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void closingTheBoxAnswers();
     void windowsFiltersBecomeQtFilters();
     void realFontDialogRefusesLargerSizes();
+    void realPasswordDialogHidesTheTyping();
 
     void scriptedAnswersAreUsedInOrderAndRecorded();
     void unscriptedDialogsFollowThePolicy_data();
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void cancelledFileKeepsFilterIndex();
     void scriptedFontIsClampedToTheLimit();
     void printAnswers();
+    void passwordAnswers();
     void installsAndRestoresItself();
 };
 
@@ -131,6 +135,22 @@ void TestDialogs::realFontDialogRefusesLargerSizes()
     }
     QVERIFY(!picked);
     QCOMPARE(dlg.currentFont().pointSize(), 12);
+}
+
+void TestDialogs::realPasswordDialogHidesTheTyping()
+{
+    QInputDialog dlg;
+    dlg.setTextValue("left over");
+    DialogService::setupPasswordDialog(dlg, "Server", "Password of <b>ivan</b>:\r");
+    QCOMPARE(dlg.windowTitle(), QString("Server"));
+    QCOMPARE(dlg.labelText(), QString("Password of <b>ivan</b>:\n"));
+    QCOMPARE(dlg.textEchoMode(), QLineEdit::Password);
+    QCOMPARE(dlg.textValue(), QString());
+    auto* edit = dlg.findChild<QLineEdit*>();
+    QVERIFY(edit);
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    QVERIFY(dlg.inputMethodHints() & Qt::ImhSensitiveData);
+    QVERIFY(dlg.inputMethodHints() & Qt::ImhNoPredictiveText);
 }
 
 void TestDialogs::scriptedAnswersAreUsedInOrderAndRecorded()
@@ -262,6 +282,40 @@ void TestDialogs::printAnswers()
     QVERIFY(!DialogService::instance()->printDialog(printer));
     QCOMPARE(dialogs.calls(DialogCall::Kind::PrintSetup).size(), 1);
     QCOMPARE(dialogs.calls(DialogCall::Kind::Print).size(), 1);
+}
+
+void TestDialogs::passwordAnswers()
+{
+    {
+        ScriptedDialogs dialogs(ScriptedDialogs::Unscripted::Strict);
+        dialogs.answerPassword("s3cret").cancelPassword();
+        QCOMPARE(dialogs.pendingAnswers(), 2);
+        QString typed = "stale";
+        QVERIFY(DialogService::instance()->getPassword("Server", "Password of ivan:", typed));
+        QCOMPARE(typed, QString("s3cret"));
+        typed = "stale";
+        QVERIFY(!DialogService::instance()->getPassword("Server", "Again:", typed));
+        QCOMPARE(typed, QString());
+        const QList<DialogCall> calls = dialogs.calls(DialogCall::Kind::Password);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls[0].caption, QString("Server"));
+        QCOMPARE(calls[0].text, QString("Password of ivan:"));
+        QVERIFY(calls[0].accepted);
+        QVERIFY(!calls[1].accepted);
+        // What a test reads of the calls never holds the password.
+        for (const DialogCall& c : calls)
+            QVERIFY(!c.text.contains("s3cret") && !c.fileName.contains("s3cret") && !c.path.contains("s3cret"));
+
+        QStringList failures;
+        dialogs.setFailureHandler([&](const QString& m) { failures << m; });
+        QVERIFY(!DialogService::instance()->getPassword("Server", "Third:", typed));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures[0].contains("password"));
+    }
+    ScriptedDialogs lenient(ScriptedDialogs::Unscripted::Lenient);
+    QString typed;
+    QVERIFY(!DialogService::instance()->getPassword("Server", "Password:", typed));
+    QCOMPARE(lenient.failures(), QStringList());
 }
 
 void TestDialogs::installsAndRestoresItself()

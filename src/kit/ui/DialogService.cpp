@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QIcon>
+#include <QInputDialog>
 #include <QIntValidator>
 #include <QLayout>
 #include <QLineEdit>
@@ -243,6 +244,16 @@ QStringList DialogService::qtNameFilters(const QStringList& filters)
     return out;
 }
 
+void DialogService::setupPasswordDialog(QInputDialog& dialog, const QString& caption, const QString& label)
+{
+    dialog.setWindowTitle(caption);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setLabelText(displayText(label));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    dialog.setTextValue(QString());
+}
+
 QFont DialogService::clampFont(const QFont& font, int maxPointSize)
 {
     QFont f = font;
@@ -368,6 +379,16 @@ bool DialogService::getFont(QFont& font, int maxPointSize, const QString& captio
     if (color)
         *color = chosenFontColor(&dlg);
     return true;
+}
+
+bool DialogService::getPassword(const QString& caption, const QString& label, QString& password)
+{
+    QInputDialog dlg(dialogParent());
+    setupPasswordDialog(dlg, caption, label);
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    password = accepted ? dlg.textValue() : QString();
+    dlg.setTextValue(QString());
+    return accepted;
 }
 
 bool DialogService::printSetup(QPrinter& printer)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QFontDialog;
+class QInputDialog;
 class QMessageBox;
 class QAbstractButton;
 class QPrinter;
@@ -86,6 +87,11 @@ public:
     virtual bool getFont(QFont& font, int maxPointSize = 0, const QString& caption = QString(),
                          QColor* color = nullptr);
 
+    // Asks for a password; what is typed is never shown. true = accepted, with
+    // password set to what was typed (it may be empty); the dialog keeps
+    // nothing of it.
+    virtual bool getPassword(const QString& caption, const QString& label, QString& password);
+
     // Printer (paper and printer) setup, and the print dialog. true = accepted.
     virtual bool printSetup(QPrinter& printer);
     virtual bool printDialog(QPrinter& printer);
@@ -99,6 +105,9 @@ public:
                                 const QString& caption, int flags);
     static int resultOf(const QMessageBox& box, QAbstractButton* clicked, int flags);
     static QStringList qtNameFilters(const QStringList& filters);
+    // The password entry: the label as plain text, the typing hidden and
+    // kept from input methods' dictionaries.
+    static void setupPasswordDialog(QInputDialog& dialog, const QString& caption, const QString& label);
     static QFont clampFont(const QFont& font, int maxPointSize);
     static void limitFontDialog(QFontDialog* dialog, int maxPointSize);
     // Adds a colour choice (objectName "fontColorBox", item data = the

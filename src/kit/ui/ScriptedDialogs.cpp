@@ -65,6 +65,18 @@ ScriptedDialogs& ScriptedDialogs::answerPrint(bool accept)
     return *this;
 }
 
+ScriptedDialogs& ScriptedDialogs::answerPassword(const QString& password)
+{
+    m_passwordAnswers.emplace_back(password);
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::cancelPassword()
+{
+    m_passwordAnswers.emplace_back(std::nullopt);
+    return *this;
+}
+
 QList<DialogCall> ScriptedDialogs::calls(DialogCall::Kind kind) const
 {
     QList<DialogCall> out;
@@ -77,7 +89,7 @@ QList<DialogCall> ScriptedDialogs::calls(DialogCall::Kind kind) const
 int ScriptedDialogs::pendingAnswers() const
 {
     return int(m_boxAnswers.size() + m_fileAnswers.size() + m_fontAnswers.size()
-               + m_printAnswers.size());
+               + m_printAnswers.size() + m_passwordAnswers.size());
 }
 
 void ScriptedDialogs::fail(const QString& message)
@@ -220,6 +232,28 @@ bool ScriptedDialogs::printSetup(QPrinter&)
 bool ScriptedDialogs::printDialog(QPrinter&)
 {
     return printCall(DialogCall::Kind::Print);
+}
+
+bool ScriptedDialogs::getPassword(const QString& caption, const QString& label, QString& password)
+{
+    DialogCall call;
+    call.kind = DialogCall::Kind::Password;
+    call.caption = caption;
+    call.text = label;
+    password.clear();
+    if (m_passwordAnswers.empty()) {
+        m_calls << call;
+        if (m_policy != Unscripted::Lenient)
+            fail(QStringLiteral("no scripted answer for the password dialog \"%1\" (%2)").arg(caption, label));
+        return false;
+    }
+    const std::optional<QString> a = m_passwordAnswers.front();
+    m_passwordAnswers.pop_front();
+    call.accepted = a.has_value();
+    m_calls << call;
+    if (a)
+        password = *a;
+    return call.accepted;
 }
 
 } // namespace kit

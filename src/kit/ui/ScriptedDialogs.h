@@ -8,14 +8,15 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace kit {
 
 // One dialog the program asked for, as a test sees it.
 struct DialogCall {
-    enum class Kind { MessageBox, OpenFile, SaveFile, Font, PrintSetup, Print };
+    enum class Kind { MessageBox, OpenFile, SaveFile, Font, PrintSetup, Print, Password };
     Kind kind = Kind::MessageBox;
-    QString text;          // message box text as given ("\r" kept)
+    QString text;          // message box text as given ("\r" kept); password: the label
     QString caption;
     int flags = 0;         // message box flags
     QString path;          // open: the directory; save: the initial file name
@@ -26,7 +27,7 @@ struct DialogCall {
     int maxPointSize = 0;
     int result = 0;        // message box: the ID answered
     QString fileName;      // file dialogs: the name answered (empty = cancelled)
-    bool accepted = false; // font and print dialogs, file dialogs
+    bool accepted = false; // font, print, file and password dialogs
 };
 
 // The dialog service of tests: answers from queues scripted beforehand and
@@ -66,6 +67,9 @@ public:
     ScriptedDialogs& cancelFont();
     // Print setup and print dialogs share one queue.
     ScriptedDialogs& answerPrint(bool accept);
+    // The password typed (not recorded in the calls), or Cancel.
+    ScriptedDialogs& answerPassword(const QString& password);
+    ScriptedDialogs& cancelPassword();
 
     // What was asked.
     const QList<DialogCall>& calls() const { return m_calls; }
@@ -88,6 +92,7 @@ public:
                  QColor* color = nullptr) override;
     bool printSetup(QPrinter& printer) override;
     bool printDialog(QPrinter& printer) override;
+    bool getPassword(const QString& caption, const QString& label, QString& password) override;
 
 private:
     struct FileAnswer {
@@ -111,6 +116,7 @@ private:
     std::deque<FileAnswer> m_fileAnswers;
     std::deque<FontAnswer> m_fontAnswers;
     std::deque<bool> m_printAnswers;
+    std::deque<std::optional<QString>> m_passwordAnswers;   // nullopt: Cancel
     QList<DialogCall> m_calls;
     QStringList m_failures;
 };
