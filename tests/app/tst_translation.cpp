@@ -99,6 +99,8 @@ const char* const kProgramKeys[] = {
     // The database server's common failures (kit/data/pg/PgTexts).
     "TNS_KIT_PG_UNREACHABLE", "TNS_KIT_PG_AUTH_FAILED", "TNS_KIT_PG_PASSWORD_NEEDED",
     "TNS_KIT_PG_UNIQUE_VIOLATION", "TNS_KIT_PG_LOCK_TIMEOUT", "TNS_KIT_PG_CONNECTION_LOST",
+    // A record another copy of the program changed or deleted first.
+    "TNS_KIT_CHANGED_BY_ANOTHER_USER", "TNS_KIT_DELETED_BY_ANOTHER_USER",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
