@@ -92,7 +92,7 @@ ServerOpening OpenServerDatabase(kit::Connection& connection, const DatabaseChoi
     }
     connection.close();
     QString error;
-    if (!CreateServerDatabase(choice.name, false, &error)) {
+    if (!CreateServerDatabase(choice.name, false, &error, password)) {
         forget(password);
         return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_SCHEMA_FAILED"), {choice.serverLabel()}), error);
     }

@@ -2,6 +2,7 @@
 #include <QTextStream>
 
 #include "app/BackupCommand.h"
+#include "app/CopyDatabaseCommand.h"
 #include "app/MainForm.h"
 #include "database/DatabaseCreator.h"
 #include "kit/log/Log.h"
@@ -14,6 +15,11 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--create-database") {
         QCoreApplication app(argc, argv);
         return RunCreateDatabase(app.arguments().mid(1));
+    }
+    // Nor does moving a firm's data to a server or back.
+    if (argc > 1 && QByteArray(argv[1]) == "--copy-database") {
+        QCoreApplication app(argc, argv);
+        return RunCopyDatabaseCommandLine(app.arguments().mid(1));
     }
     // Nor does a backup, which a scheduled job runs.
     for (int i = 1; i < argc; ++i) {

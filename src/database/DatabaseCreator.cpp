@@ -125,7 +125,7 @@ bool ServerDatabaseIsEmpty(const QString& address, QString* error)
     }
 }
 
-bool CreateServerDatabase(const QString& address, bool demo, QString* error)
+bool CreateServerDatabase(const QString& address, bool demo, QString* error, const QString& password)
 {
     QString dummy;
     QString* err = error ? error : &dummy;
@@ -138,7 +138,7 @@ bool CreateServerDatabase(const QString& address, bool demo, QString* error)
         return false;
     try {
         kit::pg::PgSession session;
-        session.open(address);
+        session.open(address, password);
         if (serverTableCount(session) != 0) {
             *err = QStringLiteral("The database %1 on %2 already holds tables").arg(session.database(), session.host());
             return false;

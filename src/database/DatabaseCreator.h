@@ -14,8 +14,9 @@ bool CreateDatabaseFile(const QString& path, bool demo, QString* error);
 
 // Makes the same schema (and demo rows) in an empty database on a server,
 // given by its address ("postgresql://user@host:port/name"), in one
-// transaction. Refuses a database that already holds tables.
-bool CreateServerDatabase(const QString& address, bool demo, QString* error);
+// transaction. Refuses a database that already holds tables. `password`: the
+// one the user typed when the server asked (used, never kept).
+bool CreateServerDatabase(const QString& address, bool demo, QString* error, const QString& password = QString());
 
 // Whether the server's database at that address holds no table yet.
 bool ServerDatabaseIsEmpty(const QString& address, QString* error);

@@ -215,12 +215,16 @@ void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& keyField, Q
                       TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) !=
         kit::IDYES)
         kit::abort();
-    // The data set's own delete then finds the row gone.
     kit::Connection* c = ds->connection();
+    int deleted = 0;
     c->writeTransaction([&] {
         DeleteWhere(dependentTable, dependentColumn, id);
-        c->exec(deleteRow, {{QStringLiteral("id"), id}});
+        deleted = c->exec(deleteRow, {{QStringLiteral("id"), id}});
     });
+    // The data set's own delete would find the row gone and blame another
+    // user; a row already gone is left for it to tell.
+    if (deleted > 0)
+        ds->rowDeletedByHandler();
 }
 
 // --- the sum ------------------------------------------------------------------------------------------

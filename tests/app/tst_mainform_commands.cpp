@@ -110,6 +110,7 @@ private:
     std::unique_ptr<TMainForm> m_form;
     int m_logins = 0;
     QList<QUrl> m_opened;
+    QString m_database;   // the program's database: its file, or the server's database
 
     QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
 
@@ -117,7 +118,8 @@ private:
     {
         QFile::remove(file("Lang.ini"));
         QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
-        QVERIFY(!makeTestDatabase(m_dir->path(), true).isEmpty());
+        m_database = makeTestDatabase(m_dir->path(), true);
+        QVERIFY(!m_database.isEmpty());
         if (!firstRun) {
             QSettings ini(file("tervane.ini"), QSettings::IniFormat);
             ini.setValue("TMainForm/Width", 900);
@@ -154,7 +156,7 @@ private:
     void storeAdmin(const QString& name, const QString& password)
     {
         kit::Connection c;
-        c.setDatabaseName(file("tervane.db"));
+        c.setDatabaseName(m_database);
         c.open();
         c.exec(QStringLiteral("insert into Info (ID_Info, Info_Name) values (3, :r);"),
                {{QStringLiteral("r"), EncodeAdminRecord(name, HashPassword(password))}});
@@ -529,11 +531,11 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->lastCall().defaultSuffix, "sql");
         QCOMPARE(m_dialogs->messageBoxes().size(), 0);
         kit::Connection c;
-        c.setDatabaseName(file("tervane.db"));
+        c.setDatabaseName(MainConnection()->databaseName());
         c.open();
         QCOMPARE(c.scalar("select Name_Currency from Currency where ID_Currency = 4").toString(),
                  QString::fromUtf8("Крона"));
-        QCOMPARE(c.scalar("select count(*) from sqlite_master where name = 'Works'").toInt(), 1);
+        QCOMPARE(int(!c.columnNames("Works").isEmpty()), 1);
         // A user cannot run it, even past the disabled command.
         CurrentRoleId = 5;
         m_dialogs->clearCalls();

@@ -228,6 +228,7 @@ private Q_SLOTS:
     // the sqlite3 tool still reads every table and view of the file.
     void theSqliteToolReadsEveryTableAndView()
     {
+        SKIP_ON_SERVER("the sqlite3 tool reads the file");
         TestProgram::Options demo;
         demo.demo = true;
         TestProgram program(demo);

@@ -105,6 +105,8 @@ const char* const kProgramKeys[] = {
     "TNS_DB_SERVER_UNREACHABLE", "TNS_DB_SERVER_REFUSED", "TNS_DB_SERVER_FAILED", "TNS_DB_SERVER_SCHEMA_FAILED",
     "TNS_DB_SERVER_PASSWORD_CAPTION", "TNS_DB_SERVER_PASSWORD", "TNS_DB_SERVER_PASSWORD_WRONG",
     "TNS_BACKUP_SERVER",
+    // A record another copy of the program changed or deleted first.
+    "TNS_KIT_CHANGED_BY_ANOTHER_USER", "TNS_KIT_DELETED_BY_ANOTHER_USER",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.

@@ -98,7 +98,7 @@ private Q_SLOTS:
             ds.open();
             QFAIL("no error");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains("no such table"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(testOnServer() ? "does not exist" : "no such table"), qPrintable(e.message()));
         }
         QVERIFY(!ds.isActive());
     }

@@ -196,6 +196,7 @@ private Q_SLOTS:
 
     void groupingAndDistinctMergeCase()
     {
+        SKIP_ON_SERVER("a bare column beside its case-blind grouping, which only the file engine allows");
         const QVariant n = m_conn->scalar("select count(*) from T where Name is not null group by " +
                                           text::collate("Name") + " having " +
                                           QString::fromLatin1(text::kEqualFunction) + "(Name, 'кирпич');");

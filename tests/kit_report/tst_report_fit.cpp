@@ -130,6 +130,7 @@ private Q_SLOTS:
     // What is laid out is what shows: a long name cut, a big number smaller.
     void fieldsKeepToTheirWidth()
     {
+        SKIP_ON_SERVER("texts longer than their columns, which only a file stores");
         fill(1, kLong, 123456789012.5);
         const QList<ReportPage> pages = m_rep->layout();
         const PlacedItem* name = first(pages, "Name");
@@ -150,6 +151,7 @@ private Q_SLOTS:
 
     void cutTextIsCutInThePdfToo()
     {
+        SKIP_ON_SERVER("texts longer than their columns, which only a file stores");
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
         fill(3, kLong, 1.0);

@@ -124,6 +124,14 @@ void Connection::openServer()
     session->setLockTimeout(m_busyWaitMs);
     session->open(m_path, password);
     m_dialect = std::make_unique<SqlDialect>(pg::schema::readCatalogue(*session));
+    // The collation the statements name for the user's text, on a database
+    // whose tables came from elsewhere as well.
+    try {
+        if (session->scalar(QStringLiteral("select count(*) from pg_collation where collname = 'usertext'")).toLongLong() == 0)
+            session->execScript(SqlDialect::preludeStatements(text::locale()));
+    } catch (const DbError& e) {
+        logError(QStringLiteral("server collation"), e.message());
+    }
     m_serverScripts.clear();
     m_serverLastId = 0;
     m_server = std::move(session);

@@ -157,6 +157,11 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // Said by a before-delete handler that deleted the row itself (with the
+    // rows that depend on it, in one transaction): the delete then takes the
+    // row from the view without a statement of its own, so the row's
+    // absence is not taken for another user's delete.
+    void rowDeletedByHandler() { m_deletedByHandler = true; }
     // Posts a modified row, cancels an untouched one (the navigation rule).
     // A row kept after a busy database was given up is saved only when the
     // connection's askSaveKept says so; otherwise the step is abandoned.
@@ -249,6 +254,11 @@ private:
     QVariant storageValue(const Field* f, const QVariant& raw) const;
     void writeInsert();
     void writeUpdate();
+    // The field of the key that writes find the row by, or -1.
+    int writeKeyIndex() const;
+    // After a post met another user's change: reads the rows again and
+    // stands on the row of that key, or where it was when it is gone.
+    void showStoredRow(const QVariant& key);
     void validateRow(const Row& r) const;
     void masterChanged();
     // readRows as one busy-guarded operation of the connection.
@@ -349,6 +359,7 @@ private:
     MasterRead m_masterRead;
 
     bool m_keptAfterBusy = false;
+    bool m_deletedByHandler = false;
     // The rows of the last close, until the event loop runs: a reopen that
     // finds the database busy shows them instead of nothing.
     struct Stash {

@@ -6,11 +6,61 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace kit {
 
 using detail::Stmt;
 using detail::splitNames;
+
+namespace {
+
+// The condition that a column still holds what this copy read, compared
+// the way the data set cached it: money rounded to the cent it shows (a
+// stored 1.005 reads as 1.01), other fractions within their rounding,
+// dates and times as points in time whatever their text.
+QString stillHolds(const Field* f, const QString& column, const QString& param, const QVariant& old,
+                   Engine engine, QVariantMap& params)
+{
+    const QString c = QStringLiteral("\"%1\"").arg(column);
+    if (!old.isValid() || old.isNull())
+        return c + QStringLiteral(" is null");
+    switch (f->dataType()) {
+    case FieldType::Decimal:
+        params.insert(param, old.toDouble());
+        return QStringLiteral("abs(%1 - :%2) < 0.00501").arg(c, param);
+    case FieldType::Float:
+        params.insert(param, old.toDouble());
+        return QStringLiteral("abs(%1 - :%2) <= 0.000000001 * abs(:%2)").arg(c, param);
+    case FieldType::DateTime:
+        if (engine == Engine::PostgreSQL) {
+            // A typed parameter: the server compares it as a time.
+            const QDateTime dt = old.typeId() == QMetaType::QString ? format::isoToDateTime(old.toString())
+                                                                    : old.toDateTime();
+            params.insert(param, dt.isValid() ? QVariant(dt) : old);
+            return QStringLiteral("%1 = :%2").arg(c, param);
+        }
+        params.insert(param, old);
+        // The text itself as well: one that is no date has no julianday.
+        return QStringLiteral("(%1 = :%2 or julianday(%1) = julianday(:%2))").arg(c, param);
+    default:
+        params.insert(param, old);
+        return QStringLiteral("%1 = :%2").arg(c, param);
+    }
+}
+
+// The rows a write changed. On the file the statement counts no row that a
+// view's instead-of trigger wrote, so the connection's running total tells.
+int rowsWritten(Connection* c, const QString& table, const QString& sql, const QVariantMap& params)
+{
+    if (c->engine() != Engine::SQLite || !c->isView(table))
+        return c->exec(sql, params);
+    const qlonglong before = c->scalar(QStringLiteral("select total_changes();")).toLongLong();
+    c->exec(sql, params);
+    return int(c->scalar(QStringLiteral("select total_changes();")).toLongLong() - before);
+}
+
+} // namespace
 
 // --- editing ------------------------------------------------------------------
 
@@ -193,6 +243,18 @@ void DataSet::writeInsert()
     }
 }
 
+int DataSet::writeKeyIndex() const
+{
+    const QString key = keyField();
+    int keyIndex = -1;
+    for (const auto& f : m_fields)
+        if (!f->isCalculated() && (f->originColumn().compare(key, Qt::CaseInsensitive) == 0 ||
+                                   (keyIndex < 0 && f->fieldName().compare(key, Qt::CaseInsensitive) == 0)))
+            if (keyIndex < 0)
+                keyIndex = f->index();
+    return keyIndex;
+}
+
 void DataSet::writeUpdate()
 {
     Connection* c = connection();
@@ -200,18 +262,14 @@ void DataSet::writeUpdate()
     const QString key = keyField();
     if (table.isEmpty() || key.isEmpty())
         throw DbError(QStringLiteral("%1: no key to write the record by.").arg(objectName()));
-    int keyIndex = -1;
-    for (const auto& f : m_fields)
-        if (!f->isCalculated() && (f->originColumn().compare(key, Qt::CaseInsensitive) == 0 ||
-                                   (keyIndex < 0 && f->fieldName().compare(key, Qt::CaseInsensitive) == 0)))
-            if (keyIndex < 0)
-                keyIndex = f->index();
+    const int keyIndex = writeKeyIndex();
     if (keyIndex < 0)
         throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
     Row* r = currentRow();
-    QStringList sets;
+    QStringList sets, checks;
     QVariantMap params;
     QSet<QString> used;
+    const Engine engine = c->engine();
     for (const auto& f : m_fields) {
         if (f->isCalculated() || f->originColumn().isEmpty())
             continue;
@@ -224,17 +282,41 @@ void DataSet::writeUpdate()
         if (used.contains(col.toLower()))
             continue;
         used.insert(col.toLower());
-        QString p = QStringLiteral("p%1").arg(sets.size());
+        const int n = int(sets.size());
+        QString p = QStringLiteral("p%1").arg(n);
         sets << QStringLiteral("\"%1\" = :%2").arg(col, p);
         params.insert(p, storageValue(f.get(), v));
+        // Only what this copy changes must be as it read it: another
+        // user's change of another column stays, and is not written over.
+        checks << stillHolds(f.get(), col, QStringLiteral("o%1").arg(n), o, engine, params);
     }
     if (sets.isEmpty())
         return;
     params.insert(QStringLiteral("k0"), m_backup.value(keyIndex));
-    QString sql = QStringLiteral("update \"%1\" set %2 where \"%3\" = :k0;").arg(table, sets.join(", "), key);
-    int changed = c->exec(sql, params);
-    if (changed == 0)
-        throw DbError(kitText(KitText::RecordNotFound));
+    QString sql = QStringLiteral("update \"%1\" set %2 where \"%3\" = :k0 and %4;")
+                      .arg(table, sets.join(", "), key, checks.join(QStringLiteral(" and ")));
+    if (rowsWritten(c, table, sql, params) > 0)
+        return;
+    const bool stillThere =
+        c->scalar(QStringLiteral("select count(*) from \"%1\" where \"%2\" = :k0;").arg(table, key),
+                  {{QStringLiteral("k0"), params.value(QStringLiteral("k0"))}})
+            .toLongLong() > 0;
+    if (stillThere)
+        throw DbConflictError(DbConflictError::Kind::Changed, kitText(KitText::ChangedByAnotherUser));
+    throw DbConflictError(DbConflictError::Kind::Deleted, kitText(KitText::DeletedByAnotherUser));
+}
+
+void DataSet::showStoredRow(const QVariant& key)
+{
+    const int keyIndex = writeKeyIndex();
+    const QString keyName = keyIndex >= 0 ? m_fields[size_t(keyIndex)]->fieldName() : QString();
+    const int recordAt = recNo();
+    requery();
+    if (!keyName.isEmpty() && key.isValid() && !key.isNull() && locate(keyName, key))
+        return;
+    // The row is gone: its neighbour takes its place.
+    if (!m_view.empty() && recordAt > 1)
+        setRecNo(std::min(recordAt, recordCount()));
 }
 
 void DataSet::updateRecord()
@@ -273,6 +355,15 @@ void DataSet::post()
             else if (m_modified)
                 writeUpdate();
         });
+    } catch (const DbConflictError&) {
+        // Nothing was written: what was typed goes, and the row shows what
+        // the other user left.
+        const int keyIndex = writeKeyIndex();
+        const QVariant key = keyIndex >= 0 ? m_backup.value(keyIndex) : QVariant();
+        m_keptAfterBusy = false;
+        cancel();
+        showStoredRow(key);
+        throw;
     } catch (...) {
         // Given up: the record stays in edit with what was typed.
         if (c->abandonedCount() != abandoned)
@@ -368,33 +459,41 @@ void DataSet::deleteRecord()
         throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
     if (m_state == DataSetState::Edit)
         cancel();
+    m_deletedByHandler = false;
     doBeforeDelete();
+    const bool deletedByHandler = std::exchange(m_deletedByHandler, false);
     fire(beforeScroll);
     // One operation, the key's lookup in the schema included.
-    connection()->runOperation([this] {
-        const QString table = updateTable();
-        const QString key = keyField();
-        if (table.isEmpty() || key.isEmpty())
-            throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
-        Field* kf = nullptr;
-        for (const auto& f : m_fields)
-            if (!f->isCalculated() && f->originColumn().compare(key, Qt::CaseInsensitive) == 0) {
-                kf = f.get();
-                break;
-            }
-        if (!kf)
-            kf = findField(key);
-        if (!kf)
-            throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
-        connection()->exec(QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
-                           {{QStringLiteral("k0"), kf->value()}});
-    });
+    int deleted = 1;
+    if (!deletedByHandler)
+        connection()->runOperation([this, &deleted] {
+            const QString table = updateTable();
+            const QString key = keyField();
+            if (table.isEmpty() || key.isEmpty())
+                throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
+            Field* kf = nullptr;
+            for (const auto& f : m_fields)
+                if (!f->isCalculated() && f->originColumn().compare(key, Qt::CaseInsensitive) == 0) {
+                    kf = f.get();
+                    break;
+                }
+            if (!kf)
+                kf = findField(key);
+            if (!kf)
+                throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
+            deleted = rowsWritten(connection(), table,
+                                  QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
+                                  {{QStringLiteral("k0"), kf->value()}});
+        });
+    // A row another user deleted first leaves this view all the same.
     removeViewRow(m_cur);
     ++m_rowsSerial;
     notifyReset();
     notifyScrolled();
     fire(afterDelete);
     fire(afterScroll);
+    if (deleted == 0)
+        throw DbConflictError(DbConflictError::Kind::Deleted, kitText(KitText::DeletedByAnotherUser));
 }
 
 } // namespace kit

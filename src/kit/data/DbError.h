@@ -20,4 +20,16 @@ private:
     QString m_message;
 };
 
+// A post or a delete met a row another user had changed or deleted since it
+// was read. Nothing was written; the data set shows the row as it is now.
+class DbConflictError : public DbError {
+public:
+    enum class Kind { Changed, Deleted };
+    DbConflictError(Kind kind, const QString& message) : DbError(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
 } // namespace kit

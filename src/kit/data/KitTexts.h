@@ -19,6 +19,9 @@ enum class KitText {
     TooLong,
     RecordNotFound,
     EmptyDataSet,
+    // another copy of the program got there first
+    ChangedByAnotherUser,
+    DeletedByAnotherUser,
     // filter cells: %1 the part, %2 the date format
     FilterSyntax,
     FilterUnclosed,
