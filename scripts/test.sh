@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, builds, runs every test offscreen.
+# The one test command: installs what is missing, builds, runs every test offscreen,
+# twice: on SQLite files, and (ctest label "server") on a throwaway PostgreSQL server.
 #   ASAN=1 scripts/test.sh   the same under the address and undefined-behaviour
 #                            sanitizers (build-asan/); any report fails the test
 set -euo pipefail
@@ -7,8 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-# One throwaway PostgreSQL server for the server engine's tests, stopped and
-# removed however the run ends; without PostgreSQL those tests skip.
+# One throwaway PostgreSQL server for the server's run of the suite, stopped
+# and removed however the run ends; without PostgreSQL that run fails (the
+# engine's own tests skip): `ctest -LE server` runs the file's run alone.
 ROOT="$(pwd)"
 PG_ENV=""
 if PG_ENV="$(scripts/pg-test-server.sh start)"; then
