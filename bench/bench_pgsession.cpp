@@ -5,6 +5,8 @@
 // PostgreSQL the benchmarks are skipped.
 #include "BenchFixture.h"
 
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
 #include <kit/data/SqlDialect.h>
 #include <kit/data/pg/PgSchema.h>
 #include <kit/data/pg/PgSession.h>
@@ -198,6 +200,37 @@ void BM_PgSessionRead(benchmark::State& state)
     state.counters["bare_ms"] = e.bare * 1000;
 }
 
+// The program's road: a data set opening the view on a connection named by
+// the server's address, against the bare libpq loop over the statement as
+// the program writes it (the data set puts rows without an order in the
+// order of their key, as a file gives them, by itself).
+void BM_PgDataSetOpen(benchmark::State& state)
+{
+    PgEnv& e = env();
+    if (!e.skip.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
+        return;
+    }
+    kit::Connection conn;
+    conn.setDatabaseName(e.conninfo);
+    conn.open();
+    double best = 1e99;
+    int rows = 0;
+    for (auto _ : state) {
+        kit::DataSet ds;
+        ds.setConnection(&conn);
+        ds.setCommandText(QStringLiteral("select * from WorkView;"));
+        auto t0 = std::chrono::steady_clock::now();
+        ds.open();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        rows = ds.recordCount();
+    }
+    state.counters["rows"] = rows;
+    state.counters["ratio"] = best / e.bare;
+    state.counters["bare_ms"] = e.bare * 1000;
+    state.counters["ms"] = best * 1000;
+}
+
 // Sorting by the user's collation (ICU, case-blind) against the plain
 // byte order and against lower(), each a bare loop.
 void BM_PgSortCollation(benchmark::State& state)
@@ -222,4 +255,5 @@ void BM_PgSortCollation(benchmark::State& state)
 
 BENCHMARK(BM_BarePgLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PgSessionRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PgDataSetOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PgSortCollation)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -52,10 +52,12 @@ public:
     }
 
     // A new database (demo rows unless told otherwise) with the summary view.
-    void init(bool demo = true)
+    // existing: a database made before (another copy's), opened as it is.
+    void init(bool demo = true, const QString& existing = QString())
     {
         QFile::remove(ProgramIniPath());
-        const QString path = makeTestDatabase(dir.path(), demo, QStringLiteral("j%1.db").arg(++n));
+        const QString path =
+            existing.isEmpty() ? makeTestDatabase(dir.path(), demo, QStringLiteral("j%1.db").arg(++n)) : existing;
         QVERIFY(!path.isEmpty());
         conn = std::make_unique<kit::Connection>();
         conn->setDatabaseName(path);

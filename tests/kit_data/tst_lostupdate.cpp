@@ -1,5 +1,7 @@
-// Two copies of the program on one file: a post writes only over the values
-// it read, so neither copy's change is lost without a word.
+// Two copies of the program on one database: a post writes only over the
+// values it read, so neither copy's change is lost without a word.
+
+#include "support/TestEngine.h"
 
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
@@ -118,7 +120,8 @@ private Q_SLOTS:
     void init()
     {
         static int n = 0;
-        m_path = m_dir.filePath(QStringLiteral("lost%1.db").arg(++n));
+        // Both copies on one database: a file, or one database of the server.
+        m_path = testDatabaseName(m_dir.filePath(QStringLiteral("lost%1.db").arg(++n)));
         Connection c;
         c.setDatabaseName(m_path);
         c.openOrCreate();
@@ -223,6 +226,31 @@ private Q_SLOTS:
         c.setDatabaseName(m_path);
         c.open();
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from Work;")).toInt(), 2);
+    }
+
+    // Both copies insert at the same time: both rows are saved, each copy
+    // stands on its own new row, and neither key is the other's.
+    void bothInsertAtOnce()
+    {
+        Copy one(m_path), two(m_path);
+        one.ds.append();
+        two.ds.append();
+        one.ds.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("tiles"));
+        two.ds.fieldByName(QStringLiteral("Name"))->setValue(QStringLiteral("floor"));
+        one.ds.post();
+        two.ds.post();
+        const qlonglong a = one.currentKey(), b = two.currentKey();
+        QVERIFY(a > 0 && b > 0 && a != b);
+        QCOMPARE(one.value(QStringLiteral("Name")).toString(), QStringLiteral("tiles"));
+        QCOMPARE(two.value(QStringLiteral("Name")).toString(), QStringLiteral("floor"));
+        Connection c;
+        c.setDatabaseName(m_path);
+        c.open();
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Work;")).toInt(), 5);
+        QCOMPARE(c.scalar(QStringLiteral("select Name from Work where ID_Work = :k;"), {{QStringLiteral("k"), a}}).toString(),
+                 QStringLiteral("tiles"));
+        QCOMPARE(c.scalar(QStringLiteral("select Name from Work where ID_Work = :k;"), {{QStringLiteral("k"), b}}).toString(),
+                 QStringLiteral("floor"));
     }
 
     // A before-delete handler that deletes the row itself, with what hangs

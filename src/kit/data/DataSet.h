@@ -230,13 +230,14 @@ private:
     void readAllRows(void* stmt, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen);
     // The same from a server: one result, fields from its columns.
     void readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows, CellArena& cells);
-    // The server's statement of the command text: rows without an order
+    // The server's statement of the command text. Rows without an order
     // come from a server as they lie on disk, which an update changes, so
-    // they are ordered by the key as a file gives them.
+    // they are put in the order of their key, as a file gives them (orderKey).
     QString serverStatement(Connection* c);
     struct {
         QString commandText;
         QString statement;
+        QString orderKey;
     } m_serverText;
     void settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen);
     void rebuildView(Bookmark keep);

@@ -343,8 +343,11 @@ QString DataSet::serverStatement(Connection* c)
         const bool star = QStringView(list).mid(6).trimmed() == QLatin1String("*");
         // A list of plain columns only: an aggregate gives one row anyway.
         const bool plain = !list.contains(QLatin1Char('(')) && !list.contains(QLatin1String("distinct"));
+        m_serverText.orderKey.clear();
         if (!key.isEmpty() && (star || (plain && list.contains(QLatin1Char('"') + key.toLower() + QLatin1Char('"')))))
-            sql = QStringLiteral("select * from (%1\n) as \"kit_rows\" order by \"%2\"").arg(sql, key);
+            m_serverText.orderKey = key;
+    } else {
+        m_serverText.orderKey.clear();
     }
     m_serverText.commandText = m_commandText;
     m_serverText.statement = sql;
@@ -440,6 +443,23 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             if (r.values[i].isValid())
                 r.values[i] = QVariant(format::roundMoney(r.values[i].toDouble()));
         rows.push_back(r);
+    }
+    // In the order of the key (sorted here: the server's sort of a view's
+    // rows costs more than reading them).
+    if (!m_serverText.orderKey.isEmpty()) {
+        int k = -1;
+        for (int i = 0; i < n && k < 0; ++i)
+            if (m_fields[size_t(i)]->fieldName().compare(m_serverText.orderKey, Qt::CaseInsensitive) == 0)
+                k = i;
+        if (k >= 0 && m_fields[size_t(k)]->dataType() == FieldType::Integer)
+            std::stable_sort(rows.begin(), rows.end(), [k](const Row& a, const Row& b) {
+                // Nulls first, as a file orders them.
+                const QVariant& x = a.values[k];
+                const QVariant& y = b.values[k];
+                if (!x.isValid() || !y.isValid())
+                    return !x.isValid() && y.isValid();
+                return x.toLongLong() < y.toLongLong();
+            });
     }
 }
 
