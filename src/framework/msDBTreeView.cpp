@@ -584,10 +584,23 @@ void TmsDBTreeView::currentChanged(const QModelIndex& current, const QModelIndex
 
 void TmsDBTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
-    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+    if (childrenShown(index.parent()))
+        QTreeView::scrollTo(index, hint);
+}
+
+bool TmsDBTreeView::childrenShown(const QModelIndex& parent) const
+{
+    for (QModelIndex p = parent; p.isValid(); p = p.parent())
         if (!isExpanded(p))
-            return;
-    QTreeView::scrollTo(index, hint);
+            return false;
+    return true;
+}
+
+QRect TmsDBTreeView::visualRect(const QModelIndex& index) const
+{
+    if (index.isValid() && !childrenShown(index.parent()))
+        return {};
+    return QTreeView::visualRect(index);
 }
 
 void TmsDBTreeView::nodeSelected(TmsTreeNode* node)

@@ -221,6 +221,11 @@ public:
     // Longest caption the editor takes: the size of the Title field, if any.
     int CaptionMaxLength() const;
 
+    // Empty for a node inside a collapsed folder, as Qt's, but found without
+    // searching every shown row for it (a move between objects asks for the
+    // old and the new node's rectangle several times).
+    QRect visualRect(const QModelIndex& index) const override;
+
     // --- drag and drop ---------------------------------------------------------
     // Whether the selected node may be dropped on target.
     bool CanDropOn(const TmsTreeNode* target) const;
@@ -266,6 +271,9 @@ private:
     void disableOwn();
     void enableOwn();
     bool isRootNode(const TmsTreeNode* node) const;
+    // Whether the children of parent are rows of the view: it and every
+    // folder above it are expanded (the invisible root always is).
+    bool childrenShown(const QModelIndex& parent) const;
     bool acceptsDrag(const QMimeData* mime, const QPoint& pos) const;
     // Runs an event's work; an error is shown (Abort silently) instead of
     // leaving through the event loop.

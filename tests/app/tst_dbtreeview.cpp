@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +146,7 @@ private Q_SLOTS:
 
     void selectingNodeMovesDataSetThenRaisesOnSelectNode();
     void selectionWithoutSyncLeavesDataSet();
+    void selectionScrollsOnlyToShownNodes();
 
     void expandAndCollapseStoreState();
     void refusedEditLeavesRowAndDataSetUsable();
@@ -337,6 +339,40 @@ void TestDbTreeView::selectionWithoutSyncLeavesDataSet()
     e.tree.SetSelected(e.node(4));
     QCOMPARE(e.currentId(), 1);
     QCOMPARE(raised, 0);
+}
+
+// A node below or above the view is scrolled to; one inside a collapsed
+// folder stays hidden (no rectangle, the folder shut, the view where it was)
+// while the data set moves to it.
+void TestDbTreeView::selectionScrollsOnlyToShownNodes()
+{
+    Rows rows = "1,0,0,1,Objects;2,1,0,1,Rooms;3,1,0,0,Sheds;70,3,1,0,Shed";
+    for (int i = 0; i < 60; ++i)
+        rows += QString(";%1,2,1,0,Room %2").arg(10 + i).arg(i, 2, 10, QChar('0'));
+    Env e(rows);
+    e.openShown();
+    auto rect = [&](int id) { return e.tree.visualRect(e.tree.IndexOfNode(e.node(id))); };
+    auto onScreen = [&](int id) { return e.tree.viewport()->rect().intersects(rect(id)); };
+    QVERIFY(onScreen(10));
+    QVERIFY(!onScreen(69));
+
+    e.tree.SetSelected(e.node(69));
+    QCOMPARE(e.currentId(), 69);
+    QVERIFY(onScreen(69));
+    const int scrolled = e.tree.verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    e.tree.SetSelected(e.node(70));
+    QCOMPARE(e.currentId(), 70);
+    QCOMPARE(e.tree.Selected(), e.node(70));
+    QVERIFY(!e.tree.IsExpanded(e.node(3)));
+    QVERIFY(rect(70).isEmpty());
+    QCOMPARE(e.tree.verticalScrollBar()->value(), scrolled);
+
+    e.tree.SetSelected(e.node(10));
+    QCOMPARE(e.currentId(), 10);
+    QVERIFY(onScreen(10));
+    QVERIFY(!onScreen(69));
 }
 
 // --- expand and collapse -----------------------------------------------------------------

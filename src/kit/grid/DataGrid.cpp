@@ -92,21 +92,29 @@ void DataGrid::onActiveChanged()
 {
     if (m_autoColumns)
         rebuildAutoColumns();
-    onReset();
+    resetView(false);
 }
 
-void DataGrid::onReset()
+void DataGrid::onReset() { resetView(true); }
+
+void DataGrid::resetView(bool rowsOnly)
 {
     ++m_syncing;
     invalidateFooter();
     m_allSelected = false;
-    m_model->reset();
-    // A grid on a hidden page may be bound to the shown page's rows (a
-    // window's main source): its columns are laid out when it shows.
-    if (layoutDeferred())
-        m_layoutPending = true;
+    bool columnsKept = false;
+    if (rowsOnly)
+        columnsKept = m_model->resetRows();
     else
-        applyAllColumnGeometry();
+        m_model->reset();
+    if (!columnsKept) {
+        // A grid on a hidden page may be bound to the shown page's rows (a
+        // window's main source): its columns are laid out when it shows.
+        if (layoutDeferred())
+            m_layoutPending = true;
+        else
+            applyAllColumnGeometry();
+    }
     --m_syncing;
     syncCurrentFromDataSet();
     m_footer->update();

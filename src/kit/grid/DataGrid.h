@@ -224,6 +224,9 @@ private:
     friend class FilterRow;
     void bindSource();
     void onReset();
+    // rowsOnly: the rows were read again; columns that show the same fields
+    // keep their layout (a width the user dragged stays).
+    void resetView(bool rowsOnly);
     void onActiveChanged();
     void onRowChanged(int row);
     void onScrolled();

@@ -1,5 +1,6 @@
 #include "DataGridModel.h"
 #include "DataGrid.h"
+#include "FilterRow.h"
 #include "GridColumn.h"
 
 #include <kit/data/DataSet.h>
@@ -13,13 +14,20 @@ DataSet* DataGridModel::dataSet() const { return m_grid->dataSet(); }
 void DataGridModel::resolveFields()
 {
     DataSet* ds = dataSet();
+    const bool active = ds && ds->isActive();
     m_cols = m_grid->columnCount();
     m_fieldIndex.fill(-1, m_cols);
+    m_resolvedSet = active ? ds : nullptr;
+    m_resolvedNames.resize(m_cols);
+    m_resolvedFields.fill(nullptr, m_cols);
     for (int c = 0; c < m_cols; ++c) {
-        if (Field* f = ds && ds->isActive() ? ds->findField(m_grid->column(c)->fieldName()) : nullptr)
+        m_resolvedNames[c] = m_grid->column(c)->fieldName();
+        if (Field* f = active ? ds->findField(m_resolvedNames[c]) : nullptr) {
             m_fieldIndex[c] = f->index();
+            m_resolvedFields[c] = f;
+        }
     }
-    m_rows = ds && ds->isActive() ? ds->recordCount() : 0;
+    m_rows = active ? ds->recordCount() : 0;
 }
 
 void DataGridModel::reset()
@@ -27,6 +35,43 @@ void DataGridModel::reset()
     beginResetModel();
     resolveFields();
     endResetModel();
+}
+
+// Rows read again keep their fields (a data set makes new ones only when it
+// opens): the columns' fields stand where they were found while the columns
+// name the same fields and the data set holds the same ones.
+bool DataGridModel::fieldsUnchanged() const
+{
+    DataSet* ds = dataSet();
+    DataSet* active = ds && ds->isActive() ? ds : nullptr;
+    if (active != m_resolvedSet || m_cols != m_grid->columnCount())
+        return false;
+    for (int c = 0; c < m_cols; ++c) {
+        const int fi = m_fieldIndex[c];
+        if (m_grid->column(c)->fieldName().constData() != m_resolvedNames[c].constData())
+            return false;
+        if (fi >= 0 && (fi >= active->fieldCount() || active->field(fi) != m_resolvedFields[c]))
+            return false;
+    }
+    return true;
+}
+
+bool DataGridModel::resetRows()
+{
+    const QVector<int> before = m_fieldIndex;
+    beginResetModel();
+    if (fieldsUnchanged()) {
+        DataSet* ds = dataSet();
+        m_rows = ds && ds->isActive() ? ds->recordCount() : 0;
+    } else {
+        resolveFields();
+    }
+    const bool kept = m_cols > 0 && m_fieldIndex == before;
+    FilterRow* titles = m_grid->filterRow();
+    titles->setKeepOnReset(kept);
+    endResetModel();
+    titles->setKeepOnReset(false);
+    return kept;
 }
 
 void DataGridModel::rowChanged(int row)

@@ -2,6 +2,7 @@
 
 #include "kit/data/Field.h"
 
+#include <QButtonGroup>
 #include <QFocusEvent>
 
 namespace kit {
@@ -57,8 +58,21 @@ void DbCheckBox::showField(Field* f)
     bool on = false;
     if (f && !f->isNull())
         on = f->dataType() == FieldType::Boolean ? f->asBoolean() : matches(f->asString(), m_checked);
-    if (isChecked() != on)
-        setChecked(on);
+    if (isChecked() == on)
+        return;
+    // Unchecking a button of no group makes Qt collect every button under
+    // its parent (the whole record panel) to learn that it is in no group;
+    // a group of its own for the moment answers at once, and unchecks it
+    // the same way.
+    if (!on && !group() && !autoExclusive()) {
+        QButtonGroup alone;
+        alone.setExclusive(false);
+        alone.addButton(this);
+        setChecked(false);
+        alone.removeButton(this);
+        return;
+    }
+    setChecked(on);
 }
 
 void DbCheckBox::writeField(Field* f)

@@ -33,13 +33,17 @@ void DbEdit::showField(Field* f)
     // Setting the length or the text lays the text out again: only what
     // changed is set (the record panel refreshes on every move). The same
     // text leaves the caret at its end, where setting it again put it.
+    // A new text shows from its start; after a reset the data set's scroll
+    // to the row would show the same text again, so the caret stays at the
+    // end where setText puts it.
     const int length = f && f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767;
     if (maxLength() != length)
         setMaxLength(length);
     const QString text = f ? f->displayText() : QString();
     if (this->text() != text) {
         setText(text);
-        setCursorPosition(0);
+        if (!link()->isShowingReset())
+            setCursorPosition(0);
     } else if (cursorPosition() != text.size() || hasSelectedText()) {
         setCursorPosition(int(text.size()));
     }

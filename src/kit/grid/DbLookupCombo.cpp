@@ -322,7 +322,10 @@ void DbLookupCombo::setTextQuietly(const QString& text)
     }
     m_quiet = true;
     const bool blocked = blockSignals(true);
-    setCurrentIndex(-1);
+    // With no item chosen the combo would only blank the text (laying it
+    // out) before it is set.
+    if (currentIndex() != -1)
+        setCurrentIndex(-1);
     lineEdit()->setText(text);
     lineEdit()->setCursorPosition(0);
     blockSignals(blocked);

@@ -4,6 +4,8 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QTextCursor>
 
 namespace kit {
@@ -31,9 +33,38 @@ void DbMemo::init()
 void DbMemo::setTextQuietly(const QString& text)
 {
     m_quiet = true;
-    setPlainText(text);
+    replaceText(text);
     m_quiet = false;
     m_accepted = text;
+}
+
+// What setPlainText leaves (the text, the caret at the start, no undo
+// history, not modified, the top in view), by one edit of the document:
+// setPlainText lays the text out three times over (a selection of the
+// whole, the change, the caret's place), the edit once or when it shows.
+void DbMemo::replaceText(const QString& text)
+{
+    QTextDocument* doc = document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);   // clears the history
+    const int oldEnd = doc->characterCount() - 1;
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    // The new text goes in after the old one, then the old one goes: a
+    // caret inside the old text ends at the start without being moved.
+    edit.setPosition(oldEnd);
+    edit.insertText(text);
+    edit.setPosition(0);
+    edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    const QTextCursor caret = textCursor();
+    if (caret.position() != 0 || caret.hasSelection())
+        setTextCursor(QTextCursor(doc));
+    else if (verticalScrollBar()->value() != verticalScrollBar()->minimum())
+        ensureCursorVisible();
 }
 
 void DbMemo::contentsEdited()

@@ -34,6 +34,7 @@ private:
     void init();
     void contentsEdited();
     void setTextQuietly(const QString& text);
+    void replaceText(const QString& text);
 
     int m_maxLength = 0;
     QString m_accepted;   // the text before the user's last change

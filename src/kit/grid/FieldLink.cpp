@@ -6,6 +6,8 @@
 #include "kit/ui/Abort.h"
 #include "kit/ui/Application.h"
 
+#include <utility>
+
 namespace kit {
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
@@ -35,10 +37,11 @@ void FieldLink::setDataSource(DataSource* source)
         });
         m_connections << connect(source, &DataSource::dataSetChanged, this, &FieldLink::rebind)
                       << connect(source, &DataSource::activeChanged, this, &FieldLink::rebind)
-                      << connect(source, &DataSource::dataReset, this, &FieldLink::dataChanged)
-                      << connect(source, &DataSource::scrolled, this, &FieldLink::dataChanged)
+                      << connect(source, &DataSource::dataReset, this, &FieldLink::dataReset)
+                      << connect(source, &DataSource::scrolled, this, &FieldLink::scrolled)
                       << connect(source, &DataSource::stateChanged, this, &FieldLink::stateChanged)
                       << connect(source, &DataSource::fieldChanged, this, [this](Field* f) {
+                             m_shownAtReset = 0;
                              if (f && f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
                                  dataChanged();
                          })
@@ -108,6 +111,7 @@ bool FieldLink::edit()
 
 void FieldLink::rebind()
 {
+    m_shownAtReset = 0;
     dataChanged();
     stateChanged();
 }
@@ -118,8 +122,34 @@ void FieldLink::dataChanged()
         onDataChange();
 }
 
+void FieldLink::dataReset()
+{
+    DataSet* ds = dataSet();
+    m_shownAtReset = !m_startingEdit && ds && ds->isActive() ? ds->bookmark() : 0;
+    m_showingReset = true;
+    try {
+        dataChanged();
+    } catch (...) {
+        m_showingReset = false;
+        throw;
+    }
+    m_showingReset = false;
+}
+
+// A data set follows each reset with a scroll to the row it stands on: the
+// editor shows that row already unless something came in between.
+void FieldLink::scrolled()
+{
+    const Bookmark shown = std::exchange(m_shownAtReset, 0);
+    DataSet* ds = dataSet();
+    if (shown && ds && ds->isActive() && ds->bookmark() == shown)
+        return;
+    dataChanged();
+}
+
 void FieldLink::stateChanged()
 {
+    m_shownAtReset = 0;
     if (onStateChange)
         onStateChange();
 }

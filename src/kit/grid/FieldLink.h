@@ -47,6 +47,11 @@ public:
     // True while edit() runs: the editor must not reload its contents then,
     // or the keystroke that started the edit would be lost.
     bool isStartingEdit() const { return m_startingEdit; }
+    // True while onDataChange shows the row a reset left current. The data
+    // set scrolls to that row next; that second call is left out when
+    // nothing came in between, so an editor shows the row as it would
+    // after both.
+    bool isShowingReset() const { return m_showingReset; }
 
     std::function<void()> onDataChange;
     std::function<void()> onStateChange;
@@ -57,12 +62,16 @@ public:
 private:
     void rebind();
     void dataChanged();
+    void dataReset();
+    void scrolled();
     void stateChanged();
 
     QPointer<DataSource> m_source;
     QString m_fieldName;
     QList<QMetaObject::Connection> m_connections;
     bool m_startingEdit = false;
+    Bookmark m_shownAtReset = 0;   // the row shown on the last reset, until anything else comes
+    bool m_showingReset = false;
 };
 
 } // namespace kit

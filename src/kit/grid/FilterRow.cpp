@@ -3,6 +3,7 @@
 #include "FilterCell.h"
 #include "GridColumn.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -81,6 +82,16 @@ void FilterRow::syncCells()
         m_cells << cell;
     }
     adjustPositions();
+}
+
+void FilterRow::reset()
+{
+    // The base class would find the sections where they are, but only after
+    // laying out the titles and the cells again on the next look at them.
+    // A screen reader is told of every reset.
+    if (m_keepOnReset && count() == m_grid->columnCount() && !QAccessible::isActive())
+        return;
+    QHeaderView::reset();
 }
 
 void FilterRow::updateGeometries()

@@ -29,6 +29,10 @@ public:
 
     QSize sizeHint() const override;
     void updateGeometries() override;
+    // Set by the grid's model while only its rows are reset: the sections,
+    // their widths and the filter cells stay as they are.
+    void setKeepOnReset(bool keep) { m_keepOnReset = keep; }
+    void reset() override;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -39,6 +43,7 @@ private:
     DataGrid* m_grid;
     QList<FilterCell*> m_cells;
     bool m_filterVisible = false;
+    bool m_keepOnReset = false;
 };
 
 } // namespace kit

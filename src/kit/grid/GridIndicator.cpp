@@ -20,6 +20,14 @@ QSize GridIndicator::sizeHint() const
     return s;
 }
 
+void GridIndicator::updateGeometries()
+{
+    if (size() == m_laidOut)
+        return;
+    m_laidOut = size();
+    QHeaderView::updateGeometries();
+}
+
 void GridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     QStyleOptionHeader opt;

@@ -13,12 +13,17 @@ class GridIndicator : public QHeaderView {
 public:
     explicit GridIndicator(DataGrid* grid);
     QSize sizeHint() const override;
+    // The base class lays out its (hidden) scroll bars again after every
+    // reset of the rows; only a new size of the column moves them, and the
+    // sections are of fixed height, so nothing else is to be done.
+    void updateGeometries() override;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
     DataGrid* m_grid;
+    QSize m_laidOut;   // the size last laid out for
 };
 
 } // namespace kit
