@@ -276,6 +276,7 @@ void BM_JobFormExpandFolder(benchmark::State& state)
     TJobForm* w = openWindow();
     showWorks(w);
     TmsTreeNode* folder = w->ComplectTree->FindNode(3);   // a collapsed folder (State 0)
+    const QVariant state0 = p.conn.scalar(QStringLiteral("select State from ObjectTree where ID = 3;"));
     // The statements of one expansion: the state, the lists, the works tab again.
     const double bare = bench::bestSeconds([&] {
         bareExec(p.h(), "update ObjectTree set State = 1 - State where ID = 3;");
@@ -287,6 +288,8 @@ void BM_JobFormExpandFolder(benchmark::State& state)
         bareSelect(p.h(), "select * from WorkView where ID_Object = ?;", 3);
         bareSelect(p.h(), "select * from [Works] where ID_Work = ?;", 1);
     }, 5);
+    // The state as the window read it: another user's change would be refused.
+    p.conn.exec(QStringLiteral("update ObjectTree set State = :s where ID = 3;"), {{QStringLiteral("s"), state0}});
     double best = 1e99;
     for (auto _ : state) {
         const bool open = w->ComplectTree->IsExpanded(folder);

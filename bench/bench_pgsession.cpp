@@ -214,9 +214,11 @@ void BM_PgDataSetOpen(benchmark::State& state)
     kit::Connection conn;
     conn.setDatabaseName(e.conninfo);
     conn.open();
-    double best = 1e99;
+    // The bare loop runs beside each open, so both see the machine alike.
+    double best = 1e99, bare = 1e99;
     int rows = 0;
     for (auto _ : state) {
+        bare = std::min(bare, bench::bestSeconds([&] { e.bareLoop(e.select); }, 1));
         kit::DataSet ds;
         ds.setConnection(&conn);
         ds.setCommandText(QStringLiteral("select * from WorkView;"));
@@ -226,8 +228,8 @@ void BM_PgDataSetOpen(benchmark::State& state)
         rows = ds.recordCount();
     }
     state.counters["rows"] = rows;
-    state.counters["ratio"] = best / e.bare;
-    state.counters["bare_ms"] = e.bare * 1000;
+    state.counters["ratio"] = best / bare;
+    state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
 }
 
@@ -255,5 +257,5 @@ void BM_PgSortCollation(benchmark::State& state)
 
 BENCHMARK(BM_BarePgLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PgSessionRead)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PgDataSetOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PgDataSetOpen)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_PgSortCollation)->Unit(benchmark::kMillisecond)->Iterations(1);

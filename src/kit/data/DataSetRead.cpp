@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kit {
 
@@ -451,15 +452,26 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
         for (int i = 0; i < n && k < 0; ++i)
             if (m_fields[size_t(i)]->fieldName().compare(m_serverText.orderKey, Qt::CaseInsensitive) == 0)
                 k = i;
-        if (k >= 0 && m_fields[size_t(k)]->dataType() == FieldType::Integer)
-            std::stable_sort(rows.begin(), rows.end(), [k](const Row& a, const Row& b) {
-                // Nulls first, as a file orders them.
-                const QVariant& x = a.values[k];
-                const QVariant& y = b.values[k];
-                if (!x.isValid() || !y.isValid())
-                    return !x.isValid() && y.isValid();
-                return x.toLongLong() < y.toLongLong();
-            });
+        if (k >= 0 && m_fields[size_t(k)]->dataType() == FieldType::Integer) {
+            // Keys read once; nulls first, as a file orders them. Rows the
+            // server gave in order already stay as they are.
+            std::vector<qlonglong> keys(rows.size());
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const QVariant& v = rows[i].values[k];
+                keys[i] = v.isValid() ? v.toLongLong() : std::numeric_limits<qlonglong>::min();
+            }
+            if (!std::is_sorted(keys.begin(), keys.end())) {
+                std::vector<size_t> order(rows.size());
+                for (size_t i = 0; i < order.size(); ++i)
+                    order[i] = i;
+                std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+                std::vector<Row> sorted;
+                sorted.reserve(rows.size());
+                for (size_t i : order)
+                    sorted.push_back(rows[i]);
+                rows.swap(sorted);
+            }
+        }
     }
 }
 
