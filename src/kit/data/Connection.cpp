@@ -187,6 +187,14 @@ auto onServer(F&& f) -> decltype(f())
 }
 } // namespace
 
+pg::PgResult Connection::serverQuery(const QString& sql, const QVariantMap& params)
+{
+    const QString statement = m_dialect->toPostgres(sql);
+    pg::PgResult result;
+    runOperation([&] { onServer([&] { result = m_server->exec(statement, params); }); });
+    return result;
+}
+
 int Connection::serverExec(const QString& statement, const QVariantMap& params)
 {
     // A savepoint outside a transaction begins one on a file, and its
@@ -505,22 +513,16 @@ Connection::Rows Connection::select(const QString& sql, const QVariantMap& param
         open();
     Rows out;
     if (m_server) {
-        const QString st = m_dialect->toPostgres(sql);
-        runOperation([&] {
-            onServer([&] {
-                const pg::PgResult r = m_server->exec(st, params);
-                out = Rows();
-                for (const auto& col : r.columns())
-                    out.columns << col.name;
-                for (int i = 0; i < r.rowCount(); ++i) {
-                    QVariantList row;
-                    row.reserve(r.columnCount());
-                    for (int j = 0; j < r.columnCount(); ++j)
-                        row << r.value(i, j);
-                    out.rows << row;
-                }
-            });
-        });
+        const pg::PgResult r = serverQuery(sql, params);
+        for (const auto& col : r.columns())
+            out.columns << col.name;
+        for (int i = 0; i < r.rowCount(); ++i) {
+            QVariantList row;
+            row.reserve(r.columnCount());
+            for (int j = 0; j < r.columnCount(); ++j)
+                row << r.value(i, j);
+            out.rows << row;
+        }
         return out;
     }
     QByteArray text = sql.toUtf8();
@@ -635,14 +637,8 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
         open();
     QVariant result;
     if (m_server) {
-        const QString st = m_dialect->toPostgres(sql);
-        runOperation([&] {
-            onServer([&] {
-                const pg::PgResult r = m_server->exec(st, params);
-                result = r.rowCount() > 0 && r.columnCount() > 0 ? r.value(0, 0) : QVariant();
-            });
-        });
-        return result;
+        const pg::PgResult r = serverQuery(sql, params);
+        return r.rowCount() > 0 && r.columnCount() > 0 ? r.value(0, 0) : QVariant();
     }
     QByteArray text = sql.toUtf8();
     runOperation([&] {

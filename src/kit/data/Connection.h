@@ -16,6 +16,7 @@ struct sqlite3;
 namespace kit {
 
 namespace pg {
+class PgResult;
 class PgSession;
 }
 class SqlDialect;
@@ -167,6 +168,8 @@ private:
     // The server's statements of a script of the program's, rewritten once.
     const QStringList& serverStatements(const QString& sql);
     int serverExec(const QString& statement, const QVariantMap& params);
+    // One select of the program's on the server, as one operation.
+    pg::PgResult serverQuery(const QString& sql, const QVariantMap& params);
     void applySettings();
     static int busyHandler(void* self, int count);
     bool busyFailed() const { return m_busyTimedOut; }

@@ -229,6 +229,10 @@ private:
     // seen: per column, the kinds of value met in columns of unknown type.
     void readAllRows(void* stmt, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen);
     // The same from a server: one result, fields from its columns.
+    // The fields of the calculations after the read ones; a field of the
+    // same name from before the read is kept (its label, width, handlers).
+    static std::unique_ptr<Field> takeOldField(std::vector<std::unique_ptr<Field>>& old, const QString& name);
+    void addCalculatedFields(std::vector<std::unique_ptr<Field>>& old);
     void readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows, CellArena& cells);
     // The server's statement of the command text. Rows without an order
     // come from a server as they lie on disk, which an update changes, so

@@ -188,18 +188,12 @@ void DataSet::buildFields(void* stmtPtr)
     const bool view = !table.isEmpty() && c->isView(table);
     QStringList viewCols = view ? c->columnNames(table) : QStringList();
 
-    auto takeOld = [&old](const QString& name) -> std::unique_ptr<Field> {
-        for (auto& f : old)
-            if (f && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-                return std::move(f);
-        return nullptr;
-    };
     for (int i = 0; i < n; ++i) {
         QString name = QString::fromUtf8(sqlite3_column_name(st, i));
         int size = 0;
         bool known = false;
         FieldType t = typeFromDecl(sqlite3_column_decltype(st, i), &size, &known);
-        std::unique_ptr<Field> f = takeOld(name);
+        std::unique_ptr<Field> f = takeOldField(old, name);
         if (f) {
             f->m_type = t;
             f->m_size = size;
@@ -222,8 +216,21 @@ void DataSet::buildFields(void* stmtPtr)
             f->m_size = -1;
         m_fields.push_back(std::move(f));
     }
+    addCalculatedFields(old);
+}
+
+std::unique_ptr<Field> DataSet::takeOldField(std::vector<std::unique_ptr<Field>>& old, const QString& name)
+{
+    for (auto& f : old)
+        if (f && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return std::move(f);
+    return nullptr;
+}
+
+void DataSet::addCalculatedFields(std::vector<std::unique_ptr<Field>>& old)
+{
     for (auto& def : m_calcDefs) {
-        std::unique_ptr<Field> f = takeOld(def->fieldName());
+        std::unique_ptr<Field> f = takeOldField(old, def->fieldName());
         if (!f) {
             f = std::make_unique<Field>(this, def->fieldName(), def->dataType(), def->size(), 0);
             f->m_label = def->m_label;
@@ -373,18 +380,12 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
         old.swap(m_fields);
         forgetFieldNames();
         const QString table = updateTable();
-        auto takeOld = [&old](const QString& name) -> std::unique_ptr<Field> {
-            for (auto& f : old)
-                if (f && f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
-                    return std::move(f);
-            return nullptr;
-        };
         const bool view = !table.isEmpty() && c->isView(table);
         const QStringList viewCols = view ? c->columnNames(table) : QStringList();
         const QList<pg::PgColumn>& cols = result.columns();
         for (int i = 0; i < cols.size(); ++i) {
             const pg::PgColumn& col = cols[i];
-            std::unique_ptr<Field> f = takeOld(col.name);
+            std::unique_ptr<Field> f = takeOldField(old, col.name);
             if (f) {
                 f->m_type = col.type;
                 f->m_size = col.size;
@@ -402,20 +403,7 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             f->m_origin = origin;
             m_fields.push_back(std::move(f));
         }
-        for (auto& def : m_calcDefs) {
-            std::unique_ptr<Field> f = takeOld(def->fieldName());
-            if (!f) {
-                f = std::make_unique<Field>(this, def->fieldName(), def->dataType(), def->size(), 0);
-                f->m_label = def->m_label;
-                f->m_visible = def->m_visible;
-                f->m_displayWidth = def->m_displayWidth;
-                f->onGetText = def->onGetText;
-            }
-            f->m_index = int(m_fields.size());
-            f->m_calculated = true;
-            f->m_origin.clear();
-            m_fields.push_back(std::move(f));
-        }
+        addCalculatedFields(old);
     }
     const int n = std::min(result.columnCount(), int(m_fields.size()));
     const int total = int(m_fields.size());
