@@ -1,5 +1,7 @@
 #include "PgResult.h"
 
+#include "kit/data/TextInterner.h"
+
 #include <libpq-fe.h>
 
 #include <charconv>
@@ -46,47 +48,6 @@ QByteArray fromHex(const char* p, int n)
 }
 
 } // namespace
-
-// Repeated texts of a column (units, currencies, flags, object paths) share
-// one QString, which saves most of the allocations of a large read. A small
-// direct-mapped cache; a column whose texts rarely repeat stops using it.
-struct PgResult::Interner {
-    void put(QVariant* cell, const char* data, int size)
-    {
-        if (off || size > 64) {
-            new (cell) QVariant(QString::fromUtf8(data, size));
-            return;
-        }
-        uint32_t h = 2166136261u ^ uint32_t(size);
-        for (int i = 0; i < size; ++i)
-            h = (h ^ uint8_t(data[i])) * 16777619u;
-        Slot& slot = cache[h & (kSlots - 1)];
-        ++lookups;
-        if (slot.size == size && slot.hash == h && std::memcmp(slot.bytes, data, size_t(size)) == 0) {
-            ++hits;
-            new (cell) QVariant(slot.text);
-            return;
-        }
-        slot.size = size;
-        slot.hash = h;
-        std::memcpy(slot.bytes, data, size_t(size));
-        slot.text = QString::fromUtf8(data, size);
-        new (cell) QVariant(slot.text);
-        if (lookups == 4096 && hits < 1024)
-            off = true;
-    }
-
-    static constexpr size_t kSlots = 256;
-    struct Slot {
-        int size = -1;
-        uint32_t hash = 0;
-        char bytes[64];
-        QString text;
-    };
-    Slot cache[kSlots];
-    int lookups = 0, hits = 0;
-    bool off = false;
-};
 
 void PgResult::Clear::operator()(pg_result* r) const { PQclear(r); }
 
@@ -157,7 +118,7 @@ void PgResult::settleColumns()
         }
         m_conv[size_t(i)] = conv;
         if (conv == Conv::Text || conv == Conv::Timestamp)
-            m_texts[size_t(i)] = std::make_unique<Interner>();
+            m_texts[size_t(i)] = std::make_unique<TextInterner>();
         m_columns << c;
     }
 }

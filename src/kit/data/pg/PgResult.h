@@ -10,6 +10,10 @@
 
 struct pg_result;
 
+namespace kit {
+class TextInterner;
+}
+
 namespace kit::pg {
 
 // One column of a result as the data kit sees it.
@@ -65,8 +69,7 @@ private:
     std::unique_ptr<pg_result, Clear> m_result;
     QList<PgColumn> m_columns;
     std::vector<Conv> m_conv;
-    struct Interner;
-    std::vector<std::unique_ptr<Interner>> m_texts;
+    std::vector<std::unique_ptr<TextInterner>> m_texts;
 };
 
 } // namespace kit::pg
