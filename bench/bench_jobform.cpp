@@ -248,20 +248,25 @@ void BM_JobFormMoveObject(benchmark::State& state)
         records << w->ComplectTree->FindNode(id);
     const QByteArray sql = "select * from WorkView where ID_Object = ?;";
     int i = 0;
-    const double bare = bench::bestSeconds([&] {
-        for (int k = 0; k < 200; ++k)
-            bareSelect(p.h(), sql, 102 + (k * 37) % 500);
-    }, 5) / 200;
+    int j = 0;
+    // The bare select is timed beside each round of moves, so a busy
+    // moment of the machine weighs on both sides alike.
+    double bare = 1e99;
     double best = 1e99;
     for (auto _ : state) {
-        // The window's work of a move; painting comes after, once the
-        // event loop is back.
-        const double s = seconds([&] {
-            for (int k = 0; k < 200; ++k)
-                w->ComplectTree->SetSelected(records[(i++ * 37) % 500]);
-        }) / 200;
-        best = std::min(best, s);
-        settle();
+        for (int round = 0; round < 4; ++round) {
+            bare = std::min(bare, seconds([&] {
+                for (int k = 0; k < 200; ++k)
+                    bareSelect(p.h(), sql, 102 + (j++ * 37) % 500);
+            }) / 200);
+            // The window's work of a move; painting comes after, once the
+            // event loop is back.
+            best = std::min(best, seconds([&] {
+                for (int k = 0; k < 200; ++k)
+                    w->ComplectTree->SetSelected(records[(i++ * 37) % 500]);
+            }) / 200);
+            settle();
+        }
     }
     state.counters["ratio"] = best / bare;
     state.counters["bare_us"] = bare * 1e6;

@@ -45,6 +45,14 @@ public:
         return out;
     }
     void clear() { m_log.clear(); }
+    // The texts in the order they ran.
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& entry : m_log)
+            out << entry.first;
+        return out;
+    }
 
 private:
     static int traced(unsigned, void* self, void* stmt, void*)
@@ -83,6 +91,18 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
+
+// The statements still prepared on the handle, but the connection's own pair
+// that brackets a batch of reads.
+sqlite3_stmt* firstDataStatement(sqlite3* h)
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st)) {
+        const QByteArray sql(sqlite3_sql(st));
+        if (sql != "begin deferred;" && sql != "commit;")
+            return st;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -170,6 +190,74 @@ private Q_SLOTS:
         QCOMPARE(recordId(c.record), 2);
         QCOMPARE(log.runs(kDetailSql), 0);
         QCOMPARE(log.runs(kRecordSql), 1);
+    }
+
+    // The reads of one move share one read transaction: the file is locked
+    // once for both details, and not at all once the move is done. A write
+    // on the way, or the event loop waiting for the user, ends it first, so
+    // the write is its own and no lock is held while a box is open.
+    void aMoveReadsItsDetailsUnderOneLock()
+    {
+        Chain c;
+        StatementLog log(m_conn->handle());
+        c.master.next();
+        QCOMPARE(log.texts(), (QStringList{"begin deferred;", kDetailSql, kRecordSql, "commit;"}));
+        QVERIFY(!m_conn->readBatchOpen());
+        QVERIFY(sqlite3_get_autocommit(m_conn->handle()));
+        LockHolder other(m_path);
+        QVERIFY(other.lock());
+        other.release();
+
+        // A handler between the two reads writes, then waits in an event
+        // loop the way a message box does.
+        bool lockedWhileWaiting = false;
+        QString failure;
+        DataSource watch(&c.detail);
+        connect(&watch, &DataSource::dataReset, this, [&] {
+            try {
+                m_conn->writeTransaction([&] { m_conn->exec("update Master set Name = 'renamed' where ID = 1;"); });
+                m_conn->exec("update Master set Name = 'again' where ID = 2;");
+                c.detail.fieldByName("Name");   // reads nothing
+                m_conn->scalar("select count(*) from Detail;");
+                c.record.refresh();   // a read after the writes: a batch again
+            } catch (const DbError& e) {
+                failure = e.message();
+            }
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                LockHolder waiting(m_path);
+                lockedWhileWaiting = waiting.lock();
+                loop.quit();
+            });
+            loop.exec();
+        });
+        log.clear();
+        c.master.first();
+        QCOMPARE(failure, QString());
+        QVERIFY(lockedWhileWaiting);
+        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(recordId(c.record), 1);
+        QVERIFY(sqlite3_get_autocommit(m_conn->handle()));
+        // Both writes are on the file for everyone.
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &reader), SQLITE_OK);
+        QStringList names;
+        sqlite3_exec(reader, "select Name from Master where ID in (1, 2) order by ID;",
+                     [](void* out, int, char** v, char**) {
+                         static_cast<QStringList*>(out)->append(QString::fromUtf8(v[0]));
+                         return 0;
+                     },
+                     &names, nullptr);
+        sqlite3_close(reader);
+        QCOMPARE(names, (QStringList{"renamed", "again"}));
+        // The batch's transaction never held a write.
+        const QString detail = QString::fromUtf8(kDetailSql), record = QString::fromUtf8(kRecordSql);
+        QCOMPARE(log.texts(), (QStringList{"begin deferred;", detail, record, "commit;",
+                                           "begin immediate;", "update Master set Name = 'renamed' where ID = 1;",
+                                           "commit;", "update Master set Name = 'again' where ID = 2;",
+                                           "select count(*) from Detail;",
+                                           "select type from sqlite_master where lower(name) = lower(:n);",
+                                           "begin deferred;", record, "commit;"}));
     }
 
     // Signals that change neither the master's rows nor the parameters
@@ -309,14 +397,14 @@ private Q_SLOTS:
         c.record.close();
         c.detail.close();
         c.master.close();
-        QCOMPARE(sqlite3_next_stmt(m_conn->handle(), nullptr), nullptr);
+        QCOMPARE(firstDataStatement(m_conn->handle()), nullptr);
         {
             DataSet lone;
             lone.setCommandText("select * from Master;");
             lone.open();
-            QVERIFY(sqlite3_next_stmt(m_conn->handle(), nullptr));
+            QVERIFY(firstDataStatement(m_conn->handle()));
         }
-        QCOMPARE(sqlite3_next_stmt(m_conn->handle(), nullptr), nullptr);
+        QCOMPARE(firstDataStatement(m_conn->handle()), nullptr);
     }
 
     // A new statement text, even on an open data set, is prepared for at

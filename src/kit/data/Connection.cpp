@@ -8,6 +8,7 @@
 
 #include "kit/log/Log.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -148,7 +149,8 @@ bool Connection::inTransaction() const
 {
     if (m_server)
         return m_server->inTransaction();
-    return m_handle && !sqlite3_get_autocommit(m_handle);
+    // A batch's reads are not a transaction anyone began.
+    return m_handle && !sqlite3_get_autocommit(m_handle) && !m_batchOpen;
 }
 
 const QStringList& Connection::serverStatements(const QString& sql)
@@ -437,6 +439,7 @@ void Connection::writeTransaction(const std::function<void()>& fn)
 {
     if (!isOpen())
         open();
+    endReadBatch();
     if (inTransaction()) {
         exec(QStringLiteral("savepoint kit_write;"));
         try {
@@ -476,6 +479,8 @@ void Connection::writeTransaction(const std::function<void()>& fn)
 
 void Connection::close()
 {
+    endReadBatch();
+    dropBatchStatements();
     if (isOpen())
         Q_EMIT closing();
     m_handle = nullptr;
@@ -492,6 +497,68 @@ void Connection::close()
 }
 
 bool Connection::isOpen() const { return m_handle != nullptr || m_server != nullptr; }
+
+Connection::ReadBatch::ReadBatch(Connection* c) : m_c(c)
+{
+    if (m_c)
+        ++m_c->m_batchDepth;
+}
+
+Connection::ReadBatch::~ReadBatch()
+{
+    if (m_c && --m_c->m_batchDepth == 0)
+        m_c->endReadBatch();
+}
+
+void Connection::joinReadBatch()
+{
+    if (m_batchDepth == 0 || m_batchOpen || !m_handle)
+        return;
+    // A transaction someone else began holds the reads already.
+    if (!sqlite3_get_autocommit(m_handle))
+        return;
+    if (!m_batchHooked) {
+        if (auto* d = QAbstractEventDispatcher::instance()) {
+            connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { endReadBatch(); });
+            m_batchHooked = true;
+        }
+    }
+    if (!m_batchBegin) {
+        sqlite3_prepare_v2(m_handle, "begin deferred;", -1, &m_batchBegin, nullptr);
+        sqlite3_prepare_v2(m_handle, "commit;", -1, &m_batchCommit, nullptr);
+        if (!m_batchBegin || !m_batchCommit) {
+            dropBatchStatements();
+            return;   // the reads go one by one, as without a batch
+        }
+    }
+    const int rc = sqlite3_step(m_batchBegin);
+    sqlite3_reset(m_batchBegin);
+    m_batchOpen = rc == SQLITE_DONE;
+}
+
+void Connection::endReadBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    if (!m_handle || sqlite3_get_autocommit(m_handle))
+        return;
+    // Only reads ran in it, so ending it cannot lose anything; a commit
+    // that fails all the same must not leave the lock behind.
+    const int rc = sqlite3_step(m_batchCommit);
+    sqlite3_reset(m_batchCommit);
+    if (rc != SQLITE_DONE && !sqlite3_get_autocommit(m_handle)) {
+        logError(QStringLiteral("read batch"), engineMessage(m_handle));
+        sqlite3_exec(m_handle, "rollback;", nullptr, nullptr, nullptr);
+    }
+}
+
+void Connection::dropBatchStatements()
+{
+    sqlite3_finalize(m_batchBegin);
+    sqlite3_finalize(m_batchCommit);
+    m_batchBegin = m_batchCommit = nullptr;
+}
 
 bool Connection::isServerAddress(const QString& name)
 {
@@ -511,6 +578,7 @@ Connection::Rows Connection::select(const QString& sql, const QVariantMap& param
 {
     if (!isOpen())
         open();
+    endReadBatch();
     Rows out;
     if (m_server) {
         const pg::PgResult r = serverQuery(sql, params);
@@ -567,6 +635,7 @@ qint64 Connection::insertRow(const QString& insertSql, const QVariantMap& params
 {
     if (!isOpen())
         open();
+    endReadBatch();
     if (m_server && !keyColumn.isEmpty()) {
         const QString st = m_dialect->toPostgres(insertSql);
         QString key = m_dialect->catalogue().spelling(keyColumn);
@@ -596,6 +665,7 @@ int Connection::exec(const QString& sql, const QVariantMap& params)
 {
     if (!isOpen())
         open();
+    endReadBatch();
     if (m_server) {
         int changed = 0;
         const QStringList statements = serverStatements(sql);
@@ -635,6 +705,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
     if (!isOpen())
         open();
+    endReadBatch();
     QVariant result;
     if (m_server) {
         const pg::PgResult r = serverQuery(sql, params);

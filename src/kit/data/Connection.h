@@ -12,6 +12,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kit {
 
@@ -46,13 +47,17 @@ public:
     // A file's path, or a server's address: "postgresql://user@host:port/name"
     // (or libpq's "host=... dbname=..." words). The address never holds a
     // password (refused at open).
-    void setDatabaseName(const QString& path) { m_path = path; }
+    void setDatabaseName(const QString& path)
+    {
+        m_path = path;
+        m_engine = isServerAddress(path) ? Engine::PostgreSQL : Engine::SQLite;
+    }
     QString databaseName() const { return m_path; }
 
     // Whether a database name is a server's address rather than a file.
     static bool isServerAddress(const QString& name);
-    Engine engine() const { return isServerAddress(m_path) ? Engine::PostgreSQL : Engine::SQLite; }
-    bool isServer() const { return engine() == Engine::PostgreSQL; }
+    Engine engine() const { return m_engine; }
+    bool isServer() const { return m_engine == Engine::PostgreSQL; }
     // The password the user typed when the server asked for one; used by the
     // next open() and forgotten when it returns, never stored.
     void setPassword(const QString& password) { m_password = password; }
@@ -156,6 +161,29 @@ public:
     // already open it is a savepoint. Multi-statement changes use this.
     void writeTransaction(const std::function<void()>& fn);
 
+    // --- reads that go together ----------------------------------------------
+    // While a batch is open, the data sets' reads on the file share one read
+    // transaction: a move to another record reads its details under one lock
+    // of the file instead of one per statement, and all from the same state
+    // of it. Anything else the connection runs, the end of the outermost
+    // batch and the event loop going to wait (a message box) end that
+    // transaction first, so no write ever joins it and no lock is held while
+    // the user looks. Does nothing on a server.
+    class ReadBatch {
+    public:
+        explicit ReadBatch(Connection* c);
+        ~ReadBatch();
+        ReadBatch(const ReadBatch&) = delete;
+        ReadBatch& operator=(const ReadBatch&) = delete;
+
+    private:
+        Connection* m_c;
+    };
+    // A data set is about to read on the file.
+    void joinReadBatch();
+    // Whether the reads of an open batch are in their transaction (tests).
+    bool readBatchOpen() const { return m_batchOpen; }
+
 Q_SIGNALS:
     // The handle is about to close: statements kept prepared on it must be
     // finalised now, or the engine keeps the file open.
@@ -173,7 +201,10 @@ private:
     void applySettings();
     static int busyHandler(void* self, int count);
     bool busyFailed() const { return m_busyTimedOut; }
+    void endReadBatch();
+    void dropBatchStatements();
     QString m_path;
+    Engine m_engine = Engine::SQLite;
     QString m_password;
     QString m_connectionName;
     std::unique_ptr<pg::PgSession> m_server;
@@ -192,6 +223,12 @@ private:
     bool m_givenUp = false;
     bool m_readOnly = false;
     int m_abandoned = 0;
+
+    int m_batchDepth = 0;
+    bool m_batchOpen = false;           // the batch's "begin" ran
+    sqlite3_stmt* m_batchBegin = nullptr;
+    sqlite3_stmt* m_batchCommit = nullptr;
+    bool m_batchHooked = false;         // ends on the event loop's waits
 };
 
 } // namespace kit

@@ -938,9 +938,17 @@ void DataSet::enableControls()
     }
 }
 
+Connection* DataSet::batchConnection() const
+{
+    Connection* c = m_connection ? m_connection.data() : Connection::defaultConnection();
+    return c && c->isOpen() && !c->isServer() ? c : nullptr;
+}
+
 void DataSet::notifyReset()
 {
     if (m_disableCount) { m_pendingReset = true; return; }
+    // The details read again after this one share one read of the file.
+    const Connection::ReadBatch batch(batchConnection());
     for (const auto& s : m_sources)
         if (s)
             Q_EMIT s->dataReset();
@@ -949,6 +957,7 @@ void DataSet::notifyReset()
 void DataSet::notifyScrolled()
 {
     if (m_disableCount) { m_pendingReset = true; return; }
+    const Connection::ReadBatch batch(batchConnection());
     for (const auto& s : m_sources)
         if (s)
             Q_EMIT s->scrolled();

@@ -213,11 +213,30 @@ private:
         Bookmark id = 0;
         QVariant* values = nullptr;
     };
+    // The rows' cells, in blocks; only the cells handed out are made and
+    // destroyed (a detail read on every move uses a few of its first block).
     struct CellArena {
-        std::vector<std::unique_ptr<QVariant[]>> blocks;
-        size_t used = 0, capacity = 0;
+        struct Block {
+            QVariant* cells = nullptr;
+            size_t used = 0, capacity = 0;
+        };
+        std::vector<Block> blocks;
+        CellArena() = default;
+        CellArena(CellArena&& o) noexcept : blocks(std::move(o.blocks)) { o.blocks.clear(); }
+        CellArena& operator=(CellArena&& o) noexcept
+        {
+            if (this != &o) {
+                clear();
+                blocks = std::move(o.blocks);
+                o.blocks.clear();
+            }
+            return *this;
+        }
+        CellArena(const CellArena&) = delete;
+        CellArena& operator=(const CellArena&) = delete;
+        ~CellArena() { clear(); }
         QVariant* alloc(int n);
-        void clear() { blocks.clear(); used = capacity = 0; }
+        void clear();
     };
 
     void attachSource(DataSource* s);
@@ -228,6 +247,8 @@ private:
     QVariantMap masterParams();
     // seen: per column, the kinds of value met in columns of unknown type.
     void readAllRows(void* stmt, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen);
+    // The connection whose reads a notification's details batch: the file's.
+    Connection* batchConnection() const;
     // The same from a server: one result, fields from its columns.
     // The fields of the calculations after the read ones; a field of the
     // same name from before the read is kept (its label, width, handlers).

@@ -245,6 +245,7 @@ void DataSet::readRows()
         bindNamedParams(st, params);
         if (firstBuild)
             buildFields(st);
+        c->joinReadBatch();
         readAllRows(st, rows, cells, seen);
     } catch (...) {
         // No read lock outlives the read. A busy engine is tried again with
@@ -513,20 +514,33 @@ void DataSet::compileSortAfterRead()
 
 QVariant* DataSet::CellArena::alloc(int n)
 {
-    if (used + size_t(n) > capacity) {
+    const size_t width = size_t(std::max(n, 1));
+    if (blocks.empty() || blocks.back().used + width > blocks.back().capacity) {
         // Blocks grow from a few rows to 2048: a detail read again on every
-        // move of its master holds a handful of rows, and making and
-        // freeing cells it never uses cost more than reading them.
-        const size_t width = size_t(std::max(n, 1));
-        const size_t rows = blocks.empty() ? 16 : std::min<size_t>(2048, 2 * (capacity / width));
-        const size_t block = std::max<size_t>(width * rows, 64);
-        blocks.push_back(std::make_unique<QVariant[]>(block));
-        used = 0;
-        capacity = block;
+        // move of its master holds a handful of rows.
+        const size_t last = blocks.empty() ? 0 : blocks.back().capacity;
+        const size_t rows = blocks.empty() ? 16 : std::min<size_t>(2048, 2 * (last / width));
+        Block b;
+        b.capacity = std::max<size_t>(width * std::max<size_t>(rows, 1), 64);
+        b.cells = static_cast<QVariant*>(::operator new(b.capacity * sizeof(QVariant)));
+        blocks.push_back(b);
     }
-    QVariant* p = blocks.back().get() + used;
-    used += size_t(n);
+    Block& b = blocks.back();
+    QVariant* p = b.cells + b.used;
+    for (size_t i = 0; i < width; ++i)
+        new (p + i) QVariant();
+    b.used += width;
     return p;
+}
+
+void DataSet::CellArena::clear()
+{
+    for (Block& b : blocks) {
+        for (size_t i = 0; i < b.used; ++i)
+            b.cells[i].~QVariant();
+        ::operator delete(b.cells);
+    }
+    blocks.clear();
 }
 
 } // namespace kit
