@@ -7,6 +7,7 @@
 #include "kit/ui/Application.h"
 
 #include <QAction>
+#include <QFont>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -14,6 +15,13 @@ namespace kit {
 
 DbEditorBase::DbEditorBase(QWidget* self) : m_self(self), m_link(new FieldLink(self))
 {
+    // A record panel's texts change on every move through the records, and
+    // laying them out with the font's full shaping (kerning) was most of the
+    // cost of showing the next record. Scripts that need shaping keep it;
+    // everything else of the font still comes from the window.
+    QFont plain;
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    self->setFont(plain);
     m_link->onDataChange = [this] { refresh(); };
     m_link->onStateChange = [this] { updateReadOnly(); };
     m_link->onUpdateRecord = [this] { return updateRecord(); };
