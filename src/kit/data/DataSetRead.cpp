@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace kit {
 
@@ -512,6 +513,58 @@ void DataSet::compileSortAfterRead()
     }
 }
 
+namespace {
+
+// Large blocks of cells freed by one read are kept for the next (up to
+// kKeptBytes): a list read again (a refresh, show-all, a reopen) then fills
+// memory it already has instead of new pages the system must clear first,
+// which cost a tenth of reading 10^5 rows.
+class KeptCells {
+public:
+    static KeptCells& instance()
+    {
+        // Never destroyed: a data set may free its cells after the end of main.
+        static KeptCells* kept = new KeptCells;
+        return *kept;
+    }
+    void* take(size_t bytes)
+    {
+        if (bytes >= kMinBytes) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (size_t i = 0; i < m_blocks.size(); ++i)
+                if (m_blocks[i].second == bytes) {
+                    void* p = m_blocks[i].first;
+                    m_blocks[i] = m_blocks.back();
+                    m_blocks.pop_back();
+                    m_held -= bytes;
+                    return p;
+                }
+        }
+        return ::operator new(bytes);
+    }
+    void give(void* p, size_t bytes)
+    {
+        if (bytes >= kMinBytes) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_held + bytes <= kKeptBytes) {
+                m_blocks.emplace_back(p, bytes);
+                m_held += bytes;
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+private:
+    static constexpr size_t kMinBytes = size_t(256) << 10;
+    static constexpr size_t kKeptBytes = size_t(64) << 20;
+    std::mutex m_mutex;
+    std::vector<std::pair<void*, size_t>> m_blocks;
+    size_t m_held = 0;
+};
+
+} // namespace
+
 QVariant* DataSet::CellArena::alloc(int n)
 {
     const size_t width = size_t(std::max(n, 1));
@@ -522,7 +575,7 @@ QVariant* DataSet::CellArena::alloc(int n)
         const size_t rows = blocks.empty() ? 16 : std::min<size_t>(2048, 2 * (last / width));
         Block b;
         b.capacity = std::max<size_t>(width * std::max<size_t>(rows, 1), 64);
-        b.cells = static_cast<QVariant*>(::operator new(b.capacity * sizeof(QVariant)));
+        b.cells = static_cast<QVariant*>(KeptCells::instance().take(b.capacity * sizeof(QVariant)));
         blocks.push_back(b);
     }
     Block& b = blocks.back();
@@ -538,7 +591,7 @@ void DataSet::CellArena::clear()
     for (Block& b : blocks) {
         for (size_t i = 0; i < b.used; ++i)
             b.cells[i].~QVariant();
-        ::operator delete(b.cells);
+        KeptCells::instance().give(b.cells, b.capacity * sizeof(QVariant));
     }
     blocks.clear();
 }
