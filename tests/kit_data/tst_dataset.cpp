@@ -90,6 +90,54 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, ds.fieldByName("Nope"));
     }
 
+    // A large read (made in parts at once on a server) holds every value as
+    // the connection's own select reads it: texts repeated across the parts,
+    // nulls, money in cents, dates, flags.
+    void aLargeReadHoldsEveryValue()
+    {
+        m_conn->exec(R"(
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 45000)
+insert into Detail (IMaster, Name, Amount, Happened, Active, Note)
+select 1 + i % 3, 'Работа ' || (i % 500), case when i % 7 = 0 then null else (i % 1000) * 0.25 + 0.005 end,
+       '2005-03-01', i % 2 = 0, case when i % 5 = 0 then null else 'n' || i end
+from n;)");
+        m_conn->exec("update Detail set Happened = null where ID_Detail % 11 = 0;");
+        DataSet ds;
+        ds.setCommandText("select * from Detail order by ID_Detail;");
+        ds.open();
+        const Connection::Rows plain = m_conn->select("select * from Detail order by ID_Detail;");
+        QCOMPARE(ds.recordCount(), 45005);
+        QCOMPARE(int(plain.rows.size()), 45005);
+        int nulls = 0;
+        for (int r = 0; r < ds.recordCount(); ++r) {
+            for (int c = 0; c < int(plain.columns.size()); ++c) {
+                const Field* f = ds.fieldByName(plain.columns[c]);
+                const QVariant got = ds.valueAt(r, f->index()), want = plain.rows[r][c];
+                if (!want.isValid()) {
+                    ++nulls;
+                    if (got.isValid())
+                        QFAIL(qPrintable(QStringLiteral("row %1 %2: %3 for a null").arg(r).arg(f->fieldName(), got.toString())));
+                    continue;
+                }
+                bool same;
+                if (f->dataType() == FieldType::Boolean)
+                    same = got.toBool() == want.toBool();
+                else if (f->dataType() == FieldType::Decimal)
+                    same = got.toDouble() == format::roundMoney(want.toDouble());
+                else if (f->dataType() == FieldType::DateTime)
+                    same = QDateTime::fromString(got.toString().left(10), Qt::ISODate).date() ==
+                               QDateTime::fromString(want.toString().left(10), Qt::ISODate).date();
+                else
+                    same = got.toString() == want.toString();
+                if (!same)
+                    QFAIL(qPrintable(QStringLiteral("row %1 %2: %3, the select read %4")
+                                         .arg(r).arg(f->fieldName(), got.toString(), want.toString())));
+            }
+        }
+        QVERIFY(nulls > 15000);
+        QCOMPARE(ds.valueAt(7, ds.fieldByName("Amount")->index()).toDouble(), 0.76);   // 0.755 in cents
+    }
+
     void engineErrorsCarryTheEngineMessage()
     {
         DataSet ds;

@@ -13,7 +13,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace kit {
 
@@ -312,6 +316,50 @@ QString DataSet::serverStatement(Connection* c)
     return sql;
 }
 
+namespace {
+
+// Runs read(from, to) over [0, count) in a few parts at once when there are
+// enough rows: making a large result's values is most of the client's share
+// of a read, and each part only reads the result.
+void readInParts(int count, const std::function<void(int, int)>& read)
+{
+    constexpr int kRowsPerPart = 20000;
+    const int cores = int(std::thread::hardware_concurrency());
+    const int parts = std::clamp(std::min(cores, count / kRowsPerPart), 1, 4);
+    if (parts == 1) {
+        read(0, count);
+        return;
+    }
+    std::vector<std::exception_ptr> failed(static_cast<size_t>(parts));
+    std::vector<std::thread> threads;
+    auto part = [&](int p) {
+        try {
+            read(int(qint64(count) * p / parts), int(qint64(count) * (p + 1) / parts));
+        } catch (...) {
+            failed[size_t(p)] = std::current_exception();
+        }
+    };
+    int inline_from = parts;
+    for (int p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(part, p);
+        } catch (const std::system_error&) {
+            inline_from = p;   // no thread to be had: the rest here
+            break;
+        }
+    }
+    part(0);
+    for (int p = inline_from; p < parts; ++p)
+        part(p);
+    for (auto& t : threads)
+        t.join();
+    for (const auto& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+}
+
+} // namespace
+
 void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows,
                              CellArena& cells)
 {
@@ -363,25 +411,40 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             money.push_back(i);
     const int count = result.rowCount();
     rows.reserve(size_t(count));
-    std::vector<QVariant> spare(result.columnCount() > total ? size_t(result.columnCount()) : 0);
-    for (int k = 0; k < count; ++k) {
-        Row r;
-        r.id = m_nextId++;
-        r.values = cells.alloc(total);
-        if (spare.empty()) {
-            result.readRow(k, r.values);
-        } else {
+    // Money in cents, as a file's rows give it.
+    auto toCents = [&money](QVariant* values) {
+        for (int i : money)
+            if (values[i].isValid())
+                values[i] = QVariant(format::roundMoney(values[i].toDouble()));
+    };
+    if (result.columnCount() <= total) {
+        std::vector<QVariant*> rowCells(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            Row r;
+            r.id = m_nextId++;
+            r.values = cells.alloc(total);
+            rowCells[size_t(k)] = r.values;
+            rows.push_back(r);
+        }
+        readInParts(count, [&](int from, int to) {
+            result.readRange(from, to, rowCells.data() + from);
+            for (int k = from; k < to; ++k)
+                toCents(rowCells[size_t(k)]);
+        });
+    } else {
+        std::vector<QVariant> spare(size_t(result.columnCount()));
+        for (int k = 0; k < count; ++k) {
+            Row r;
+            r.id = m_nextId++;
+            r.values = cells.alloc(total);
             for (auto& v : spare)
                 v = QVariant();
             result.readRow(k, spare.data());
             for (int i = 0; i < n; ++i)
                 r.values[i] = spare[size_t(i)];
+            toCents(r.values);
+            rows.push_back(r);
         }
-        // Money in cents, as a file's rows give it.
-        for (int i : money)
-            if (r.values[i].isValid())
-                r.values[i] = QVariant(format::roundMoney(r.values[i].toDouble()));
-        rows.push_back(r);
     }
     // In the order of the key (sorted here: the server's sort of a view's
     // rows costs more than reading them).

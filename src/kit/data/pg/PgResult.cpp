@@ -149,13 +149,13 @@ QByteArray PgResult::text(int row, int column) const
     return QByteArray(PQgetvalue(m_result.get(), row, column), PQgetlength(m_result.get(), row, column));
 }
 
-void PgResult::put(int row, int column, QVariant* cell) const
+void PgResult::put(int row, int column, QVariant* cell, TextInterner* texts) const
 {
     PGresult* r = m_result.get();
-    if (PQgetisnull(r, row, column))
+    int n = PQgetlength(r, row, column);
+    if (n == 0 && PQgetisnull(r, row, column))
         return;
     const char* p = PQgetvalue(r, row, column);
-    int n = PQgetlength(r, row, column);
     switch (m_conv[size_t(column)]) {
     case Conv::Integer: new (cell) QVariant(toInteger(p, n)); break;
     case Conv::Float: new (cell) QVariant(toDouble(p, n)); break;
@@ -167,21 +167,35 @@ void PgResult::put(int row, int column, QVariant* cell) const
         if (n == 19 && std::memcmp(p + 10, " 00:00:00", 9) == 0)
             n = 10;
         [[fallthrough]];
-    case Conv::Text: m_texts[size_t(column)]->put(cell, p, n); break;
+    case Conv::Text: texts->put(cell, p, n); break;
     }
 }
 
 QVariant PgResult::value(int row, int column) const
 {
     QVariant out;   // empty: put builds the value in its place, as in readRow
-    put(row, column, &out);
+    put(row, column, &out, m_texts[size_t(column)].get());
     return out;
 }
 
 void PgResult::readRow(int row, QVariant* cells)
 {
     for (int i = 0; i < int(m_conv.size()); ++i)
-        put(row, i, cells + i);
+        put(row, i, cells + i, m_texts[size_t(i)].get());
+}
+
+void PgResult::readRange(int from, int to, QVariant* const* cells) const
+{
+    const int n = int(m_conv.size());
+    std::vector<std::unique_ptr<TextInterner>> texts(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (m_texts[size_t(i)])
+            texts[size_t(i)] = std::make_unique<TextInterner>();
+    for (int row = from; row < to; ++row) {
+        QVariant* out = cells[row - from];
+        for (int i = 0; i < n; ++i)
+            put(row, i, out + i, texts[size_t(i)].get());
+    }
 }
 
 } // namespace kit::pg

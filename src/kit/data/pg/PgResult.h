@@ -54,6 +54,10 @@ public:
     // Builds a row's values in cells[0 .. columnCount()), which must be fresh
     // (empty) variants; repeated texts of a column share one QString.
     void readRow(int row, QVariant* cells);
+    // The same for the rows [from, to) into cells[row - from], with caches
+    // of its own for the repeated texts: several ranges of one result can be
+    // read at once on different threads (a result is only read).
+    void readRange(int from, int to, QVariant* const* cells) const;
 
     pg_result* handle() const { return m_result.get(); }
 
@@ -61,7 +65,7 @@ private:
     friend class PgSession;
     enum class Conv : char { Integer, Float, Boolean, Text, Timestamp, Bytes };
     void settleColumns();
-    void put(int row, int column, QVariant* cell) const;
+    void put(int row, int column, QVariant* cell, TextInterner* texts) const;
 
     struct Clear {
         void operator()(pg_result* r) const;
