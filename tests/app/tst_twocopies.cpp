@@ -181,6 +181,15 @@ private Q_SLOTS:
         QCOMPARE(answer("shows"), QStringLiteral("Штукатурка (первый)"));
         QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"), {{QStringLiteral("k"), work}}).toString(),
                  QStringLiteral("Штукатурка (первый)"));
+        if (testOnServer()) {
+            // And as the server's own client sees it, outside the program.
+            QProcess psql;
+            psql.start(QStringLiteral("psql"),
+                       {f.conn->databaseName(), QStringLiteral("-At"), QStringLiteral("-c"),
+                        QStringLiteral("select \"Name_Work\" from \"Works\" where \"ID_Work\" = %1;").arg(work)});
+            QVERIFY2(psql.waitForFinished(20000), "psql did not finish");
+            QCOMPARE(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(), QStringLiteral("Штукатурка (первый)"));
+        }
     }
 };
 
