@@ -16,6 +16,8 @@ TRecordTable::TRecordTable(const Parts& parts, QObject* parent) : QObject(parent
     r->afterPost = [this](kit::DataSet&) { AfterPost(); };
     r->afterCancel = [this](kit::DataSet&) { AfterCancel(); };
     r->afterDelete = [this](kit::DataSet&) { AfterDelete(); };
+    // Another user's change refused the post: the list shows it too.
+    r->afterConflict = [this](kit::DataSet&) { RefreshKeepPosition(m_parts.view, false); };
     m_parts.view->beforeClose = [this](kit::DataSet&) { ViewBeforeClose(); };
     m_parts.view->afterOpen = [this](kit::DataSet&) { ViewAfterOpen(); };
 }
@@ -29,6 +31,7 @@ TRecordTable::~TRecordTable()
         r->afterPost = nullptr;
         r->afterCancel = nullptr;
         r->afterDelete = nullptr;
+        r->afterConflict = nullptr;
     }
     if (kit::DataSet* v = m_parts.view) {
         v->beforeClose = nullptr;

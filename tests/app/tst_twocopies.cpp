@@ -92,6 +92,7 @@ int runCopyTwo()
             for (const QString& b : boxes)
                 say(QStringLiteral("box ") + b);
             say(QStringLiteral("shows ") + w->editWorkName->text());
+            say(QStringLiteral("lists ") + w->dsWorkView->fieldByName(QStringLiteral("Name_Work"))->displayText());
         } else if (order == QLatin1String("quit")) {
             break;
         }
@@ -179,6 +180,7 @@ private Q_SLOTS:
         QCOMPARE(answer("box"), TranslateKey(QStringLiteral("TNS_KIT_CHANGED_BY_ANOTHER_USER")));
         // Copy two shows copy one's name now; the stored one is copy one's.
         QCOMPARE(answer("shows"), QStringLiteral("Штукатурка (первый)"));
+        QCOMPARE(answer("lists"), QStringLiteral("Штукатурка (первый)"));
         QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"), {{QStringLiteral("k"), work}}).toString(),
                  QStringLiteral("Штукатурка (первый)"));
         if (testOnServer()) {

@@ -186,6 +186,9 @@ public:
     Event beforeEdit, afterEdit;
     Event beforePost, afterPost, beforeCancel, afterCancel;
     Event beforeDelete, afterDelete;
+    // A post refused because another user changed or deleted the row: the
+    // edit is cancelled and the row shows what is stored now.
+    Event afterConflict;
     Event beforeScroll, afterScroll;
     Event beforeRefresh, afterRefresh;
 

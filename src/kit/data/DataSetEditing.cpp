@@ -3,6 +3,8 @@
 #include "DataSource.h"
 #include "FilterExpression.h"
 
+#include "kit/log/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -363,6 +365,14 @@ void DataSet::post()
         m_keptAfterBusy = false;
         cancel();
         showStoredRow(key);
+        try {
+            fire(afterConflict);
+        } catch (const std::exception& e) {
+            // The refusal is what the user must hear of.
+            logError(QStringLiteral("data set %1").arg(objectName()), QString::fromUtf8(e.what()));
+        } catch (...) {
+            logError(QStringLiteral("data set %1").arg(objectName()), QStringLiteral("after a refused post"));
+        }
         throw;
     } catch (...) {
         // Given up: the record stays in edit with what was typed.
