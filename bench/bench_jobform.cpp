@@ -423,6 +423,8 @@ void BM_JobFormMemoryPerRow(benchmark::State& state)
     showWorks(w);
     double perRow = 0;
     for (auto _ : state) {
+        // Memory kept from earlier reads would take the rows without counting.
+        kit::DataSet::releaseKeptCells();
         const qint64 before = heapInUse();
         w->cbShowAllWork->click();
         settle();

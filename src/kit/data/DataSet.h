@@ -180,6 +180,9 @@ public:
     bool controlsDisabled() const { return m_disableCount > 0; }
     QList<DataSource*> dataSources() const;
 
+    // Gives back the memory the large reads freed and kept for the next one.
+    static void releaseKeptCells();
+
     // --- events -------------------------------------------------------------
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, onNewRecord;

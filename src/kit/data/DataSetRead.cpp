@@ -617,6 +617,14 @@ public:
         }
         ::operator delete(p);
     }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& b : m_blocks)
+            ::operator delete(b.first);
+        m_blocks.clear();
+        m_held = 0;
+    }
 
 private:
     static constexpr size_t kMinBytes = size_t(256) << 10;
@@ -627,6 +635,8 @@ private:
 };
 
 } // namespace
+
+void DataSet::releaseKeptCells() { KeptCells::instance().release(); }
 
 QVariant* DataSet::CellArena::alloc(int n)
 {
