@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -177,7 +178,7 @@ public:
         ReadBatch& operator=(const ReadBatch&) = delete;
 
     private:
-        Connection* m_c;
+        QPointer<Connection> m_c;   // a handler may take the connection down
     };
     // A data set is about to read on the file.
     void joinReadBatch();
