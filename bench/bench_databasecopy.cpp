@@ -5,41 +5,27 @@
 // (TERVANE_PG_ENV names a running one); without PostgreSQL the benchmarks
 // are skipped.
 #include "BenchFixture.h"
+#include "BenchServer.h"
 
 #include <database/DatabaseCopy.h>
 #include <database/DatabaseCreator.h>
 #include <kit/data/SqlDialect.h>
-#include <kit/data/pg/PgSchema.h>
 #include <kit/data/pg/PgSession.h>
 #include <shared/Functions.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
+#include <functional>
 
 namespace {
 
 constexpr int kRows = 100000;
-
-QString findScript()
-{
-    for (const QString& start : {QDir::currentPath(), QCoreApplication::applicationDirPath()})
-        for (QDir d(start);;) {
-            if (QFile::exists(d.filePath(QStringLiteral("scripts/pg-test-server.sh"))))
-                return d.filePath(QStringLiteral("scripts/pg-test-server.sh"));
-            if (!d.cdUp())
-                break;
-        }
-    return {};
-}
 
 void execFile(const QString& path, const char* sql)
 {
@@ -50,10 +36,8 @@ void execFile(const QString& path, const char* sql)
 }
 
 struct CopyEnv {
+    bench::PgServer pg;
     QString skip;
-    QString ownEnv;
-    std::string stopScript;
-    QString base;   // libpq's words for the server, without the database
     QTemporaryDir dir;
     QString works;      // a file of 10^5 works
     QString demo;       // the demo firm's file
@@ -62,35 +46,9 @@ struct CopyEnv {
 
     CopyEnv()
     {
-        QString env = qEnvironmentVariable("TERVANE_PG_ENV");
-        const QString script = findScript();
-        if (env.isEmpty() && script.isEmpty()) {
-            skip = QStringLiteral("scripts/pg-test-server.sh not found");
+        skip = pg.skip;
+        if (!skip.isEmpty())
             return;
-        }
-        if (env.isEmpty()) {
-            QProcess p;
-            p.start(QStringLiteral("bash"), {script, QStringLiteral("start")});
-            p.waitForFinished(120000);
-            if (p.exitCode() != 0) {
-                skip = QString::fromUtf8(p.readAllStandardError()).trimmed();
-                return;
-            }
-            stopScript = script.toStdString();
-            env = ownEnv = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').last();
-        }
-        QFile f(env);
-        if (!f.open(QIODevice::ReadOnly)) {
-            skip = QStringLiteral("cannot read ") + env;
-            return;
-        }
-        QHash<QString, QString> vars;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (const int eq = line.indexOf('='); eq > 0)
-                vars.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        base = QStringLiteral("host=%1 port=%2 user=%3 ").arg(vars.value("PGHOST"), vars.value("PGPORT"), vars.value("PGUSER"));
-        admin = base + QStringLiteral("dbname=") + vars.value("PGDATABASE");
-
         // Both files as the program leaves them after its first start.
         const QByteArray version = "insert into Info (ID_Info, Info_Name) values (2, '" + GetVersionString().toUtf8() + "');";
         works = dir.filePath(QStringLiteral("works.db"));
@@ -110,34 +68,20 @@ struct CopyEnv {
         }
     }
 
-    ~CopyEnv()
-    {
-        // Past main: no Qt event machinery to run a process with.
-        if (!ownEnv.isEmpty())
-            std::system(("bash '" + stopScript + "' stop '" + ownEnv.toStdString() + "' >/dev/null 2>&1").c_str());
-    }
-
     QString newDatabase()
     {
-        const QString db = QStringLiteral("bench_copy_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
-        kit::pg::PgSession s;
-        s.open(admin);
-        s.execScript({QStringLiteral("drop database if exists %1").arg(db), QStringLiteral("create database %1").arg(db)});
-        return base + QStringLiteral("dbname=") + db;
+        return pg.newDatabase(QStringLiteral("bench_copy_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made));
     }
     QString newFile() { return dir.filePath(QStringLiteral("copy%1.db").arg(++made)); }
 
     // An empty database with the program's tables, for the bare loop.
     QString bareServer()
     {
-        const QString server = newDatabase();
+        const QString target = newDatabase();
         kit::pg::PgSession s;
-        s.open(server);
-        kit::SqlDialect dialect;
-        QFile schema(QStringLiteral(":/database/schema.sql"));
-        schema.open(QIODevice::ReadOnly);
-        kit::pg::schema::create(s, dialect, {QString::fromUtf8(schema.readAll())}, QLocale(QLocale::Russian));
-        return server;
+        s.open(target);
+        bench::PgServer::createSchema(s);
+        return target;
     }
     QString bareFile()
     {
@@ -213,8 +157,6 @@ struct CopyEnv {
         PQclear(r);
     }
 
-private:
-    QString admin;
 };
 
 CopyEnv& env()
@@ -223,54 +165,46 @@ CopyEnv& env()
     return e;
 }
 
+// One direction: the bare engines into a target each time, then the
+// program's copy of the works and of the demo firm.
+void measureCopy(benchmark::State& state, const std::function<QString()>& bareTarget,
+                 const std::function<void(const QString&)>& bare, const std::function<QString()>& newTarget,
+                 const QString& works, const QString& demo)
+{
+    if (!env().skip.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + env().skip));
+        return;
+    }
+    double bareBest = 1e99;
+    for (int i = 0; i < 3; ++i) {
+        const QString t = bareTarget();
+        bareBest = std::min(bareBest, bench::bestSeconds([&] { bare(t); }, 1));
+    }
+    double copy = 1e99, demoBest = 1e99;
+    for (auto _ : state) {
+        const QString a = newTarget(), b = newTarget();
+        copy = std::min(copy, bench::bestSeconds([&] { CopyDatabase(works, a); }, 1));
+        demoBest = std::min(demoBest, bench::bestSeconds([&] { CopyDatabase(demo, b); }, 1));
+    }
+    state.counters["rows"] = kRows;
+    state.counters["ratio"] = copy / bareBest;
+    state.counters["copy_ms"] = copy * 1000;
+    state.counters["bare_ms"] = bareBest * 1000;
+    state.counters["demo_ms"] = demoBest * 1000;
+}
+
 void BM_CopyFileToServer(benchmark::State& state)
 {
     CopyEnv& e = env();
-    if (!e.skip.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
-        return;
-    }
-    double bare = 1e99;
-    for (int i = 0; i < 3; ++i) {
-        const QString t = e.bareServer();
-        bare = std::min(bare, bench::bestSeconds([&] { e.bareFileToServer(t); }, 1));
-    }
-    double copy = 1e99, demo = 1e99;
-    for (auto _ : state) {
-        const QString a = e.newDatabase(), b = e.newDatabase();
-        copy = std::min(copy, bench::bestSeconds([&] { CopyDatabase(e.works, a); }, 1));
-        demo = std::min(demo, bench::bestSeconds([&] { CopyDatabase(e.demo, b); }, 1));
-    }
-    state.counters["rows"] = kRows;
-    state.counters["ratio"] = copy / bare;
-    state.counters["copy_ms"] = copy * 1000;
-    state.counters["bare_ms"] = bare * 1000;
-    state.counters["demo_ms"] = demo * 1000;
+    measureCopy(state, [&] { return e.bareServer(); }, [&](const QString& t) { e.bareFileToServer(t); },
+                [&] { return e.newDatabase(); }, e.works, e.demo);
 }
 
 void BM_CopyServerToFile(benchmark::State& state)
 {
     CopyEnv& e = env();
-    if (!e.skip.isEmpty()) {
-        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
-        return;
-    }
-    double bare = 1e99;
-    for (int i = 0; i < 3; ++i) {
-        const QString t = e.bareFile();
-        bare = std::min(bare, bench::bestSeconds([&] { e.bareServerToFile(t); }, 1));
-    }
-    double copy = 1e99, demo = 1e99;
-    for (auto _ : state) {
-        const QString a = e.newFile(), b = e.newFile();
-        copy = std::min(copy, bench::bestSeconds([&] { CopyDatabase(e.worksServer, a); }, 1));
-        demo = std::min(demo, bench::bestSeconds([&] { CopyDatabase(e.demoServer, b); }, 1));
-    }
-    state.counters["rows"] = kRows;
-    state.counters["ratio"] = copy / bare;
-    state.counters["copy_ms"] = copy * 1000;
-    state.counters["bare_ms"] = bare * 1000;
-    state.counters["demo_ms"] = demo * 1000;
+    measureCopy(state, [&] { return e.bareFile(); }, [&](const QString& t) { e.bareServerToFile(t); },
+                [&] { return e.newFile(); }, e.worksServer, e.demoServer);
 }
 
 } // namespace

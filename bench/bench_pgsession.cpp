@@ -4,22 +4,19 @@
 // scripts/pg-test-server.sh (TERVANE_PG_ENV names a running one); without
 // PostgreSQL the benchmarks are skipped.
 #include "BenchFixture.h"
+#include "BenchServer.h"
 
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/SqlDialect.h>
-#include <kit/data/pg/PgSchema.h>
 #include <kit/data/pg/PgSession.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <cstdlib>
 #include <memory>
 
 // The schema is compiled into the program's library; naming its resource
@@ -39,27 +36,9 @@ select 2 + i % 50, 'Работа номер ' || i, date('2020-01-01', '+' || (i
        i % 7, i % 5, 'м2', i % 100, (i % 37) * 1.25, (i % 100) * (i % 37) * 1.25, 1 + i % 4,
        'Комментарий ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)";
 
-QString findScript()
-{
-    for (QDir d(QDir::currentPath());; ) {
-        if (QFile::exists(d.filePath(QStringLiteral("scripts/pg-test-server.sh"))))
-            return d.filePath(QStringLiteral("scripts/pg-test-server.sh"));
-        if (!d.cdUp())
-            break;
-    }
-    for (QDir d(QCoreApplication::applicationDirPath());; ) {
-        if (QFile::exists(d.filePath(QStringLiteral("scripts/pg-test-server.sh"))))
-            return d.filePath(QStringLiteral("scripts/pg-test-server.sh"));
-        if (!d.cdUp())
-            break;
-    }
-    return {};
-}
-
 struct PgEnv {
+    bench::PgServer server;
     QString skip;            // why the benchmarks cannot run
-    QString ownEnv;          // the server this run started
-    std::string stopScript;
     QString conninfo;
     kit::pg::PgSession session;
     QString select;          // the rewritten statements
@@ -68,48 +47,15 @@ struct PgEnv {
 
     PgEnv()
     {
-        QString env = qEnvironmentVariable("TERVANE_PG_ENV");
-        const QString script = findScript();
-        if (env.isEmpty() && script.isEmpty()) {
-            skip = QStringLiteral("scripts/pg-test-server.sh not found");
+        skip = server.skip;
+        if (!skip.isEmpty())
             return;
-        }
-        if (env.isEmpty()) {
-            QProcess p;
-            p.start(QStringLiteral("bash"), {script, QStringLiteral("start")});
-            p.waitForFinished(120000);
-            if (p.exitCode() != 0) {
-                skip = QString::fromUtf8(p.readAllStandardError()).trimmed();
-                return;
-            }
-            stopScript = script.toStdString();
-            env = ownEnv = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').last();
-        }
-        QFile f(env);
-        if (!f.open(QIODevice::ReadOnly)) {
-            skip = QStringLiteral("cannot read ") + env;
-            return;
-        }
-        QHash<QString, QString> vars;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (const int eq = line.indexOf('='); eq > 0)
-                vars.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        const QString base = QStringLiteral("host=%1 port=%2 user=%3 ")
-                                 .arg(vars.value("PGHOST"), vars.value("PGPORT"), vars.value("PGUSER"));
-        const QString db = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
         try {
-            {
-                kit::pg::PgSession admin;
-                admin.open(base + QStringLiteral("dbname=") + vars.value("PGDATABASE"));
-                admin.execScript({QStringLiteral("drop database if exists %1").arg(db), QStringLiteral("create database %1").arg(db)});
-            }
-            conninfo = base + QStringLiteral("dbname=") + db;
+            conninfo = server.newDatabase(QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid()));
             session.open(conninfo);
             initScripts();
-            QFile schema(QStringLiteral(":/database/schema.sql"));
-            schema.open(QIODevice::ReadOnly);
+            bench::PgServer::createSchema(session);
             kit::SqlDialect dialect;
-            kit::pg::schema::create(session, dialect, {QString::fromUtf8(schema.readAll())}, QLocale(QLocale::Russian));
             session.exec(dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Root', '');")));
             for (int i = 0; i < 50; ++i)
                 session.exec(dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (1, 1, 0, :t, :t);")),
@@ -128,13 +74,8 @@ struct PgEnv {
         bare = bench::bestSeconds([this] { bareLoop(select); });
     }
 
-    ~PgEnv()
-    {
-        session.close();
-        // Past main: no Qt event machinery to run a process with.
-        if (!ownEnv.isEmpty())
-            std::system(("bash '" + stopScript + "' stop '" + ownEnv.toStdString() + "' >/dev/null 2>&1").c_str());
-    }
+    // The session goes before the server it is on.
+    ~PgEnv() { session.close(); }
 
     // libpq alone: the statement's rows, each value's bytes touched.
     void bareLoop(const QString& sql)

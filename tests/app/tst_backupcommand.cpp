@@ -107,12 +107,7 @@ private Q_SLOTS:
         const QString path = QDir(dir.path()).filePath(target);
 
         QProcess p;
-        // No display at all: a window system would end the program at once.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(environmentWithoutDisplay());
         p.start(QStringLiteral(TERVANE_BINARY_DIR "/tervane"),
                 {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--backup"), path});
         QVERIFY(p.waitForFinished(60000));

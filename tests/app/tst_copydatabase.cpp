@@ -9,6 +9,7 @@
 #include "kit/data/DbError.h"
 #include "kit_data/PgTestServer.h"
 #include "shared/Functions.h"
+#include "support/TestProgram.h"
 #include "shared/Translation.h"
 
 #include <kit/data/TextCompare.h>
@@ -451,12 +452,7 @@ private Q_SLOTS:
         const QString back = file(QStringLiteral("command.db"));
         auto run = [](const QStringList& args, QString* out, QString* err) {
             QProcess p;
-            // No display at all: a window system would end the program at once.
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.remove(QStringLiteral("DISPLAY"));
-            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            p.setProcessEnvironment(env);
+            p.setProcessEnvironment(environmentWithoutDisplay());
             p.start(QStringLiteral(TERVANE_BINARY_DIR "/tervane"), QStringList{QStringLiteral("--copy-database")} + args);
             p.waitForFinished(120000);
             *out = QString::fromUtf8(p.readAllStandardOutput());

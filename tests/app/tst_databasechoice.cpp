@@ -16,6 +16,7 @@
 #include "kit_data/PgTestServer.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/TestProgram.h"
 #include "support/TestRows.h"
 
 #include <QDir>
@@ -483,10 +484,7 @@ private Q_SLOTS:
         if (argument)
             args << QStringLiteral("--database") << address;
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(environmentWithoutDisplay());
         p.start(QStringLiteral(TERVANE_BINARY_DIR "/tervane"), args);
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -15,11 +15,16 @@
 #include "access/ZundADOQuery.h"
 #include "kit/data/Connection.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
+
+// The environment for running the program as a command with no display at
+// all: a command that reached for a window system would end at once.
+QProcessEnvironment environmentWithoutDisplay();
 
 class TestProgram {
 public:
