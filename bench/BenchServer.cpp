@@ -59,7 +59,8 @@ PgServer::PgServer()
     for (const QByteArray& line : f.readAll().split('\n'))
         if (const int eq = line.indexOf('='); eq > 0)
             vars.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-    m_base = QStringLiteral("host=%1 port=%2 user=%3 ").arg(vars.value("PGHOST"), vars.value("PGPORT"), vars.value("PGUSER"));
+    m_base = QStringLiteral("host=%1 port=%2 user=%3 ")
+                 .arg(vars.value("PGHOST"), vars.value("PGPORT"), vars.value("PGUSER"));
     m_admin = m_base + QStringLiteral("dbname=") + vars.value("PGDATABASE");
 }
 
@@ -67,14 +68,16 @@ PgServer::~PgServer()
 {
     // Past main: no Qt event machinery to run a process with.
     if (!m_ownEnv.isEmpty())
-        std::system(("bash '" + m_stopScript + "' stop '" + m_ownEnv.toStdString() + "' >/dev/null 2>&1").c_str());
+        std::system(
+            ("bash '" + m_stopScript + "' stop '" + m_ownEnv.toStdString() + "' >/dev/null 2>&1").c_str());
 }
 
 QString PgServer::newDatabase(const QString& name) const
 {
     kit::pg::PgSession admin;
     admin.open(m_admin);
-    admin.execScript({QStringLiteral("drop database if exists %1").arg(name), QStringLiteral("create database %1").arg(name)});
+    admin.execScript({QStringLiteral("drop database if exists %1").arg(name),
+                      QStringLiteral("create database %1").arg(name)});
     return m_base + QStringLiteral("dbname=") + name;
 }
 

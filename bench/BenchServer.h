@@ -27,9 +27,9 @@ public:
     static void createSchema(kit::pg::PgSession& s);
 
 private:
-    QString m_base;    // libpq's words for the server, without the database
-    QString m_admin;   // the server's own database
-    QString m_ownEnv;  // the server this run started
+    QString m_base;   // libpq's words for the server, without the database
+    QString m_admin;  // the server's own database
+    QString m_ownEnv; // the server this run started
     std::string m_stopScript;
 };
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kWorks = 860000;
 
-template <class F>
+template<class F>
 double bestOf(F f, int repeats = 3)
 {
     double best = 1e100;
@@ -39,7 +39,7 @@ struct BackupEnv {
     QTemporaryDir dir;
     kit::Connection conn;
     QString source, copy, plain;
-    double fileCopy = 0;     // synced
+    double fileCopy = 0; // synced
     double cachedCopy = 0;
     qint64 bytes = 0;
 
@@ -53,7 +53,7 @@ struct BackupEnv {
         conn.setDatabaseName(source);
         conn.open();
         bytes = QFile(source).size();
-        copyFile(false);   // warm the page cache
+        copyFile(false); // warm the page cache
         fileCopy = bestOf([this] { copyFile(true); });
         cachedCopy = bestOf([this] { copyFile(false); });
     }

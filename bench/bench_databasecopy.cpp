@@ -39,9 +39,9 @@ struct CopyEnv {
     bench::PgServer pg;
     QString skip;
     QTemporaryDir dir;
-    QString works;      // a file of 10^5 works
-    QString demo;       // the demo firm's file
-    QString worksServer, demoServer;   // the same on the server
+    QString works;                   // a file of 10^5 works
+    QString demo;                    // the demo firm's file
+    QString worksServer, demoServer; // the same on the server
     int made = 0;
 
     CopyEnv()
@@ -50,7 +50,8 @@ struct CopyEnv {
         if (!skip.isEmpty())
             return;
         // Both files as the program leaves them after its first start.
-        const QByteArray version = "insert into Info (ID_Info, Info_Name) values (2, '" + GetVersionString().toUtf8() + "');";
+        const QByteArray version =
+            "insert into Info (ID_Info, Info_Name) values (2, '" + GetVersionString().toUtf8() + "');";
         works = dir.filePath(QStringLiteral("works.db"));
         QFile::copy(bench::worksDatabase(kRows), works);
         execFile(works, version.constData());
@@ -70,7 +71,8 @@ struct CopyEnv {
 
     QString newDatabase()
     {
-        return pg.newDatabase(QStringLiteral("bench_copy_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made));
+        return pg.newDatabase(
+            QStringLiteral("bench_copy_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made));
     }
     QString newFile() { return dir.filePath(QStringLiteral("copy%1.db").arg(++made)); }
 
@@ -146,7 +148,8 @@ struct CopyEnv {
                 if (PQgetisnull(r, row, i))
                     sqlite3_bind_null(st, i + 1);
                 else
-                    sqlite3_bind_text(st, i + 1, PQgetvalue(r, row, i), PQgetlength(r, row, i), SQLITE_STATIC);
+                    sqlite3_bind_text(st, i + 1, PQgetvalue(r, row, i), PQgetlength(r, row, i),
+                                      SQLITE_STATIC);
             }
             sqlite3_step(st);
             sqlite3_reset(st);
@@ -156,7 +159,6 @@ struct CopyEnv {
         sqlite3_close(db);
         PQclear(r);
     }
-
 };
 
 CopyEnv& env()
@@ -196,15 +198,17 @@ void measureCopy(benchmark::State& state, const std::function<QString()>& bareTa
 void BM_CopyFileToServer(benchmark::State& state)
 {
     CopyEnv& e = env();
-    measureCopy(state, [&] { return e.bareServer(); }, [&](const QString& t) { e.bareFileToServer(t); },
-                [&] { return e.newDatabase(); }, e.works, e.demo);
+    measureCopy(
+        state, [&] { return e.bareServer(); }, [&](const QString& t) { e.bareFileToServer(t); },
+        [&] { return e.newDatabase(); }, e.works, e.demo);
 }
 
 void BM_CopyServerToFile(benchmark::State& state)
 {
     CopyEnv& e = env();
-    measureCopy(state, [&] { return e.bareFile(); }, [&](const QString& t) { e.bareServerToFile(t); },
-                [&] { return e.newFile(); }, e.worksServer, e.demoServer);
+    measureCopy(
+        state, [&] { return e.bareFile(); }, [&](const QString& t) { e.bareServerToFile(t); },
+        [&] { return e.newFile(); }, e.worksServer, e.demoServer);
 }
 
 } // namespace

@@ -21,10 +21,16 @@ void bareLoop(sqlite3* h)
     while (sqlite3_step(st) == SQLITE_ROW) {
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-            case SQLITE_NULL: break;
-            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sink += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
             }
         }
     }
@@ -40,7 +46,7 @@ struct Env {
         conn.setDatabaseName(bench::worksDatabase(kRows));
         conn.open();
         kit::Connection::setDefaultConnection(&conn);
-        bareLoop(conn.handle());   // warm the page cache
+        bareLoop(conn.handle()); // warm the page cache
         bare = bench::bestSeconds([this] { bareLoop(conn.handle()); });
     }
 };

@@ -22,7 +22,9 @@ const char* kExportSql = "select ID, Name, Amount, Happened, Qty, Note from Expo
 // The data set seen as a table, the way the grid gives its selection.
 class DataSetTable : public kit::TableSource {
 public:
-    explicit DataSetTable(kit::DataSet& ds) : m_ds(ds) {}
+    explicit DataSetTable(kit::DataSet& ds)
+        : m_ds(ds)
+    { }
     int columnCount() const override { return m_ds.fieldCount(); }
     QString title(int c) const override { return m_ds.field(c)->displayLabel(); }
     kit::FieldType type(int c) const override { return m_ds.field(c)->dataType(); }
@@ -73,7 +75,7 @@ void bareCsv(sqlite3* h, const char* path)
     std::fclose(f);
 }
 
-template <class F>
+template<class F>
 double bestOf(F f, int repeats = 3)
 {
     double best = 1e100;
@@ -121,7 +123,7 @@ struct ExportEnv {
         sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
         barePath = dir.filePath("bare.csv").toLocal8Bit();
         kitPath = dir.filePath("kit.csv");
-        bareCsv(h, barePath.constData());   // warm the page cache
+        bareCsv(h, barePath.constData()); // warm the page cache
         bare = bestOf([this] { bareCsv(conn.handle(), barePath.constData()); });
     }
 };

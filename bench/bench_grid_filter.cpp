@@ -25,10 +25,16 @@ long long bareCount(sqlite3* h, const QString& sql)
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-            case SQLITE_NULL: break;
-            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sink += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
             }
         }
     sqlite3_finalize(st);
@@ -45,9 +51,12 @@ void BM_FilterRowApply(benchmark::State& state)
     kit::DataSet ds;
     ds.setCommandText(QString::fromLatin1(kListSql));
     ds.open();
-    const kit::FilterCondition cond = kit::FilterCondition::parse(QStringLiteral(">= 50"), *ds.fieldByName("Units"));
-    const QString filtered = kit::sql::applyFilter(kit::sql::splitLines(ds.commandText()), cond.sql()).join('\n');
-    const double bare = bench::bestSeconds([&] { benchmark::DoNotOptimize(bareCount(conn.handle(), filtered)); });
+    const kit::FilterCondition cond =
+        kit::FilterCondition::parse(QStringLiteral(">= 50"), *ds.fieldByName("Units"));
+    const QString filtered =
+        kit::sql::applyFilter(kit::sql::splitLines(ds.commandText()), cond.sql()).join('\n');
+    const double bare =
+        bench::bestSeconds([&] { benchmark::DoNotOptimize(bareCount(conn.handle(), filtered)); });
 
     const QStringList plain = kit::sql::splitLines(ds.commandText());
     double best = 1e99;
@@ -57,7 +66,8 @@ void BM_FilterRowApply(benchmark::State& state)
         ds.open();
         auto t0 = std::chrono::steady_clock::now();
         // What the grid does when a cell's text is applied.
-        const kit::FilterCondition c = kit::FilterCondition::parse(QStringLiteral(">= 50"), *ds.fieldByName("Units"));
+        const kit::FilterCondition c =
+            kit::FilterCondition::parse(QStringLiteral(">= 50"), *ds.fieldByName("Units"));
         kit::sql::setLines(ds, kit::sql::applyFilter(kit::sql::linesOf(ds), c.sql()));
         ds.close();
         ds.open();

@@ -17,9 +17,8 @@ namespace {
 
 constexpr int kRows = 10000;
 // The summary grid's shape: long titles over narrow columns among wide ones.
-const char* kSql =
-    "select Name_Work as Name, UnitWhat as What, Units as Amount, UnitPrice as Cost,"
-    " Summa, Comments from WorkView;";
+const char* kSql = "select Name_Work as Name, UnitWhat as What, Units as Amount, UnitPrice as Cost,"
+                   " Summa, Comments from WorkView;";
 
 void bareLoop(sqlite3* h)
 {
@@ -38,7 +37,9 @@ void bareLoop(sqlite3* h)
 // The data set as the grid gives it to the printer.
 class DataSetTable : public kit::TableSource {
 public:
-    explicit DataSetTable(kit::DataSet& ds) : m_ds(ds) {}
+    explicit DataSetTable(kit::DataSet& ds)
+        : m_ds(ds)
+    { }
     int columnCount() const override { return m_ds.fieldCount(); }
     QString title(int c) const override { return kTitles[c]; }
     kit::FieldType type(int c) const override { return m_ds.field(c)->dataType(); }
@@ -59,7 +60,7 @@ private:
 struct Env {
     kit::Connection conn;
     kit::DataSet ds;
-    DataSetTable table{ds};
+    DataSetTable table {ds};
     kit::GridPrinter printer;
     double read = 0;
     double bare = 0;
@@ -69,7 +70,7 @@ struct Env {
         conn.open();
         ds.setConnection(&conn);
         ds.setCommandText(QString::fromLatin1(kSql));
-        bareLoop(conn.handle());   // warm the page cache
+        bareLoop(conn.handle()); // warm the page cache
         bare = bench::bestSeconds([this] { bareLoop(conn.handle()); });
         read = bench::bestSeconds([this] {
             ds.close();

@@ -102,16 +102,25 @@ void bareSelect(sqlite3* h, const QByteArray& sql, qint64 param = -1)
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int i = 0; i < n; ++i)
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-            case SQLITE_NULL: break;
-            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sink += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
             }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sink);
 }
 
-void bareExec(sqlite3* h, const QByteArray& sql) { sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr); }
+void bareExec(sqlite3* h, const QByteArray& sql)
+{
+    sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+}
 
 double seconds(const std::function<void()>& f)
 {
@@ -132,13 +141,14 @@ struct Program {
     QTemporaryDir dir;
     kit::Connection conn;
     TZundADOQuery qry;
-    kit::ScriptedDialogs dialogs{kit::ScriptedDialogs::Unscripted::Lenient};
+    kit::ScriptedDialogs dialogs {kit::ScriptedDialogs::Unscripted::Lenient};
 
     explicit Program(const QString& db)
     {
         SetProgramLocation(dir.path(), QStringLiteral("tervane"));
         QString err;
-        const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        const QString lang =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
         if (!OpenLanguageFile(lang, &err))
             throw std::runtime_error(err.toStdString());
         conn.setDatabaseName(db);
@@ -191,7 +201,7 @@ TJobForm* openWindow()
 void closeWindow(TJobForm* window)
 {
     QPointer<TJobForm> w(window);
-    w->close();   // it deletes itself
+    w->close(); // it deletes itself
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete w.data();
@@ -209,8 +219,10 @@ void bareOpening(sqlite3* h, int summaryReads = 1, int listReads = 1)
     for (int i = 0; i < listReads; ++i)
         for (const char* sql : {"select * from [Currency] order by Name_Currency;",
                                 "select * from SupplyState order by Name_State;", "select * from PersonView;",
-                                "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, Mark_Material;",
-                                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order by Name_Work;"})
+                                "select ID_Material, Name_Material, Mark_Material from Materials order by "
+                                "Name_Material, Mark_Material;",
+                                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from "
+                                "WorkView order by Name_Work;"})
             bareSelect(h, sql);
 }
 
@@ -255,16 +267,18 @@ void BM_JobFormMoveObject(benchmark::State& state)
     double best = 1e99;
     for (auto _ : state) {
         for (int round = 0; round < 4; ++round) {
-            bare = std::min(bare, seconds([&] {
-                for (int k = 0; k < 200; ++k)
-                    bareSelect(p.h(), sql, 102 + (j++ * 37) % 500);
-            }) / 200);
+            bare = std::min(bare,
+                            seconds([&] {
+                                for (int k = 0; k < 200; ++k)
+                                    bareSelect(p.h(), sql, 102 + (j++ * 37) % 500);
+                            }) / 200);
             // The window's work of a move; painting comes after, once the
             // event loop is back.
-            best = std::min(best, seconds([&] {
-                for (int k = 0; k < 200; ++k)
-                    w->ComplectTree->SetSelected(records[(i++ * 37) % 500]);
-            }) / 200);
+            best = std::min(best,
+                            seconds([&] {
+                                for (int k = 0; k < 200; ++k)
+                                    w->ComplectTree->SetSelected(records[(i++ * 37) % 500]);
+                            }) / 200);
             settle();
         }
     }
@@ -280,27 +294,36 @@ void BM_JobFormExpandFolder(benchmark::State& state)
     Program& p = program();
     TJobForm* w = openWindow();
     showWorks(w);
-    TmsTreeNode* folder = w->ComplectTree->FindNode(3);   // a collapsed folder (State 0)
+    TmsTreeNode* folder = w->ComplectTree->FindNode(3); // a collapsed folder (State 0)
     const QVariant state0 = p.conn.scalar(QStringLiteral("select State from ObjectTree where ID = 3;"));
     // The statements of one expansion: the state, the lists, the works tab again.
-    const double bare = bench::bestSeconds([&] {
-        bareExec(p.h(), "update ObjectTree set State = 1 - State where ID = 3;");
-        for (const char* sql : {"select * from [Currency] order by Name_Currency;",
-                                "select * from SupplyState order by Name_State;", "select * from PersonView;",
-                                "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, Mark_Material;",
-                                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order by Name_Work;"})
-            bareSelect(p.h(), sql);
-        bareSelect(p.h(), "select * from WorkView where ID_Object = ?;", 3);
-        bareSelect(p.h(), "select * from [Works] where ID_Work = ?;", 1);
-    }, 5);
+    const double bare = bench::bestSeconds(
+        [&] {
+            bareExec(p.h(), "update ObjectTree set State = 1 - State where ID = 3;");
+            for (const char* sql :
+                 {"select * from [Currency] order by Name_Currency;",
+                  "select * from SupplyState order by Name_State;", "select * from PersonView;",
+                  "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, "
+                  "Mark_Material;",
+                  "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order "
+                  "by Name_Work;"})
+                bareSelect(p.h(), sql);
+            bareSelect(p.h(), "select * from WorkView where ID_Object = ?;", 3);
+            bareSelect(p.h(), "select * from [Works] where ID_Work = ?;", 1);
+        },
+        5);
     // The state as the window read it: another user's change would be refused.
-    p.conn.exec(QStringLiteral("update ObjectTree set State = :s where ID = 3;"), {{QStringLiteral("s"), state0}});
+    p.conn.exec(QStringLiteral("update ObjectTree set State = :s where ID = 3;"),
+                {{QStringLiteral("s"), state0}});
     double best = 1e99;
     for (auto _ : state) {
         const bool open = w->ComplectTree->IsExpanded(folder);
         best = std::min(best, seconds([&] {
-            kit::runGuarded([&] { open ? w->ComplectTree->CollapseNode(folder) : w->ComplectTree->ExpandNode(folder); });
-        }));
+                            kit::runGuarded([&] {
+                                open ? w->ComplectTree->CollapseNode(folder)
+                                     : w->ComplectTree->ExpandNode(folder);
+                            });
+                        }));
         settle();
     }
     state.counters["ratio"] = best / bare;
@@ -356,11 +379,11 @@ void BM_JobFormShowAllWorks(benchmark::State& state)
     double best = 1e99;
     for (auto _ : state) {
         best = std::min(best, seconds([&] {
-            w->cbShowAllWork->click();
-            QCoreApplication::processEvents();
-        }));
+                            w->cbShowAllWork->click();
+                            QCoreApplication::processEvents();
+                        }));
         state.counters["rows"] = w->dsWorkView->recordCount();
-        w->cbShowAllWork->click();   // back to the object's own works
+        w->cbShowAllWork->click(); // back to the object's own works
         settle();
     }
     state.counters["ratio"] = best / bare;
@@ -392,17 +415,19 @@ void BM_JobFormCopyWorks(benchmark::State& state)
     QString bareSql = pending;
     bareSql.replace(QStringLiteral("%d"), QStringLiteral("200"));
     const QByteArray bareUtf8 = bareSql.toUtf8();
-    const double bare = bench::bestSeconds([&] {
-        bareExec(p.h(), bareUtf8);
-        undo();
-    }, 5);
+    const double bare = bench::bestSeconds(
+        [&] {
+            bareExec(p.h(), bareUtf8);
+            undo();
+        },
+        5);
     double best = 1e99;
     for (auto _ : state) {
         w->PendingCopySql = pending;
         best = std::min(best, seconds([&] {
-            w->CopyToNode->trigger();
-            QCoreApplication::processEvents();
-        }));
+                            w->CopyToNode->trigger();
+                            QCoreApplication::processEvents();
+                        }));
         state.counters["copied"] =
             p.conn.scalar(QStringLiteral("select count(*) from Works where ID_Work > %1").arg(top)).toInt();
         undo();
@@ -414,7 +439,10 @@ void BM_JobFormCopyWorks(benchmark::State& state)
 }
 
 // Bytes of the heap in use.
-qint64 heapInUse() { return qint64(mallinfo2().uordblks); }
+qint64 heapInUse()
+{
+    return qint64(mallinfo2().uordblks);
+}
 
 void BM_JobFormMemoryPerRow(benchmark::State& state)
 {
@@ -441,7 +469,8 @@ void BM_JobFormMemoryPerRow(benchmark::State& state)
     if (pages.isValid())
         fileBytes = pages.toDouble();
     else
-        fileBytes = p.conn.scalar("pragma page_count;").toDouble() * p.conn.scalar("pragma page_size;").toDouble();
+        fileBytes =
+            p.conn.scalar("pragma page_count;").toDouble() * p.conn.scalar("pragma page_size;").toDouble();
     state.counters["bytes_per_row"] = perRow;
     state.counters["file_bytes_per_row"] = fileBytes / kWorks;
     state.counters["ratio_memory_file"] = perRow / (fileBytes / kWorks);

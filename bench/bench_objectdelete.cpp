@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kObject = 2;   // the object deleted; object 3 keeps 10^3 works
+constexpr int kObject = 2; // the object deleted; object 3 keeps 10^3 works
 
 void settle()
 {
@@ -51,7 +51,8 @@ double seconds(const std::function<void()>& f)
 void makeObject(kit::Connection& c)
 {
     c.exec("begin;");
-    c.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (:id, 1, 1, 0, 'Корпус 2', 'Корпус 2');",
+    c.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (:id, 1, 1, 0, 'Корпус 2', "
+           "'Корпус 2');",
            {{"id", kObject}});
     c.exec(R"(
 with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
@@ -138,9 +139,8 @@ void BM_JobFormDeleteObject(benchmark::State& state)
     double bareBest = 1e99;
     for (int run = 0; run < 5; ++run) {
         makeObject(conn);
-        bareBest = std::min(bareBest, seconds([&] {
-            sqlite3_exec(conn.handle(), kBareDelete, nullptr, nullptr, nullptr);
-        }));
+        bareBest = std::min(
+            bareBest, seconds([&] { sqlite3_exec(conn.handle(), kBareDelete, nullptr, nullptr, nullptr); }));
     }
 
     QPointer<TJobForm> w = new TJobForm;
@@ -163,9 +163,9 @@ void BM_JobFormDeleteObject(benchmark::State& state)
         dialogs.answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
         state.ResumeTiming();
         best = std::min(best, seconds([&] {
-            w->DelNode->trigger();
-            QCoreApplication::processEvents();
-        }));
+                            w->DelNode->trigger();
+                            QCoreApplication::processEvents();
+                        }));
         left = conn.scalar("select (select count(*) from Works where IObject = 2) + "
                            "(select count(*) from RasMat where IObject = 2) + "
                            "(select count(*) from ObjectTree where ID = 2);")

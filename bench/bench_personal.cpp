@@ -11,8 +11,8 @@
 #include <jobs/JobFrm.h>
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
-#include <kit/grid/GridColumn.h>
 #include <kit/grid/DbDateEdit.h>
+#include <kit/grid/GridColumn.h>
 #include <kit/grid/SqlRewrite.h>
 #include <kit/ui/IdleUpdates.h>
 #include <kit/ui/PageControl.h>
@@ -98,10 +98,16 @@ void bareSelect(sqlite3* h, const QByteArray& sql, const QList<std::pair<const c
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int i = 0; i < n; ++i)
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-            case SQLITE_NULL: break;
-            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sink += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
             }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sink);
@@ -132,13 +138,14 @@ struct Program {
     QTemporaryDir dir;
     kit::Connection conn;
     TZundADOQuery qry;
-    kit::ScriptedDialogs dialogs{kit::ScriptedDialogs::Unscripted::Lenient};
+    kit::ScriptedDialogs dialogs {kit::ScriptedDialogs::Unscripted::Lenient};
 
     Program()
     {
         SetProgramLocation(dir.path(), QStringLiteral("tervane"));
         QString err;
-        const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        const QString lang =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
         if (!OpenLanguageFile(lang, &err))
             throw std::runtime_error(err.toStdString());
         conn.setDatabaseName(personnelDatabase());
@@ -191,10 +198,12 @@ struct Window {
 
 void BM_TimesheetOpen(benchmark::State& state)
 {
-    Program p;   // one per benchmark: nothing of it may outlive the application
+    Program p; // one per benchmark: nothing of it may outlive the application
     Window win;
     const QByteArray sql = tabelViewSql().toUtf8();
-    const double bare = best([&] { bareSelect(p.h(), sql, {{":mon", kMonth.month()}, {":year", kMonth.year()}}); });
+    const double bare = best([&] {
+        bareSelect(p.h(), sql, {{":mon", kMonth.month()}, {":year", kMonth.year()}});
+    });
     double fastest = 1e99;
     for (auto _ : state) {
         win.show(win.w->TabSheetPersonalPay);
@@ -208,7 +217,7 @@ void BM_TimesheetOpen(benchmark::State& state)
 
 void BM_TimesheetWalkDays(benchmark::State& state)
 {
-    Program p;   // one per benchmark: nothing of it may outlive the application
+    Program p; // one per benchmark: nothing of it may outlive the application
     Window win;
     TJobForm* w = win.w;
     // The whole month on screen, as on a 1920 pixels wide screen.
@@ -235,14 +244,15 @@ void BM_TimesheetWalkDays(benchmark::State& state)
     for (auto _ : state) {
         w->gridTabel->setCurrentColumn(w->gridTabel->columnByField("FIO"));
         settle();
-        fastest = std::min(fastest, seconds([&] {
-            found = 0;
-            for (kit::GridColumn* c : days) {
-                w->gridTabel->setCurrentColumn(c);
-                QCoreApplication::sendPostedEvents(w, QEvent::MetaCall);   // the queued finding
-                found += w->dsTabel->fieldByName("IPerson")->asInteger() == person;
-            }
-        }));
+        fastest =
+            std::min(fastest, seconds([&] {
+                         found = 0;
+                         for (kit::GridColumn* c : days) {
+                             w->gridTabel->setCurrentColumn(c);
+                             QCoreApplication::sendPostedEvents(w, QEvent::MetaCall); // the queued finding
+                             found += w->dsTabel->fieldByName("IPerson")->asInteger() == person;
+                         }
+                     }));
         settle();
     }
     if (found != 31)
@@ -254,7 +264,7 @@ void BM_TimesheetWalkDays(benchmark::State& state)
 
 void BM_PersonFilterWorkDone(benchmark::State& state)
 {
-    Program p;   // one per benchmark: nothing of it may outlive the application
+    Program p; // one per benchmark: nothing of it may outlive the application
     Window win;
     TJobForm* w = win.w;
     win.show(w->TabSheetPersonalWork);
@@ -263,12 +273,12 @@ void BM_PersonFilterWorkDone(benchmark::State& state)
     QByteArray filtered;
     for (auto _ : state) {
         fastest = std::min(fastest, seconds([&] {
-            w->PersonFilterExecute();
-            QCoreApplication::processEvents();
-        }));
+                               w->PersonFilterExecute();
+                               QCoreApplication::processEvents();
+                           }));
         state.counters["rows"] = w->dsWorkPersonView->recordCount();
         filtered = kit::sql::linesOf(*w->dsWorkPersonView).join('\n').toUtf8();
-        w->PersonFilterExecute();   // all rows again
+        w->PersonFilterExecute(); // all rows again
         settle();
     }
     const double bare = best([&] { bareSelect(p.h(), filtered); });

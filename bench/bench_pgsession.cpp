@@ -21,7 +21,10 @@
 
 // The schema is compiled into the program's library; naming its resource
 // keeps it linked (outside any namespace, as Qt asks).
-static void initScripts() { Q_INIT_RESOURCE(resources); }
+static void initScripts()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -38,10 +41,10 @@ select 2 + i % 50, 'Работа номер ' || i, date('2020-01-01', '+' || (i
 
 struct PgEnv {
     bench::PgServer server;
-    QString skip;            // why the benchmarks cannot run
+    QString skip; // why the benchmarks cannot run
     QString conninfo;
     kit::pg::PgSession session;
-    QString select;          // the rewritten statements
+    QString select; // the rewritten statements
     QString sortUser, sortBinary, sortLower;
     double bare = 0;
 
@@ -56,21 +59,27 @@ struct PgEnv {
             initScripts();
             bench::PgServer::createSchema(session);
             kit::SqlDialect dialect;
-            session.exec(dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Root', '');")));
+            session.exec(dialect.toPostgres(QStringLiteral(
+                "insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Root', '');")));
             for (int i = 0; i < 50; ++i)
-                session.exec(dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (1, 1, 0, :t, :t);")),
-                             {{QStringLiteral("t"), QStringLiteral("Квартира %1").arg(i)}});
+                session.exec(
+                    dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, "
+                                                      "Path) values (1, 1, 0, :t, :t);")),
+                    {{QStringLiteral("t"), QStringLiteral("Квартира %1").arg(i)}});
             session.exec(dialect.toPostgres(QString::fromUtf8(kFill)), {{QStringLiteral("count"), kRows}});
             session.execScript({QStringLiteral("vacuum analyze"), QStringLiteral("set work_mem = '64MB'")});
             select = dialect.toPostgres(QStringLiteral("select * from WorkView;"));
-            sortUser = dialect.toPostgres(QStringLiteral("select * from WorkView order by Name_Work collate usertext;"));
-            sortBinary = dialect.toPostgres(QStringLiteral("select * from WorkView order by Name_Work collate binary;"));
-            sortLower = dialect.toPostgres(QStringLiteral("select * from WorkView order by lower(Name_Work);"));
+            sortUser = dialect.toPostgres(
+                QStringLiteral("select * from WorkView order by Name_Work collate usertext;"));
+            sortBinary = dialect.toPostgres(
+                QStringLiteral("select * from WorkView order by Name_Work collate binary;"));
+            sortLower =
+                dialect.toPostgres(QStringLiteral("select * from WorkView order by lower(Name_Work);"));
         } catch (const kit::DbError& e) {
             skip = e.message();
             return;
         }
-        bareLoop(select);   // the server's caches warm
+        bareLoop(select); // the server's caches warm
         bare = bench::bestSeconds([this] { bareLoop(select); });
     }
 
@@ -81,7 +90,8 @@ struct PgEnv {
     void bareLoop(const QString& sql)
     {
         const QByteArray text = sql.toUtf8();
-        PGresult* r = PQexecParams(session.handle(), text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PGresult* r =
+            PQexecParams(session.handle(), text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
         long long sink = 0;
         const int rows = PQntuples(r), cols = PQnfields(r);
         for (int i = 0; i < rows; ++i)

@@ -73,7 +73,7 @@ struct Env {
         conn.open();
         ds.setConnection(&conn);
         ds.setCommandText(QString::fromLatin1(kSql));
-        bareLoop(conn.handle());   // warm the page cache
+        bareLoop(conn.handle()); // warm the page cache
         bare = bench::bestSeconds([this] { bareLoop(conn.handle()); });
         read = bench::bestSeconds([this] {
             ds.close();
@@ -110,7 +110,7 @@ void BM_ReportLayout(benchmark::State& state)
     const double perRun = total / double(runs);
     state.counters["lines"] = e.ds.recordCount();
     state.counters["pages"] = pages;
-    state.counters["ratio"] = perRun / e.read;        // target: at most 5
+    state.counters["ratio"] = perRun / e.read; // target: at most 5
     state.counters["ratio_bare"] = perRun / e.bare;
     state.counters["read_ms"] = e.read * 1000;
 }

@@ -96,10 +96,16 @@ void bareSelect(sqlite3* h, const QByteArray& sql, qint64 param = -1)
     while (sqlite3_step(st) == SQLITE_ROW)
         for (int i = 0; i < n; ++i)
             switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, i); break;
-            case SQLITE_FLOAT: sink += (long long)sqlite3_column_double(st, i); break;
-            case SQLITE_NULL: break;
-            default: sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sink += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
             }
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sink);
@@ -124,14 +130,15 @@ struct SupplyProgram {
     QTemporaryDir dir;
     kit::Connection conn;
     TZundADOQuery qry;
-    kit::ScriptedDialogs dialogs{kit::ScriptedDialogs::Unscripted::Lenient};
+    kit::ScriptedDialogs dialogs {kit::ScriptedDialogs::Unscripted::Lenient};
     QPointer<TJobForm> window;
 
     SupplyProgram()
     {
         SetProgramLocation(dir.path(), QStringLiteral("tervane"));
         QString err;
-        const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        const QString lang =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
         if (!OpenLanguageFile(lang, &err))
             throw std::runtime_error(err.toStdString());
         conn.setDatabaseName(supplyDatabase());
@@ -189,18 +196,19 @@ void BM_SupplyTabOpen(benchmark::State& state)
     const double bare = bench::bestSeconds([&] {
         bareSelect(p.h(), "select * from SupplyView;");
         bareSelect(p.h(), "select * from Supply where ID_Supply = ?;", 1);
-        bareSelect(p.h(), "select ID_Material, Name_Material, Mark_Material from Materials "
-                          "order by Name_Material, Mark_Material;");
+        bareSelect(p.h(),
+                   "select ID_Material, Name_Material, Mark_Material from Materials "
+                   "order by Name_Material, Mark_Material;");
     });
     double best = 1e99;
     for (auto _ : state) {
         p.showSummary();
         best = std::min(best, seconds([&] {
-            // The list as every activation reads it, then the tab.
-            p.window->dsMaterial->close();
-            p.window->dsMaterial->open();
-            p.showMaterialPage(p.window->TabSheetSupply);
-        }));
+                            // The list as every activation reads it, then the tab.
+                            p.window->dsMaterial->close();
+                            p.window->dsMaterial->open();
+                            p.showMaterialPage(p.window->TabSheetSupply);
+                        }));
     }
     state.counters["ratio"] = best / bare;
     state.counters["bare_ms"] = bare * 1000;

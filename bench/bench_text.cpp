@@ -31,9 +31,10 @@ QString namesDatabase()
     if (!path.isEmpty())
         return path;
     path = dir.filePath(QStringLiteral("names.db"));
-    const QStringList words = {"Краска", "кирпич", "Шпаклёвка", "цемент", "плитка", "Ёмкость", "арматура",
-                               "Кабель", "гвоздь", "Доска", "брус", "клей", "Грунтовка", "эмаль", "лак",
-                               "Труба", "фанера", "Утеплитель", "саморез", "Профиль"};
+    const QStringList words = {"Краска",  "кирпич",   "Шпаклёвка",  "цемент",  "плитка",
+                               "Ёмкость", "арматура", "Кабель",     "гвоздь",  "Доска",
+                               "брус",    "клей",     "Грунтовка",  "эмаль",   "лак",
+                               "Труба",   "фанера",   "Утеплитель", "саморез", "Профиль"};
     kit::Connection c;
     c.setDatabaseName(path);
     c.openOrCreate();
@@ -42,8 +43,8 @@ QString namesDatabase()
     QRandomGenerator rng(18);
     for (int i = 0; i < kRows; ++i) {
         const QString name = words[int(rng.bounded(words.size()))] + QLatin1Char(' ') +
-                             words[int(rng.bounded(words.size()))].toLower() + QLatin1Char(' ') +
-                             QString::number(rng.bounded(1000));
+            words[int(rng.bounded(words.size()))].toLower() + QLatin1Char(' ') +
+            QString::number(rng.bounded(1000));
         c.exec("insert into Names (Name) values (:n);", {{"n", name}});
     }
     c.exec("commit;");
@@ -95,7 +96,8 @@ void runRatio(benchmark::State& state, const QByteArray& ours, const QByteArray&
 
 QByteArray filterStatement(const QString& cell)
 {
-    const kit::FilterCondition c = kit::FilterCondition::parse(cell, QStringLiteral("Name"), kit::FieldType::String);
+    const kit::FilterCondition c =
+        kit::FilterCondition::parse(cell, QStringLiteral("Name"), kit::FieldType::String);
     return ("select Name from Names where " + c.sql() + ";").toUtf8();
 }
 
@@ -115,7 +117,8 @@ void BM_TextFilterInside(benchmark::State& state)
 
 void BM_TextSort(benchmark::State& state)
 {
-    runRatio(state, "select Name from Names order by Name collate usertext;", "select Name from Names order by Name;");
+    runRatio(state, "select Name from Names order by Name collate usertext;",
+             "select Name from Names order by Name;");
 }
 
 // The data set's own sort of the same rows (client side) against the
@@ -127,8 +130,8 @@ void BM_TextClientSort(benchmark::State& state)
     conn.setDatabaseName(namesDatabase());
     conn.open();
     Bare b;
-    const double bareSeconds =
-        bench::bestSeconds([&] { benchmark::DoNotOptimize(readAll(b.h, "select Name from Names order by Name;")); });
+    const double bareSeconds = bench::bestSeconds(
+        [&] { benchmark::DoNotOptimize(readAll(b.h, "select Name from Names order by Name;")); });
     kit::DataSet ds;
     ds.setConnection(&conn);
     ds.setCommandText(QStringLiteral("select Name from Names;"));
@@ -163,12 +166,13 @@ void BM_TextSortIcu(benchmark::State& state)
     conn.open();
     sqlite3_create_collation_v2(conn.handle(), "usertext_icu", SQLITE_UTF8, col, icuCompare, nullptr);
     Bare b;
-    const double bareSeconds =
-        bench::bestSeconds([&] { benchmark::DoNotOptimize(readAll(b.h, "select Name from Names order by Name;")); });
+    const double bareSeconds = bench::bestSeconds(
+        [&] { benchmark::DoNotOptimize(readAll(b.h, "select Name from Names order by Name;")); });
     double best = 1e99;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(readAll(conn.handle(), "select Name from Names order by Name collate usertext_icu;"));
+        benchmark::DoNotOptimize(
+            readAll(conn.handle(), "select Name from Names order by Name collate usertext_icu;"));
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["bare_ms"] = bareSeconds * 1000;

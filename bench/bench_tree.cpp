@@ -89,7 +89,7 @@ Env& env(int nodes)
 {
     static QMap<int, Env*> envs;
     if (!envs.contains(nodes))
-        envs[nodes] = new Env(nodes);   // lives for the run
+        envs[nodes] = new Env(nodes); // lives for the run
     return *envs[nodes];
 }
 

@@ -22,7 +22,9 @@ const char* kSql = "select ID, Name, Amount, Happened, Qty, Note from XlsxSample
 
 class DataSetTable : public kit::TableSource {
 public:
-    explicit DataSetTable(kit::DataSet& ds) : m_ds(ds) {}
+    explicit DataSetTable(kit::DataSet& ds)
+        : m_ds(ds)
+    { }
     int columnCount() const override { return m_ds.fieldCount(); }
     QString title(int c) const override { return m_ds.field(c)->displayLabel(); }
     kit::FieldType type(int c) const override { return m_ds.field(c)->dataType(); }
@@ -73,7 +75,7 @@ void bareCsv(sqlite3* h, const char* path)
     std::fclose(f);
 }
 
-template <class F>
+template<class F>
 double bestOf(F f, int repeats = 3)
 {
     double best = 1e100;
@@ -119,7 +121,7 @@ struct XlsxEnv {
         sqlite3_finalize(st);
         sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
         barePath = dir.filePath("bare.csv").toLocal8Bit();
-        bareCsv(h, barePath.constData());   // warm the page cache
+        bareCsv(h, barePath.constData()); // warm the page cache
         bare = bestOf([this] { bareCsv(conn.handle(), barePath.constData()); });
     }
 };
@@ -146,7 +148,7 @@ void BM_ExportXlsxOnly(benchmark::State& state)
         kit::exportXlsxFile(table, path, kit::ExportOptions());
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["ratio"] = total / double(state.iterations()) / e.bare;   // limit 3
+    state.counters["ratio"] = total / double(state.iterations()) / e.bare; // limit 3
     state.counters["bare_ms"] = e.bare * 1000;
     state.counters["rows"] = kRows;
 }

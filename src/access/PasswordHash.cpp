@@ -18,7 +18,9 @@ void ensureSodium()
 // The typed password in UTF-8, wiped when it goes.
 class SecretBytes {
 public:
-    explicit SecretBytes(const QString& s) : m_bytes(s.toUtf8()) {}
+    explicit SecretBytes(const QString& s)
+        : m_bytes(s.toUtf8())
+    { }
     ~SecretBytes() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
@@ -37,8 +39,7 @@ QString HashPassword(const QString& plain)
     SecretBytes secret(plain);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw std::runtime_error("Not enough memory to protect the password.");
     return QString::fromLatin1(out);
 }
@@ -49,7 +50,7 @@ bool VerifyPassword(const QString& plain, const QString& hash)
         return false;
     ensureSodium();
     const QByteArray h = hash.toLatin1();
-    if (QString::fromLatin1(h) != hash)   // not ASCII: no hash string of ours
+    if (QString::fromLatin1(h) != hash) // not ASCII: no hash string of ours
         return false;
     SecretBytes secret(plain);
     return crypto_pwhash_str_verify(h.constData(), secret.data(), secret.size()) == 0;

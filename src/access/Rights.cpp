@@ -17,11 +17,11 @@ QString GetRights(int target)
 {
     if (CurrentRoleId == NobodyRoleId || CurrentRoleId == AdministratorRoleId)
         return QStringLiteral("READ");
-    kit::Field* f = QueryField(
-        QStringLiteral("select CodeOper from Oper where IRole = %1 and CodeTarget = %2;")
-            .arg(CurrentRoleId)
-            .arg(target),
-        QStringLiteral("CodeOper"), false);
+    kit::Field* f =
+        QueryField(QStringLiteral("select CodeOper from Oper where IRole = %1 and CodeTarget = %2;")
+                       .arg(CurrentRoleId)
+                       .arg(target),
+                   QStringLiteral("CodeOper"), false);
     // Missing or duplicated rows mean no access, and so do rights without "R".
     if (SharedQuery()->recordCount() != 1)
         return QString();

@@ -16,7 +16,9 @@ void RequireAccess(const TOnCheckAccess& handler, QObject* sender, const QString
         throw kit::Abort();
 }
 
-TZundADODataSet::TZundADODataSet(QObject* parent) : kit::DataSet(parent) {}
+TZundADODataSet::TZundADODataSet(QObject* parent)
+    : kit::DataSet(parent)
+{ }
 
 void TZundADODataSet::doBeforeDelete()
 {

@@ -1,6 +1,8 @@
 #include "access/ZundADOQuery.h"
 
-TZundADOQuery::TZundADOQuery(QObject* parent) : kit::Query(parent) {}
+TZundADOQuery::TZundADOQuery(QObject* parent)
+    : kit::Query(parent)
+{ }
 
 QString TZundADOQuery::OperationLetter(const QString& sql)
 {

@@ -14,7 +14,8 @@
 
 TAboutForm* AboutForm = nullptr;
 
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
+TAboutForm::TAboutForm(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
     FormCreate();
@@ -23,8 +24,8 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent)
 void TAboutForm::FormCreate()
 {
     setWindowTitle(TranslateKey(QStringLiteral("TNS_ABOUT_CAPTION")));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -36,9 +37,8 @@ void TAboutForm::FormCreate()
     Image1->setPixmap(picture);
     Image1->setFixedSize(picture.size());
 
-    labVersion = new QLabel(TranslateKey(QStringLiteral("TNS_VERSION")) + QLatin1Char(' ')
-                                + ProgramVersion,
-                            this);
+    labVersion =
+        new QLabel(TranslateKey(QStringLiteral("TNS_VERSION")) + QLatin1Char(' ') + ProgramVersion, this);
     labVersion->setObjectName(QStringLiteral("labVersion"));
     labCorp = new QLabel(TranslateKey(QStringLiteral("TNS_CORP")), this);
     labCorp->setObjectName(QStringLiteral("labCorp"));

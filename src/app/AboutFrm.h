@@ -11,7 +11,7 @@ class TLinkLabel;
 class TAboutForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutForm(QWidget* parent = nullptr);   // FormCreate
+    explicit TAboutForm(QWidget* parent = nullptr); // FormCreate
 
     QLabel* Image1 = nullptr;
     QLabel* labVersion = nullptr;

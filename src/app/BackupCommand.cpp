@@ -51,9 +51,9 @@ void BackupExecute(kit::Connection* connection)
         return;
     }
     const QFileInfo db(connection->databaseName());
-    const QString suggested = db.dir().filePath(
-        db.completeBaseName() + QStringLiteral("-") + QDate::currentDate().toString(Qt::ISODate)
-        + QStringLiteral(".db"));
+    const QString suggested =
+        db.dir().filePath(db.completeBaseName() + QStringLiteral("-") +
+                          QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".db"));
     const QString target = kit::DialogService::instance()->getSaveFileName(
         TranslateKey(QStringLiteral("TNS_BACKUP_CAPTION")), suggested,
         {TranslateKey(QStringLiteral("TNS_BACKUP_FILTER"))}, nullptr, QStringLiteral("db"));
@@ -70,10 +70,10 @@ void BackupExecute(kit::Connection* connection)
             return progress->step(pages);
         });
     } catch (const kit::Abort&) {
-        throw;   // the busy question was answered
+        throw; // the busy question was answered
     } catch (const std::exception& e) {
-        ShowError(TranslateFormat(QStringLiteral("TNS_BACKUP_FAILED"), {shown(target)}) + QStringLiteral("\n\n")
-                  + QString::fromUtf8(e.what()));
+        ShowError(TranslateFormat(QStringLiteral("TNS_BACKUP_FAILED"), {shown(target)}) +
+                  QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
         return;
     }
     if (done)
@@ -84,7 +84,7 @@ int RunBackupCommandLine(const QStringList& args)
 {
     QTextStream err(stderr);
     QString target, dataDir;
-    QStringList database;   // "--database ADDRESS", for the choice of the database
+    QStringList database; // "--database ADDRESS", for the choice of the database
     bool usage = args.isEmpty() || args.first() != QLatin1String("--backup");
     for (qsizetype i = 1; i < args.size() && !usage; ++i) {
         if (args[i] == QLatin1String("--data-dir") && i + 1 < args.size())
@@ -109,7 +109,8 @@ int RunBackupCommandLine(const QStringList& args)
     if (!choice.ok() || choice.server) {
         // Said in the user's language; without the language file, its keys.
         OpenLanguageFile(LanguageFilePath());
-        err << (choice.ok() ? TranslateKey(QStringLiteral("TNS_BACKUP_SERVER")) : DatabaseChoiceMessage(choice))
+        err << (choice.ok() ? TranslateKey(QStringLiteral("TNS_BACKUP_SERVER"))
+                            : DatabaseChoiceMessage(choice))
             << "\n";
         CloseLanguageFile();
         return 1;
@@ -126,6 +127,7 @@ int RunBackupCommandLine(const QStringList& args)
             << QString::fromUtf8(e.what()) << "\n";
         return 1;
     }
-    QTextStream(stdout) << "Backup of " << shown(source) << " written to " << shown(target) << " and checked\n";
+    QTextStream(stdout) << "Backup of " << shown(source) << " written to " << shown(target)
+                        << " and checked\n";
     return 0;
 }

@@ -23,16 +23,16 @@ void InstallBusyPrompts(kit::Connection* connection)
     hooks.askRetry = [connection] {
         const QString text = TranslateFormat(QStringLiteral("TNS_DB_BUSY_RETRY"),
                                              {ShownDatabaseName(connection->databaseName())});
-        return kit::DialogService::instance()->messageBox(
-                   text, TranslateKey(QStringLiteral("TNS_WARNING")),
-                   kit::MB_RETRYCANCEL | kit::MB_ICONWARNING) == kit::IDRETRY;
+        return kit::DialogService::instance()->messageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")),
+                                                          kit::MB_RETRYCANCEL | kit::MB_ICONWARNING) ==
+            kit::IDRETRY;
     };
     // The user has read the box: nothing more to say.
     hooks.gaveUp = [] { kit::abort(); };
     hooks.askSaveKept = [] {
-        return kit::DialogService::instance()->messageBox(
-                   TranslateKey(QStringLiteral("TNS_DB_SAVE_KEPT")), TranslateKey(QStringLiteral("TNS_WARNING")),
-                   kit::MB_YESNO | kit::MB_ICONQUESTION) == kit::IDYES;
+        return kit::DialogService::instance()->messageBox(TranslateKey(QStringLiteral("TNS_DB_SAVE_KEPT")),
+                                                          TranslateKey(QStringLiteral("TNS_WARNING")),
+                                                          kit::MB_YESNO | kit::MB_ICONQUESTION) == kit::IDYES;
     };
     connection->setBusyHooks(hooks);
 }

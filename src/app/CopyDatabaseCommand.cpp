@@ -27,11 +27,10 @@ int RunCopyDatabaseCommandLine(const QStringList& args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const char* usage =
-        "Usage: tervane --copy-database FROM TO [--data-dir DIR]\n"
-        "  One of FROM and TO is a database file, the other a PostgreSQL server's address\n"
-        "  (postgresql://user@host:port/name, or libpq's words: \"host=... dbname=...\").\n"
-        "  A file target must not exist; a server target must be an empty database.\n";
+    const char* usage = "Usage: tervane --copy-database FROM TO [--data-dir DIR]\n"
+                        "  One of FROM and TO is a database file, the other a PostgreSQL server's address\n"
+                        "  (postgresql://user@host:port/name, or libpq's words: \"host=... dbname=...\").\n"
+                        "  A file target must not exist; a server target must be an empty database.\n";
     QStringList names;
     QString dataDir;
     bool bad = args.isEmpty() || args.first() != QLatin1String("--copy-database");
@@ -73,11 +72,13 @@ int RunCopyDatabaseCommandLine(const QStringList& args)
     try {
         result = CopyDatabase(from, to, options);
     } catch (const std::exception& e) {
-        err << "Cannot copy " << shown(from) << " to " << shown(to) << ": " << QString::fromUtf8(e.what()) << "\n";
+        err << "Cannot copy " << shown(from) << " to " << shown(to) << ": " << QString::fromUtf8(e.what())
+            << "\n";
         return 1;
     }
     out << "Copied " << result.tables.size() << " tables, " << result.rows << " rows in "
         << QString::number(double(timer.elapsed()) / 1000, 'f', 1)
-        << " s; the row count of every table and the sum of every money column checked on the copy" << Qt::endl;
+        << " s; the row count of every table and the sum of every money column checked on the copy"
+        << Qt::endl;
     return 0;
 }

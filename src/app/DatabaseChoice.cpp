@@ -88,8 +88,8 @@ QString ServerAddress(const QString& host, const QString& port, const QString& d
         return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
             .arg(quotedWord(host), quotedWord(port), quotedWord(database), quotedWord(user));
     }
-    const QString shownHost = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']')
-                                                              : percentEncoded(host);
+    const QString shownHost =
+        host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : percentEncoded(host);
     return QStringLiteral("postgresql://%1@%2:%3/%4")
         .arg(percentEncoded(user), shownHost, percentEncoded(port), percentEncoded(database));
 }
@@ -115,7 +115,9 @@ bool ReadServerAddress(const QString& address, const QString& systemUser, Databa
         return false;
     }
     // What libpq fills in when the address leaves a part out.
-    choice->host = given.value(QStringLiteral("host"), given.value(QStringLiteral("hostaddr"), envOr("PGHOST", QStringLiteral("localhost"))));
+    choice->host =
+        given.value(QStringLiteral("host"),
+                    given.value(QStringLiteral("hostaddr"), envOr("PGHOST", QStringLiteral("localhost"))));
     choice->port = given.value(QStringLiteral("port"), envOr("PGPORT", QString::number(DefaultPort)));
     choice->user = given.value(QStringLiteral("user"), envOr("PGUSER", systemUser));
     choice->database = given.value(QStringLiteral("dbname"), envOr("PGDATABASE", choice->user));
@@ -150,8 +152,8 @@ DatabaseChoice ChooseDatabase(const QStringList& arguments, const DatabaseSectio
     const QString engine = section.value(QStringLiteral("Engine"));
     if (engine.isEmpty() || engine.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
         return file;
-    if (engine.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0
-        && engine.compare(QLatin1String("Postgres"), Qt::CaseInsensitive) != 0)
+    if (engine.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0 &&
+        engine.compare(QLatin1String("Postgres"), Qt::CaseInsensitive) != 0)
         return failed(DatabaseChoice::Error::UnknownEngine, engine);
 
     DatabaseChoice c;
@@ -193,9 +195,10 @@ DatabaseSection ReadDatabaseSection(const QString& iniPath)
         for (const QString& key : ini.childKeys()) {
             const QVariant v = ini.value(key);
             // The ini reader splits an unquoted value at its commas.
-            section.values.insert(key.toLower(), v.metaType().id() == QMetaType::QStringList
-                                                     ? v.toStringList().join(QStringLiteral(", "))
-                                                     : v.toString());
+            section.values.insert(key.toLower(),
+                                  v.metaType().id() == QMetaType::QStringList
+                                      ? v.toStringList().join(QStringLiteral(", "))
+                                      : v.toString());
         }
         ini.endGroup();
         break;
@@ -212,15 +215,23 @@ QString DatabaseChoiceMessage(const DatabaseChoice& choice)
 {
     using E = DatabaseChoice::Error;
     switch (choice.error) {
-    case E::None: return QString();
-    case E::MissingAddress: return TranslateKey(QStringLiteral("TNS_DB_CHOICE_NO_ADDRESS"));
-    case E::NotAnAddress: return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_NOT_ADDRESS"), {choice.detail});
-    case E::BadAddress: return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_BAD_ADDRESS"), {choice.detail});
-    case E::PasswordGiven: return TranslateKey(QStringLiteral("TNS_DB_CHOICE_PASSWORD"));
-    case E::UnknownEngine: return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_ENGINE"), {choice.detail});
+    case E::None:
+        return QString();
+    case E::MissingAddress:
+        return TranslateKey(QStringLiteral("TNS_DB_CHOICE_NO_ADDRESS"));
+    case E::NotAnAddress:
+        return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_NOT_ADDRESS"), {choice.detail});
+    case E::BadAddress:
+        return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_BAD_ADDRESS"), {choice.detail});
+    case E::PasswordGiven:
+        return TranslateKey(QStringLiteral("TNS_DB_CHOICE_PASSWORD"));
+    case E::UnknownEngine:
+        return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_ENGINE"), {choice.detail});
     case E::MissingHost:
-    case E::MissingName: return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_INCOMPLETE"), {choice.detail});
-    case E::BadPort: return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_PORT"), {choice.detail});
+    case E::MissingName:
+        return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_INCOMPLETE"), {choice.detail});
+    case E::BadPort:
+        return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_PORT"), {choice.detail});
     }
     return QString();
 }

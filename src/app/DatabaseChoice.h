@@ -20,19 +20,23 @@
 // The [Database] section as written; keys are found whatever their letter case.
 struct DatabaseSection {
     bool present = false;
-    QHash<QString, QString> values;   // key in lower case -> value
+    QHash<QString, QString> values; // key in lower case -> value
 
     QString value(const QString& key) const { return values.value(key.toLower()).trimmed(); }
-    void set(const QString& key, const QString& v) { values.insert(key.toLower(), v); present = true; }
+    void set(const QString& key, const QString& v)
+    {
+        values.insert(key.toLower(), v);
+        present = true;
+    }
 };
 
 struct DatabaseChoice {
     enum class Error {
         None,
-        MissingAddress,   // "--database" with nothing after it
-        NotAnAddress,     // what follows "--database" is no server's address
-        BadAddress,       // libpq cannot read the address
-        PasswordGiven,    // in the address or the section
+        MissingAddress, // "--database" with nothing after it
+        NotAnAddress,   // what follows "--database" is no server's address
+        BadAddress,     // libpq cannot read the address
+        PasswordGiven,  // in the address or the section
         UnknownEngine,
         MissingHost,
         MissingName,
@@ -45,7 +49,7 @@ struct DatabaseChoice {
     // The server's parts, defaults filled in, for the messages.
     QString host, port, database, user;
     Error error = Error::None;
-    QString detail;   // the value at fault (never a password)
+    QString detail; // the value at fault (never a password)
 
     bool ok() const { return error == Error::None; }
     // "host:port", as the messages name the server.

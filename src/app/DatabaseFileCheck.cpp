@@ -13,15 +13,22 @@ namespace {
 
 struct Handle {
     sqlite3* db = nullptr;
-    ~Handle() { if (db) sqlite3_close(db); }
+    ~Handle()
+    {
+        if (db)
+            sqlite3_close(db);
+    }
 };
 
 DatabaseFileCheck::Kind kindOf(int rc)
 {
     switch (rc & 0xff) {
-    case SQLITE_NOTADB: return DatabaseFileCheck::Kind::NotADatabase;
-    case SQLITE_CORRUPT: return DatabaseFileCheck::Kind::Damaged;
-    default: return DatabaseFileCheck::Kind::CannotOpen;
+    case SQLITE_NOTADB:
+        return DatabaseFileCheck::Kind::NotADatabase;
+    case SQLITE_CORRUPT:
+        return DatabaseFileCheck::Kind::Damaged;
+    default:
+        return DatabaseFileCheck::Kind::CannotOpen;
     }
 }
 
@@ -50,7 +57,8 @@ DatabaseFileCheck CheckDatabaseFile(const QString& path)
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(st);
             if (rc == SQLITE_ROW) {
-                const QString answer = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                const QString answer =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
                 if (answer != QLatin1String("ok")) {
                     result.kind = DatabaseFileCheck::Kind::Damaged;
                     result.engineText = answer;
@@ -63,10 +71,11 @@ DatabaseFileCheck CheckDatabaseFile(const QString& path)
     if (result.kind != DatabaseFileCheck::Kind::Good)
         return result;
     if ((rc & 0xff) == SQLITE_BUSY)
-        return result;   // another copy holds it: the connection will ask
+        return result; // another copy holds it: the connection will ask
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         result.kind = kindOf(rc);
-        result.engineText = h.db ? QString::fromUtf8(sqlite3_errmsg(h.db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        result.engineText =
+            h.db ? QString::fromUtf8(sqlite3_errmsg(h.db)) : QString::fromUtf8(sqlite3_errstr(rc));
         return result;
     }
     if (!kit::Connection::writableByMark(path))
@@ -84,10 +93,18 @@ QString DatabaseFileMessage(const DatabaseFileCheck& check, const QString& path)
         return QString();
     case DatabaseFileCheck::Kind::Missing:
         return TranslateFormat(QStringLiteral("TNS_NO_DB"), {shown});
-    case DatabaseFileCheck::Kind::Empty: what = "TNS_DB_FILE_EMPTY"; break;
-    case DatabaseFileCheck::Kind::NotADatabase: what = "TNS_DB_FILE_NOT_DB"; break;
-    case DatabaseFileCheck::Kind::Damaged: what = "TNS_DB_FILE_DAMAGED"; break;
-    case DatabaseFileCheck::Kind::CannotOpen: what = "TNS_DB_FILE_CANNOT_OPEN"; break;
+    case DatabaseFileCheck::Kind::Empty:
+        what = "TNS_DB_FILE_EMPTY";
+        break;
+    case DatabaseFileCheck::Kind::NotADatabase:
+        what = "TNS_DB_FILE_NOT_DB";
+        break;
+    case DatabaseFileCheck::Kind::Damaged:
+        what = "TNS_DB_FILE_DAMAGED";
+        break;
+    case DatabaseFileCheck::Kind::CannotOpen:
+        what = "TNS_DB_FILE_CANNOT_OPEN";
+        break;
     }
     // What is wrong, the engine's own words, what to do.
     QString text = TranslateFormat(QLatin1String(what), {shown});

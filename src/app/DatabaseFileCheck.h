@@ -6,7 +6,7 @@
 struct DatabaseFileCheck {
     enum class Kind { Good, ReadOnly, Missing, Empty, NotADatabase, Damaged, CannotOpen };
     Kind kind = Kind::Good;
-    QString engineText;   // the engine's own words, where it had any
+    QString engineText; // the engine's own words, where it had any
 
     // The program can start on it (perhaps read-only).
     bool usable() const { return kind == Kind::Good || kind == Kind::ReadOnly; }

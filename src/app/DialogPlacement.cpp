@@ -7,9 +7,10 @@
 #include <QWidget>
 
 TDialogPlacement::TDialogPlacement(QWidget* frame, QMdiArea* area)
-    : QObject(frame), m_frame(frame), m_area(area)
-{
-}
+    : QObject(frame)
+    , m_frame(frame)
+    , m_area(area)
+{ }
 
 void TDialogPlacement::PlaceInside(QWidget* w) const
 {
@@ -22,8 +23,7 @@ void TDialogPlacement::PlaceInside(QWidget* w) const
         return;
     // The frame (title bar and border) around the client part.
     const QMargins margins(w->geometry().left() - frame.left(), w->geometry().top() - frame.top(),
-                           frame.right() - w->geometry().right(),
-                           frame.bottom() - w->geometry().bottom());
+                           frame.right() - w->geometry().right(), frame.bottom() - w->geometry().bottom());
     const QRect placed = FitInside(frame, area, w->minimumSizeHint().grownBy(margins));
     if (placed.size() != frame.size())
         w->resize(placed.size().shrunkBy(margins));

@@ -4,7 +4,8 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 
-TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent)
+TLinkLabel::TLinkLabel(QWidget* parent)
+    : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
     QFont f = font();
@@ -40,5 +41,11 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* event)
     }
 }
 
-QUrl MakerPriceListUrl() { return QUrl(QStringLiteral("https://korvat.example/price/")); }
-QUrl MakerHomeUrl() { return QUrl(QStringLiteral("https://ardmoss.example/tervane/")); }
+QUrl MakerPriceListUrl()
+{
+    return QUrl(QStringLiteral("https://korvat.example/price/"));
+}
+QUrl MakerHomeUrl()
+{
+    return QUrl(QStringLiteral("https://ardmoss.example/tervane/"));
+}

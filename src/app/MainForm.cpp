@@ -2,24 +2,24 @@
 
 #include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QScreen>
+#include <QTranslator>
 
+#include "access/Rights.h"
+#include "access/ZundADOQuery.h"
 #include "access/ui/AccessFrm.h"
 #include "access/ui/Login.h"
 #include "access/ui/PasswordFrm.h"
 #include "access/ui/PatchFrm.h"
-#include "access/Rights.h"
-#include "access/ZundADOQuery.h"
 #include "app/AboutFrm.h"
-#include "app/DialogPlacement.h"
-#include "app/ProgramIcon.h"
 #include "app/BackupCommand.h"
 #include "app/BusyPrompts.h"
 #include "app/DatabaseChoice.h"
 #include "app/DatabaseFileCheck.h"
+#include "app/DialogPlacement.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
+#include "app/ProgramIcon.h"
 #include "app/ServerStart.h"
 #include "database/UpgradeDatabase.h"
 #include "framework/BaseFrm.h"
@@ -100,7 +100,8 @@ bool IsFirstRun()
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     MainForm = this;
@@ -147,8 +148,10 @@ TMainForm::~TMainForm()
 // its English.
 void TMainForm::InstallToolkitTranslation()
 {
-    static const struct { const char* section; const char* locale; } known[] = {
-        {"Russian", "ru"}, {"English", "en"}};
+    static const struct {
+        const char* section;
+        const char* locale;
+    } known[] = {{"Russian", "ru"}, {"English", "en"}};
     delete m_qtTranslator;
     m_qtTranslator = nullptr;
     for (const auto& k : known) {
@@ -243,8 +246,7 @@ void TMainForm::FormCreate()
 
     // 7. Version and caption.
     ProgramVersion = GetVersionString();
-    setWindowTitle(TranslateKey(QStringLiteral("TNS_PROGNAME")) + QStringLiteral(" v")
-                   + ProgramVersion);
+    setWindowTitle(TranslateKey(QStringLiteral("TNS_PROGNAME")) + QStringLiteral(" v") + ProgramVersion);
 
     // 8, 9. Commands, menus and tool bar with their texts (the help command
     // opens HelpFilePath()).
@@ -308,7 +310,7 @@ void TMainForm::CreateActions()
         QAction** action;
         const char* name;
         const char* caption;
-        const char* hint;   // null: none
+        const char* hint; // null: none
         QKeySequence shortcut;
         QIcon icon;
     };
@@ -317,22 +319,42 @@ void TMainForm::CreateActions()
         {&OpenJob, "OpenJob", "TNS_WORKS", "TNS_WORK_HINT", {}, GlyphIcon(Glyph::Job)},
         {&OpenAccess, "OpenAccess", "TNS_ACCESS", "TNS_ACCESS_HINT", {}, {}},
         {&OpenAdmin, "OpenAdmin", "TNS_ADMIN", "TNS_ADMIN_HINT", {}, {}},
-        {&SaveAs, "SaveAs", "TNS_SAVEAS", "TNS_SAVEAS_HINT", {}, st->standardIcon(QStyle::SP_DialogSaveButton)},
+        {&SaveAs,
+         "SaveAs",
+         "TNS_SAVEAS",
+         "TNS_SAVEAS_HINT",
+         {},
+         st->standardIcon(QStyle::SP_DialogSaveButton)},
         {&FileClose, "FileClose", "TNS_CLOSE", "TNS_CLOSE_HINT", {}, {}},
-        {&Preview, "Preview", "TNS_PREVIEW", "TNS_PREVIEW_HINT", {}, st->standardIcon(QStyle::SP_FileDialogContentsView)},
+        {&Preview,
+         "Preview",
+         "TNS_PREVIEW",
+         "TNS_PREVIEW_HINT",
+         {},
+         st->standardIcon(QStyle::SP_FileDialogContentsView)},
         {&Swap, "Swap", "TNS_TOGGLE", "TNS_TOGGLE_HINT", {}, {}},
-        {&OpenTableProp, "OpenTableProp", "TNS_TABLE_PROPERTIES", "TNS_TABLE_PROPERTIES_HINT", {}, st->standardIcon(QStyle::SP_FileDialogDetailedView)},
-        {&Find, "Find", "TNS_FIND", "TNS_FIND_HINT", QKeySequence(Qt::CTRL | Qt::Key_F), GlyphIcon(Glyph::Find)},
-        {&EditCut1, "EditCut1", "TNS_CUT", "TNS_CUT_HINT", QKeySequence(Qt::CTRL | Qt::Key_X), GlyphIcon(Glyph::Cut)},
-        {&EditCopy1, "EditCopy1", "TNS_COPY", "TNS_COPY_HINT", QKeySequence(Qt::CTRL | Qt::Key_C), GlyphIcon(Glyph::Copy)},
-        {&EditPaste1, "EditPaste1", "TNS_PASTE", "TNS_PASTE_HINT", QKeySequence(Qt::CTRL | Qt::Key_V), GlyphIcon(Glyph::Paste)},
+        {&OpenTableProp,
+         "OpenTableProp",
+         "TNS_TABLE_PROPERTIES",
+         "TNS_TABLE_PROPERTIES_HINT",
+         {},
+         st->standardIcon(QStyle::SP_FileDialogDetailedView)},
+        {&Find, "Find", "TNS_FIND", "TNS_FIND_HINT", QKeySequence(Qt::CTRL | Qt::Key_F),
+         GlyphIcon(Glyph::Find)},
+        {&EditCut1, "EditCut1", "TNS_CUT", "TNS_CUT_HINT", QKeySequence(Qt::CTRL | Qt::Key_X),
+         GlyphIcon(Glyph::Cut)},
+        {&EditCopy1, "EditCopy1", "TNS_COPY", "TNS_COPY_HINT", QKeySequence(Qt::CTRL | Qt::Key_C),
+         GlyphIcon(Glyph::Copy)},
+        {&EditPaste1, "EditPaste1", "TNS_PASTE", "TNS_PASTE_HINT", QKeySequence(Qt::CTRL | Qt::Key_V),
+         GlyphIcon(Glyph::Paste)},
         {&SelectAll, "SelectAll", "TNS_SELECTALL", "TNS_SELECTALL_HINT", {}, {}},
         {&FontEdit1, "FontEdit1", "TNS_SELECTFONT", "TNS_SELECTFONT_HINT", {}, {}},
         {&WindowCascade1, "WindowCascade1", "TNS_CASCADE", "TNS_CASCADE_HINT", {}, {}},
         {&WindowTileHorizontal1, "WindowTileHorizontal1", "TNS_TILEHORIZ", "TNS_TILEHORIZ_HINT", {}, {}},
         {&WindowTileVertical1, "WindowTileVertical1", "TNS_TILEVERT", "TNS_TILEVERT_HINT", {}, {}},
         {&WindowMinimizeAll1, "WindowMinimizeAll1", "TNS_MINIMIZE", "TNS_MINIMIZE_HINT", {}, {}},
-        {&OpenHelp, "OpenHelp", "TNS_HELP_INDEX", "TNS_HELP_INDEX_HINT", QKeySequence(Qt::Key_F1), GlyphIcon(Glyph::Help)},
+        {&OpenHelp, "OpenHelp", "TNS_HELP_INDEX", "TNS_HELP_INDEX_HINT", QKeySequence(Qt::Key_F1),
+         GlyphIcon(Glyph::Help)},
         {&HelpAbout1, "HelpAbout1", "TNS_HELP_ABOUT", "TNS_HELP_ABOUT_HINT", {}, {}},
         {&FileExit1, "FileExit1", "TNS_EXIT", "TNS_EXIT_HINT", {}, {}},
         {&PrintSmeta, "PrintSmeta", "TNS_PIVOT_REPORT", "TNS_PIVOT_REPORT_HINT", {}, {}},
@@ -357,7 +379,7 @@ void TMainForm::CreateActions()
         *d.action = a;
     }
     CheckComplect->setCheckable(true);
-    FileClose->setEnabled(false);   // no command is bound to it
+    FileClose->setEnabled(false); // no command is bound to it
     Swap->setEnabled(false);
 
     auto bind = [this](QAction* a, void (TMainForm::*handler)()) {
@@ -456,14 +478,11 @@ void TMainForm::CreateMenus()
     File1->addAction(FileExit1);
 
     View = menu(this, "View", "TNS_MENU_VIEW", "TNS_MENU_VIEW_HINT");
-    CustomerOrContractor = new QMenu(TranslateKey(QStringLiteral("TNS_VIEW_SIDE")),
-                                     View);
+    CustomerOrContractor = new QMenu(TranslateKey(QStringLiteral("TNS_VIEW_SIDE")), View);
     CustomerOrContractor->setObjectName(QStringLiteral("CustomerOrContractor"));
-    CustomerMenu = CustomerOrContractor->addAction(
-        TranslateKey(QStringLiteral("TNS_CUSTOMER")));
+    CustomerMenu = CustomerOrContractor->addAction(TranslateKey(QStringLiteral("TNS_CUSTOMER")));
     CustomerMenu->setObjectName(QStringLiteral("CustomerMenu"));
-    ContractorMenu = CustomerOrContractor->addAction(
-        TranslateKey(QStringLiteral("TNS_CONTRACTOR")));
+    ContractorMenu = CustomerOrContractor->addAction(TranslateKey(QStringLiteral("TNS_CONTRACTOR")));
     ContractorMenu->setObjectName(QStringLiteral("ContractorMenu"));
     auto* side = new QActionGroup(this);
     for (QAction* a : {CustomerMenu, ContractorMenu}) {
@@ -566,8 +585,7 @@ void TMainForm::CreateBanner()
     imageKorvat->setPixmap(BannerPicture());
     imageKorvat->adjustSize();
     imageKorvat->setAttribute(Qt::WA_TranslucentBackground);
-    imageKorvat->setToolTip(
-        TranslateKey(QStringLiteral("TNS_BANNER_HINT")));
+    imageKorvat->setToolTip(TranslateKey(QStringLiteral("TNS_BANNER_HINT")));
     labKorvat = new TLinkLabel(client);
     labKorvat->setObjectName(QStringLiteral("labKorvat"));
     labKorvat->setText(TranslateKey(QStringLiteral("TNS_BANNER_LINK")));
@@ -618,8 +636,7 @@ void TMainForm::CreateFindDialog()
     t.direction = key("TNS_SEARCH_KIND");
     t.directions = {key("TNS_SEARCH_KIND_1"), key("TNS_SEARCH_KIND_2"), key("TNS_SEARCH_KIND_3")};
     t.matching = key("TNS_SEARCH_MATCH");
-    t.matchTypes = {key("TNS_SEARCH_MATCH_1"), key("TNS_SEARCH_MATCH_2"),
-                    key("TNS_SEARCH_MATCH_3")};
+    t.matchTypes = {key("TNS_SEARCH_MATCH_1"), key("TNS_SEARCH_MATCH_2"), key("TNS_SEARCH_MATCH_3")};
     t.caseSensitive = key("TNS_SEARCH_CASE");
     t.formatSensitive = key("TNS_SEARCH_FORMAT");
     t.findNext = key("TNS_SEARCH_NEXT");
@@ -727,14 +744,14 @@ void TMainForm::FormShow()
         if (m_databaseReadOnly) {
             // the schema stays as it is
         } else if (noRow) {
-            QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ")
-                           + SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
+            QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ") +
+                           SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
                        QString(), true);
             UpgradeDatabase();
         } else if (DatabaseVersion != ProgramVersion) {
             UpgradeDatabase();
-            QueryField(QStringLiteral("update info set Info_name = ") + SqlQuoted(ProgramVersion)
-                           + QStringLiteral(" where ID_Info = 2;"),
+            QueryField(QStringLiteral("update info set Info_name = ") + SqlQuoted(ProgramVersion) +
+                           QStringLiteral(" where ID_Info = 2;"),
                        QString(), true);
         }
 
@@ -859,8 +876,8 @@ void TMainForm::CascadeChildren()
         QMdiSubWindow* w = shown.at(i);
         if (w->isMaximized())
             w->showNormal();
-        const QSize s = size.boundedTo(area.size() - QSize(i * step, i * step))
-                            .expandedTo(w->minimumSizeHint());
+        const QSize s =
+            size.boundedTo(area.size() - QSize(i * step, i * step)).expandedTo(w->minimumSizeHint());
         w->setGeometry(QRect(QPoint(i * step, i * step), s));
         w->raise();
     }
@@ -898,8 +915,8 @@ bool TMainForm::TriggerCommand(const QString& name)
     return false;
 }
 
-void TMainForm::OpenChildWindow(int target, const QString& className,
-                                QWidget* (TMainForm::*makeWindow)(), QPointer<QWidget>& reference)
+void TMainForm::OpenChildWindow(int target, const QString& className, QWidget* (TMainForm::*makeWindow)(),
+                                QPointer<QWidget>& reference)
 {
     if (GetRights(target).isEmpty())
         return;
@@ -953,14 +970,38 @@ void TMainForm::qryCheckAccess(QObject*, const QString& state, bool& allow)
 
 namespace {
 
-void CreateInputDateForm(TMainForm* mainForm) { InputDateForm = new TInputDateForm(mainForm); }
-void CreateAboutForm(TMainForm* mainForm) { AboutForm = new TAboutForm(mainForm); }
-void CreatePivotReport(TMainForm* mainForm) { PivotReport = new TPivotReport(mainForm); }
-void CreateMaterialReport(TMainForm* mainForm) { MaterialReport = new TMaterialReport(mainForm); }
-void CreateJobReport(TMainForm* mainForm) { JobReport = new TJobReport(mainForm); }
-void CreateTabelReport(TMainForm* mainForm) { TabelReport = new TTabelReport(mainForm); }
-void CreatePatchForm(TMainForm* mainForm) { PatchForm = new TPatchForm(mainForm); }
-void CreatePasswordDlg(TMainForm* mainForm) { PasswordDlg = new TPasswordDlg(mainForm); }
+void CreateInputDateForm(TMainForm* mainForm)
+{
+    InputDateForm = new TInputDateForm(mainForm);
+}
+void CreateAboutForm(TMainForm* mainForm)
+{
+    AboutForm = new TAboutForm(mainForm);
+}
+void CreatePivotReport(TMainForm* mainForm)
+{
+    PivotReport = new TPivotReport(mainForm);
+}
+void CreateMaterialReport(TMainForm* mainForm)
+{
+    MaterialReport = new TMaterialReport(mainForm);
+}
+void CreateJobReport(TMainForm* mainForm)
+{
+    JobReport = new TJobReport(mainForm);
+}
+void CreateTabelReport(TMainForm* mainForm)
+{
+    TabelReport = new TTabelReport(mainForm);
+}
+void CreatePatchForm(TMainForm* mainForm)
+{
+    PatchForm = new TPatchForm(mainForm);
+}
+void CreatePasswordDlg(TMainForm* mainForm)
+{
+    PasswordDlg = new TPasswordDlg(mainForm);
+}
 
 } // namespace
 

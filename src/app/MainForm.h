@@ -56,24 +56,21 @@ public:
     QStatusBar* StatusBar = nullptr;
     QLabel* imageKorvat = nullptr;
     TLinkLabel* labKorvat = nullptr;
-    QPointer<kit::FindDialog> FindDlg;   // the grid find dialog, one for the program
+    QPointer<kit::FindDialog> FindDlg; // the grid find dialog, one for the program
     // The printer of the focused grid's preview, with its page texts.
     std::unique_ptr<kit::GridPrinter> PrintDBGridEh1;
 
     QMenu *File1 = nullptr, *Forms1 = nullptr, *View = nullptr, *CustomerOrContractor = nullptr,
-          *Printsmeta1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr, *Window1 = nullptr,
-          *Help1 = nullptr;
+          *Printsmeta1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr, *Window1 = nullptr, *Help1 = nullptr;
 
-    QAction *OpenJob = nullptr, *OpenMaterial = nullptr, *OpenAccess = nullptr,
-            *OpenAdmin = nullptr, *SaveAs = nullptr, *FileClose = nullptr, *Preview = nullptr,
-            *Swap = nullptr, *OpenTableProp = nullptr, *Find = nullptr, *EditCut1 = nullptr,
-            *EditCopy1 = nullptr, *EditPaste1 = nullptr, *SelectAll = nullptr,
-            *FontEdit1 = nullptr, *WindowCascade1 = nullptr, *WindowTileHorizontal1 = nullptr,
-            *WindowTileVertical1 = nullptr, *WindowMinimizeAll1 = nullptr, *OpenHelp = nullptr,
-            *HelpAbout1 = nullptr, *FileExit1 = nullptr, *PrintSmeta = nullptr,
-            *PrintMat = nullptr, *PrintJob = nullptr, *PrintTabel = nullptr,
-            *UpdateDataBase = nullptr, *CheckComplect = nullptr, *CustomerMenu = nullptr,
-            *ContractorMenu = nullptr;
+    QAction *OpenJob = nullptr, *OpenMaterial = nullptr, *OpenAccess = nullptr, *OpenAdmin = nullptr,
+            *SaveAs = nullptr, *FileClose = nullptr, *Preview = nullptr, *Swap = nullptr,
+            *OpenTableProp = nullptr, *Find = nullptr, *EditCut1 = nullptr, *EditCopy1 = nullptr,
+            *EditPaste1 = nullptr, *SelectAll = nullptr, *FontEdit1 = nullptr, *WindowCascade1 = nullptr,
+            *WindowTileHorizontal1 = nullptr, *WindowTileVertical1 = nullptr, *WindowMinimizeAll1 = nullptr,
+            *OpenHelp = nullptr, *HelpAbout1 = nullptr, *FileExit1 = nullptr, *PrintSmeta = nullptr,
+            *PrintMat = nullptr, *PrintJob = nullptr, *PrintTabel = nullptr, *UpdateDataBase = nullptr,
+            *CheckComplect = nullptr, *CustomerMenu = nullptr, *ContractorMenu = nullptr;
 
     // --- child windows -----------------------------------------------------------
     // Brings the first child window of that class (exact, case-sensitive) to
@@ -170,12 +167,12 @@ private:
     bool m_databaseReadOnly = false;
     bool m_shown = false;
     QFont m_lastFont;
-    QColor m_lastFontColor;   // the font command's colour; invalid until chosen
+    QColor m_lastFontColor; // the font command's colour; invalid until chosen
     // The text colour of the frame and its child windows (the font's colour).
     void ApplyFontColor(const QColor& color);
     QPoint m_normalPos;
     QSize m_normalSize;
-    std::unique_ptr<kit::TableSource> m_printTable;   // what PrintDBGridEh1 prints
+    std::unique_ptr<kit::TableSource> m_printTable; // what PrintDBGridEh1 prints
     QPointer<kit::PrintPreview> m_gridPreview;
 };
 

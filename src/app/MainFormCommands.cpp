@@ -3,12 +3,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "access/Rights.h"
+#include "access/ZundADOQuery.h"
 #include "access/ui/AccessFrm.h"
 #include "access/ui/Login.h"
 #include "access/ui/PasswordFrm.h"
 #include "access/ui/PatchFrm.h"
-#include "access/Rights.h"
-#include "access/ZundADOQuery.h"
 #include "app/AboutFrm.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
@@ -74,14 +74,16 @@
 namespace {
 
 // The table window behind a child window, when it is one.
-TBaseForm* tableWindow(QWidget* child) { return dynamic_cast<TBaseForm*>(child); }
+TBaseForm* tableWindow(QWidget* child)
+{
+    return dynamic_cast<TBaseForm*>(child);
+}
 
 // The focused line or text editor, when it is one.
 QWidget* focusedEditor()
 {
     QWidget* w = QApplication::focusWidget();
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w)
-        || qobject_cast<QPlainTextEdit*>(w))
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
         return w;
     return nullptr;
 }
@@ -119,8 +121,7 @@ void TMainForm::OpenJobExecute()
 
 void TMainForm::OpenMaterialExecute()
 {
-    OpenChildWindow(20, QStringLiteral("TMaterialForm"), &TMainForm::CreateMaterialForm,
-                    MaterialForm);
+    OpenChildWindow(20, QStringLiteral("TMaterialForm"), &TMainForm::CreateMaterialForm, MaterialForm);
 }
 
 void TMainForm::OpenAccessExecute()
@@ -192,8 +193,7 @@ kit::PrintPreview* TMainForm::PreviewGrid(kit::DataGrid* grid)
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setTexts(gridPreviewTexts());
     if (QWidget* child = ActiveChild())
-        preview->setWindowTitle(preview->windowTitle() + QStringLiteral(" - ")
-                                + child->windowTitle());
+        preview->setWindowTitle(preview->windowTitle() + QStringLiteral(" - ") + child->windowTitle());
     m_gridPreview = preview;
     preview->resize(QSize(width() * 9 / 10, height() * 9 / 10).expandedTo(preview->sizeHint()));
     preview->updatePreview();
@@ -202,7 +202,10 @@ kit::PrintPreview* TMainForm::PreviewGrid(kit::DataGrid* grid)
     return preview;
 }
 
-kit::PrintPreview* TMainForm::GridPreview() const { return m_gridPreview.data(); }
+kit::PrintPreview* TMainForm::GridPreview() const
+{
+    return m_gridPreview.data();
+}
 
 void TMainForm::PreviewExecute()
 {
@@ -248,9 +251,8 @@ void TMainForm::FindExecute()
             current = int(columns.size());
         columns.append({kit::exportTitleText(c->title()), c->fieldName()});
     }
-    const QString text = grid->currentIndex().isValid()
-                             ? grid->currentIndex().data(Qt::DisplayRole).toString()
-                             : QString();
+    const QString text =
+        grid->currentIndex().isValid() ? grid->currentIndex().data(Qt::DisplayRole).toString() : QString();
     QPointer<kit::DataGrid> target(grid);
     FindDlg->onFound = [target, columns](int, int column) {
         // The data set stands on the row found; the cell cursor follows to
@@ -449,6 +451,5 @@ void TMainForm::ActionUpdate()
     EditCut1->setEnabled(selection && !editorReadOnly(editor));
     EditCopy1->setEnabled(selection);
     const QClipboard* clip = QApplication::clipboard();
-    EditPaste1->setEnabled(editor && !editorReadOnly(editor) && clip
-                           && !clip->text().isEmpty());
+    EditPaste1->setEnabled(editor && !editorReadOnly(editor) && clip && !clip->text().isEmpty());
 }

@@ -46,16 +46,21 @@ ServerOpening OpenAskingPassword(const DatabaseChoice& choice,
             forget(password);
             const bool refused = e.kind() == Kind::AuthFailed;
             if (e.kind() == Kind::Unreachable)
-                return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_UNREACHABLE"), {server}), e.engineMessage());
+                return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_UNREACHABLE"), {server}),
+                               e.engineMessage());
             if (e.kind() != Kind::PasswordNeeded && !refused)
-                return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_FAILED"), {server}), e.engineMessage());
+                return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_FAILED"), {server}),
+                               e.engineMessage());
             // Refused before anything was typed: the password file's is
             // wrong, or the user is not let in at all.
             if ((refused && typed == 0) || typed >= ServerPasswordTries)
-                return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_REFUSED"), {choice.user}), e.engineMessage());
-            QString label = TranslateFormat(QStringLiteral("TNS_DB_SERVER_PASSWORD"), {choice.user + u'@' + server});
+                return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_REFUSED"), {choice.user}),
+                               e.engineMessage());
+            QString label =
+                TranslateFormat(QStringLiteral("TNS_DB_SERVER_PASSWORD"), {choice.user + u'@' + server});
             if (refused)
-                label = TranslateKey(QStringLiteral("TNS_DB_SERVER_PASSWORD_WRONG")) + QLatin1Char('\n') + label;
+                label =
+                    TranslateKey(QStringLiteral("TNS_DB_SERVER_PASSWORD_WRONG")) + QLatin1Char('\n') + label;
             if (!kit::DialogService::instance()->getPassword(
                     TranslateKey(QStringLiteral("TNS_DB_SERVER_PASSWORD_CAPTION")), label, password)) {
                 forget(password);
@@ -94,7 +99,8 @@ ServerOpening OpenServerDatabase(kit::Connection& connection, const DatabaseChoi
     QString error;
     if (!CreateServerDatabase(choice.name, false, &error, password)) {
         forget(password);
-        return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_SCHEMA_FAILED"), {choice.serverLabel()}), error);
+        return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_SCHEMA_FAILED"), {choice.serverLabel()}),
+                       error);
     }
     r.schemaMade = true;
     try {
@@ -102,7 +108,8 @@ ServerOpening OpenServerDatabase(kit::Connection& connection, const DatabaseChoi
         forget(password);
         connection.open();
     } catch (const kit::DbError& e) {
-        return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_FAILED"), {choice.serverLabel()}), e.message());
+        return failure(TranslateFormat(QStringLiteral("TNS_DB_SERVER_FAILED"), {choice.serverLabel()}),
+                       e.message());
     }
     return r;
 }

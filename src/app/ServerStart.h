@@ -15,8 +15,8 @@ class Connection;
 struct ServerOpening {
     enum class Outcome { Opened, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
-    QString message;          // Failed: the one message for the user
-    bool schemaMade = false;  // the database was empty and got the tables
+    QString message;         // Failed: the one message for the user
+    bool schemaMade = false; // the database was empty and got the tables
 };
 
 // How many passwords the user may type before the start gives up.

@@ -26,17 +26,20 @@
 // keeps it linked (outside any namespace, as Qt asks).
 static void initCopyScripts()
 {
-    static const bool done = [] { Q_INIT_RESOURCE(resources); return true; }();
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
     Q_UNUSED(done);
 }
 
 namespace {
 
 using dbcopy::Amount;
-using dbcopy::SqliteDb;
-using dbcopy::Statement;
 using dbcopy::columnBytes;
 using dbcopy::numberText;
+using dbcopy::SqliteDb;
+using dbcopy::Statement;
 using kit::DbError;
 using kit::pg::PgResult;
 using kit::pg::PgSession;
@@ -48,20 +51,20 @@ enum class Kind { Integer, Money, Boolean, Float, Date, Text, Blob };
 struct Column {
     QString name;
     Kind kind = Kind::Text;
-    int scale = 0;   // digits after the point of a money column
+    int scale = 0; // digits after the point of a money column
 };
 
 struct Table {
     QString name;
     QList<Column> columns;
-    int key = -1;                 // the INTEGER PRIMARY KEY column
-    bool autoincrement = false;   // its keys are never handed out twice
-    QList<int> money;             // the money columns
+    int key = -1;               // the INTEGER PRIMARY KEY column
+    bool autoincrement = false; // its keys are never handed out twice
+    QList<int> money;           // the money columns
 };
 
 struct Schema {
     QString script;
-    QList<Table> tables;   // in the order of the script
+    QList<Table> tables; // in the order of the script
 };
 
 // The kind a declared type stands for, in SQLite's order of affinity rules;
@@ -73,11 +76,13 @@ Kind kindOf(const QString& declared, int* scale)
         return Kind::Boolean;
     if (t.contains(QLatin1String("INT")))
         return Kind::Integer;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+        t.contains(QLatin1String("TEXT")))
         return Kind::Text;
     if (t.contains(QLatin1String("BLOB")))
         return Kind::Blob;
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("DOUB")))
         return Kind::Float;
     if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
         return Kind::Date;
@@ -106,17 +111,18 @@ QString columnList(const Table& t)
 // What a table holds: its rows and the sum of each money column.
 struct Totals {
     qint64 rows = 0;
-    QList<Amount> sums;   // as Table::money
+    QList<Amount> sums; // as Table::money
 };
 
 // where: which row, asked only when the value is no amount.
-template <typename Where>
+template<typename Where>
 Amount amountOf(const Table& t, int column, QByteArrayView text, const Where& where)
 {
     const std::optional<Amount> a = Amount::parse(text, t.columns[column].scale);
     if (!a)
-        throw DbError(QStringLiteral("%1.%2: the value \"%3\" (%4) is no amount")
-                          .arg(t.name, t.columns[column].name, QString::fromUtf8(text.toByteArray()), where()));
+        throw DbError(
+            QStringLiteral("%1.%2: the value \"%3\" (%4) is no amount")
+                .arg(t.name, t.columns[column].name, QString::fromUtf8(text.toByteArray()), where()));
     return *a;
 }
 
@@ -125,12 +131,16 @@ Amount amountOf(const Table& t, int column, QByteArrayView text, const Where& wh
 void compareTotals(const Table& t, const Totals& source, const Totals& target)
 {
     if (source.rows != target.rows)
-        throw DbError(QStringLiteral("%1: %2 rows on the source, %3 on the copy").arg(t.name).arg(source.rows).arg(target.rows));
+        throw DbError(QStringLiteral("%1: %2 rows on the source, %3 on the copy")
+                          .arg(t.name)
+                          .arg(source.rows)
+                          .arg(target.rows));
     for (int m = 0; m < t.money.size(); ++m) {
         const Column& c = t.columns[t.money[m]];
         if (!(source.sums[m] == target.sums[m]))
-            throw DbError(QStringLiteral("%1.%2: the sum is %3 on the source, %4 on the copy")
-                              .arg(t.name, c.name, source.sums[m].toString(c.scale), target.sums[m].toString(c.scale)));
+            throw DbError(
+                QStringLiteral("%1.%2: the sum is %3 on the source, %4 on the copy")
+                    .arg(t.name, c.name, source.sums[m].toString(c.scale), target.sums[m].toString(c.scale)));
     }
 }
 
@@ -148,13 +158,15 @@ Schema programSchema()
     SqliteDb db;
     db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     db.exec(schema.script);
-    Statement tables(db, QStringLiteral("select name, sql from sqlite_master where type = 'table' "
-                                        "and name not like 'sqlite\\_%' escape '\\' order by rowid"));
+    Statement tables(db,
+                     QStringLiteral("select name, sql from sqlite_master where type = 'table' "
+                                    "and name not like 'sqlite\\_%' escape '\\' order by rowid"));
     while (tables.step()) {
         Table t;
         t.name = tables.text(0);
         t.autoincrement = tables.text(1).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
-        Statement columns(db, QStringLiteral("select name, type, pk from pragma_table_info(?1) order by cid"));
+        Statement columns(db,
+                          QStringLiteral("select name, type, pk from pragma_table_info(?1) order by cid"));
         columns.bind(1, t.name);
         int keyParts = 0;
         while (columns.step()) {
@@ -211,8 +223,9 @@ void checkVersion(const Shape& shape, const std::optional<QString>& version, con
         return;
     const QVersionNumber theirs = QVersionNumber::fromString(*version);
     if (!theirs.isNull() && QVersionNumber::compare(theirs, QVersionNumber::fromString(program)) > 0)
-        throw DbError(QStringLiteral("%1 is of version %2, newer than this program (%3): copy it with Tervane %2")
-                          .arg(source, *version, program));
+        throw DbError(
+            QStringLiteral("%1 is of version %2, newer than this program (%3): copy it with Tervane %2")
+                .arg(source, *version, program));
     throw DbError(QStringLiteral("%1 is of version %2, this program is %3. Open it in Tervane %3 once "
                                  "(that upgrades it), then copy it")
                       .arg(source, *version, program));
@@ -291,11 +304,12 @@ void refuseFullServer(PgSession& s, const QString& target)
         "select c.relname::text from pg_class c join pg_namespace n on n.oid = c.relnamespace "
         "where n.nspname = current_schema() and c.relkind in ('r', 'p', 'v', 'm', 'f') order by 1"));
     if (r.rowCount() > 0)
-        throw DbError(QStringLiteral("%1 already holds tables (%2 of them, %3 among them): the copy goes only "
-                                     "into an empty database")
-                          .arg(target)
-                          .arg(r.rowCount())
-                          .arg(r.value(0, 0).toString()));
+        throw DbError(
+            QStringLiteral("%1 already holds tables (%2 of them, %3 among them): the copy goes only "
+                           "into an empty database")
+                .arg(target)
+                .arg(r.rowCount())
+                .arg(r.value(0, 0).toString()));
 }
 
 // The server's words: the message, its detail and where it arose (COPY
@@ -319,7 +333,8 @@ QString serverMessage(const PGresult* r, PGconn* c)
 void copyIn(PgSession& s, const Table& t, const std::function<bool(QByteArray&)>& rows)
 {
     PGconn* c = s.handle();
-    const QByteArray sql = QStringLiteral("copy %1 (%2) from stdin").arg(quoted(t.name), columnList(t)).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("copy %1 (%2) from stdin").arg(quoted(t.name), columnList(t)).toUtf8();
     PGresult* start = PQexec(c, sql.constData());
     if (PQresultStatus(start) != PGRES_COPY_IN) {
         const QString m = serverMessage(start, c);
@@ -361,11 +376,20 @@ void appendCopyText(QByteArray& out, const char* p, qsizetype n)
     for (qsizetype i = 0; i < n; ++i) {
         const char ch = p[i];
         switch (ch) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += ch;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += ch;
         }
     }
 }
@@ -384,7 +408,7 @@ void appendCopyValue(QByteArray& out, sqlite3_stmt* s, int i, Kind kind, const Q
             out += sqlite3_column_double(s, i) != 0 ? 't' : 'f';
             return;
         }
-        break;   // a text: the server reads "t", "yes", "1" ... or refuses it
+        break; // a text: the server reads "t", "yes", "1" ... or refuses it
     case Kind::Integer:
     case Kind::Money:
     case Kind::Float:
@@ -395,7 +419,8 @@ void appendCopyValue(QByteArray& out, sqlite3_stmt* s, int i, Kind kind, const Q
         break;
     case Kind::Blob:
         if (type == SQLITE_BLOB) {
-            const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(s, i)), sqlite3_column_bytes(s, i));
+            const QByteArray bytes(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                   sqlite3_column_bytes(s, i));
             out += "\\\\x";
             out += bytes.toHex();
             return;
@@ -415,12 +440,15 @@ Totals serverTotals(PgSession& s, const Table& t, const SourceTable* spelling = 
     QStringList parts = {QStringLiteral("count(*)")};
     for (int m : t.money)
         parts << QStringLiteral("sum(%1)").arg(name(t.columns[m].name));
-    const PgResult r = s.exec(QStringLiteral("select %1 from %2")
-                                  .arg(parts.join(QStringLiteral(", ")), quoted(spelling ? spelling->name : t.name)));
+    const PgResult r =
+        s.exec(QStringLiteral("select %1 from %2")
+                   .arg(parts.join(QStringLiteral(", ")), quoted(spelling ? spelling->name : t.name)));
     Totals totals;
     totals.rows = r.value(0, 0).toLongLong();
     for (int m = 0; m < t.money.size(); ++m)
-        totals.sums << (r.isNull(0, m + 1) ? Amount() : amountOf(t, t.money[m], r.text(0, m + 1), [] { return QStringLiteral("the sum"); }));
+        totals.sums << (r.isNull(0, m + 1) ? Amount() : amountOf(t, t.money[m], r.text(0, m + 1), [] {
+            return QStringLiteral("the sum");
+        }));
     return totals;
 }
 
@@ -442,8 +470,9 @@ qint64 serverHighWater(PgSession& s, const SourceTable& t, const QString& key)
 Shape fileShape(const SqliteDb& db)
 {
     Shape shape;
-    Statement tables(db, QStringLiteral("select name from sqlite_master where type = 'table' "
-                                        "and name not like 'sqlite\\_%' escape '\\'"));
+    Statement tables(db,
+                     QStringLiteral("select name from sqlite_master where type = 'table' "
+                                    "and name not like 'sqlite\\_%' escape '\\'"));
     while (tables.step()) {
         SourceTable t;
         t.name = tables.text(0);
@@ -470,12 +499,15 @@ std::optional<QString> fileVersion(const SqliteDb& db, const Shape& shape)
 // Reads a file's rows for COPY, adding up what the checks compare.
 class FileReader {
 public:
-    FileReader(const SqliteDb& db, const Table& t, const SourceTable& source) : m_t(t)
+    FileReader(const SqliteDb& db, const Table& t, const SourceTable& source)
+        : m_t(t)
     {
         QStringList names;
         for (const Column& c : t.columns)
             names << quoted(source.columns.value(c.name.toLower()));
-        m_select.emplace(db, QStringLiteral("select %1 from %2 order by rowid").arg(names.join(QStringLiteral(", ")), quoted(source.name)));
+        m_select.emplace(db,
+                         QStringLiteral("select %1 from %2 order by rowid")
+                             .arg(names.join(QStringLiteral(", ")), quoted(source.name)));
         m_totals.sums.resize(t.money.size());
         m_isMoney.fill(-1, t.columns.size());
         for (int m = 0; m < t.money.size(); ++m)
@@ -513,13 +545,14 @@ private:
     {
         if (m_t.key < 0)
             return QStringLiteral("row %1").arg(m_totals.rows);
-        return QStringLiteral("%1 = %2").arg(m_t.columns[m_t.key].name, QString::fromUtf8(numberText(s, m_t.key)));
+        return QStringLiteral("%1 = %2").arg(m_t.columns[m_t.key].name,
+                                             QString::fromUtf8(numberText(s, m_t.key)));
     }
 
     const Table& m_t;
     std::optional<Statement> m_select;
     Totals m_totals;
-    QList<int> m_isMoney;   // column -> index in Table::money, or -1
+    QList<int> m_isMoney; // column -> index in Table::money, or -1
 };
 
 DatabaseCopyResult fileToServer(const Schema& schema, const QString& from, const QString& to,
@@ -566,7 +599,7 @@ DatabaseCopyResult fileToServer(const Schema& schema, const QString& from, const
             FileReader reader(source, t, st);
             copyIn(target, t, [&](QByteArray& out) { return reader.fill(out); });
             copied.insert(t.name, reader.totals());
-            result.tables << DatabaseCopyResult::Table{t.name, reader.totals().rows};
+            result.tables << DatabaseCopyResult::Table {t.name, reader.totals().rows};
             result.rows += reader.totals().rows;
             if (options.progress)
                 options.progress(t.name, reader.totals().rows);
@@ -575,7 +608,8 @@ DatabaseCopyResult fileToServer(const Schema& schema, const QString& from, const
         kit::pg::schema::resetIdentities(target);
         // A key the file handed out once (its row deleted since) stays used.
         QHash<QString, qint64> highWater;
-        Statement hasSequence(source, QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_sequence'"));
+        Statement hasSequence(
+            source, QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_sequence'"));
         if (hasSequence.step() && hasSequence.integer(0) > 0) {
             Statement seq(source, QStringLiteral("select name, seq from sqlite_sequence"));
             while (seq.step())
@@ -586,15 +620,19 @@ DatabaseCopyResult fileToServer(const Schema& schema, const QString& from, const
             if (!t.autoincrement || t.key < 0 || hw <= 0)
                 continue;
             const QString key = t.columns[t.key].name;
-            target.exec(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), greatest(coalesce(max(%1), 0), :hw) + 1, false) from %2")
+            target.exec(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), "
+                                       "greatest(coalesce(max(%1), 0), :hw) + 1, false) from %2")
                             .arg(quoted(key), quoted(t.name)),
-                        {{QStringLiteral("t"), quoted(t.name)}, {QStringLiteral("c"), key}, {QStringLiteral("hw"), hw}});
+                        {{QStringLiteral("t"), quoted(t.name)},
+                         {QStringLiteral("c"), key},
+                         {QStringLiteral("hw"), hw}});
         }
 
         for (const Table& t : schema.tables) {
             // The rows as the file counts them, not as the reader saw them.
             Totals expected = copied.value(t.name);
-            Statement count(source, QStringLiteral("select count(*) from ") + quoted(shape[t.name.toLower()].name));
+            Statement count(source,
+                            QStringLiteral("select count(*) from ") + quoted(shape[t.name.toLower()].name));
             count.step();
             expected.rows = count.integer(0);
             compareTotals(t, expected, serverTotals(target, t));
@@ -674,7 +712,7 @@ void bindServerValue(sqlite3_stmt* s, int param, const PGresult* r, int row, int
             return;
         }
         break;
-    case Kind::Money:   // the column's affinity makes it a number, as the program's own writes
+    case Kind::Money: // the column's affinity makes it a number, as the program's own writes
     case Kind::Text:
         break;
     }
@@ -693,13 +731,15 @@ Totals fileTotals(const SqliteDb& db, const Table& t)
     QStringList names;
     for (int m : t.money)
         names << quoted(t.columns[m].name);
-    Statement values(db, QStringLiteral("select %1 from %2").arg(names.join(QStringLiteral(", ")), quoted(t.name)));
+    Statement values(
+        db, QStringLiteral("select %1 from %2").arg(names.join(QStringLiteral(", ")), quoted(t.name)));
     qint64 row = 0;
     while (values.step()) {
         ++row;
         for (int m = 0; m < t.money.size(); ++m)
             if (!values.isNull(m))
-                totals.sums[m].add(amountOf(t, t.money[m], numberText(values.get(), m), [&] { return QStringLiteral("row %1 of the copy").arg(row); }));
+                totals.sums[m].add(amountOf(t, t.money[m], numberText(values.get(), m),
+                                            [&] { return QStringLiteral("row %1 of the copy").arg(row); }));
     }
     return totals;
 }
@@ -723,8 +763,9 @@ void fillFile(const SqliteDb& target, PgSession& source, Shape& shape, const Sch
             names << quoted(st.columns.value(c.name.toLower()));
             params << QStringLiteral("?%1").arg(params.size() + 1);
         }
-        Statement insert(target, QStringLiteral("insert into %1 (%2) values (%3)")
-                                     .arg(quoted(t.name), columnList(t), params.join(QStringLiteral(", "))));
+        Statement insert(target,
+                         QStringLiteral("insert into %1 (%2) values (%3)")
+                             .arg(quoted(t.name), columnList(t), params.join(QStringLiteral(", "))));
         const QString order = t.key >= 0 ? QStringLiteral(" order by ") + names[t.key] : QString();
         source.execScript({QStringLiteral("declare tervane_copy no scroll cursor for select %1 from %2%3")
                                .arg(names.join(QStringLiteral(", ")), quoted(st.name), order)});
@@ -739,8 +780,10 @@ void fillFile(const SqliteDb& target, PgSession& source, Shape& shape, const Sch
                 try {
                     insert.step();
                 } catch (const DbError& e) {
-                    const QString key = t.key >= 0 ? QStringLiteral(" (%1 = %2)").arg(t.columns[t.key].name, batch.value(row, t.key).toString())
-                                                   : QString();
+                    const QString key = t.key >= 0
+                        ? QStringLiteral(" (%1 = %2)")
+                              .arg(t.columns[t.key].name, batch.value(row, t.key).toString())
+                        : QString();
                     throw DbError(QStringLiteral("%1%2: %3").arg(t.name, key, e.message()));
                 }
                 insert.reset();
@@ -750,7 +793,7 @@ void fillFile(const SqliteDb& target, PgSession& source, Shape& shape, const Sch
                 break;
         }
         source.execScript({QStringLiteral("close tervane_copy")});
-        result->tables << DatabaseCopyResult::Table{t.name, rows};
+        result->tables << DatabaseCopyResult::Table {t.name, rows};
         result->rows += rows;
         if (options.progress)
             options.progress(t.name, rows);
@@ -812,7 +855,9 @@ DatabaseCopyResult serverToFile(const Schema& schema, const QString& from, const
         target.close();
         if (!QFile::rename(part, to)) {
             QFile::remove(part);
-            throw DbError(QStringLiteral("Cannot make the file %1 (it appeared meanwhile, or the folder refuses it)").arg(to));
+            throw DbError(
+                QStringLiteral("Cannot make the file %1 (it appeared meanwhile, or the folder refuses it)")
+                    .arg(to));
         }
     } catch (...) {
         target.close();
@@ -832,7 +877,8 @@ DatabaseCopyResult CopyDatabase(const QString& from, const QString& to, const Da
     if (from.trimmed().isEmpty() || to.trimmed().isEmpty())
         throw DbError(QStringLiteral("Both the source and the target must be named"));
     if (fromServer == toServer)
-        throw DbError(QStringLiteral("One of the two must be a database server's address and the other a file"));
+        throw DbError(
+            QStringLiteral("One of the two must be a database server's address and the other a file"));
     const Schema schema = programSchema();
     return fromServer ? serverToFile(schema, from, to, options) : fileToServer(schema, from, to, options);
 }

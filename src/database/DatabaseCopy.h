@@ -22,7 +22,7 @@ struct DatabaseCopyResult {
         QString name;
         qint64 rows = 0;
     };
-    QList<Table> tables;   // in the order they were copied
+    QList<Table> tables; // in the order they were copied
     qint64 rows = 0;
 };
 
@@ -34,4 +34,5 @@ struct DatabaseCopyResult {
 // money column's sum (to the cent) equal the source's: on any failure the
 // server database is left empty and no file is made. Throws kit::DbError
 // with the reason (naming the table and column where one is at fault).
-DatabaseCopyResult CopyDatabase(const QString& from, const QString& to, const DatabaseCopyOptions& options = {});
+DatabaseCopyResult CopyDatabase(const QString& from, const QString& to,
+                                const DatabaseCopyOptions& options = {});

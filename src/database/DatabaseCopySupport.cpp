@@ -45,15 +45,22 @@ void SqliteDb::exec(const QString& sql) const
     throw DbError(text);
 }
 
-QString SqliteDb::error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+QString SqliteDb::error() const
+{
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
 
-Statement::Statement(const SqliteDb& db, const QString& sql) : m_db(db)
+Statement::Statement(const SqliteDb& db, const QString& sql)
+    : m_db(db)
 {
     if (sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &m_s, nullptr) != SQLITE_OK)
         throw DbError(db.error());
 }
 
-Statement::~Statement() { sqlite3_finalize(m_s); }
+Statement::~Statement()
+{
+    sqlite3_finalize(m_s);
+}
 
 bool Statement::step()
 {
@@ -77,16 +84,26 @@ void Statement::bind(int i, const QString& text)
     sqlite3_bind_text(m_s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }
 
-void Statement::bind(int i, qint64 value) { sqlite3_bind_int64(m_s, i, value); }
+void Statement::bind(int i, qint64 value)
+{
+    sqlite3_bind_int64(m_s, i, value);
+}
 
-qint64 Statement::integer(int i) const { return sqlite3_column_int64(m_s, i); }
+qint64 Statement::integer(int i) const
+{
+    return sqlite3_column_int64(m_s, i);
+}
 
 QString Statement::text(int i) const
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_s, i)), sqlite3_column_bytes(m_s, i));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_s, i)),
+                             sqlite3_column_bytes(m_s, i));
 }
 
-bool Statement::isNull(int i) const { return sqlite3_column_type(m_s, i) == SQLITE_NULL; }
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(m_s, i) == SQLITE_NULL;
+}
 
 QByteArray columnBytes(sqlite3_stmt* s, int i)
 {
@@ -97,13 +114,15 @@ QByteArray columnBytes(sqlite3_stmt* s, int i)
 QByteArray numberText(sqlite3_stmt* s, int i)
 {
     switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return QByteArray::number(sqlite3_column_int64(s, i));
+    case SQLITE_INTEGER:
+        return QByteArray::number(sqlite3_column_int64(s, i));
     case SQLITE_FLOAT: {
         char text[32];
         const auto end = std::to_chars(text, text + sizeof text, sqlite3_column_double(s, i)).ptr;
         return QByteArray(text, end - text);
     }
-    default: return columnBytes(s, i);
+    default:
+        return columnBytes(s, i);
     }
 }
 

@@ -17,7 +17,10 @@
 // resource initialiser makes the linker keep them in every program.
 static void initScripts()
 {
-    static const bool done = [] { Q_INIT_RESOURCE(resources); return true; }();
+    static const bool done = [] {
+        Q_INIT_RESOURCE(resources);
+        return true;
+    }();
     Q_UNUSED(done);
 }
 
@@ -62,8 +65,8 @@ bool fillDatabase(const QString& path, bool demo, QString* error)
         sqlite3_close(db);
         return false;
     }
-    bool ok = exec(db, "BEGIN;", error) && exec(db, schema, error)
-              && (!demo || exec(db, demoData, error)) && exec(db, "COMMIT;", error);
+    bool ok = exec(db, "BEGIN;", error) && exec(db, schema, error) && (!demo || exec(db, demoData, error)) &&
+        exec(db, "COMMIT;", error);
     if (!ok)
         sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
     if (sqlite3_close(db) != SQLITE_OK && ok) {
@@ -107,7 +110,8 @@ namespace {
 qlonglong serverTableCount(kit::pg::PgSession& session)
 {
     return session
-        .scalar(QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()"))
+        .scalar(QStringLiteral(
+            "select count(*) from information_schema.tables where table_schema = current_schema()"))
         .toLongLong();
 }
 } // namespace
@@ -140,10 +144,11 @@ bool CreateServerDatabase(const QString& address, bool demo, QString* error, con
         kit::pg::PgSession session;
         session.open(address, password);
         if (serverTableCount(session) != 0) {
-            *err = QStringLiteral("The database %1 on %2 already holds tables").arg(session.database(), session.host());
+            *err = QStringLiteral("The database %1 on %2 already holds tables")
+                       .arg(session.database(), session.host());
             return false;
         }
-        QStringList scripts{QString::fromUtf8(schema)};
+        QStringList scripts {QString::fromUtf8(schema)};
         if (demo)
             scripts << QString::fromUtf8(demoData);
         kit::SqlDialect dialect;
@@ -187,24 +192,19 @@ QString tabelViewSql()
     // Hours of the month's rows, by day; every person appears, with or
     // without rows. The parameters are read once, in `per`.
     QStringList lines;
-    lines << QStringLiteral("select * from (")
-          << QStringLiteral("select p.FIO as FIO,");
+    lines << QStringLiteral("select * from (") << QStringLiteral("select p.FIO as FIO,");
     for (int day = 1; day <= 31; ++day)
         lines << QStringLiteral("cast(sum(iif(d.Day = %1, d.Hours, null)) as real) as ext%1,").arg(day);
     lines << QStringLiteral("cast(sum(d.Hours) as real) as extSum,")
-          << QStringLiteral("p.ID_Person as ID_Person")
-          << QStringLiteral("from Persons p")
+          << QStringLiteral("p.ID_Person as ID_Person") << QStringLiteral("from Persons p")
           << QStringLiteral("left join (select t.IPerson as IPerson,")
           << QStringLiteral("cast(strftime('%d', t.NDate) as integer) as Day, t.Hours as Hours")
           << QStringLiteral("from Tabel t,")
           << QStringLiteral("(select cast(:mon as integer) as m, cast(:year as integer) as y) per")
           << QStringLiteral("where cast(strftime('%m', t.NDate) as integer) = per.m")
           << QStringLiteral("and cast(strftime('%Y', t.NDate) as integer) = per.y) d")
-          << QStringLiteral("on d.IPerson = p.ID_Person")
-          << QStringLiteral("group by p.ID_Person")
-          << QStringLiteral(") TabelView")
-          << QStringLiteral("where")
-          << QStringLiteral("1=1")
+          << QStringLiteral("on d.IPerson = p.ID_Person") << QStringLiteral("group by p.ID_Person")
+          << QStringLiteral(") TabelView") << QStringLiteral("where") << QStringLiteral("1=1")
           << QStringLiteral("order by FIO;");
     return lines.join(QLatin1Char('\n'));
 }

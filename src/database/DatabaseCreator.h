@@ -16,7 +16,8 @@ bool CreateDatabaseFile(const QString& path, bool demo, QString* error);
 // given by its address ("postgresql://user@host:port/name"), in one
 // transaction. Refuses a database that already holds tables. `password`: the
 // one the user typed when the server asked (used, never kept).
-bool CreateServerDatabase(const QString& address, bool demo, QString* error, const QString& password = QString());
+bool CreateServerDatabase(const QString& address, bool demo, QString* error,
+                          const QString& password = QString());
 
 // Whether the server's database at that address holds no table yet.
 bool ServerDatabaseIsEmpty(const QString& address, QString* error);

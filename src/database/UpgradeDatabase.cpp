@@ -23,9 +23,10 @@ void execute(const QString& sql)
 
 bool hasColumn(const QString& table, const QString& name)
 {
-    kit::Field* f = QueryField(QStringLiteral("select count(*) as n from pragma_table_info(%1) where name = %2;")
-                                   .arg(SqlQuoted(table), SqlQuoted(name)),
-                               QStringLiteral("n"), true);
+    kit::Field* f =
+        QueryField(QStringLiteral("select count(*) as n from pragma_table_info(%1) where name = %2;")
+                       .arg(SqlQuoted(table), SqlQuoted(name)),
+                   QStringLiteral("n"), true);
     return f && f->asInteger() > 0;
 }
 
@@ -71,8 +72,8 @@ QString branchSql(const Branch& b)
         column(SqlQuoted(QLatin1String(b.view)), "TableName"),
         column(b.id, "ID"),
     };
-    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ")
-           + QLatin1String(b.view) + QStringLiteral(" where Active = '+'");
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+        QLatin1String(b.view) + QStringLiteral(" where Active = '+'");
 }
 
 } // namespace
@@ -83,8 +84,8 @@ QString PivotViewSql()
     const QString title = QStringLiteral("Title");
     const QString fio = QStringLiteral("FIO");
     // The material's name ('' when null), then " ," and the mark when there is one.
-    const QString material = QStringLiteral(
-        "iif(Name_Material is null, '', Name_Material) || iif(Mark_Material is null, '', ' ,' || Mark_Material)");
+    const QString material = QStringLiteral("iif(Name_Material is null, '', Name_Material) || "
+                                            "iif(Mark_Material is null, '', ' ,' || Mark_Material)");
     const QString incomes = label("TNS_INOUT_INCOMES");
     const QString charges = label("TNS_INOUT_CHARGES");
 
@@ -92,18 +93,16 @@ QString PivotViewSql()
         {"WorkView", title, incomes, label("TNS_TARGET_WORK"), label("TNS_CATEGORY_WORK_PAMENTS"),
          QStringLiteral("Name_Work"), null, QStringLiteral("UnitWhat"), QStringLiteral("Units"),
          QStringLiteral("UnitPrice"), QStringLiteral("Summa"), QStringLiteral("ID_Work")},
-        {"SupplyView", null, charges, label("TNS_TARGET_MATERIAL"),
-         label("TNS_CATEGORY_MATERIAL_SUPPLY"), material, null, QStringLiteral("Unit"),
-         QStringLiteral("Amount"), QStringLiteral("UnitPrice"), QStringLiteral("Summa"),
-         QStringLiteral("ID_Supply")},
+        {"SupplyView", null, charges, label("TNS_TARGET_MATERIAL"), label("TNS_CATEGORY_MATERIAL_SUPPLY"),
+         material, null, QStringLiteral("Unit"), QStringLiteral("Amount"), QStringLiteral("UnitPrice"),
+         QStringLiteral("Summa"), QStringLiteral("ID_Supply")},
         {"RasMatView", title, incomes, label("TNS_TARGET_MATERIAL"),
          label("TNS_CATEGORY_MATERIAL_DISTRIBUTION"), material, null, QStringLiteral("Unit"),
          QStringLiteral("Amount"), QStringLiteral("UnitPrice"), QStringLiteral("Summa"),
          QStringLiteral("ID_RasMat")},
-        {"WorkPersonView", title, charges, label("TNS_TARGET_WORK"),
-         label("TNS_CATEGORY_PERSONAL_PAYMENTS"), QStringLiteral("Name_Work"), fio,
-         QStringLiteral("UnitWhat"), QStringLiteral("Amount"), QStringLiteral("Cost"),
-         QStringLiteral("Summa"), QStringLiteral("ID_WorkPerson")},
+        {"WorkPersonView", title, charges, label("TNS_TARGET_WORK"), label("TNS_CATEGORY_PERSONAL_PAYMENTS"),
+         QStringLiteral("Name_Work"), fio, QStringLiteral("UnitWhat"), QStringLiteral("Amount"),
+         QStringLiteral("Cost"), QStringLiteral("Summa"), QStringLiteral("ID_WorkPerson")},
         {"PayView", null, charges, label("TNS_TARGET_OTHERS"), label("TNS_CATEGORY_PAYMENTS"),
          QStringLiteral("Name_Pay"), fio, null, null, QStringLiteral("Value_Pay"),
          QStringLiteral("Value_Pay"), QStringLiteral("ID_Pay")},
@@ -114,8 +113,8 @@ QString PivotViewSql()
     QStringList parts;
     for (const Branch& b : branches)
         parts << branchSql(b);
-    return QStringLiteral("create view PivotView as select * from (")
-           + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(");");
+    return QStringLiteral("create view PivotView as select * from (") +
+        parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(");");
 }
 
 QString UpgradeCopyPath(const QString& databasePath, const QString& oldVersion, const QDate& date)
@@ -128,8 +127,8 @@ QString UpgradeCopyPath(const QString& databasePath, const QString& oldVersion, 
             c = QLatin1Char('_');
     if (version.isEmpty())
         version = QStringLiteral("0");
-    const QString stem = db.completeBaseName() + QLatin1Char('-') + version + QLatin1Char('-')
-                         + date.toString(Qt::ISODate);
+    const QString stem =
+        db.completeBaseName() + QLatin1Char('-') + version + QLatin1Char('-') + date.toString(Qt::ISODate);
     QString name = db.dir().filePath(stem + QStringLiteral(".db"));
     // An earlier upgrade of the day keeps its copy.
     for (int n = 2; QFileInfo::exists(name); ++n)
@@ -157,15 +156,15 @@ QString copyBeforeUpgrade()
         throw;
     } catch (const std::exception& e) {
         // Nothing is changed without the copy to go back to.
-        throw kit::DbError(TranslateFormat(QStringLiteral("TNS_UPGRADE_NO_COPY"), {QDir::toNativeSeparators(target)})
-                           + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
+        throw kit::DbError(
+            TranslateFormat(QStringLiteral("TNS_UPGRADE_NO_COPY"), {QDir::toNativeSeparators(target)}) +
+            QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
     }
     return target;
 }
 
 void upgradeSteps()
 {
-
     // The column of object paths came with 2.2.
     if (!hasColumn(QStringLiteral("ObjectTree"), QStringLiteral("Path")))
         execute(QStringLiteral("alter table ObjectTree add column Path varchar(255) null;"));
@@ -183,8 +182,8 @@ void upgradeSteps()
         const char* key;
     } currencies[] = {{2, "TNS_DOLL"}, {3, "TNS_EURO"}, {4, "TNS_UE"}};
     for (const auto& c : currencies)
-        execute(QStringLiteral("update [Currency] set Name_Currency = ") + label(c.key)
-                + QStringLiteral(" where ID_Currency = %1;").arg(c.id));
+        execute(QStringLiteral("update [Currency] set Name_Currency = ") + label(c.key) +
+                QStringLiteral(" where ID_Currency = %1;").arg(c.id));
 }
 
 } // namespace
@@ -203,7 +202,8 @@ void UpgradeDatabase()
     } catch (const kit::DbError& e) {
         if (copy.isEmpty())
             throw;
-        throw kit::DbError(e.message() + QStringLiteral("\n\n")
-                           + TranslateFormat(QStringLiteral("TNS_UPGRADE_COPY_KEPT"), {QDir::toNativeSeparators(copy)}));
+        throw kit::DbError(
+            e.message() + QStringLiteral("\n\n") +
+            TranslateFormat(QStringLiteral("TNS_UPGRADE_COPY_KEPT"), {QDir::toNativeSeparators(copy)}));
     }
 }

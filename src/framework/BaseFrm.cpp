@@ -2,10 +2,10 @@
 
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
-#include "kit/ui/Application.h"
 #include "framework/BaseGrid.h"
 #include "framework/TablePropFrm.h"
 #include "framework/msDBTreeView.h"
+#include "kit/ui/Application.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -45,7 +45,10 @@ namespace {
 
 const char* const kTagProperty = "Tag";
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 // A panel without margins laid out in one direction.
 QBoxLayout* bareLayout(QWidget* w, bool vertical)
@@ -59,7 +62,8 @@ QBoxLayout* bareLayout(QWidget* w, bool vertical)
 
 } // namespace
 
-TBaseForm::TBaseForm(QWidget* parent) : QWidget(parent)
+TBaseForm::TBaseForm(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 600);
@@ -354,8 +358,7 @@ void TBaseForm::SetTag(QWidget* control, int tag)
 
 void TBaseForm::ShowPlainMessage(const QString& text)
 {
-    kit::DialogService::instance()->messageBox(text, QApplication::applicationName(),
-                                               kit::MB_OK);
+    kit::DialogService::instance()->messageBox(text, QApplication::applicationName(), kit::MB_OK);
 }
 
 TBaseForm::ParsedSql TBaseForm::ParseMainSql(const QString& text)
@@ -392,8 +395,8 @@ TBaseForm::ParsedSql TBaseForm::ParseMainSql(const QString& text)
     }
     r.baseSql = semi < 0 ? text : text.left(semi);
     r.newText = r.baseSql + QLatin1Char('\r') +
-                (where >= 0 ? QStringLiteral("and ") : QStringLiteral("where ")) +
-                QLatin1Char('\r') + QStringLiteral("1=1;");
+        (where >= 0 ? QStringLiteral("and ") : QStringLiteral("where ")) + QLatin1Char('\r') +
+        QStringLiteral("1=1;");
     return r;
 }
 
@@ -613,9 +616,7 @@ void TBaseForm::ArrangeButtons()
     }
     // The client width stays the button width, with room for a scroll bar when needed.
     const int want = m_buttonWidth + 4 +
-                     (ButtonBox->verticalScrollBar()->isVisible()
-                          ? ButtonBox->verticalScrollBar()->width()
-                          : 0);
+        (ButtonBox->verticalScrollBar()->isVisible() ? ButtonBox->verticalScrollBar()->width() : 0);
     if (ButtonBox->width() != want)
         ButtonBox->setFixedWidth(want);
 }
@@ -688,8 +689,8 @@ void TBaseForm::ActionStatusBarUpdate()
     if (ds && ds->isActive()) {
         try {
             text = tr_("TNS_ROWCOUNT") + QStringLiteral(" = ") + QString::number(ds->recordCount()) +
-                   QStringLiteral("  ") + tr_("TNS_CURRENT") + QStringLiteral(" = ") +
-                   QString::number(ds->recNo());
+                QStringLiteral("  ") + tr_("TNS_CURRENT") + QStringLiteral(" = ") +
+                QString::number(ds->recNo());
         } catch (...) {
             // The old text stays; the status line is not worth a box.
             kit::logException(QStringLiteral("status line"));

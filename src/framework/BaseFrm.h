@@ -75,29 +75,29 @@ public:
     ~TBaseForm() override;
 
     // --- components (objectName = member name) ------------------------------
-    kit::PageControl* FormPanel = nullptr;     // the tabs; TabSheet1 first
+    kit::PageControl* FormPanel = nullptr; // the tabs; TabSheet1 first
     kit::TabSheet* TabSheet1 = nullptr;
-    QWidget* GridPanel = nullptr;              // in TabSheet1: group box + grid
-    QGroupBox* GroupBox = nullptr;             // hidden while there is no grouping
+    QWidget* GridPanel = nullptr;  // in TabSheet1: group box + grid
+    QGroupBox* GroupBox = nullptr; // hidden while there is no grouping
     QTreeWidget* GroupTree = nullptr;
     QWidget* PanelGroupBox = nullptr;
-    QToolButton* btnCloseGroupBox = nullptr;   // "x": removes all grouping
-    TBaseGrid* gridPasport = nullptr;          // the main grid on srcMain
-    QScrollArea* ScrollBox1 = nullptr;         // record panel; put editors into ScrollBox1->widget()
-    QWidget* Shirma = nullptr;                 // the cover of a tab without rights (a QLabel)
-    QScrollArea* ButtonBox = nullptr;          // the button column; buttons live in ButtonBox->widget()
+    QToolButton* btnCloseGroupBox = nullptr; // "x": removes all grouping
+    TBaseGrid* gridPasport = nullptr;        // the main grid on srcMain
+    QScrollArea* ScrollBox1 = nullptr;       // record panel; put editors into ScrollBox1->widget()
+    QWidget* Shirma = nullptr;               // the cover of a tab without rights (a QLabel)
+    QScrollArea* ButtonBox = nullptr;        // the button column; buttons live in ButtonBox->widget()
     QToolButton *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr,
-                *btnInsert = nullptr, *btnSame = nullptr, *btnDelete = nullptr,
-                *btnPrint = nullptr, *btnClose = nullptr, *btnSwap = nullptr;
+                *btnInsert = nullptr, *btnSame = nullptr, *btnDelete = nullptr, *btnPrint = nullptr,
+                *btnClose = nullptr, *btnSwap = nullptr;
     QStatusBar* StatusBar = nullptr;
-    QWidget* TreePanel = nullptr;              // left, shown while ComplectVisible
-    QGroupBox* GroupBox2 = nullptr;            // in TreePanel, holds ComplectTree
+    QWidget* TreePanel = nullptr;   // left, shown while ComplectVisible
+    QGroupBox* GroupBox2 = nullptr; // in TreePanel, holds ComplectTree
     TmsDBTreeView* ComplectTree = nullptr;
-    QLabel* lbStore1 = nullptr;                // hidden; "True" shows the tree panel on first show
-    kit::PropStorage* PropStorageEh1 = nullptr;   // fill with addStoredProp before FormCreate
-    QMenu* PopupMenu1 = nullptr;               // context menu of gridPasport
-    kit::DataSource* srcMain = nullptr;        // source of gridPasport and of the navigation
-    kit::DataSource* srcButtonBox = nullptr;   // spare source for a descendant's button actions
+    QLabel* lbStore1 = nullptr;                 // hidden; "True" shows the tree panel on first show
+    kit::PropStorage* PropStorageEh1 = nullptr; // fill with addStoredProp before FormCreate
+    QMenu* PopupMenu1 = nullptr;                // context menu of gridPasport
+    kit::DataSource* srcMain = nullptr;         // source of gridPasport and of the navigation
+    kit::DataSource* srcButtonBox = nullptr;    // spare source for a descendant's button actions
     kit::GridPrinter* PrintDBGridEh1 = nullptr;
     // The splitters: Splitter1 between GroupBox and gridPasport, Splitter0
     // between GridPanel and ScrollBox1, TreeSplitter between TreePanel and
@@ -107,31 +107,30 @@ public:
     QSplitter *GroupSplit = nullptr, *RecordSplit = nullptr, *TreeSplit = nullptr;
 
     // Actions of ActionListPasport (objectName = member name).
-    QAction *Swap = nullptr, *ActionStatusBar = nullptr, *Twice = nullptr, *Undo = nullptr,
-            *Print = nullptr, *Scroll = nullptr, *Last = nullptr, *First = nullptr,
-            *Prior = nullptr, *Next = nullptr, *Insert = nullptr, *Delete = nullptr,
-            *Insert2 = nullptr, *Move = nullptr, *SortAsc = nullptr, *SortDesc = nullptr,
-            *GroupCol = nullptr, *UngroupCol = nullptr, *SortNone = nullptr, *Preview = nullptr,
-            *EditCut1 = nullptr, *Same = nullptr, *Find = nullptr, *OpenPropForm = nullptr,
-            *Save = nullptr, *SelectAll = nullptr, *CustFilter = nullptr;
+    QAction *Swap = nullptr, *ActionStatusBar = nullptr, *Twice = nullptr, *Undo = nullptr, *Print = nullptr,
+            *Scroll = nullptr, *Last = nullptr, *First = nullptr, *Prior = nullptr, *Next = nullptr,
+            *Insert = nullptr, *Delete = nullptr, *Insert2 = nullptr, *Move = nullptr, *SortAsc = nullptr,
+            *SortDesc = nullptr, *GroupCol = nullptr, *UngroupCol = nullptr, *SortNone = nullptr,
+            *Preview = nullptr, *EditCut1 = nullptr, *Same = nullptr, *Find = nullptr,
+            *OpenPropForm = nullptr, *Save = nullptr, *SelectAll = nullptr, *CustFilter = nullptr;
     QList<QAction*> ActionListPasport;
     // Popup items without an action of their own.
     QAction *HideColumn1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
 
     // --- fields ------------------------------------------------------------------
-    kit::DataSet* dsMain = nullptr;            // set by the descendant before FormCreate
-    QString Rights;                            // rights of the tab shown: "" none, "READ" all
+    kit::DataSet* dsMain = nullptr; // set by the descendant before FormCreate
+    QString Rights;                 // rights of the tab shown: "" none, "READ" all
     bool FComplectVisible = false;
-    kit::Connection* Connection = nullptr;     // dsMain's, taken at creation
-    QString TableName;                         // after "from" in the main SQL (delimiter kept)
-    QString BaseSQL;                           // the main SQL before its first ";"
-    QString WhereText;                         // between WHERE and the first ";", or ""
-    QStringList GroupFields;                   // grouping fields, outermost first
-    QList<kit::DataSource*> GroupSources;      // grouping queries, only while the tree is built
-    kit::Query* ListQuery = nullptr;           // value list of the current column's filter cell
+    kit::Connection* Connection = nullptr; // dsMain's, taken at creation
+    QString TableName;                     // after "from" in the main SQL (delimiter kept)
+    QString BaseSQL;                       // the main SQL before its first ";"
+    QString WhereText;                     // between WHERE and the first ";", or ""
+    QStringList GroupFields;               // grouping fields, outermost first
+    QList<kit::DataSource*> GroupSources;  // grouping queries, only while the tree is built
+    kit::Query* ListQuery = nullptr;       // value list of the current column's filter cell
     kit::DataSource* ListSource = nullptr;
-    QPointer<TTablePropForm> PropForm;         // the table properties dialog, made on first use
-    bool ButtonsArranged = false;              // clear it after changing button visibility
+    QPointer<TTablePropForm> PropForm; // the table properties dialog, made on first use
+    bool ButtonsArranged = false;      // clear it after changing button visibility
     // Data sources the Insert and Delete actions work on (descendants set them
     // in their tab show handlers).
     QPointer<kit::DataSource> InsertSource;
@@ -146,9 +145,12 @@ public:
     // --- virtual operations ----------------------------------------------------------
     // Rebuilds the grouping tree and the grid titles. The form passes
     // GroupSources, GroupFields, GroupTree.
-    virtual void BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fields,
-                                QTreeWidget*& Tree);
-    void BuildGroupTree() { QTreeWidget* t = GroupTree; BuildGroupTree(GroupSources, GroupFields, t); }
+    virtual void BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fields, QTreeWidget*& Tree);
+    void BuildGroupTree()
+    {
+        QTreeWidget* t = GroupTree;
+        BuildGroupTree(GroupSources, GroupFields, t);
+    }
     // Double click / Enter in gridPasport with the current column's field.
     virtual void EditField(const QString& FieldName) = 0;
     // Close and reopen the lookup data sets; once in FormCreate and at every activation.
@@ -239,8 +241,8 @@ public:
     void btnCloseGroupBoxClick();
     void btnCloseClick();
     void PropStorageEh1AfterLoadProps();
-    void FormPanelDrawTab() {}
-    void ButtonBoxResize() {}
+    void FormPanelDrawTab() { }
+    void ButtonBoxResize() { }
 
     // All idle work of the window (actions' enabled states, ScrollUpdate,
     // the status line); runs from kit::IdleUpdates, or at once in tests.

@@ -2,12 +2,12 @@
 // lists and date filter, find, export, print, the table/record toggle and the
 // table properties dialog.
 #include "framework/BaseFrm.h"
-#include "kit/ui/Application.h"
 #include "framework/GridExport.h"
+#include "kit/ui/Application.h"
 
+#include "framework/BaseGrid.h"
 #include "framework/ChildPlacement.h"
 #include "framework/FrameHost.h"
-#include "framework/BaseGrid.h"
 #include "framework/InputDateFrm.h"
 #include "framework/TablePropFrm.h"
 #include "shared/Translation.h"
@@ -34,15 +34,18 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QToolButton>
 #include <QMenu>
 #include <QScrollArea>
 #include <QStyleOptionViewItem>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 // A table source that keeps what it was made of alive for the preview.
 struct PreviewHolder : QObject {
@@ -54,8 +57,7 @@ struct PreviewHolder : QObject {
 
 void TBaseForm::CreateActions()
 {
-    auto make = [this](QAction*& a, const char* name, const char* caption,
-                       std::function<void()> run = {}) {
+    auto make = [this](QAction*& a, const char* name, const char* caption, std::function<void()> run = {}) {
         a = new QAction(QString::fromLatin1(caption), this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -142,7 +144,8 @@ void TBaseForm::CreatePopupMenu()
     PopupMenu1->addSeparator();
     HideColumn1 = PopupMenu1->addAction(QStringLiteral("Hide This Column"));
     HideColumn1->setObjectName(QStringLiteral("HideColumn1"));
-    connect(HideColumn1, &QAction::triggered, this, [this] { kit::runGuarded([this] { HideColumn1Click(); }); });
+    connect(HideColumn1, &QAction::triggered, this,
+            [this] { kit::runGuarded([this] { HideColumn1Click(); }); });
     item(Find, "Find1");
     item(CustFilter, "Customfilter1");
     PopupMenu1->addSeparator();
@@ -187,7 +190,7 @@ void TBaseForm::gridPasportTitleBtnClick(int column)
     kit::GridColumn* c = gridPasport->column(column);
     if (!c)
         return;
-    gridPasport->cycleSortMarker(c);   // emits sortMarkingChanged
+    gridPasport->cycleSortMarker(c); // emits sortMarkingChanged
 }
 
 void TBaseForm::gridPasportSortMarkingChanged()
@@ -197,7 +200,7 @@ void TBaseForm::gridPasportSortMarkingChanged()
     QString order;
     for (kit::GridColumn* c : gridPasport->sortMarkedColumns())
         order += c->fieldName() +
-                 (c->sortMarker() == kit::SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
+            (c->sortMarker() == kit::SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
     order.chop(2);
     dsMain->setSort(order.trimmed());
 }
@@ -255,7 +258,8 @@ void TBaseForm::gridPasportColEnter()
     const QString g = listed && listed->dataType() == kit::FieldType::String ? kit::text::collate(f) : f;
     ListQuery->setSql({QStringLiteral("select ") + f + QStringLiteral(" from ") + TableName +
                        QStringLiteral(" where ") + f + QStringLiteral(" is not null") +
-                       QStringLiteral(" group by ") + g + QStringLiteral(" order by ") + g + QStringLiteral(";")});
+                       QStringLiteral(" group by ") + g + QStringLiteral(" order by ") + g +
+                       QStringLiteral(";")});
     ListQuery->open();
     QStringList values;
     try {
@@ -362,7 +366,7 @@ void TBaseForm::FindExecute()
             continue;
         if (c == cur)
             current = int(columns.size());
-        columns << kit::FindColumn{c->title(), c->fieldName()};
+        columns << kit::FindColumn {c->title(), c->fieldName()};
         shown << c;
     }
     QString text;

@@ -17,7 +17,10 @@
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 // A text column groups and matches case-blind in the user's alphabet, so
 // "Кирпич" and "кирпич" make one node and the node's click (the client
@@ -120,12 +123,11 @@ void TBaseForm::BuildGroupTree(QList<kit::DataSource*>& Sources, QStringList& Fi
                 conds << groupTerm(dsMain, Fields.at(j)) + QStringLiteral(" is :") + Fields.at(j);
         }
         QString sql = QStringLiteral("select ") + list + QStringLiteral(",count(iif(") + f +
-                      QStringLiteral(" is null, '<empty>', ") + f + QStringLiteral(")) from ") +
-                      TableName;
+            QStringLiteral(" is null, '<empty>', ") + f + QStringLiteral(")) from ") + TableName;
         if (!conds.isEmpty())
             sql += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
         sql += QStringLiteral(" group by ") + groupList + QStringLiteral(" order by ") + groupList +
-               QStringLiteral(";");
+            QStringLiteral(";");
         q->setSql({sql});
     }
     for (kit::DataSource* s : Sources)
@@ -190,8 +192,7 @@ void TBaseForm::AddGroupNodes(kit::DataSet* q, QTreeWidgetItem* parent, const QS
         } else
             valueText = value.toString();
         const QString text = label + QStringLiteral(": ") + valueText + QStringLiteral(" (") +
-                             tr_("TNS_AMOUNT") + QStringLiteral("=") +
-                             q->field(countIndex)->asString() + QStringLiteral(")");
+            tr_("TNS_AMOUNT") + QStringLiteral("=") + q->field(countIndex)->asString() + QStringLiteral(")");
         auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(GroupTree);
         node->setText(0, text);
         node->setData(0, NodeLevelRole, level);
@@ -232,7 +233,7 @@ QString TBaseForm::GroupFilterText(QTreeWidgetItem* node) const
             bool ok = false;
             const double d = value.toDouble(&ok);
             text += f + QStringLiteral(" = ") + (ok ? kit::format::numberToText(d) : value.toString()) +
-                    QStringLiteral(" and ");
+                QStringLiteral(" and ");
         }
     }
     text.chop(4);

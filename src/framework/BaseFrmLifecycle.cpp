@@ -4,10 +4,10 @@
 
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
-#include "kit/ui/Application.h"
 #include "framework/BaseGrid.h"
 #include "framework/TablePropFrm.h"
 #include "framework/msDBTreeView.h"
+#include "kit/ui/Application.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -46,7 +46,10 @@
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 } // namespace
 

@@ -1,3 +1,5 @@
 #include "BaseGrid.h"
 
-TBaseGrid::TBaseGrid(QWidget* parent) : kit::DataGrid(parent) {}
+TBaseGrid::TBaseGrid(QWidget* parent)
+    : kit::DataGrid(parent)
+{ }

@@ -58,7 +58,8 @@ void CentreOverOwner(QMdiSubWindow* sub, QWidget* owner)
     if (!area.isValid())
         return;
     QMdiSubWindow* ownerFrame = frameIn(owner, sub->mdiArea());
-    QRect over = ownerFrame && ownerFrame != sub && !ownerFrame->isMinimized() ? ownerFrame->geometry() : area;
+    QRect over =
+        ownerFrame && ownerFrame != sub && !ownerFrame->isMinimized() ? ownerFrame->geometry() : area;
     // A maximised owner covers the area.
     if (ownerFrame && ownerFrame->isMaximized())
         over = area;

@@ -17,7 +17,10 @@ namespace {
 // they reached; Cancel ends the export with the silent abort.
 class ProgressTable : public kit::TableSource {
 public:
-    ProgressTable(const kit::TableSource& table, kit::Progress& progress) : m_table(table), m_progress(progress) {}
+    ProgressTable(const kit::TableSource& table, kit::Progress& progress)
+        : m_table(table)
+        , m_progress(progress)
+    { }
     int columnCount() const override { return m_table.columnCount(); }
     QString title(int c) const override { return m_table.title(c); }
     kit::FieldType type(int c) const override { return m_table.type(c); }
@@ -89,7 +92,7 @@ bool ExportTableToFile(const kit::TableSource& table, const QString& path, int f
         else
             kit::exportXlsxFile(watched, path, options);
     } catch (const kit::Abort&) {
-        return false;   // cancelled: the file was never replaced
+        return false; // cancelled: the file was never replaced
     }
     return true;
 }
@@ -111,6 +114,7 @@ void ExportGridSelection(kit::DataGrid* grid, const QString& documentTitle)
     try {
         ExportTableToFile(*table, path, filterIndex, documentTitle);
     } catch (const kit::ExportError& e) {
-        ShowError(TranslateFormat(QStringLiteral("TNS_EXPORT_FAILED"), {path}) + QLatin1Char('\r') + e.message());
+        ShowError(TranslateFormat(QStringLiteral("TNS_EXPORT_FAILED"), {path}) + QLatin1Char('\r') +
+                  e.message());
     }
 }

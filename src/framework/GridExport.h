@@ -7,7 +7,7 @@
 namespace kit {
 class DataGrid;
 class TableSource;
-}
+} // namespace kit
 
 // The file types of the save dialog: the five of the export formats in their
 // order, then the Excel 2007+ workbook as the sixth.

@@ -79,7 +79,10 @@ TInputDateForm::TInputDateForm(QWidget* parent)
     btnCancel->setText(TranslateKey(QStringLiteral("TNS_BUTTON_CANCEL")));
 }
 
-QString TInputDateForm::EmptyDateText() { return QStringLiteral("  .  .  "); }
+QString TInputDateForm::EmptyDateText()
+{
+    return QStringLiteral("  .  .  ");
+}
 
 QString TInputDateForm::EditText(const QLineEdit* edit)
 {
@@ -138,10 +141,10 @@ QString TInputDateForm::MakeFilterText(const QString& fromText, const QString& t
     if (from == to)
         return QStringLiteral("= '") + fromText + QStringLiteral("'");
     if (from < to)
-        return QStringLiteral(">= '") + fromText + QStringLiteral("' and ") + QStringLiteral(" <='") + toText +
-               QStringLiteral("'");
+        return QStringLiteral(">= '") + fromText + QStringLiteral("' and ") + QStringLiteral(" <='") +
+            toText + QStringLiteral("'");
     return QStringLiteral(">= '") + toText + QStringLiteral("' and ") + QStringLiteral(" <= '") + fromText +
-           QStringLiteral("'");
+        QStringLiteral("'");
 }
 
 void TInputDateForm::btnOkClick()

@@ -25,7 +25,10 @@
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 // The column as the grid shows it: its title, else its field's label.
 QString labelOf(const kit::GridColumn* c)
@@ -38,8 +41,11 @@ QString labelOf(const kit::GridColumn* c)
 // The window's own layout, as the table windows keep theirs.
 QStringList storedLayout()
 {
-    return {QStringLiteral("<P>.Height"), QStringLiteral("<P>.Left"), QStringLiteral("<P>.Top"),
-            QStringLiteral("<P>.Width"), QStringLiteral("ColumnListPanel.<P>.Width"),
+    return {QStringLiteral("<P>.Height"),
+            QStringLiteral("<P>.Left"),
+            QStringLiteral("<P>.Top"),
+            QStringLiteral("<P>.Width"),
+            QStringLiteral("ColumnListPanel.<P>.Width"),
             QStringLiteral("Panel1.Panel2.<P>.Height")};
 }
 
@@ -78,7 +84,7 @@ void TTablePropForm::FillLists()
     // (up to a half of the screen's usual width).
     // Panel margins and frames take the rest.
     const int need = ColumnList->sizeHintForColumn(0) + ColumnList->verticalScrollBar()->sizeHint().width() +
-                     2 * ColumnList->frameWidth() + 20;
+        2 * ColumnList->frameWidth() + 20;
     ColumnListPanel->setMinimumWidth(qMin(need, 500));
     if (m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport)) {
         FieldList->clear();
@@ -101,7 +107,10 @@ void TTablePropForm::FillLists()
 
 // --- sort rows ---------------------------------------------------------------------------
 
-int TTablePropForm::SortRowCount() const { return SortList->rowCount(); }
+int TTablePropForm::SortRowCount() const
+{
+    return SortList->rowCount();
+}
 
 QString TTablePropForm::SortKey(int row) const
 {

@@ -19,7 +19,7 @@ class TBaseForm;
 namespace kit {
 class DataGrid;
 class GridColumn;
-}
+} // namespace kit
 
 class TTablePropForm : public QWidget {
     Q_OBJECT
@@ -39,28 +39,28 @@ public:
 
     // --- components -----------------------------------------------------------
     QWidget* ColumnListPanel = nullptr;
-    QListWidget* ColumnList = nullptr;       // checkable items; data = column index in the grid
+    QListWidget* ColumnList = nullptr; // checkable items; data = column index in the grid
     QToolButton *btnColumnUp = nullptr, *btnColumnDown = nullptr;
     QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;               // grouping section
+    QWidget* Panel2 = nullptr; // grouping section
     QWidget* GroupToolPanel = nullptr;
     QToolButton *btnGroupRight = nullptr, *btnGroupLeft = nullptr, *btnGroupAllRight = nullptr,
                 *btnGroupAllLeft = nullptr;
     QWidget* FieldListPanel = nullptr;
     QLabel* labGroup = nullptr;
-    QListWidget* FieldList = nullptr;        // text = label, data = field name
+    QListWidget* FieldList = nullptr; // text = label, data = field name
     QToolButton *btnGroupUp = nullptr, *btnGroupDown = nullptr;
-    QWidget* Panel3 = nullptr;               // sorting section
+    QWidget* Panel3 = nullptr; // sorting section
     QWidget* SortToolPanel = nullptr;
     QToolButton *btnSortRight = nullptr, *btnSortLeft = nullptr, *btnSortAllRight = nullptr,
                 *btnSortAllLeft = nullptr;
     QWidget* SortListPanel = nullptr;
     QLabel* labSort = nullptr;
-    QTableWidget* SortList = nullptr;        // key | value (TNS_ASC / TNS_DESC)
+    QTableWidget* SortList = nullptr; // key | value (TNS_ASC / TNS_DESC)
     QToolButton *btnSortUp = nullptr, *btnSortDown = nullptr;
     QWidget* ButtonPanel = nullptr;
     QPushButton *btnApply = nullptr, *btnClose = nullptr;
-    QWidget *VSplitter = nullptr, *HSplitter = nullptr;   // splitter handles
+    QWidget *VSplitter = nullptr, *HSplitter = nullptr; // splitter handles
 
     // --- handlers -------------------------------------------------------------
     void btnColumnUpClick();

@@ -20,7 +20,10 @@
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 QBoxLayout* bare(QWidget* w, bool vertical, int margin = 0)
 {
@@ -82,7 +85,8 @@ QLabel* listCaption(QWidget* panel, const char* name, const char* textKey)
 
 } // namespace
 
-TTablePropForm::TTablePropForm(QWidget* parent) : QWidget(parent)
+TTablePropForm::TTablePropForm(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("TablePropForm"));
     resize(819, 492);
@@ -141,8 +145,8 @@ void TTablePropForm::CreateGroupingSection(QWidget* vsplit)
     Panel2->setObjectName(QStringLiteral("Panel2"));
     auto* p2 = bare(Panel2, false);
     const char* groupNames[4] = {"btnGroupRight", "btnGroupLeft", "btnGroupAllRight", "btnGroupAllLeft"};
-    GroupToolPanel = toolPanel(Panel2, "GroupToolPanel", &btnGroupRight, &btnGroupLeft,
-                               &btnGroupAllRight, &btnGroupAllLeft, groupNames);
+    GroupToolPanel = toolPanel(Panel2, "GroupToolPanel", &btnGroupRight, &btnGroupLeft, &btnGroupAllRight,
+                               &btnGroupAllLeft, groupNames);
     p2->addWidget(GroupToolPanel);
     FieldListPanel = new QWidget(Panel2);
     FieldListPanel->setObjectName(QStringLiteral("FieldListPanel"));
@@ -162,8 +166,8 @@ void TTablePropForm::CreateSortingSection(QWidget* vsplit)
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* p3 = bare(Panel3, false);
     const char* sortNames[4] = {"btnSortRight", "btnSortLeft", "btnSortAllRight", "btnSortAllLeft"};
-    SortToolPanel = toolPanel(Panel3, "SortToolPanel", &btnSortRight, &btnSortLeft,
-                              &btnSortAllRight, &btnSortAllLeft, sortNames);
+    SortToolPanel = toolPanel(Panel3, "SortToolPanel", &btnSortRight, &btnSortLeft, &btnSortAllRight,
+                              &btnSortAllLeft, sortNames);
     p3->addWidget(SortToolPanel);
     SortListPanel = new QWidget(Panel3);
     SortListPanel->setObjectName(QStringLiteral("SortListPanel"));
@@ -203,7 +207,8 @@ void TTablePropForm::CreateButtonPanel()
 void TTablePropForm::BindButtons()
 {
     auto bind = [this](QAbstractButton* b, void (TTablePropForm::*h)()) {
-        connect(b, &QAbstractButton::clicked, this, [this, h] { kit::runGuarded([this, h] { (this->*h)(); }); });
+        connect(b, &QAbstractButton::clicked, this,
+                [this, h] { kit::runGuarded([this, h] { (this->*h)(); }); });
     };
     bind(btnColumnUp, &TTablePropForm::btnColumnUpClick);
     bind(btnColumnDown, &TTablePropForm::btnColumnDownClick);

@@ -3,8 +3,8 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/data/TextCompare.h>
-#include <kit/grid/GridColumn.h>
 #include <kit/grid/FilterCondition.h>
+#include <kit/grid/GridColumn.h>
 #include <kit/grid/SqlRewrite.h>
 #include <kit/ui/Application.h>
 
@@ -19,7 +19,8 @@ QString sqlSortOrder(const kit::DataGrid& grid)
         QString name = c->fieldName();
         if (c->field() && c->field()->dataType() == kit::FieldType::String)
             name = kit::text::collate(name);
-        s += name + (c->sortMarker() == kit::SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
+        s += name +
+            (c->sortMarker() == kit::SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
     }
     s.chop(2);
     return s;
@@ -28,9 +29,9 @@ QString sqlSortOrder(const kit::DataGrid& grid)
 } // namespace
 
 TZundDBGrid::TZundDBGrid(QWidget* parent)
-    : kit::DataGrid(parent),
-      m_listDs(std::make_unique<kit::DataSet>()),
-      m_listSrc(std::make_unique<kit::DataSource>())
+    : kit::DataGrid(parent)
+    , m_listDs(std::make_unique<kit::DataSet>())
+    , m_listSrc(std::make_unique<kit::DataSource>())
 {
     m_listDs->setObjectName(QStringLiteral("ValueListDataSet"));
     m_listDs->setReadOnly(true);
@@ -77,7 +78,8 @@ void TZundDBGrid::buildValueList(int column)
     m_listSrc->setDataSet(nullptr);
     m_listDs->setConnection(ds->connection());
 
-    QString s = qobject_cast<kit::Query*>(ds) ? qobject_cast<kit::Query*>(ds)->sql().join('\n') : ds->commandText();
+    QString s =
+        qobject_cast<kit::Query*>(ds) ? qobject_cast<kit::Query*>(ds)->sql().join('\n') : ds->commandText();
     const int semi = kit::sql::statementEnd(s);
     if (semi >= 0)
         s.remove(semi, 1);

@@ -6,7 +6,7 @@
 namespace kit {
 class DataSet;
 class DataSource;
-}
+} // namespace kit
 
 // The grid of the lists that the table windows add. On entering a string
 // column it lists the column's distinct values (from the grid's own query,

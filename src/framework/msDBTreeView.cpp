@@ -32,7 +32,9 @@ void TmsTreeNode::setText(const QString& t)
 
 // --- TmsDBTreeModel ----------------------------------------------------------------
 
-TmsDBTreeModel::TmsDBTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+TmsDBTreeModel::TmsDBTreeModel(QObject* parent)
+    : QAbstractItemModel(parent)
+{ }
 
 TmsDBTreeModel::~TmsDBTreeModel() = default;
 
@@ -115,12 +117,12 @@ std::vector<TmsTreeNode*> TmsDBTreeModel::Load(const kit::DataSet& ds, const TIc
         node->Data.NodeType = ds.valueAt(r, fType).toInt();
         node->Data.OwnerID = ds.valueAt(r, fOwner).toInt();
         node->setText(ds.valueAt(r, fTitle).toString());
-        node->m_row = r;   // the row until the node is placed
+        node->m_row = r; // the row until the node is placed
         const TNodeData& d = node->Data;
         node->m_imageIndex = d.OwnerID == 0 ? icons.Root_ImageIndex
-                             : d.NodeType == 0 ? icons.Folder_ImageIndex
-                             : d.NodeType == 1 ? icons.Record_ImageIndex
-                                               : 0;
+            : d.NodeType == 0               ? icons.Folder_ImageIndex
+            : d.NodeType == 1               ? icons.Record_ImageIndex
+                                            : 0;
         if (d.NodeType == 0 && ds.valueAt(r, fState).toInt() == 1)
             expanded.push_back(node);
         if (!m_byId.contains(d.ID))
@@ -167,7 +169,7 @@ std::vector<TmsTreeNode*> TmsDBTreeModel::Load(const kit::DataSet& ds, const TIc
             attach(r, &m_root);
 
     m_count = n;
-    sortChildren(&m_root, true);   // also numbers the rows
+    sortChildren(&m_root, true); // also numbers the rows
     endResetModel();
     return expanded;
 }
@@ -211,9 +213,9 @@ void TmsDBTreeModel::MoveNode(TmsTreeNode* node, TmsTreeNode* newParent)
     const int row = node->m_row;
     const int dest = to->Count();
     if (from == to && row == dest - 1)
-        return;   // already the last child
+        return; // already the last child
     if (!beginMoveRows(IndexOf(from == &m_root ? nullptr : from), row, row, IndexOf(newParent), dest))
-        return;   // into its own subtree
+        return; // into its own subtree
     from->m_children.erase(from->m_children.begin() + row);
     node->m_parent = to;
     to->m_children.push_back(node);
@@ -300,7 +302,10 @@ int TmsDBTreeModel::rowCount(const QModelIndex& parent) const
     return p ? p->Count() : 0;
 }
 
-int TmsDBTreeModel::columnCount(const QModelIndex&) const { return 1; }
+int TmsDBTreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
 
 QVariant TmsDBTreeModel::data(const QModelIndex& index, int role) const
 {
@@ -335,13 +340,17 @@ Qt::ItemFlags TmsDBTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f =
+        Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
     if (m_editable)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
-QStringList TmsDBTreeModel::mimeTypes() const { return {MimeType()}; }
+QStringList TmsDBTreeModel::mimeTypes() const
+{
+    return {MimeType()};
+}
 
 QMimeData* TmsDBTreeModel::mimeData(const QModelIndexList& indexes) const
 {
@@ -363,7 +372,10 @@ namespace {
 // The caption editor takes no more characters than the Title column holds.
 class CaptionDelegate : public QStyledItemDelegate {
 public:
-    CaptionDelegate(TmsDBTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
+    CaptionDelegate(TmsDBTreeView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    { }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
@@ -380,14 +392,15 @@ private:
 
 QByteArray nextDragToken()
 {
-    static std::atomic<quint64> serial{0};
+    static std::atomic<quint64> serial {0};
     return "tree-" + QByteArray::number(QCoreApplication::applicationPid()) + '-' +
-           QByteArray::number(++serial);
+        QByteArray::number(++serial);
 }
 
 } // namespace
 
-TmsDBTreeView::TmsDBTreeView(QWidget* parent) : QTreeView(parent)
+TmsDBTreeView::TmsDBTreeView(QWidget* parent)
+    : QTreeView(parent)
 {
     m_model = new TmsDBTreeModel(this);
     m_dragToken = nextDragToken();

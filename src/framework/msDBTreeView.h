@@ -24,11 +24,11 @@ class DataSet;
 
 // The record every node carries.
 struct TNodeData {
-    int ID = 0;        // the row's ID
-    int NodeType = 0;  // 0 folder, 1 record
-    int OwnerID = 0;   // the parent's ID as loaded (or as last moved)
-    int Spare1 = 0;    // not filled by the control; a negative value pins the node (no drag)
-    int Spare2 = 0;    // not used by the control
+    int ID = 0;       // the row's ID
+    int NodeType = 0; // 0 folder, 1 record
+    int OwnerID = 0;  // the parent's ID as loaded (or as last moved)
+    int Spare1 = 0;   // not filled by the control; a negative value pins the node (no drag)
+    int Spare2 = 0;   // not used by the control
 };
 
 // Which image of the image list a node shows.
@@ -53,8 +53,8 @@ public:
     int Count() const { return int(m_children.size()); }
     TmsTreeNode* Item(int i) const { return m_children[size_t(i)]; }
     bool HasChildren() const { return !m_children.empty(); }
-    int Index() const { return m_row; }   // position among its siblings
-    int Level() const;                    // 0 for a top-level node
+    int Index() const { return m_row; } // position among its siblings
+    int Level() const;                  // 0 for a top-level node
     int ImageIndex() const { return m_imageIndex; }
 
 private:
@@ -62,9 +62,9 @@ private:
     void setText(const QString& t);
 
     QString m_text;
-    QString m_key;   // case-folded text, for sorting
+    QString m_key; // case-folded text, for sorting
     TmsTreeNode* m_parent = nullptr;
-    std::vector<TmsTreeNode*> m_children;   // owned by the model's pool
+    std::vector<TmsTreeNode*> m_children; // owned by the model's pool
     int m_row = 0;
     int m_imageIndex = 0;
 };
@@ -132,7 +132,7 @@ private:
     TmsTreeNode* owner(TmsTreeNode* parent) { return parent ? parent : &m_root; }
     TmsTreeNode* newNode();
 
-    TmsTreeNode m_root;   // invisible; its children are the top-level nodes
+    TmsTreeNode m_root; // invisible; its children are the top-level nodes
     // Every node lives here, allocated and freed in bulk: freeing ten
     // thousand scattered nodes one by one cost more than building them.
     std::deque<TmsTreeNode> m_pool;
@@ -180,7 +180,11 @@ public:
     // these operations to the caller.
     virtual void SetActive(bool Value);
     virtual void Open() { SetActive(true); }
-    virtual void Reopen() { SetActive(false); SetActive(true); }
+    virtual void Reopen()
+    {
+        SetActive(false);
+        SetActive(true);
+    }
     virtual void Close() { SetActive(false); }
     // A child row and node under the selected folder (or the selected
     // record's parent), then the caption editor on it.
@@ -277,7 +281,8 @@ private:
     bool acceptsDrag(const QMimeData* mime, const QPoint& pos) const;
     // Runs an event's work; an error is shown (Abort silently) instead of
     // leaving through the event loop.
-    template <class F> void guarded(F&& f);
+    template<class F>
+    void guarded(F&& f);
 
     TmsDBTreeModel* m_model = nullptr;
     QPointer<kit::DataSet> m_dataSet;
@@ -288,8 +293,8 @@ private:
     bool m_deletingFromDB = false;
     int m_selectedType = 0;
     bool m_readOnly = false;
-    bool m_ownDisabled = false;    // the data set's controls are disabled by this control
-    int m_quiet = 0;               // selection and expansion signals of our own doing
+    bool m_ownDisabled = false; // the data set's controls are disabled by this control
+    int m_quiet = 0;            // selection and expansion signals of our own doing
     TmsTreeNode* m_editedNode = nullptr;
     QByteArray m_dragToken;
 };

@@ -27,7 +27,7 @@ bool TmsDBTreeView::IsOwnDrag(const QMimeData* mime) const
         return false;
     const QByteArray payload = mime->data(TmsDBTreeModel::MimeType());
     return payload.startsWith(m_dragToken) &&
-           (payload.size() == m_dragToken.size() || payload.at(m_dragToken.size()) == ' ');
+        (payload.size() == m_dragToken.size() || payload.at(m_dragToken.size()) == ' ');
 }
 
 bool TmsDBTreeView::CanDropOn(const TmsTreeNode* target) const
@@ -94,7 +94,7 @@ void TmsDBTreeView::dragEnterEvent(QDragEnterEvent* event)
 
 void TmsDBTreeView::dragMoveEvent(QDragMoveEvent* event)
 {
-    QTreeView::dragMoveEvent(event);   // auto-scroll near the edges
+    QTreeView::dragMoveEvent(event); // auto-scroll near the edges
     if (acceptsDrag(event->mimeData(), event->position().toPoint())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();

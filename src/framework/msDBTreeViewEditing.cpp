@@ -76,8 +76,8 @@ void TmsDBTreeView::AddNode(int NodeType)
     d.NodeType = int(ds->fieldByName(kType)->asInteger());
     d.OwnerID = ownerId;
     const int image = d.NodeType == 0 ? m_iconIndexes.Folder_ImageIndex
-                      : d.NodeType == 1 ? m_iconIndexes.Record_ImageIndex
-                                        : 0;
+        : d.NodeType == 1             ? m_iconIndexes.Record_ImageIndex
+                                      : 0;
     TmsTreeNode* node = m_model->AddNode(parent, QString(), d, image);
     if (parent)
         setExpandedInternal(parent, true);
@@ -111,7 +111,7 @@ void TmsDBTreeView::DeleteNode()
     // Children go before their parents, each node with its row, so a refusal
     // part-way leaves exactly the nodes whose rows are still there.
     std::vector<TmsTreeNode*> order;
-    std::vector<std::pair<TmsTreeNode*, int>> stack{{sel, 0}};
+    std::vector<std::pair<TmsTreeNode*, int>> stack {{sel, 0}};
     while (!stack.empty()) {
         auto& [n, next] = stack.back();
         if (next < n->Count()) {

@@ -60,7 +60,7 @@ void TmsDBTreeView::ClearItems()
 }
 
 TmsTreeNode* TmsDBTreeView::AddItem(TmsTreeNode* parent, const QString& text, const TNodeData& nodeData,
-                                     int imageIndex)
+                                    int imageIndex)
 {
     return m_model->AddNode(parent, text, nodeData, imageIndex >= 0 ? imageIndex : ImageIndexOf(nodeData));
 }

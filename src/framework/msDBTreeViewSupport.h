@@ -18,13 +18,18 @@ inline const QString kTitle = QStringLiteral("Title");
 // Counts our own selection and expansion changes, so the slots leave them alone.
 struct Quiet {
     int& n;
-    explicit Quiet(int& c) : n(c) { ++n; }
+    explicit Quiet(int& c)
+        : n(c)
+    {
+        ++n;
+    }
     ~Quiet() { --n; }
 };
 
 } // namespace dbtree
 
-template <class F> void TmsDBTreeView::guarded(F&& f)
+template<class F>
+void TmsDBTreeView::guarded(F&& f)
 {
     try {
         f();

@@ -35,12 +35,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
-#include <QSettings>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QToolButton>
 
-TJobForm::TJobForm(QWidget* parent) : TBaseForm(parent)
+TJobForm::TJobForm(QWidget* parent)
+    : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("JobForm"));
     CreateTreePanel();
@@ -55,8 +56,8 @@ TJobForm::TJobForm(QWidget* parent) : TBaseForm(parent)
     CreateRecordTables();
     // The record panels close up on a narrow window instead of scrolling
     // sideways; attached last, so the long editors are stretched after.
-    for (QScrollArea* a : {ScrollBoxWorkForm, ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm,
-                           ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
+    for (QScrollArea* a : {ScrollBoxWorkForm, ScrollBoxSupplyForm, ScrollBoxRasMatForm,
+                           ScrollBoxPersonalWorkForm, ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
         new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
@@ -85,8 +86,7 @@ TJobForm::~TJobForm()
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
     qDeleteAll(RecordTables());
-    WorkTable = SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable =
-        nullptr;
+    WorkTable = SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable = nullptr;
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -114,8 +114,8 @@ TJobForm::~TJobForm()
 QList<TRecordTable*> TJobForm::RecordTables() const
 {
     QList<TRecordTable*> out;
-    for (TRecordTable* t : {WorkTable, SupplyTable, RasMatTable, DefectTable, WorkPersonTable,
-                            PayTable, IncomTable})
+    for (TRecordTable* t :
+         {WorkTable, SupplyTable, RasMatTable, DefectTable, WorkPersonTable, PayTable, IncomTable})
         if (t)
             out << t;
     return out;
@@ -135,22 +135,35 @@ void TJobForm::AddStoredProperties()
         "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetWork.ScrollBoxWork.Panel10.<P>.Height",
         "FormPanel.TabSheetWork.ScrollBoxWork.Panel10.gridWork.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply.PanelSupplyView.<P>.Height",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply.PanelSupplyView.GridSupply.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat.PanelRasMatView.<P>.Height",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat.PanelRasMatView.gridRasMatView.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatNavar.ScrollBoxMatNavar.Panel6.GridPivotRasMat.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatRest.PanelMatRest.GridMatRest.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply."
+        "PanelSupplyView.<P>.Height",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply."
+        "PanelSupplyView.GridSupply.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat."
+        "PanelRasMatView.<P>.Height",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat."
+        "PanelRasMatView.gridRasMatView.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatNavar.ScrollBoxMatNavar."
+        "Panel6.GridPivotRasMat.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatRest.PanelMatRest."
+        "GridMatRest.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetProblems.ScrollBoxProblems.Panel1.<P>.Height",
         "FormPanel.TabSheetProblems.ScrollBoxProblems.Panel1.gridDefectView.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.<P>.Width",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.GridPersonal.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalPay.ScrollBoxPersonalPay.Panel7.<P>.Height",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalPay.ScrollBoxPersonalPay.Panel7.gridPersonPay.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalWork.ScrollBoxPersonalWork.Panel4.<P>.Height",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalWork.ScrollBoxPersonalWork.Panel4.gridWorkPerson.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel.ScrollBoxTabel.Panel8.<P>.Height",
-        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel.ScrollBoxTabel.Panel8.gridTabel.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.GridPersonal.<P>.Columns.<ForAllItems>."
+        "Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalPay."
+        "ScrollBoxPersonalPay.Panel7.<P>.Height",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalPay."
+        "ScrollBoxPersonalPay.Panel7.gridPersonPay.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalWork."
+        "ScrollBoxPersonalWork.Panel4.<P>.Height",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetPersonalWork."
+        "ScrollBoxPersonalWork.Panel4.gridWorkPerson.<P>.Columns.<ForAllItems>.Width",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel."
+        "ScrollBoxTabel.Panel8.<P>.Height",
+        "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel."
+        "ScrollBoxTabel.Panel8.gridTabel.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetIncom.ScrollBoxIncom.Panel9.<P>.Height",
         "FormPanel.TabSheetIncom.ScrollBoxIncom.Panel9.gridIncomView.<P>.Columns.<ForAllItems>.Width",
     };
@@ -195,10 +208,9 @@ void TJobForm::FormCreate()
 
     // 11: the rights targets.
     const std::pair<kit::TabSheet*, int> tags[] = {
-        {TabSheet1, 1},         {TabSheetWork, 2},          {TabSheetMaterial, 12},
-        {TabSheetSupply, 3},    {TabSheetRasMat, 4},        {TabSheetMatNavar, 5},
-        {TabSheetMatRest, 6},   {TabSheetProblems, 7},      {TabSheetPersonal, 13},
-        {TabSheetPersonalWork, 8}, {TabSheetPersonalPay, 9}, {TabSheetTabel, 10},
+        {TabSheet1, 1},         {TabSheetWork, 2},         {TabSheetMaterial, 12},   {TabSheetSupply, 3},
+        {TabSheetRasMat, 4},    {TabSheetMatNavar, 5},     {TabSheetMatRest, 6},     {TabSheetProblems, 7},
+        {TabSheetPersonal, 13}, {TabSheetPersonalWork, 8}, {TabSheetPersonalPay, 9}, {TabSheetTabel, 10},
         {TabSheetIncom, 11}};
     for (const auto& [sheet, tag] : tags)
         sheet->setTag(tag);
@@ -259,9 +271,10 @@ void TJobForm::showEvent(QShowEvent* event)
     m_shown = true;
     // Without a stored layout the window's first opening takes the main
     // window's whole working area: its tabs and record panels need the room.
-    const bool stored = first && QSettings(ProgramIniPath(), QSettings::IniFormat)
-                                     .childGroups()
-                                     .contains(QString::fromLatin1(metaObject()->className()));
+    const bool stored = first &&
+        QSettings(ProgramIniPath(), QSettings::IniFormat)
+            .childGroups()
+            .contains(QString::fromLatin1(metaObject()->className()));
     TBaseForm::showEvent(event);
     if (!first || stored)
         return;
@@ -272,7 +285,6 @@ void TJobForm::showEvent(QShowEvent* event)
             sub->setGeometry(area->viewport()->rect());
         }
 }
-
 
 void TJobForm::FormClose()
 {
@@ -299,9 +311,12 @@ void TJobForm::closeEvent(QCloseEvent* event)
 
 // --- overrides -------------------------------------------------------------------------------------
 
-void TJobForm::SetComplectVisible(bool Value) { TBaseForm::SetComplectVisible(Value); }
+void TJobForm::SetComplectVisible(bool Value)
+{
+    TBaseForm::SetComplectVisible(Value);
+}
 
-void TJobForm::EditField(const QString&) {}
+void TJobForm::EditField(const QString&) { }
 
 void TJobForm::RefreshLookups()
 {
@@ -346,8 +361,7 @@ void TJobForm::CloseGuarded(kit::DataSet* ds)
         return;
     try {
         ds->close();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 // --- editors that follow the window's width ------------------------------------------------------
@@ -355,7 +369,7 @@ void TJobForm::CloseGuarded(kit::DataSet* ds)
 void TJobForm::FormCanResize()
 {
     const std::pair<QWidget*, QScrollArea*> editors[] = {{editWorkName, ScrollBoxWorkForm},
-                                                          {editWorkComments, ScrollBoxWorkForm}};
+                                                         {editWorkComments, ScrollBoxWorkForm}};
     for (const auto& [e, box] : editors) {
         if (!e || !box)
             continue;

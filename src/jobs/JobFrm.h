@@ -51,7 +51,7 @@ public:
     ~TJobForm() override;
 
     // --- the tree panel ---------------------------------------------------------------
-    QWidget* ToolPanel = nullptr;                  // right of ComplectTree, 32 px
+    QWidget* ToolPanel = nullptr; // right of ComplectTree, 32 px
     QToolButton *btnCloseTreePanel = nullptr, *btnAddNode = nullptr, *btnDelNode = nullptr,
                 *SpeedButton2 = nullptr;
     QAction *AddNode = nullptr, *DelNode = nullptr, *CopyToNode = nullptr;
@@ -60,9 +60,8 @@ public:
     // TabSheet1 (summary) is the base form's.
     kit::TabSheet *TabSheetWork = nullptr, *TabSheetMaterial = nullptr, *TabSheetSupply = nullptr,
                   *TabSheetRasMat = nullptr, *TabSheetMatNavar = nullptr, *TabSheetMatRest = nullptr,
-                  *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr,
-                  *TabSheetPersonalWork = nullptr, *TabSheetPersonalPay = nullptr,
-                  *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
+                  *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr, *TabSheetPersonalWork = nullptr,
+                  *TabSheetPersonalPay = nullptr, *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
     kit::PageControl *PageControlMaterial = nullptr, *PageControlPersonal = nullptr;
     QWidget *PanelMaterial = nullptr, *PanelPersonal = nullptr, *PanelGridPersonal = nullptr,
             *PanelTabPersonal = nullptr;
@@ -70,22 +69,21 @@ public:
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
     QWidget *ScrollBoxWork = nullptr, *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr,
-            *ScrollBoxProblems = nullptr, *ScrollBoxPersonalWork = nullptr,
-            *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr, *ScrollBoxIncom = nullptr,
-            *ScrollBoxMatNavar = nullptr, *PanelMatRest = nullptr;
-    QWidget *Panel10 = nullptr, *PanelSupplyView = nullptr, *PanelRasMatView = nullptr,
-            *Panel1 = nullptr, *Panel4 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr,
-            *Panel9 = nullptr, *Panel6 = nullptr;
-    QScrollArea *ScrollBoxWorkForm = nullptr, *ScrollBoxSupplyForm = nullptr,
-                *ScrollBoxRasMatForm = nullptr, *ScrollBoxProblemForm = nullptr,
-                *ScrollBoxPersonalWorkForm = nullptr, *ScrollBoxPersonalPayForm = nullptr,
-                *ScrollBoxTabelForm = nullptr, *ScrollBoxIncomForm = nullptr;
+            *ScrollBoxProblems = nullptr, *ScrollBoxPersonalWork = nullptr, *ScrollBoxPersonalPay = nullptr,
+            *ScrollBoxTabel = nullptr, *ScrollBoxIncom = nullptr, *ScrollBoxMatNavar = nullptr,
+            *PanelMatRest = nullptr;
+    QWidget *Panel10 = nullptr, *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel1 = nullptr,
+            *Panel4 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr, *Panel9 = nullptr, *Panel6 = nullptr;
+    QScrollArea *ScrollBoxWorkForm = nullptr, *ScrollBoxSupplyForm = nullptr, *ScrollBoxRasMatForm = nullptr,
+                *ScrollBoxProblemForm = nullptr, *ScrollBoxPersonalWorkForm = nullptr,
+                *ScrollBoxPersonalPayForm = nullptr, *ScrollBoxTabelForm = nullptr,
+                *ScrollBoxIncomForm = nullptr;
     // The path strips of the tabs linked to the tree: the current object's
     // path and the show-all box.
     QWidget *PanelWorkTop = nullptr, *PanelRasMatTop = nullptr, *PanelDefectTop = nullptr,
             *PanelIncomTop = nullptr;
-    QLineEdit *editWorkNameWork = nullptr, *editWorkNameRasMat = nullptr,
-              *editWorkNameDefect = nullptr, *editWorkNameIncom = nullptr;
+    QLineEdit *editWorkNameWork = nullptr, *editWorkNameRasMat = nullptr, *editWorkNameDefect = nullptr,
+              *editWorkNameIncom = nullptr;
     QCheckBox *cbShowAllWork = nullptr, *cbShowAllRasMat = nullptr, *cbShowAllDefect = nullptr,
               *cbShowAllIncom = nullptr;
 
@@ -94,13 +92,13 @@ public:
                 *GridPivotRasMat = nullptr, *GridMatRest = nullptr, *gridDefectView = nullptr,
                 *GridPersonal = nullptr, *gridWorkPerson = nullptr, *gridPersonPay = nullptr,
                 *gridTabel = nullptr, *gridIncomView = nullptr;
-    kit::DbDateEdit* editTabelDate = nullptr;      // the timesheet's month
+    kit::DbDateEdit* editTabelDate = nullptr; // the timesheet's month
 
     // --- the works record panel ----------------------------------------------------------
-    QLabel *labWorkName = nullptr, *labWorkBegin = nullptr, *labWorkEnd = nullptr,
-           *labWorkPerson1 = nullptr, *labWorkPerson2 = nullptr, *labWorkCost = nullptr,
-           *labWorkAmount = nullptr, *labWorkUnitWhat = nullptr, *labWorkSumma = nullptr,
-           *labWorkCur = nullptr, *labWorkComments = nullptr;
+    QLabel *labWorkName = nullptr, *labWorkBegin = nullptr, *labWorkEnd = nullptr, *labWorkPerson1 = nullptr,
+           *labWorkPerson2 = nullptr, *labWorkCost = nullptr, *labWorkAmount = nullptr,
+           *labWorkUnitWhat = nullptr, *labWorkSumma = nullptr, *labWorkCur = nullptr,
+           *labWorkComments = nullptr;
     kit::DbEdit *editWorkName = nullptr, *editWorkPerson1 = nullptr, *editWorkPerson2 = nullptr,
                 *editWorkCost = nullptr, *editWorkAmount = nullptr, *editWorkSumma = nullptr;
     kit::DbDateEdit *editWorkBegin = nullptr, *editWorkEnd = nullptr;
@@ -111,20 +109,20 @@ public:
     QToolButton* btnWorkCount = nullptr;
 
     // --- actions of the tabs ---------------------------------------------------------------
-    QAction *WorkDup = nullptr, *SupplyDup = nullptr, *PersonWorkDup = nullptr,
-            *CountSumWork = nullptr, *CountSumSupply = nullptr, *CountSumRasMat = nullptr,
-            *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
+    QAction *WorkDup = nullptr, *SupplyDup = nullptr, *PersonWorkDup = nullptr, *CountSumWork = nullptr,
+            *CountSumSupply = nullptr, *CountSumRasMat = nullptr, *CountSumWorkPerson = nullptr,
+            *PersonFilter = nullptr;
 
     // --- data sets and their sources ------------------------------------------------------------
-    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsWorkView = nullptr,
-                    *dsWork = nullptr, *dsSupplyView = nullptr, *dsSupply = nullptr,
-                    *dsRasMatView = nullptr, *dsRasMat = nullptr, *dsPivotRasMat = nullptr,
-                    *dsMatRest = nullptr, *dsDefectView = nullptr, *dsDefect = nullptr,
-                    *dsPersonals = nullptr, *dsPersonal = nullptr, *dsWorkPersonView = nullptr,
-                    *dsWorkPerson = nullptr, *dsPayView = nullptr, *dsPay = nullptr,
-                    *dsTabelView = nullptr, *dsTabel = nullptr, *dsIncomView = nullptr,
-                    *dsIncom = nullptr, *dsCurrency = nullptr, *dsRasMatState = nullptr,
-                    *dsMaterial = nullptr, *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
+    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsWorkView = nullptr, *dsWork = nullptr,
+                    *dsSupplyView = nullptr, *dsSupply = nullptr, *dsRasMatView = nullptr,
+                    *dsRasMat = nullptr, *dsPivotRasMat = nullptr, *dsMatRest = nullptr,
+                    *dsDefectView = nullptr, *dsDefect = nullptr, *dsPersonals = nullptr,
+                    *dsPersonal = nullptr, *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr,
+                    *dsPayView = nullptr, *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr,
+                    *dsIncomView = nullptr, *dsIncom = nullptr, *dsCurrency = nullptr,
+                    *dsRasMatState = nullptr, *dsMaterial = nullptr, *dsSupplyView2 = nullptr,
+                    *dsWorkView2 = nullptr;
     kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcWorkView = nullptr,
                     *srcWork = nullptr, *srcSupplyView = nullptr, *srcSupply = nullptr,
                     *srcRasMatView = nullptr, *srcRasMat = nullptr, *srcPivotRasMat = nullptr,
@@ -139,9 +137,8 @@ public:
     // One insert-select with "%d" for the target object, or empty.
     QString PendingCopySql;
     // The shared rules of the seven record tables.
-    TRecordTable *WorkTable = nullptr, *SupplyTable = nullptr, *RasMatTable = nullptr,
-                 *DefectTable = nullptr, *WorkPersonTable = nullptr, *PayTable = nullptr,
-                 *IncomTable = nullptr;
+    TRecordTable *WorkTable = nullptr, *SupplyTable = nullptr, *RasMatTable = nullptr, *DefectTable = nullptr,
+                 *WorkPersonTable = nullptr, *PayTable = nullptr, *IncomTable = nullptr;
     QList<TRecordTable*> RecordTables() const;
 
     // --- overrides of the base form ---------------------------------------------------------------
@@ -244,8 +241,7 @@ public:
            *labSupplyAsk = nullptr, *labSupplySet = nullptr, *labSupplyBuy = nullptr,
            *labSupplyAmount = nullptr, *labSupplyUnit = nullptr, *labSupplyPrice = nullptr,
            *labSupplySumma = nullptr, *labSupplyCurrency = nullptr, *labSupplyComments = nullptr;
-    kit::DbLookupCombo *editSupplyMat = nullptr, *editSupplyState = nullptr,
-                       *editSupplyCurrency = nullptr;
+    kit::DbLookupCombo *editSupplyMat = nullptr, *editSupplyState = nullptr, *editSupplyCurrency = nullptr;
     kit::DbComboBox *editSupplyVendor = nullptr, *editSupplyUnit = nullptr;
     kit::DbDateEdit *editSupplyAsk = nullptr, *editSupplySet = nullptr, *editSupplyBuy = nullptr;
     kit::DbEdit *editSupplyAmount = nullptr, *editSupplyPrice = nullptr, *editSupplySumma = nullptr;
@@ -260,7 +256,7 @@ public:
                 *editRasMatSumma = nullptr;
     kit::DbMemo* editRasMatComments = nullptr;
     kit::DbCheckBox *editRasMatActive = nullptr, *editRasMatComm = nullptr;
-    QToolButton* SpeedButton1 = nullptr;   // calculates the consumption row's sum
+    QToolButton* SpeedButton1 = nullptr; // calculates the consumption row's sum
 
     void dsSupplyAfterInsert();
     void dsSupplyBeforeDelete();
@@ -405,29 +401,28 @@ private:
 
     // Building blocks of the record tabs.
     struct RecordTab {
-        QWidget* box = nullptr;         // fills the tab
-        QWidget* gridPanel = nullptr;   // above the splitter
-        QScrollArea* form = nullptr;    // the record panel
+        QWidget* box = nullptr;       // fills the tab
+        QWidget* gridPanel = nullptr; // above the splitter
+        QScrollArea* form = nullptr;  // the record panel
         QSplitter* splitter = nullptr;
     };
     RecordTab NewRecordTab(QWidget* sheet, const QString& boxName, const QString& gridPanelName,
                            const QString& formName);
-    TZundDBGrid* NewGrid(QWidget* panel, const QString& name, kit::DataSource* source,
-                         bool filterRow, bool multiSelect = true);
-    QWidget* NewPathStrip(QWidget* gridPanel, const QString& name, const QString& editName,
-                          QLineEdit*& edit, const QString& boxName, QCheckBox*& box);
+    TZundDBGrid* NewGrid(QWidget* panel, const QString& name, kit::DataSource* source, bool filterRow,
+                         bool multiSelect = true);
+    QWidget* NewPathStrip(QWidget* gridPanel, const QString& name, const QString& editName, QLineEdit*& edit,
+                          const QString& boxName, QCheckBox*& box);
     static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
-    static void Place(QWidget* editor, const QString& name, int left, int top, int width,
-                      int height = 0);
+    static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
 
     // One leaf tab's activation: shown = true on OnShow, false on OnHide.
     struct TabData {
         kit::TabSheet* sheet = nullptr;
-        kit::DataSet* view = nullptr;                 // the grid's data set
-        kit::DataSource* recordSource = nullptr;      // null: no record data set
-        QAction* same = nullptr;                      // the tab's duplicate action
-        QList<kit::DataSet*> sets;                    // opened / closed, in order
-        bool needsParent = false;                     // opens only while the parent tab shows
+        kit::DataSet* view = nullptr;            // the grid's data set
+        kit::DataSource* recordSource = nullptr; // null: no record data set
+        QAction* same = nullptr;                 // the tab's duplicate action
+        QList<kit::DataSet*> sets;               // opened / closed, in order
+        bool needsParent = false;                // opens only while the parent tab shows
     };
     void ActivateTab(const TabData& tab, bool shown);
     TabData TabOf(kit::TabSheet* sheet) const;
@@ -458,7 +453,7 @@ private:
         qint64 state = 0;
     };
     TreeRowBefore m_treeBefore;
-    bool m_pathsOfSubtree = false;   // the post renamed or moved a node
+    bool m_pathsOfSubtree = false; // the post renamed or moved a node
     // The tree's rights: expanding and collapsing never asks, the rest asks
     // the tab shown.
     void TreeCheckAccess(QObject* sender, const QString& letter, bool& allow);
@@ -476,7 +471,7 @@ private:
     bool m_closing = false;
     // Expires with this part of the window (see the tree's rights handler).
     std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);
-    bool m_shown = false;   // the first showing has run
+    bool m_shown = false; // the first showing has run
 
     // --- the personnel tabs ---
     void CreatePersonnelPanels();
@@ -502,8 +497,8 @@ private:
     // per opening; 0 when there is none.
     int TabelRowOf(qint64 person, const QDate& day);
     void IndexTabelRows();
-    QHash<QPair<qint64, qint64>, int> m_tabelRows;   // (person, Julian day) -> row number
+    QHash<QPair<qint64, qint64>, int> m_tabelRows; // (person, Julian day) -> row number
     bool m_tabelIndexed = false;
     bool m_tabelQueued = false;
-    QDate m_tabelDate;                                // the picker's last date: the month shown
+    QDate m_tabelDate; // the picker's last date: the month shown
 };

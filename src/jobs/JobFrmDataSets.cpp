@@ -17,7 +17,7 @@ namespace {
 QString withFilterLine(const char* head, const char* tail = ";")
 {
     return QLatin1String(head) + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') +
-           QLatin1String(tail);
+        QLatin1String(tail);
 }
 
 // Name_Material ('' when null), then " ," and the mark when there is one.
@@ -142,16 +142,18 @@ void TJobForm::CreateDataSets()
     dsSupplyView2->onCalcFields = [](kit::DataSet& ds) { materialText(ds); };
     source(srcSupplyView2, "srcSupplyView2", dsSupplyView2);
     set(dsWorkView2, "dsWorkView2",
-        withFilterLine("select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where",
-                       "order by Name_Work;"));
+        withFilterLine(
+            "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where",
+            "order by Name_Work;"));
     source(srcWorkView2, "srcWorkView2", dsWorkView2);
 
     // The views are read-only: their grids only show and select.
-    for (kit::DataSet* v : {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsWorkView),
-                            static_cast<kit::DataSet*>(dsSupplyView), static_cast<kit::DataSet*>(dsRasMatView),
-                            static_cast<kit::DataSet*>(dsPivotRasMat), static_cast<kit::DataSet*>(dsMatRest),
-                            static_cast<kit::DataSet*>(dsDefectView), static_cast<kit::DataSet*>(dsWorkPersonView),
-                            static_cast<kit::DataSet*>(dsPayView), static_cast<kit::DataSet*>(dsIncomView)})
+    for (kit::DataSet* v :
+         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsWorkView),
+          static_cast<kit::DataSet*>(dsSupplyView), static_cast<kit::DataSet*>(dsRasMatView),
+          static_cast<kit::DataSet*>(dsPivotRasMat), static_cast<kit::DataSet*>(dsMatRest),
+          static_cast<kit::DataSet*>(dsDefectView), static_cast<kit::DataSet*>(dsWorkPersonView),
+          static_cast<kit::DataSet*>(dsPayView), static_cast<kit::DataSet*>(dsIncomView)})
         v->setReadOnly(true);
 
     dsObjectTree->beforeEdit = [this](kit::DataSet&) { dsObjectTreeBeforeEdit(); };

@@ -29,7 +29,8 @@ namespace {
 class ResizeWatch : public QObject {
 public:
     ResizeWatch(QWidget* watched, std::function<void()> onResize)
-        : QObject(watched), m_onResize(std::move(onResize))
+        : QObject(watched)
+        , m_onResize(std::move(onResize))
     {
         watched->installEventFilter(this);
     }
@@ -125,11 +126,15 @@ void TJobForm::BindDefectIncomTables()
 
 void TJobForm::dsDefectAfterInsert()
 {
-    dsDefect->fieldByName(QStringLiteral("Name_Defect"))->setValue(TranslateKey(QStringLiteral("TNS_DEFECT_NEW")));
+    dsDefect->fieldByName(QStringLiteral("Name_Defect"))
+        ->setValue(TranslateKey(QStringLiteral("TNS_DEFECT_NEW")));
     dsDefect->fieldByName(QStringLiteral("NDate"))->setValue(QDateTime::currentDateTime());
 }
 
-void TJobForm::dsDefectBeforePost() { SetRecordObject(dsDefect, dsDefectView, QStringLiteral("ID_Object")); }
+void TJobForm::dsDefectBeforePost()
+{
+    SetRecordObject(dsDefect, dsDefectView, QStringLiteral("ID_Object"));
+}
 
 void TJobForm::SetRecordObject(kit::DataSet* record, kit::DataSet* view, const QString& viewField)
 {

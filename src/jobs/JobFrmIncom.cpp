@@ -25,10 +25,11 @@
 
 void TJobForm::CreateIncomPanel(QScrollArea* box)
 {
-    const std::pair<const char*, int> columns[] = {
-        {"Title", 160},         {"Name_Incom", 220},    {"Value_Incom", 90}, {"Date_Incom", 80},
-        {"FIO", 180},           {"Name_PersonStatus", 100}, {"Name_Currency", 60}, {"Comments", 200},
-        {"Active", 30},         {"Commited", 30}};
+    const std::pair<const char*, int> columns[] = {{"Title", 160},        {"Name_Incom", 220},
+                                                   {"Value_Incom", 90},   {"Date_Incom", 80},
+                                                   {"FIO", 180},          {"Name_PersonStatus", 100},
+                                                   {"Name_Currency", 60}, {"Comments", 200},
+                                                   {"Active", 30},        {"Commited", 30}};
     for (const auto& [field, width] : columns)
         gridIncomView->addColumn(QLatin1String(field), QString(), width)->setTitleButton(true);
     gridIncomView->columnByField(QStringLiteral("Title"))->setVisible(false);
@@ -69,7 +70,8 @@ void TJobForm::CreateIncomPanel(QScrollArea* box)
     labIncomComments = NewLabel(panel, QStringLiteral("labIncomComments"), x[0], row(2));
     editIncomComments = new kit::DbMemo(srcIncom, QStringLiteral("Comments"), panel);
     editIncomComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Place(editIncomComments, QStringLiteral("editIncomComments"), x[0], row(2) + 18, x[2] - x[0] + editorWidth, 52);
+    Place(editIncomComments, QStringLiteral("editIncomComments"), x[0], row(2) + 18,
+          x[2] - x[0] + editorWidth, 52);
     editIncomCommited = new kit::DbCheckBox(srcIncom, QStringLiteral("Commited"), panel);
     Place(editIncomCommited, QStringLiteral("editIncomCommited"), x[3], row(2) + 18, editorWidth);
     panel->setMinimumSize(x[3] + editorWidth + 16, row(2) + 18 + 52 + 12);
@@ -83,7 +85,7 @@ void TJobForm::CreateIncomPanel(QScrollArea* box)
     QWidget::setTabOrder(editIncomComments, editIncomCommited);
 
     const std::pair<QLabel*, const char*> labels[] = {
-        {labIncomName, "TNS_NAME_INCOM"}, {labIncomSumma, "TNS_SUMMA"}, {labIncomPerson, "TNS_FIO"},
+        {labIncomName, "TNS_NAME_INCOM"}, {labIncomSumma, "TNS_SUMMA"},  {labIncomPerson, "TNS_FIO"},
         {labIncomDate, "TNS_DATE"},       {labIncomCur, "TNS_CURRENCY"}, {labIncomComments, "TNS_COMMENTS"}};
     for (const auto& [label, key] : labels) {
         label->setText(TranslateKey(QLatin1String(key)));
@@ -95,7 +97,8 @@ void TJobForm::CreateIncomPanel(QScrollArea* box)
 
 void TJobForm::dsIncomAfterInsert()
 {
-    dsIncom->fieldByName(QStringLiteral("Name_Incom"))->setValue(TranslateKey(QStringLiteral("TNS_NEW_INCOM")));
+    dsIncom->fieldByName(QStringLiteral("Name_Incom"))
+        ->setValue(TranslateKey(QStringLiteral("TNS_NEW_INCOM")));
     dsIncom->fieldByName(QStringLiteral("Value_Incom"))->setValue(0);
     dsIncom->fieldByName(QStringLiteral("Date_Incom"))->setValue(QDateTime::currentDateTime());
     // The default currency when the list has it, else the row the list stands on.
@@ -108,4 +111,7 @@ void TJobForm::dsIncomAfterInsert()
     dsIncom->fieldByName(QStringLiteral("IPerson"))->clear();
 }
 
-void TJobForm::dsIncomBeforePost() { SetRecordObject(dsIncom, dsIncomView, QStringLiteral("IObject")); }
+void TJobForm::dsIncomBeforePost()
+{
+    SetRecordObject(dsIncom, dsIncomView, QStringLiteral("IObject"));
+}

@@ -29,8 +29,8 @@ const char* const ObjectRowStatements[] = {
 
 bool askYesNo(const QString& text)
 {
-    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) ==
-           kit::IDYES;
+    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")),
+                         kit::MB_YESNO | kit::MB_ICONWARNING) == kit::IDYES;
 }
 
 } // namespace
@@ -89,7 +89,8 @@ void TJobForm::DeleteObjectRows(int objectId)
                 dsObjectTree->deleteRecord();
                 rowRemoved = true;
             } else {
-                c->exec(QStringLiteral("delete from ObjectTree where ID = :id;"), {{QStringLiteral("id"), objectId}});
+                c->exec(QStringLiteral("delete from ObjectTree where ID = :id;"),
+                        {{QStringLiteral("id"), objectId}});
             }
         });
     } catch (...) {

@@ -35,7 +35,7 @@ protected:
     void writeField(kit::Field* f) override
     {
         const QDateTime before = f->isNull() ? QDateTime() : f->asDateTime();
-        kit::DbDateEdit::writeField(f);   // a text that is no date is refused here
+        kit::DbDateEdit::writeField(f); // a text that is no date is refused here
         if (f->dataType() != kit::FieldType::String || f->isNull())
             return;
         QDateTime dt(value().date(), QTime(0, 0));
@@ -53,8 +53,8 @@ protected:
 void TJobForm::CreatePayPanel(QWidget* panel)
 {
     const std::pair<const char*, int> columns[] = {
-        {"FIO", 160},       {"Name_PersonStatus", 90}, {"Name_Pay", 200}, {"Value_Pay", 80},
-        {"Name_Currency", 60}, {"Date_Pay", 120},      {"Comments", 200}, {"Active", 30},
+        {"FIO", 160},          {"Name_PersonStatus", 90}, {"Name_Pay", 200}, {"Value_Pay", 80},
+        {"Name_Currency", 60}, {"Date_Pay", 120},         {"Comments", 200}, {"Active", 30},
         {"Commited", 30}};
     for (const auto& [f, w] : columns)
         gridPersonPay->addColumn(QLatin1String(f), QString(), w);

@@ -87,7 +87,8 @@ void TJobForm::CreatePeopleList()
 
     PersonFilter = new QAction(funnelIcon(), QString(), this);
     PersonFilter->setObjectName(QStringLiteral("PersonFilter"));
-    connect(PersonFilter, &QAction::triggered, this, [this] { kit::runGuarded([this] { PersonFilterExecute(); }); });
+    connect(PersonFilter, &QAction::triggered, this,
+            [this] { kit::runGuarded([this] { PersonFilterExecute(); }); });
     addAction(PersonFilter);
 
     btnPersonalFilter = new QToolButton(PanelPersonalTools);
@@ -154,15 +155,22 @@ void TJobForm::BindPersonnelTables()
 
 void TJobForm::TranslatePersonnelTexts()
 {
-    const std::pair<QLabel*, const char*> labels[] = {
-        {labPersonalWorkWork, "TNS_WORK"},        {labPersonalWorkPerson, "TNS_PERFORMER"},
-        {labPersonalWorkCost, "TNS_PRICE"},       {labPersonalWorkAmount, "TNS_AMOUNT"},
-        {labPersonalWorkUnit, "TNS_UNIT"},        {labPersonalWorkSumma, "TNS_SUMMA"},
-        {labPersonalWorkCur, "TNS_CURRENCY"},     {labPersonalWorkComments, "TNS_COMMENTS"},
-        {labPayName, "TNS_PAY_NAME"},             {labPaySumma, "TNS_PAY_VALUE"},
-        {labPayFIO, "TNS_WHOM"},                  {labPayCurrency, "TNS_CURRENCY"},
-        {labPayDate, "TNS_DATE"},                 {labPayComments, "TNS_COMMENTS"},
-        {labTabelHours, "TNS_WORK_HOURS"},        {labTabelComments, "TNS_COMMENTS"}};
+    const std::pair<QLabel*, const char*> labels[] = {{labPersonalWorkWork, "TNS_WORK"},
+                                                      {labPersonalWorkPerson, "TNS_PERFORMER"},
+                                                      {labPersonalWorkCost, "TNS_PRICE"},
+                                                      {labPersonalWorkAmount, "TNS_AMOUNT"},
+                                                      {labPersonalWorkUnit, "TNS_UNIT"},
+                                                      {labPersonalWorkSumma, "TNS_SUMMA"},
+                                                      {labPersonalWorkCur, "TNS_CURRENCY"},
+                                                      {labPersonalWorkComments, "TNS_COMMENTS"},
+                                                      {labPayName, "TNS_PAY_NAME"},
+                                                      {labPaySumma, "TNS_PAY_VALUE"},
+                                                      {labPayFIO, "TNS_WHOM"},
+                                                      {labPayCurrency, "TNS_CURRENCY"},
+                                                      {labPayDate, "TNS_DATE"},
+                                                      {labPayComments, "TNS_COMMENTS"},
+                                                      {labTabelHours, "TNS_WORK_HOURS"},
+                                                      {labTabelComments, "TNS_COMMENTS"}};
     for (const auto& [label, key] : labels) {
         label->setText(TranslateKey(QLatin1String(key)));
         label->adjustSize();
@@ -199,7 +207,7 @@ QString TJobForm::PersonFilterValue(const QString& fio)
     // One quoted value: an apostrophe of the name is doubled, so it cannot
     // end the value early.
     return QLatin1Char('\'') + QString(fio).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
+        QLatin1Char('\'');
 }
 
 void TJobForm::PersonFilterExecute()

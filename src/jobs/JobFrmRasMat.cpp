@@ -31,9 +31,9 @@ namespace {
 class ResizeWatcher : public QObject {
 public:
     ResizeWatcher(QObject* parent, std::function<void()> onResize)
-        : QObject(parent), m_onResize(std::move(onResize))
-    {
-    }
+        : QObject(parent)
+        , m_onResize(std::move(onResize))
+    { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -53,9 +53,9 @@ private:
 void TJobForm::CreateRasMatPanel(QWidget* panel)
 {
     const std::pair<const char*, int> columns[] = {
-        {"Title", 160},       {"Name_Material", 200}, {"Mark_Material", 120}, {"Amount", 90},
-        {"Unit", 70},         {"UnitPrice", 80},      {"SupplyUnitPrice", 120}, {"Summa", 90},
-        {"Name_Currency", 70}, {"Comments", 200},     {"Active", 80},          {"Commited", 100}};
+        {"Title", 160},        {"Name_Material", 200}, {"Mark_Material", 120},   {"Amount", 90},
+        {"Unit", 70},          {"UnitPrice", 80},      {"SupplyUnitPrice", 120}, {"Summa", 90},
+        {"Name_Currency", 70}, {"Comments", 200},      {"Active", 80},           {"Commited", 100}};
     for (const auto& [f, w] : columns)
         gridRasMatView->addColumn(QLatin1String(f), QString(), w);
     gridRasMatView->columnByField(QStringLiteral("Title"))->setVisible(false);
@@ -91,7 +91,8 @@ void TJobForm::CreateRasMatPanel(QWidget* panel)
         SpeedButton1->fontMetrics().horizontalAdvance(TranslateKey(QStringLiteral("TNS_COUNT"))) + 16;
     labRasMatSumma = NewLabel(panel, QStringLiteral("labRasMatSumma"), x[0], row(2));
     editRasMatSumma = new kit::DbEdit(srcRasMat, QStringLiteral("Summa"), panel);
-    Place(editRasMatSumma, QStringLiteral("editRasMatSumma"), x[0], row(2) + 18, editorWidth - buttonWidth - 4);
+    Place(editRasMatSumma, QStringLiteral("editRasMatSumma"), x[0], row(2) + 18,
+          editorWidth - buttonWidth - 4);
     SpeedButton1->setGeometry(x[0] + editorWidth - buttonWidth, row(2) + 18, buttonWidth, 24);
     labRasMatCur = NewLabel(panel, QStringLiteral("labRasMatCur"), x[1], row(2));
     editRasMatCur = new kit::DbLookupCombo(srcRasMat, QStringLiteral("ICurrency"), panel);
@@ -108,7 +109,7 @@ void TJobForm::CreateRasMatPanel(QWidget* panel)
     Place(editRasMatComments, QStringLiteral("editRasMatComments"), x[0], row(3) + 18, wide, 52);
     panel->setMinimumSize(x[3] + editorWidth + 16, row(3) + 18 + 52 + 12);
 
-    QWidget* order[] = {editRasMatMaterial, editRasMatAmount, editRasMatCost,  editRasMatSumma,
+    QWidget* order[] = {editRasMatMaterial, editRasMatAmount, editRasMatCost, editRasMatSumma,
                         editRasMatCur,      editRasMatActive, editRasMatComm, editRasMatComments};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -130,9 +131,10 @@ void TJobForm::CreateRasMatPanel(QWidget* panel)
 
 void TJobForm::FitMaterialEditors()
 {
-    const std::pair<QWidget*, QScrollArea*> editors[] = {
-        {editSupplyMat, ScrollBoxSupplyForm},      {editSupplyComments, ScrollBoxSupplyForm},
-        {editRasMatMaterial, ScrollBoxRasMatForm}, {editRasMatComments, ScrollBoxRasMatForm}};
+    const std::pair<QWidget*, QScrollArea*> editors[] = {{editSupplyMat, ScrollBoxSupplyForm},
+                                                         {editSupplyComments, ScrollBoxSupplyForm},
+                                                         {editRasMatMaterial, ScrollBoxRasMatForm},
+                                                         {editRasMatComments, ScrollBoxRasMatForm}};
     for (const auto& [e, box] : editors) {
         if (!e || !box)
             continue;

@@ -29,8 +29,8 @@ const QColor Silver(192, 192, 192);
 
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {gridWork, GridSupply, gridRasMatView, GridPivotRasMat, GridMatRest,
-                      gridDefectView, gridWorkPerson, gridPersonPay, gridIncomView};
+    m_paintedGrids = {gridWork,       GridSupply,     gridRasMatView, GridPivotRasMat, GridMatRest,
+                      gridDefectView, gridWorkPerson, gridPersonPay,  gridIncomView};
     auto paint = [this](const kit::DataGrid::CellInfo& c, QStyleOptionViewItem& o) {
         gridPasportDrawColumnCell(c, o);
     };

@@ -45,8 +45,7 @@ class MaterialLookup : public kit::DbLookupCombo {
 public:
     MaterialLookup(kit::DataSource* source, const QString& fieldName, QWidget* parent)
         : kit::DbLookupCombo(source, fieldName, parent)
-    {
-    }
+    { }
 
 protected:
     void writeField(kit::Field* f) override
@@ -75,7 +74,7 @@ private:
 void TJobForm::CreateSupplyPanel(QWidget* panel)
 {
     const std::pair<const char*, int> columns[] = {
-        {"Name_Material", 200}, {"Mark_Material", 120}, {"Vendor", 140}, {"Name_State", 90},
+        {"Name_Material", 200}, {"Mark_Material", 120}, {"Vendor", 140},  {"Name_State", 90},
         {"AskDate", 110},       {"SetDate", 110},       {"BuyDate", 100}, {"Amount", 90},
         {"Unit", 70},           {"UnitPrice", 80},      {"Summa", 90},    {"Name_Currency", 70},
         {"Comments", 200},      {"Active", 80},         {"Commited", 100}};
@@ -144,11 +143,13 @@ void TJobForm::CreateSupplyPanel(QWidget* panel)
         btnCountSumSupply->fontMetrics().horizontalAdvance(TranslateKey(QStringLiteral("TNS_COUNT"))) + 16;
     label(labSupplySumma, "labSupplySumma", x[0], row(4));
     editSupplySumma = new kit::DbEdit(srcSupply, QStringLiteral("Summa"), panel);
-    Place(editSupplySumma, QStringLiteral("editSupplySumma"), x[0], row(4) + 18, editorWidth - buttonWidth - 4);
+    Place(editSupplySumma, QStringLiteral("editSupplySumma"), x[0], row(4) + 18,
+          editorWidth - buttonWidth - 4);
     btnCountSumSupply->setGeometry(x[0] + editorWidth - buttonWidth, row(4) + 18, buttonWidth, 24);
     label(labSupplyCurrency, "labSupplyCurrency", x[1], row(4));
     editSupplyCurrency = new kit::DbLookupCombo(srcSupply, QStringLiteral("ICurrency"), panel);
-    editSupplyCurrency->setLookup(srcCurrency, QStringLiteral("ID_Currency"), QStringLiteral("Name_Currency"));
+    editSupplyCurrency->setLookup(srcCurrency, QStringLiteral("ID_Currency"),
+                                  QStringLiteral("Name_Currency"));
     Place(editSupplyCurrency, QStringLiteral("editSupplyCurrency"), x[1], row(4) + 18, editorWidth);
     editActiveSupply = new kit::DbCheckBox(srcSupply, QStringLiteral("Active"), panel);
     Place(editActiveSupply, QStringLiteral("editActiveSupply"), x[2], row(4) + 18, editorWidth);
@@ -161,10 +162,10 @@ void TJobForm::CreateSupplyPanel(QWidget* panel)
     Place(editSupplyComments, QStringLiteral("editSupplyComments"), x[0], row(5) + 18, wide, 52);
     panel->setMinimumSize(x[3] + editorWidth + 16, row(5) + 18 + 52 + 12);
 
-    QWidget* order[] = {editSupplyMat,    editSupplyVendor, editSupplyState,    editSupplyAsk,
-                        editSupplySet,    editSupplyBuy,    editSupplyAmount,   editSupplyUnit,
-                        editSupplyPrice,  editSupplySumma,  editSupplyCurrency, editActiveSupply,
-                        editSupplyComm,   editSupplyComments};
+    QWidget* order[] = {editSupplyMat,   editSupplyVendor,  editSupplyState,    editSupplyAsk,
+                        editSupplySet,   editSupplyBuy,     editSupplyAmount,   editSupplyUnit,
+                        editSupplyPrice, editSupplySumma,   editSupplyCurrency, editActiveSupply,
+                        editSupplyComm,  editSupplyComments};
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -199,16 +200,24 @@ void TJobForm::BindMaterialTables()
     dsRasMat->beforePost = [this](kit::DataSet&) { dsRasMatBeforePost(); };
 
     // Texts of the two panels (the frame translates the shared ones).
-    const std::pair<QLabel*, const char*> labels[] = {
-        {labSupplyMat, "TNS_MATERIAL_NAME"},   {labSupplyVendor, "TNS_RASMAT_VENDOR"},
-        {labSupplyState, "TNS_RASMAT_STATE"},  {labSupplyAsk, "TNS_RASMAT_ASKDATE"},
-        {labSupplySet, "TNS_RASMAT_SETDATE"},  {labSupplyBuy, "TNS_RASMAT_BUYDATE"},
-        {labSupplyAmount, "TNS_AMOUNT"},       {labSupplyUnit, "TNS_UNIT"},
-        {labSupplyPrice, "TNS_PRICE"},         {labSupplySumma, "TNS_WORK_SUMMA"},
-        {labSupplyCurrency, "TNS_CURRENCY"},   {labSupplyComments, "TNS_COMMENTS"},
-        {labRasMatMaterial, "TNS_MATERIAL_NAME"}, {labRasMatAmount, "TNS_AMOUNT"},
-        {labRasMatCost, "TNS_PRICE"},          {labRasMatSumma, "TNS_SUMMA"},
-        {labRasMatCur, "TNS_CURRENCY"},        {labRasMatComments, "TNS_COMMENTS"}};
+    const std::pair<QLabel*, const char*> labels[] = {{labSupplyMat, "TNS_MATERIAL_NAME"},
+                                                      {labSupplyVendor, "TNS_RASMAT_VENDOR"},
+                                                      {labSupplyState, "TNS_RASMAT_STATE"},
+                                                      {labSupplyAsk, "TNS_RASMAT_ASKDATE"},
+                                                      {labSupplySet, "TNS_RASMAT_SETDATE"},
+                                                      {labSupplyBuy, "TNS_RASMAT_BUYDATE"},
+                                                      {labSupplyAmount, "TNS_AMOUNT"},
+                                                      {labSupplyUnit, "TNS_UNIT"},
+                                                      {labSupplyPrice, "TNS_PRICE"},
+                                                      {labSupplySumma, "TNS_WORK_SUMMA"},
+                                                      {labSupplyCurrency, "TNS_CURRENCY"},
+                                                      {labSupplyComments, "TNS_COMMENTS"},
+                                                      {labRasMatMaterial, "TNS_MATERIAL_NAME"},
+                                                      {labRasMatAmount, "TNS_AMOUNT"},
+                                                      {labRasMatCost, "TNS_PRICE"},
+                                                      {labRasMatSumma, "TNS_SUMMA"},
+                                                      {labRasMatCur, "TNS_CURRENCY"},
+                                                      {labRasMatComments, "TNS_COMMENTS"}};
     for (const auto& [l, k] : labels) {
         l->setText(TranslateKey(QLatin1String(k)));
         l->adjustSize();
@@ -248,8 +257,9 @@ void TJobForm::dsSupplyAfterInsert()
 void TJobForm::dsSupplyBeforeDelete()
 {
     // The supply and what was drawn on it go together or not at all.
-    DeleteWithDependents(dsSupply, QStringLiteral("ID_Supply"), SupplyDependentsText, QStringLiteral("RasMat"),
-                         QStringLiteral("ISupply"), QStringLiteral("delete from [Supply] where ID_Supply = :id;"));
+    DeleteWithDependents(dsSupply, QStringLiteral("ID_Supply"), SupplyDependentsText,
+                         QStringLiteral("RasMat"), QStringLiteral("ISupply"),
+                         QStringLiteral("delete from [Supply] where ID_Supply = :id;"));
 }
 
 // --- the sum ------------------------------------------------------------------------------------------
@@ -298,7 +308,8 @@ void TJobForm::SupplyDupExecute()
 void TJobForm::GridSupplyMouseUp()
 {
     const QList<int> rows = GridSupply->selectedRowNumbers();
-    kit::Field* key = dsSupplyView->isActive() ? dsSupplyView->findField(QStringLiteral("ID_Supply")) : nullptr;
+    kit::Field* key =
+        dsSupplyView->isActive() ? dsSupplyView->findField(QStringLiteral("ID_Supply")) : nullptr;
     if (rows.isEmpty() || !key) {
         PendingCopySql.clear();
         return;
@@ -308,7 +319,7 @@ void TJobForm::GridSupplyMouseUp()
         ids << QString::number(dsSupplyView->valueAt(r, key->index()).toLongLong());
     PendingCopySql = QStringLiteral("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency) select "
                                     "ID_Supply,%d,UnitPrice,ICurrency from [Supply] where ID_Supply in (") +
-                     ids.join(QLatin1Char(',')) + QStringLiteral(");");
+        ids.join(QLatin1Char(',')) + QStringLiteral(");");
 }
 
 // --- the material editor ----------------------------------------------------------------------------
@@ -325,7 +336,8 @@ void TJobForm::editSupplyMatExit()
         // of a stored supply would otherwise delete it with its amounts,
         // dates and prices.
         const QVariant stored = dsSupply->connection()->scalar(
-            QStringLiteral("select IMaterial from Supply where ID_Supply = :id;"), {{QStringLiteral("id"), id}});
+            QStringLiteral("select IMaterial from Supply where ID_Supply = :id;"),
+            {{QStringLiteral("id"), id}});
         if (stored.isValid() && !stored.isNull()) {
             if (dsSupply->isEditing())
                 dsSupply->fieldByName(QStringLiteral("IMaterial"))->setValue(stored);
@@ -335,7 +347,8 @@ void TJobForm::editSupplyMatExit()
         ShowError(TranslateKey(QStringLiteral("TNS_NO_EMPTY")));
         // The message may have let the record be posted and the view read
         // again: the supply deleted is the one that was left empty.
-        if (dsSupply->fieldByName(QStringLiteral("ID_Supply"))->value() != id && !SupplyTable->LocateInView(id))
+        if (dsSupply->fieldByName(QStringLiteral("ID_Supply"))->value() != id &&
+            !SupplyTable->LocateInView(id))
             return;
         dsSupply->deleteRecord();
         return;
@@ -373,16 +386,16 @@ bool TJobForm::ShowReference(int page, const QVariant& key)
 void TJobForm::editMaterialEditButtons0Click()
 {
     const QVariant key = dsSupply->isActive() && !dsSupply->isEmpty()
-                             ? dsSupply->fieldByName(QStringLiteral("IMaterial"))->value()
-                             : QVariant();
+        ? dsSupply->fieldByName(QStringLiteral("IMaterial"))->value()
+        : QVariant();
     ShowReference(TMaterialForm::PageMaterials, key);
 }
 
 void TJobForm::editSupplyStateEditButtons0Click()
 {
     const QVariant key = dsSupply->isActive() && !dsSupply->isEmpty()
-                             ? dsSupply->fieldByName(QStringLiteral("IState"))->value()
-                             : QVariant();
+        ? dsSupply->fieldByName(QStringLiteral("IState"))->value()
+        : QVariant();
     ShowReference(TMaterialForm::PageSupplyState, key);
 }
 

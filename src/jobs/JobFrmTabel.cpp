@@ -59,7 +59,10 @@ protected:
 // the grid is scrolled sideways.
 class FrozenColumn : public QTableView {
 public:
-    FrozenColumn(kit::DataGrid* grid, int column) : QTableView(grid), m_grid(grid), m_column(column)
+    FrozenColumn(kit::DataGrid* grid, int column)
+        : QTableView(grid)
+        , m_grid(grid)
+        , m_column(column)
     {
         setObjectName(grid->objectName() + QStringLiteral("Frozen"));
         setModel(grid->model());
@@ -75,8 +78,10 @@ public:
         verticalHeader()->hide();
         horizontalHeader()->setSectionsClickable(false);
         horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(), &QScrollBar::setValue);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, grid->verticalScrollBar(), &QScrollBar::setValue);
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+                &QScrollBar::setValue);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, grid->verticalScrollBar(),
+                &QScrollBar::setValue);
         connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
         connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { place(); });
         connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { place(); });
@@ -191,7 +196,10 @@ void TJobForm::SetTabelPeriod()
     dsTabel->setParam(QStringLiteral("next"), first.addMonths(1));
 }
 
-void TJobForm::dsTabelViewBeforeOpen() { SetTabelPeriod(); }
+void TJobForm::dsTabelViewBeforeOpen()
+{
+    SetTabelPeriod();
+}
 
 void TJobForm::editTabelDateChange()
 {
@@ -202,7 +210,8 @@ void TJobForm::editTabelDateChange()
             editTabelDate->setDate(m_tabelDate);
         return;
     }
-    const bool sameMonth = m_tabelDate.isValid() && m_tabelDate.year() == d.year() && m_tabelDate.month() == d.month();
+    const bool sameMonth =
+        m_tabelDate.isValid() && m_tabelDate.year() == d.year() && m_tabelDate.month() == d.month();
     m_tabelDate = d;
     if (sameMonth)
         return;
@@ -222,15 +231,18 @@ void TJobForm::editTabelDateChange()
 
 // --- the cell under the cursor -------------------------------------------------------------------
 
-void TJobForm::TabelShown() { QueueTabelCellRecord(); }
+void TJobForm::TabelShown()
+{
+    QueueTabelCellRecord();
+}
 
 void TJobForm::QueueTabelCellRecord()
 {
     if (m_tabelQueued || m_closing)
         return;
     m_tabelQueued = true;
-    QMetaObject::invokeMethod(this, [this] { kit::runGuarded([this] { TabelCellRecord(); }); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { kit::runGuarded([this] { TabelCellRecord(); }); }, Qt::QueuedConnection);
 }
 
 bool TJobForm::TabelCell(QDate& day, qint64& person, bool& dayColumn) const
@@ -249,7 +261,8 @@ bool TJobForm::TabelCell(QDate& day, qint64& person, bool& dayColumn) const
     if (!ok || !dsTabelView->isActive() || dsTabelView->isEmpty())
         return false;
     // The month the view shows, not the picker's (it may have been cleared).
-    day = QDate(dsTabelView->param(QStringLiteral("year")).toInt(), dsTabelView->param(QStringLiteral("mon")).toInt(), n);
+    day = QDate(dsTabelView->param(QStringLiteral("year")).toInt(),
+                dsTabelView->param(QStringLiteral("mon")).toInt(), n);
     if (!day.isValid())
         return false;
     person = dsTabelView->fieldByName(QStringLiteral("ID_Person"))->asInteger();
@@ -284,7 +297,7 @@ int TJobForm::TabelRowOf(qint64 person, const QDate& day)
 {
     if (!dsTabel->isActive())
         return 0;
-    const QPair<qint64, qint64> key{person, day.toJulianDay()};
+    const QPair<qint64, qint64> key {person, day.toJulianDay()};
     kit::Field* p = dsTabel->findField(QStringLiteral("IPerson"));
     kit::Field* d = dsTabel->findField(QStringLiteral("NDate"));
     if (!p || !d)
@@ -299,7 +312,7 @@ int TJobForm::TabelRowOf(qint64 person, const QDate& day)
         if (row <= dsTabel->recordCount() &&
             tabelKey(dsTabel->valueAt(row - 1, p->index()), dsTabel->valueAt(row - 1, d->index())) == key)
             return row;
-        m_tabelIndexed = false;   // rows moved: read the index again
+        m_tabelIndexed = false; // rows moved: read the index again
     }
     return 0;
 }

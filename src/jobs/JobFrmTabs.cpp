@@ -95,8 +95,12 @@ void TJobForm::CreateTreePanel()
     button(btnDelNode, "btnDelNode", DelNode, 54);
     button(SpeedButton2, "SpeedButton2", CopyToNode, 84);
 
-    ComplectTree->OnBeforeAddNode = [this](QObject* s, int t, bool& c) { ComplectTreeBeforeAddNode(s, t, c); };
-    ComplectTree->OnBeforeDelNode = [this](QObject* s, int t, bool& c) { ComplectTreeBeforeDelNode(s, t, c); };
+    ComplectTree->OnBeforeAddNode = [this](QObject* s, int t, bool& c) {
+        ComplectTreeBeforeAddNode(s, t, c);
+    };
+    ComplectTree->OnBeforeDelNode = [this](QObject* s, int t, bool& c) {
+        ComplectTreeBeforeDelNode(s, t, c);
+    };
 }
 
 // --- pages --------------------------------------------------------------------------------------------
@@ -198,8 +202,8 @@ TJobForm::RecordTab TJobForm::NewRecordTab(QWidget* sheet, const QString& boxNam
     return t;
 }
 
-TZundDBGrid* TJobForm::NewGrid(QWidget* panel, const QString& name, kit::DataSource* source,
-                               bool filterRow, bool multiSelect)
+TZundDBGrid* TJobForm::NewGrid(QWidget* panel, const QString& name, kit::DataSource* source, bool filterRow,
+                               bool multiSelect)
 {
     auto* g = new TZundDBGrid(panel);
     g->setObjectName(name);
@@ -284,16 +288,16 @@ void TJobForm::CreateMaterialTabs()
     ScrollBoxRasMat = r.box;
     PanelRasMatView = r.gridPanel;
     ScrollBoxRasMatForm = r.form;
-    PanelRasMatTop = NewPathStrip(PanelRasMatView, QStringLiteral("PanelRasMatTop"),
-                                  QStringLiteral("editWorkNameRasMat"), editWorkNameRasMat,
-                                  QStringLiteral("cbShowAllRasMat"), cbShowAllRasMat);
+    PanelRasMatTop =
+        NewPathStrip(PanelRasMatView, QStringLiteral("PanelRasMatTop"), QStringLiteral("editWorkNameRasMat"),
+                     editWorkNameRasMat, QStringLiteral("cbShowAllRasMat"), cbShowAllRasMat);
     gridRasMatView = NewGrid(PanelRasMatView, QStringLiteral("gridRasMatView"), srcRasMatView, false);
     CreateRasMatPanel(ScrollBoxRasMatForm->widget());
     connect(cbShowAllRasMat, &QCheckBox::clicked, this,
             [this] { kit::runGuarded([this] { cbShowAllRasMatClick(); }); });
 
-    RecordTab p = NewRecordTab(TabSheetMatNavar, QStringLiteral("ScrollBoxMatNavar"), QStringLiteral("Panel6"),
-                               QString());
+    RecordTab p = NewRecordTab(TabSheetMatNavar, QStringLiteral("ScrollBoxMatNavar"),
+                               QStringLiteral("Panel6"), QString());
     ScrollBoxMatNavar = p.box;
     Panel6 = p.gridPanel;
     GridPivotRasMat = NewGrid(Panel6, QStringLiteral("GridPivotRasMat"), srcPivotRasMat, true);
@@ -322,13 +326,14 @@ void TJobForm::CreateMaterialTabs()
 
 void TJobForm::CreateDefectsTab()
 {
-    RecordTab t = NewRecordTab(TabSheetProblems, QStringLiteral("ScrollBoxProblems"), QStringLiteral("Panel1"),
-                               QStringLiteral("ScrollBoxProblemForm"));
+    RecordTab t = NewRecordTab(TabSheetProblems, QStringLiteral("ScrollBoxProblems"),
+                               QStringLiteral("Panel1"), QStringLiteral("ScrollBoxProblemForm"));
     ScrollBoxProblems = t.box;
     Panel1 = t.gridPanel;
     ScrollBoxProblemForm = t.form;
-    PanelDefectTop = NewPathStrip(Panel1, QStringLiteral("PanelDefectTop"), QStringLiteral("editWorkNameDefect"),
-                                  editWorkNameDefect, QStringLiteral("cbShowAllDefect"), cbShowAllDefect);
+    PanelDefectTop =
+        NewPathStrip(Panel1, QStringLiteral("PanelDefectTop"), QStringLiteral("editWorkNameDefect"),
+                     editWorkNameDefect, QStringLiteral("cbShowAllDefect"), cbShowAllDefect);
     gridDefectView = NewGrid(Panel1, QStringLiteral("gridDefectView"), srcDefectView, false);
     CreateDefectPanel(ScrollBoxProblemForm);
     connect(cbShowAllDefect, &QCheckBox::clicked, this,
@@ -400,8 +405,8 @@ void TJobForm::CreateRecordTables()
         return t;
     };
     WorkTable = make(dsWork, dsWorkView, srcWorkView, "Works", "ID_Work", ScrollBoxWorkForm, gridWork);
-    SupplyTable = make(dsSupply, dsSupplyView, srcSupplyView, "Supply", "ID_Supply", ScrollBoxSupplyForm,
-                       GridSupply);
+    SupplyTable =
+        make(dsSupply, dsSupplyView, srcSupplyView, "Supply", "ID_Supply", ScrollBoxSupplyForm, GridSupply);
     RasMatTable = make(dsRasMat, dsRasMatView, srcRasMatView, "RasMat", "ID_RasMat", ScrollBoxRasMatForm,
                        gridRasMatView);
     DefectTable = make(dsDefect, dsDefectView, srcDefectView, "Defects", "ID_Defect", ScrollBoxProblemForm,
@@ -409,7 +414,8 @@ void TJobForm::CreateRecordTables()
     WorkPersonTable = make(dsWorkPerson, dsWorkPersonView, srcWorkPersonView, "WorkPerson", "ID_WorkPerson",
                            ScrollBoxPersonalWorkForm, gridWorkPerson);
     PayTable = make(dsPay, dsPayView, srcPayView, "Pays", "ID_Pay", ScrollBoxPersonalPayForm, gridPersonPay);
-    IncomTable = make(dsIncom, dsIncomView, srcIncomView, "Incom", "ID_Incom", ScrollBoxIncomForm, gridIncomView);
+    IncomTable =
+        make(dsIncom, dsIncomView, srcIncomView, "Incom", "ID_Incom", ScrollBoxIncomForm, gridIncomView);
 
     // The works table's own rules.
     WorkTable->firstEditor = editWorkName;
@@ -527,7 +533,7 @@ bool TJobForm::PostShownRecord()
 void TJobForm::ActivateTab(const TabData& tab, bool shown)
 {
     if (shown && tab.sheet->isShowing()) {
-        QList<QToolButton*> buttons{btnFirst, btnPrior, btnNext, btnLast, btnPrint};
+        QList<QToolButton*> buttons {btnFirst, btnPrior, btnNext, btnLast, btnPrint};
         if (tab.recordSource) {
             buttons << btnInsert << btnDelete;
             if (tab.same)
@@ -553,48 +559,117 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
         CloseGuarded(ds);
 }
 
-void TJobForm::TabSheet1Show() { ActivateTab(TabOf(TabSheet1), true); }
-void TJobForm::TabSheet1Hide() { ActivateTab(TabOf(TabSheet1), false); }
-void TJobForm::TabSheetWorkShow() { ActivateTab(TabOf(TabSheetWork), true); }
-void TJobForm::TabSheetWorkHide() { ActivateTab(TabOf(TabSheetWork), false); }
-void TJobForm::TabSheetSupplyShow() { ActivateTab(TabOf(TabSheetSupply), true); }
-void TJobForm::TabSheetSupplyHide() { ActivateTab(TabOf(TabSheetSupply), false); }
-void TJobForm::TabSheetRasMatShow() { ActivateTab(TabOf(TabSheetRasMat), true); }
-void TJobForm::TabSheetRasMatHide() { ActivateTab(TabOf(TabSheetRasMat), false); }
-void TJobForm::TabSheetMatNavarShow() { ActivateTab(TabOf(TabSheetMatNavar), true); }
-void TJobForm::TabSheetMatNavarHide() { ActivateTab(TabOf(TabSheetMatNavar), false); }
-void TJobForm::TabSheetMatRestShow() { ActivateTab(TabOf(TabSheetMatRest), true); }
-void TJobForm::TabSheetMatRestHide() { ActivateTab(TabOf(TabSheetMatRest), false); }
-void TJobForm::TabSheetProblemsShow() { ActivateTab(TabOf(TabSheetProblems), true); }
-void TJobForm::TabSheetProblemsHide() { ActivateTab(TabOf(TabSheetProblems), false); }
-void TJobForm::TabSheetPersonalWorkShow() { ActivateTab(TabOf(TabSheetPersonalWork), true); }
-void TJobForm::TabSheetPersonalWorkHide() { ActivateTab(TabOf(TabSheetPersonalWork), false); }
-void TJobForm::TabSheetPersonalPayShow() { ActivateTab(TabOf(TabSheetPersonalPay), true); }
-void TJobForm::TabSheetPersonalPayHide() { ActivateTab(TabOf(TabSheetPersonalPay), false); }
-void TJobForm::TabSheetIncomShow() { ActivateTab(TabOf(TabSheetIncom), true); }
-void TJobForm::TabSheetIncomHide() { ActivateTab(TabOf(TabSheetIncom), false); }
+void TJobForm::TabSheet1Show()
+{
+    ActivateTab(TabOf(TabSheet1), true);
+}
+void TJobForm::TabSheet1Hide()
+{
+    ActivateTab(TabOf(TabSheet1), false);
+}
+void TJobForm::TabSheetWorkShow()
+{
+    ActivateTab(TabOf(TabSheetWork), true);
+}
+void TJobForm::TabSheetWorkHide()
+{
+    ActivateTab(TabOf(TabSheetWork), false);
+}
+void TJobForm::TabSheetSupplyShow()
+{
+    ActivateTab(TabOf(TabSheetSupply), true);
+}
+void TJobForm::TabSheetSupplyHide()
+{
+    ActivateTab(TabOf(TabSheetSupply), false);
+}
+void TJobForm::TabSheetRasMatShow()
+{
+    ActivateTab(TabOf(TabSheetRasMat), true);
+}
+void TJobForm::TabSheetRasMatHide()
+{
+    ActivateTab(TabOf(TabSheetRasMat), false);
+}
+void TJobForm::TabSheetMatNavarShow()
+{
+    ActivateTab(TabOf(TabSheetMatNavar), true);
+}
+void TJobForm::TabSheetMatNavarHide()
+{
+    ActivateTab(TabOf(TabSheetMatNavar), false);
+}
+void TJobForm::TabSheetMatRestShow()
+{
+    ActivateTab(TabOf(TabSheetMatRest), true);
+}
+void TJobForm::TabSheetMatRestHide()
+{
+    ActivateTab(TabOf(TabSheetMatRest), false);
+}
+void TJobForm::TabSheetProblemsShow()
+{
+    ActivateTab(TabOf(TabSheetProblems), true);
+}
+void TJobForm::TabSheetProblemsHide()
+{
+    ActivateTab(TabOf(TabSheetProblems), false);
+}
+void TJobForm::TabSheetPersonalWorkShow()
+{
+    ActivateTab(TabOf(TabSheetPersonalWork), true);
+}
+void TJobForm::TabSheetPersonalWorkHide()
+{
+    ActivateTab(TabOf(TabSheetPersonalWork), false);
+}
+void TJobForm::TabSheetPersonalPayShow()
+{
+    ActivateTab(TabOf(TabSheetPersonalPay), true);
+}
+void TJobForm::TabSheetPersonalPayHide()
+{
+    ActivateTab(TabOf(TabSheetPersonalPay), false);
+}
+void TJobForm::TabSheetIncomShow()
+{
+    ActivateTab(TabOf(TabSheetIncom), true);
+}
+void TJobForm::TabSheetIncomHide()
+{
+    ActivateTab(TabOf(TabSheetIncom), false);
+}
 
 void TJobForm::TabSheetTabelShow()
 {
     ActivateTab(TabOf(TabSheetTabel), true);
     if (TabSheetTabel->isShowing() && dsTabelView->isActive()) {
         gridTabel->setFocus(Qt::OtherFocusReason);
-        if (kit::GridColumn* today = gridTabel->columnByField(
-                QStringLiteral("ext%1").arg(QDate::currentDate().day())))
+        if (kit::GridColumn* today =
+                gridTabel->columnByField(QStringLiteral("ext%1").arg(QDate::currentDate().day())))
             gridTabel->setCurrentColumn(today);
     }
     TabelShown();
 }
-void TJobForm::TabSheetTabelHide() { ActivateTab(TabOf(TabSheetTabel), false); }
+void TJobForm::TabSheetTabelHide()
+{
+    ActivateTab(TabOf(TabSheetTabel), false);
+}
 
 // The page controls run the current sub-tab's handlers right after the
 // parent tab's (and before them when it is hidden) whenever a parent tab is
 // switched to or away from: the parent tabs do only their own part.
-void TJobForm::TabSheetMaterialShow() {}
-void TJobForm::TabSheetMaterialHide() {}
+void TJobForm::TabSheetMaterialShow() { }
+void TJobForm::TabSheetMaterialHide() { }
 
-void TJobForm::TabSheetPersonalShow() { OpenGuarded(dsPersonal); }
-void TJobForm::TabSheetPersonalHide() { CloseGuarded(dsPersonal); }
+void TJobForm::TabSheetPersonalShow()
+{
+    OpenGuarded(dsPersonal);
+}
+void TJobForm::TabSheetPersonalHide()
+{
+    CloseGuarded(dsPersonal);
+}
 
 // --- show all ------------------------------------------------------------------------------------------
 
@@ -628,7 +703,7 @@ namespace {
 QString allRows(const char* view)
 {
     return QStringLiteral("select * from %1 where").arg(QLatin1String(view)) + QLatin1Char('\r') +
-           QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
+        QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
 }
 } // namespace
 
@@ -644,7 +719,7 @@ void TJobForm::cbShowAllWorkClick()
 void TJobForm::cbShowAllRasMatClick()
 {
     const QString own = QStringLiteral("select * from RasMatView where ID_Object = :ID and") +
-                        QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
+        QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
     ShowAll(cbShowAllRasMat, dsRasMatView, gridRasMatView, allRows("RasMatView"), own, QString());
 }
 

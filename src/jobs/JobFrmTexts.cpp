@@ -7,10 +7,10 @@
 #include "access/ZundADODataSet.h"
 #include "shared/Translation.h"
 
+#include "framework/ZundDBGrid.h"
 #include <kit/data/DataSet.h>
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/GridColumn.h>
-#include "framework/ZundDBGrid.h"
 #include <kit/ui/PageControl.h>
 #include <kit/ui/TabSheet.h>
 
@@ -23,7 +23,10 @@
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 // "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
 QString labelText(const QString& spec)
@@ -32,7 +35,7 @@ QString labelText(const QString& spec)
         const int at = int(spec.indexOf(QLatin1String(sep)));
         if (at > 0)
             return TranslateKey(spec.left(at)) + QLatin1String(sep) +
-                   TranslateKey(spec.mid(at + int(qstrlen(sep))));
+                TranslateKey(spec.mid(at + int(qstrlen(sep))));
     }
     return TranslateKey(spec);
 }
@@ -51,14 +54,19 @@ Labels labels(std::initializer_list<std::pair<const char*, const char*>> list)
 
 void TJobForm::TranslateTexts()
 {
-    const std::pair<kit::TabSheet*, const char*> tabs[] = {
-        {TabSheet1, "TNS_PIVOT"},          {TabSheetWork, "TNS_WORKS"},
-        {TabSheetMaterial, "TNS_MATERIALS"}, {TabSheetSupply, "TNS_SUPPLY"},
-        {TabSheetRasMat, "TNS_RASMAT"},    {TabSheetMatNavar, "TNS_MATPROFIT"},
-        {TabSheetMatRest, "TNS_MATREST"},  {TabSheetProblems, "TNS_DEFECTS"},
-        {TabSheetPersonal, "TNS_PERSONAL"}, {TabSheetIncom, "TNS_INCOM"},
-        {TabSheetPersonalWork, "TNS_SHARING_WORK"}, {TabSheetPersonalPay, "TNS_PAY"},
-        {TabSheetTabel, "TNS_TABEL"}};
+    const std::pair<kit::TabSheet*, const char*> tabs[] = {{TabSheet1, "TNS_PIVOT"},
+                                                           {TabSheetWork, "TNS_WORKS"},
+                                                           {TabSheetMaterial, "TNS_MATERIALS"},
+                                                           {TabSheetSupply, "TNS_SUPPLY"},
+                                                           {TabSheetRasMat, "TNS_RASMAT"},
+                                                           {TabSheetMatNavar, "TNS_MATPROFIT"},
+                                                           {TabSheetMatRest, "TNS_MATREST"},
+                                                           {TabSheetProblems, "TNS_DEFECTS"},
+                                                           {TabSheetPersonal, "TNS_PERSONAL"},
+                                                           {TabSheetIncom, "TNS_INCOM"},
+                                                           {TabSheetPersonalWork, "TNS_SHARING_WORK"},
+                                                           {TabSheetPersonalPay, "TNS_PAY"},
+                                                           {TabSheetTabel, "TNS_TABEL"}};
     for (const auto& [sheet, key] : tabs)
         sheet->setCaption(tr_(key));
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
@@ -94,76 +102,139 @@ void TJobForm::TranslateTexts()
     // The column labels of the views (the record data sets keep their field names).
     m_labels.clear();
     m_labels.insert(dsWorkView,
-                    labels({{"ID_Work", "TNS_ID"}, {"Title", "TNS_OBJECT"}, {"Name_Work", "TNS_WORK_NAME"},
-                            {"BeginDate", "TNS_WORK_BEGINDATE"}, {"EndDate", "TNS_WORK_ENDDATE"},
-                            {"PersonAmountH", "TNS_WORK_PERSONAMOUNT"}, {"PersonAmountU", "TNS_WORK_PERSONAMOUNTU"},
-                            {"Name_Currency", "TNS_CURRENCY"}, {"Summa", "TNS_WORK_SUMMA"},
-                            {"UnitWhat", "TNS_WORK_UNIT"}, {"UnitPrice", "TNS_WORK_COST"},
-                            {"Units", "TNS_WORK_AMOUNT"}, {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"}, {"Commited", "TNS_COMMITED"}}));
+                    labels({{"ID_Work", "TNS_ID"},
+                            {"Title", "TNS_OBJECT"},
+                            {"Name_Work", "TNS_WORK_NAME"},
+                            {"BeginDate", "TNS_WORK_BEGINDATE"},
+                            {"EndDate", "TNS_WORK_ENDDATE"},
+                            {"PersonAmountH", "TNS_WORK_PERSONAMOUNT"},
+                            {"PersonAmountU", "TNS_WORK_PERSONAMOUNTU"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"Summa", "TNS_WORK_SUMMA"},
+                            {"UnitWhat", "TNS_WORK_UNIT"},
+                            {"UnitPrice", "TNS_WORK_COST"},
+                            {"Units", "TNS_WORK_AMOUNT"},
+                            {"Comments", "TNS_COMMENTS"},
+                            {"Active", "TNS_ACTIVE"},
+                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsSupplyView,
-                    labels({{"ID_Supply", "TNS_ID"}, {"Name_Material", "TNS_MATERIAL_NAME"},
-                            {"Mark_Material", "TNS_MATERIAL_MARK"}, {"Vendor", "TNS_RASMAT_VENDOR"},
-                            {"Name_State", "TNS_RASMAT_STATE"}, {"AskDate", "TNS_RASMAT_ASKDATE"},
-                            {"SetDate", "TNS_RASMAT_SETDATE"}, {"BuyDate", "TNS_RASMAT_BUYDATE"},
-                            {"Amount", "TNS_AMOUNT"}, {"Unit", "TNS_UNIT"}, {"UnitPrice", "TNS_PRICE"},
-                            {"Summa", "TNS_WORK_SUMMA"}, {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"}, {"Active", "TNS_ACTIVE"},
+                    labels({{"ID_Supply", "TNS_ID"},
+                            {"Name_Material", "TNS_MATERIAL_NAME"},
+                            {"Mark_Material", "TNS_MATERIAL_MARK"},
+                            {"Vendor", "TNS_RASMAT_VENDOR"},
+                            {"Name_State", "TNS_RASMAT_STATE"},
+                            {"AskDate", "TNS_RASMAT_ASKDATE"},
+                            {"SetDate", "TNS_RASMAT_SETDATE"},
+                            {"BuyDate", "TNS_RASMAT_BUYDATE"},
+                            {"Amount", "TNS_AMOUNT"},
+                            {"Unit", "TNS_UNIT"},
+                            {"UnitPrice", "TNS_PRICE"},
+                            {"Summa", "TNS_WORK_SUMMA"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"Comments", "TNS_COMMENTS"},
+                            {"Active", "TNS_ACTIVE"},
                             {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsRasMatView,
-                    labels({{"ID_RasMat", "TNS_ID"}, {"Title", "TNS_OBJECT"},
-                            {"Name_Material", "TNS_MATERIAL_NAME"}, {"Mark_Material", "TNS_MATERIAL_MARK"},
-                            {"Amount", "TNS_AMOUNT"}, {"Unit", "TNS_UNIT"}, {"UnitPrice", "TNS_PRICE"},
-                            {"SupplyUnitPrice", "TNS_SUPPLY: TNS_PRICE"}, {"Summa", "TNS_SUMMA"},
-                            {"Name_Currency", "TNS_CURRENCY"}, {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"}, {"Commited", "TNS_COMMITED"}}));
+                    labels({{"ID_RasMat", "TNS_ID"},
+                            {"Title", "TNS_OBJECT"},
+                            {"Name_Material", "TNS_MATERIAL_NAME"},
+                            {"Mark_Material", "TNS_MATERIAL_MARK"},
+                            {"Amount", "TNS_AMOUNT"},
+                            {"Unit", "TNS_UNIT"},
+                            {"UnitPrice", "TNS_PRICE"},
+                            {"SupplyUnitPrice", "TNS_SUPPLY: TNS_PRICE"},
+                            {"Summa", "TNS_SUMMA"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"Comments", "TNS_COMMENTS"},
+                            {"Active", "TNS_ACTIVE"},
+                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsPivotRasMat,
-                    labels({{"Title", "TNS_OBJECT"}, {"Mat", "TNS_MATERIAL"}, {"Unit", "TNS_UNIT"},
-                            {"SupplyPrice", "TNS_SUPPLY: TNS_PRICE"}, {"RasMatPrice", "TNS_PRICE"},
-                            {"Navar", "TNS_NAVAR"}, {"Amount", "TNS_AMOUNT"}, {"Profit", "TNS_PROFIT"},
-                            {"Name_Currency", "TNS_CURRENCY"}, {"SummaDoll", "TNS_PROFIT|TNS_DOLL"},
-                            {"SummaEuro", "TNS_PROFIT|TNS_EURO"}, {"SummaUE", "TNS_PROFIT|TNS_UE"},
+                    labels({{"Title", "TNS_OBJECT"},
+                            {"Mat", "TNS_MATERIAL"},
+                            {"Unit", "TNS_UNIT"},
+                            {"SupplyPrice", "TNS_SUPPLY: TNS_PRICE"},
+                            {"RasMatPrice", "TNS_PRICE"},
+                            {"Navar", "TNS_NAVAR"},
+                            {"Amount", "TNS_AMOUNT"},
+                            {"Profit", "TNS_PROFIT"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"SummaDoll", "TNS_PROFIT|TNS_DOLL"},
+                            {"SummaEuro", "TNS_PROFIT|TNS_EURO"},
+                            {"SummaUE", "TNS_PROFIT|TNS_UE"},
                             {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsMatRest,
-                    labels({{"Name_Material", "TNS_MATERIAL_NAME"}, {"Mark_Material", "TNS_MATERIAL_MARK"},
-                            {"Unit", "TNS_UNIT"}, {"In", "TNS_SUPPLY"}, {"Out", "TNS_ACCOUNT"},
+                    labels({{"Name_Material", "TNS_MATERIAL_NAME"},
+                            {"Mark_Material", "TNS_MATERIAL_MARK"},
+                            {"Unit", "TNS_UNIT"},
+                            {"In", "TNS_SUPPLY"},
+                            {"Out", "TNS_ACCOUNT"},
                             {"Rest", "TNS_REST"}}));
     m_labels.insert(dsDefectView,
-                    labels({{"Title", "TNS_OBJECT"}, {"NDate", "TNS_DEFECT_DATE"},
-                            {"Name_Defect", "TNS_DEFECT_NAME"}, {"BriefCase", "TNS_DEFECT_CASE"},
+                    labels({{"Title", "TNS_OBJECT"},
+                            {"NDate", "TNS_DEFECT_DATE"},
+                            {"Name_Defect", "TNS_DEFECT_NAME"},
+                            {"BriefCase", "TNS_DEFECT_CASE"},
                             {"Action", "TNS_DEFECT_ACTION"}}));
-    const Labels persons = labels({{"Name_PersonStatus", "TNS_STATUS"}, {"FIO", "TNS_FIO"},
-                                   {"Phone", "TNS_PHONE"}, {"Address", "TNS_ADDRESS"}});
+    const Labels persons = labels({{"Name_PersonStatus", "TNS_STATUS"},
+                                   {"FIO", "TNS_FIO"},
+                                   {"Phone", "TNS_PHONE"},
+                                   {"Address", "TNS_ADDRESS"}});
     m_labels.insert(dsPersonals, persons);
     m_labels.insert(dsPersonal, persons);
     m_labels.insert(dsWorkPersonView,
-                    labels({{"Title", "TNS_OBJECT"}, {"Name_Work", "TNS_WORK"}, {"FIO", "TNS_PERFORMER"},
-                            {"Name_PersonStatus", "TNS_STATUS"}, {"UnitWhat", "TNS_UNIT"},
-                            {"Cost", "TNS_PRICE"}, {"Amount", "TNS_AMOUNT"}, {"Summa", "TNS_SUMMA"},
-                            {"Name_Currency", "TNS_CURRENCY"}, {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"}, {"Commited", "TNS_COMMITED"}}));
+                    labels({{"Title", "TNS_OBJECT"},
+                            {"Name_Work", "TNS_WORK"},
+                            {"FIO", "TNS_PERFORMER"},
+                            {"Name_PersonStatus", "TNS_STATUS"},
+                            {"UnitWhat", "TNS_UNIT"},
+                            {"Cost", "TNS_PRICE"},
+                            {"Amount", "TNS_AMOUNT"},
+                            {"Summa", "TNS_SUMMA"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"Comments", "TNS_COMMENTS"},
+                            {"Active", "TNS_ACTIVE"},
+                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsPayView,
-                    labels({{"FIO", "TNS_WHOM"}, {"Name_PersonStatus", "TNS_STATUS"},
-                            {"Name_Pay", "TNS_PAY_NAME"}, {"Value_Pay", "TNS_PAY_VALUE"},
-                            {"Name_Currency", "TNS_CURRENCY"}, {"Date_Pay", "TNS_DATE"},
-                            {"Comments", "TNS_COMMENTS"}, {"Active", "TNS_ACTIVE"},
+                    labels({{"FIO", "TNS_WHOM"},
+                            {"Name_PersonStatus", "TNS_STATUS"},
+                            {"Name_Pay", "TNS_PAY_NAME"},
+                            {"Value_Pay", "TNS_PAY_VALUE"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"Date_Pay", "TNS_DATE"},
+                            {"Comments", "TNS_COMMENTS"},
+                            {"Active", "TNS_ACTIVE"},
                             {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsTabelView, labels({{"FIO", "TNS_FIO"}, {"extSum", "TNS_SUM"}}));
     m_labels.insert(dsIncomView,
-                    labels({{"Title", "TNS_OBJECT"}, {"Name_Incom", "TNS_NAME_INCOM"},
-                            {"Value_Incom", "TNS_SUMMA"}, {"Date_Incom", "TNS_DATE"}, {"FIO", "TNS_FIO"},
-                            {"Name_PersonStatus", "TNS_STATUS"}, {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"}, {"Active", "TNS_ACTIVE"},
+                    labels({{"Title", "TNS_OBJECT"},
+                            {"Name_Incom", "TNS_NAME_INCOM"},
+                            {"Value_Incom", "TNS_SUMMA"},
+                            {"Date_Incom", "TNS_DATE"},
+                            {"FIO", "TNS_FIO"},
+                            {"Name_PersonStatus", "TNS_STATUS"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"Comments", "TNS_COMMENTS"},
+                            {"Active", "TNS_ACTIVE"},
                             {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsPivotSum,
-                    labels({{"Title", "TNS_OBJECT"}, {"InOut", "TNS_DIRECTION"}, {"Target", "TNS_TARGET"},
-                            {"Category", "TNS_CATEGORY"}, {"Name", "TNS_NAME"}, {"FIO", "TNS_PERSON"},
-                            {"What", "TNS_UNIT"}, {"Amount", "TNS_AMOUNT"}, {"Cost", "TNS_COST"},
-                            {"Name_Currency", "TNS_CURRENCY"}, {"SummaDoll", "TNS_DOLL"},
-                            {"SummaEuro", "TNS_EURO"}, {"SummaUE", "TNS_UE"},
+                    labels({{"Title", "TNS_OBJECT"},
+                            {"InOut", "TNS_DIRECTION"},
+                            {"Target", "TNS_TARGET"},
+                            {"Category", "TNS_CATEGORY"},
+                            {"Name", "TNS_NAME"},
+                            {"FIO", "TNS_PERSON"},
+                            {"What", "TNS_UNIT"},
+                            {"Amount", "TNS_AMOUNT"},
+                            {"Cost", "TNS_COST"},
+                            {"Name_Currency", "TNS_CURRENCY"},
+                            {"SummaDoll", "TNS_DOLL"},
+                            {"SummaEuro", "TNS_EURO"},
+                            {"SummaUE", "TNS_UE"},
                             {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsWorkView2,
-                    labels({{"Title", "TNS_OBJECT"}, {"Name_Work", "TNS_WORK"}, {"UnitWhat", "TNS_WORK_UNIT"},
+                    labels({{"Title", "TNS_OBJECT"},
+                            {"Name_Work", "TNS_WORK"},
+                            {"UnitWhat", "TNS_WORK_UNIT"},
                             {"Name_Currency", "TNS_CURRENCY"}}));
     m_labels.insert(dsMaterial,
                     labels({{"Name_Material", "TNS_MATERIAL_NAME"}, {"Mark_Material", "TNS_MATERIAL_MARK"}}));
@@ -171,13 +242,17 @@ void TJobForm::TranslateTexts()
         ApplyFieldLabels(const_cast<kit::DataSet*>(it.key()));
 
     // The works panel's labels: the keys of their fields' columns above.
-    const std::pair<QLabel*, const char*> workLabels[] = {
-        {labWorkName, "TNS_WORK_NAME"},        {labWorkBegin, "TNS_WORK_BEGINDATE"},
-        {labWorkEnd, "TNS_WORK_ENDDATE"},      {labWorkPerson1, "TNS_WORK_PERSONAMOUNT"},
-        {labWorkPerson2, "TNS_WORK_PERSONAMOUNTU"}, {labWorkCost, "TNS_WORK_COST"},
-        {labWorkAmount, "TNS_WORK_AMOUNT"},    {labWorkUnitWhat, "TNS_WORK_UNIT"},
-        {labWorkSumma, "TNS_WORK_SUMMA"},      {labWorkCur, "TNS_CURRENCY"},
-        {labWorkComments, "TNS_COMMENTS"}};
+    const std::pair<QLabel*, const char*> workLabels[] = {{labWorkName, "TNS_WORK_NAME"},
+                                                          {labWorkBegin, "TNS_WORK_BEGINDATE"},
+                                                          {labWorkEnd, "TNS_WORK_ENDDATE"},
+                                                          {labWorkPerson1, "TNS_WORK_PERSONAMOUNT"},
+                                                          {labWorkPerson2, "TNS_WORK_PERSONAMOUNTU"},
+                                                          {labWorkCost, "TNS_WORK_COST"},
+                                                          {labWorkAmount, "TNS_WORK_AMOUNT"},
+                                                          {labWorkUnitWhat, "TNS_WORK_UNIT"},
+                                                          {labWorkSumma, "TNS_WORK_SUMMA"},
+                                                          {labWorkCur, "TNS_CURRENCY"},
+                                                          {labWorkComments, "TNS_COMMENTS"}};
     for (const auto& [l, k] : workLabels)
         if (l) {
             l->setText(tr_(k));
@@ -199,9 +274,10 @@ void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
         if (kit::Field* f = ds->findField(field))
             f->setDisplayLabel(labelText(spec));
     // The object column shows only while the view holds every object's rows.
-    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {
-        {dsWorkView, cbShowAllWork}, {dsRasMatView, cbShowAllRasMat},
-        {dsDefectView, cbShowAllDefect}, {dsIncomView, cbShowAllIncom}};
+    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {{dsWorkView, cbShowAllWork},
+                                                           {dsRasMatView, cbShowAllRasMat},
+                                                           {dsDefectView, cbShowAllDefect},
+                                                           {dsIncomView, cbShowAllIncom}};
     for (const auto& [view, box] : linked)
         if (view == ds)
             if (kit::Field* f = ds->findField(QStringLiteral("Title")))

@@ -47,7 +47,11 @@ QList<std::pair<TmsTreeNode*, QString>> pathsBelow(const QList<TmsTreeNode*>& ro
 // A savepoint nests inside a transaction that may already run.
 class PathTransaction {
 public:
-    explicit PathTransaction(kit::Connection* c) : m_c(c) { m_c->exec(QStringLiteral("savepoint ObjectPaths;")); }
+    explicit PathTransaction(kit::Connection* c)
+        : m_c(c)
+    {
+        m_c->exec(QStringLiteral("savepoint ObjectPaths;"));
+    }
     void commit()
     {
         m_c->exec(QStringLiteral("release ObjectPaths;"));
@@ -60,8 +64,7 @@ public:
         try {
             m_c->exec(QStringLiteral("rollback to ObjectPaths;"));
             m_c->exec(QStringLiteral("release ObjectPaths;"));
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 
 private:
@@ -119,7 +122,7 @@ void TJobForm::dsObjectTreeBeforePost()
     const QString title = dsObjectTree->fieldByName(QStringLiteral("Title"))->asString();
     const bool renamed = id == m_treeBefore.id && title != m_treeBefore.title;
     const bool moved = id == m_treeBefore.id &&
-                       dsObjectTree->fieldByName(QStringLiteral("OwnerID"))->asInteger() != m_treeBefore.ownerId;
+        dsObjectTree->fieldByName(QStringLiteral("OwnerID"))->asInteger() != m_treeBefore.ownerId;
     TmsTreeNode* node = ComplectTree->FindNode(id);
     auto* model = qobject_cast<TmsDBTreeModel*>(ComplectTree->model());
     // A refused title or move leaves the tree as it is stored.
@@ -177,8 +180,8 @@ void TJobForm::dsObjectTreeAfterPost()
     // The node of the posted row; a node being added has none yet: its path
     // is written when its title is stored.
     TmsTreeNode* node = dsObjectTree->isEmpty()
-                            ? nullptr
-                            : ComplectTree->FindNode(int(dsObjectTree->fieldByName(QStringLiteral("ID"))->asInteger()));
+        ? nullptr
+        : ComplectTree->FindNode(int(dsObjectTree->fieldByName(QStringLiteral("ID"))->asInteger()));
     if (node) {
         if (subtree)
             WritePaths({node});
@@ -260,12 +263,27 @@ void TJobForm::WritePaths(const QList<TmsTreeNode*>& roots, bool descendants)
 
 // --- the tree's buttons --------------------------------------------------------------------------------
 
-void TJobForm::ComplectTreeBeforeAddNode(QObject*, int, bool& Confirm) { Confirm = true; }
+void TJobForm::ComplectTreeBeforeAddNode(QObject*, int, bool& Confirm)
+{
+    Confirm = true;
+}
 
-void TJobForm::AddNodeExecute() { ComplectTree->AddNode(0); }
+void TJobForm::AddNodeExecute()
+{
+    ComplectTree->AddNode(0);
+}
 
-void TJobForm::DelNodeExecute() { ComplectTree->DeleteNode(); }
+void TJobForm::DelNodeExecute()
+{
+    ComplectTree->DeleteNode();
+}
 
-void TJobForm::DelNodeUpdate() { DelNode->setEnabled(ComplectTree->NodeCount() > 1); }
+void TJobForm::DelNodeUpdate()
+{
+    DelNode->setEnabled(ComplectTree->NodeCount() > 1);
+}
 
-void TJobForm::btnCloseTreePanelClick() { SetComplectVisible(false); }
+void TJobForm::btnCloseTreePanelClick()
+{
+    SetComplectVisible(false);
+}

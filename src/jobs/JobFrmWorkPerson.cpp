@@ -32,7 +32,9 @@ namespace {
 class WidthFollower : public QObject {
 public:
     WidthFollower(QScrollArea* panel, QList<QWidget*> editors)
-        : QObject(panel), m_panel(panel), m_editors(std::move(editors))
+        : QObject(panel)
+        , m_panel(panel)
+        , m_editors(std::move(editors))
     {
         panel->viewport()->installEventFilter(this);
     }
@@ -63,9 +65,9 @@ void TJobForm::FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& edito
 void TJobForm::CreateWorkPersonPanel(QWidget* panel)
 {
     const std::pair<const char*, int> columns[] = {
-        {"Title", 160},    {"Name_Work", 220}, {"FIO", 160},          {"Name_PersonStatus", 90},
-        {"UnitWhat", 50},  {"Cost", 70},       {"Amount", 70},        {"Summa", 80},
-        {"Name_Currency", 60}, {"Comments", 160}, {"Active", 30},     {"Commited", 30}};
+        {"Title", 160},        {"Name_Work", 220}, {"FIO", 160},   {"Name_PersonStatus", 90},
+        {"UnitWhat", 50},      {"Cost", 70},       {"Amount", 70}, {"Summa", 80},
+        {"Name_Currency", 60}, {"Comments", 160},  {"Active", 30}, {"Commited", 30}};
     for (const auto& [f, w] : columns)
         gridWorkPerson->addColumn(QLatin1String(f), QString(), w);
 
@@ -193,8 +195,9 @@ void TJobForm::PersonWorkDupExecute()
     kit::Connection* c = dsWorkPersonView->connection();
     const qint64 before = c->lastInsertId();
     // The copy has no sum, comment or flags of its own.
-    QueryField(QStringLiteral("insert into [WorkPerson] (IWork,IPerson,Cost,Amount) select IWork,IPerson,Cost,Amount "
-                              "from [WorkPerson] where ID_WorkPerson = %1;")
+    QueryField(QStringLiteral(
+                   "insert into [WorkPerson] (IWork,IPerson,Cost,Amount) select IWork,IPerson,Cost,Amount "
+                   "from [WorkPerson] where ID_WorkPerson = %1;")
                    .arg(id),
                QString(), true);
     // The copy's own key: the largest key may be another user's row.

@@ -12,7 +12,6 @@
 #include "shared/Translation.h"
 
 #include <kit/data/Connection.h>
-#include <kit/ui/Application.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbCheckBox.h>
@@ -76,10 +75,10 @@ qint64 TJobForm::ProductCents(const QVariant& units, const QVariant& price)
 void TJobForm::CreateWorksPanel(QWidget* panel)
 {
     const std::pair<const char*, int> columns[] = {
-        {"Title", 160},      {"Name_Work", 260}, {"BeginDate", 80}, {"EndDate", 80},
-        {"PersonAmountU", 110}, {"PersonAmountH", 110}, {"UnitPrice", 80}, {"Units", 70},
-        {"UnitWhat", 60},    {"Summa", 90},      {"Name_Currency", 60}, {"Comments", 200},
-        {"Active", 30},      {"Commited", 30}};
+        {"Title", 160},         {"Name_Work", 260},     {"BeginDate", 80},     {"EndDate", 80},
+        {"PersonAmountU", 110}, {"PersonAmountH", 110}, {"UnitPrice", 80},     {"Units", 70},
+        {"UnitWhat", 60},       {"Summa", 90},          {"Name_Currency", 60}, {"Comments", 200},
+        {"Active", 30},         {"Commited", 30}};
     for (const auto& [f, w] : columns)
         gridWork->addColumn(QLatin1String(f), QString(), w);
     gridWork->columnByField(QStringLiteral("Title"))->setVisible(false);
@@ -137,7 +136,8 @@ void TJobForm::CreateWorksPanel(QWidget* panel)
     labWorkComments = NewLabel(panel, QStringLiteral("labWorkComments"), x[0], row(4));
     editWorkComments = new kit::DbMemo(srcWork, QStringLiteral("Comments"), panel);
     editWorkComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Place(editWorkComments, QStringLiteral("editWorkComments"), x[0], row(4) + 18, x[3] + editorWidth - x[0], 52);
+    Place(editWorkComments, QStringLiteral("editWorkComments"), x[0], row(4) + 18, x[3] + editorWidth - x[0],
+          52);
     panel->setMinimumSize(x[3] + editorWidth + 16, row(4) + 18 + 52 + 12);
 
     QWidget::setTabOrder(editWorkName, editWorkBegin);
@@ -201,9 +201,9 @@ void TJobForm::dsWorkBeforeDelete()
                          QStringLiteral("IWork"), QStringLiteral("delete from [Works] where ID_Work = :id;"));
 }
 
-void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& keyField, QString (*dependents)(int, bool),
-                                    const QString& dependentTable, const QString& dependentColumn,
-                                    const QString& deleteRow)
+void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& keyField,
+                                    QString (*dependents)(int, bool), const QString& dependentTable,
+                                    const QString& dependentColumn, const QString& deleteRow)
 {
     if (!HasRight(QStringLiteral("D")))
         return;
@@ -212,8 +212,8 @@ void TJobForm::DeleteWithDependents(kit::DataSet* ds, const QString& keyField, Q
     if (text.isEmpty())
         return;
     if (AppMessageBox(text + TranslateKey(QStringLiteral("TNS_MESSAGE_CONTINUE")),
-                      TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONWARNING) !=
-        kit::IDYES)
+                      TranslateKey(QStringLiteral("TNS_WARNING")),
+                      kit::MB_YESNO | kit::MB_ICONWARNING) != kit::IDYES)
         kit::abort();
     kit::Connection* c = ds->connection();
     int deleted = 0;
@@ -299,9 +299,10 @@ void TJobForm::gridWorkMouseUp()
     for (int r : rows)
         ids << QString::number(dsWorkView->valueAt(r, key->index()).toLongLong());
     QString columns = QLatin1String(WorkCopyColumns);
-    PendingCopySql = QStringLiteral("insert into [Works] (%1) select %2 from [Works] where ID_Work in (")
-                         .arg(columns, QString(columns).replace(QStringLiteral("IObject"), QStringLiteral("%d"))) +
-                     ids.join(QLatin1Char(',')) + QStringLiteral(");");
+    PendingCopySql =
+        QStringLiteral("insert into [Works] (%1) select %2 from [Works] where ID_Work in (")
+            .arg(columns, QString(columns).replace(QStringLiteral("IObject"), QStringLiteral("%d"))) +
+        ids.join(QLatin1Char(',')) + QStringLiteral(");");
 }
 
 // --- the editors' lists and hints ---------------------------------------------------------------------
@@ -311,4 +312,7 @@ void TJobForm::editWorkUnitEnter()
     editWorkUnit->setItems(DistinctValues(QStringLiteral("Works"), QStringLiteral("UnitWhat")));
 }
 
-void TJobForm::editWorkSummaEnter() { editWorkSumma->setToolTip(editWorkSumma->text()); }
+void TJobForm::editWorkSummaEnter()
+{
+    editWorkSumma->setToolTip(editWorkSumma->text());
+}

@@ -8,7 +8,9 @@
 
 #include <QWidget>
 
-TRecordTable::TRecordTable(const Parts& parts, QObject* parent) : QObject(parent), m_parts(parts)
+TRecordTable::TRecordTable(const Parts& parts, QObject* parent)
+    : QObject(parent)
+    , m_parts(parts)
 {
     kit::DataSet* r = m_parts.record;
     r->beforeInsert = [this](kit::DataSet&) { BeforeInsert(); };
@@ -39,7 +41,10 @@ TRecordTable::~TRecordTable()
     }
 }
 
-bool TRecordTable::isAttached() const { return m_parts.record->masterSource() != nullptr; }
+bool TRecordTable::isAttached() const
+{
+    return m_parts.record->masterSource() != nullptr;
+}
 
 void TRecordTable::Attach()
 {
@@ -47,7 +52,10 @@ void TRecordTable::Attach()
         m_parts.record->setMasterSource(m_parts.viewSource);
 }
 
-void TRecordTable::Detach() { m_parts.record->setMasterSource(nullptr); }
+void TRecordTable::Detach()
+{
+    m_parts.record->setMasterSource(nullptr);
+}
 
 QVariant TRecordTable::viewKey() const
 {
@@ -120,7 +128,10 @@ void TRecordTable::AfterDelete()
     RefreshKeepPosition(m_parts.view, false);
 }
 
-void TRecordTable::PanelExit() { PostPending(); }
+void TRecordTable::PanelExit()
+{
+    PostPending();
+}
 
 void TRecordTable::PostPending()
 {

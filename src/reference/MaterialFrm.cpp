@@ -2,8 +2,8 @@
 // navigation tree, the table view, resizing, posting on leaving and closing.
 
 #include "reference/MaterialFrm.h"
-#include "reference/NavigationPictures.h"
 #include "kit/ui/Application.h"
+#include "reference/NavigationPictures.h"
 
 #include "access/Rights.h"
 #include "access/ZundADODataSet.h"
@@ -17,8 +17,8 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbComboBox.h>
-#include <kit/grid/DbEditorBase.h>
 #include <kit/grid/DbEdit.h>
+#include <kit/grid/DbEditorBase.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
 #include <kit/grid/PropStorage.h>
@@ -49,7 +49,8 @@
 #include <algorithm>
 #include <numeric>
 
-TMaterialForm::TMaterialForm(QWidget* parent) : TBaseForm(parent)
+TMaterialForm::TMaterialForm(QWidget* parent)
+    : TBaseForm(parent)
 {
     setObjectName(QStringLiteral("MaterialForm"));
     CreateDataSets();
@@ -168,9 +169,8 @@ void TMaterialForm::FormCreate()
     TranslateTexts();
 
     const std::pair<kit::TabSheet*, int> tags[] = {
-        {TabSheet1, 21},           {TabSheetConstruct, 22}, {TabSheetMaker, 23},
-        {TabSheetMatName, 24},     {TabSheetSupplyState, 25}, {TabSheetPerson, 26},
-        {TabSheetPersonStatus, 27}};
+        {TabSheet1, 21},           {TabSheetConstruct, 22}, {TabSheetMaker, 23},       {TabSheetMatName, 24},
+        {TabSheetSupplyState, 25}, {TabSheetPerson, 26},    {TabSheetPersonStatus, 27}};
     for (const auto& [sheet, tag] : tags)
         sheet->setTag(tag);
 
@@ -193,8 +193,7 @@ void TMaterialForm::FillNavigationTree()
     ComplectTree->SetImages(NavigationPictures());
     int picture = 0;
     for (const char* key : {"TNS_MATERIALS", "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
-                            "TNS_RASMATSTATES", "TNS_PERSONAL", "TNS_STATUS"})
-    {
+                            "TNS_RASMATSTATES", "TNS_PERSONAL", "TNS_STATUS"}) {
         TNodeData page;
         page.NodeType = 1;
         page.OwnerID = -1;
@@ -224,10 +223,10 @@ void TMaterialForm::TranslateTexts()
             c->setTitle(TranslateKey(QLatin1String(key)));
     };
     const std::pair<const char*, const char*> material[] = {
-        {"ID_Material", "TNS_MATERIAL_ID"},         {"Name_Material", "TNS_MATERIAL_NAME"},
-        {"Mark_Material", "TNS_MATERIAL_MARK"},     {"Name_MatName", "TNS_MATERIAL_MATNAME"},
+        {"ID_Material", "TNS_MATERIAL_ID"},           {"Name_Material", "TNS_MATERIAL_NAME"},
+        {"Mark_Material", "TNS_MATERIAL_MARK"},       {"Name_MatName", "TNS_MATERIAL_MATNAME"},
         {"Name_Construct", "TNS_MATERIAL_CONSTRUCT"}, {"Name_Maker", "TNS_MATERIAL_MAKER"},
-        {"SrokGod", "TNS_MATERIAL_SROKGOD"},        {"SrokSlu", "TNS_MATERIAL_SROKSLU"},
+        {"SrokGod", "TNS_MATERIAL_SROKGOD"},          {"SrokSlu", "TNS_MATERIAL_SROKSLU"},
         {"Comments", "TNS_MATERIAL_COMMENTS"}};
     for (const auto& [f, k] : material) {
         label(dsMaterialView, f, k);
@@ -252,22 +251,24 @@ void TMaterialForm::TranslateTexts()
     title(ZundDBGrid5, "Name_State", "TNS_RASMAT_STATE");
 
     const std::pair<QLabel*, const char*> labels[] = {
-        {labName, "TNS_MATERIAL_NAME"},         {labMark, "TNS_MATERIAL_MARK"},
+        {labName, "TNS_MATERIAL_NAME"},           {labMark, "TNS_MATERIAL_MARK"},
         {labConstruct, "TNS_MATERIAL_CONSTRUCT"}, {labMaker, "TNS_MATERIAL_MAKER"},
-        {labSrokGod, "TNS_MATERIAL_SROKGOD"},   {labSrokSlu, "TNS_MATERIAL_SROKSLU"},
-        {labComments, "TNS_MATERIAL_COMMENTS"}, {labPersonFIO, "TNS_FIO"},
-        {labPersonAddress, "TNS_ADDRESS"},      {labPersonPhone, "TNS_PHONE"},
-        {labPersonStatus, "TNS_STATUS"},        {labPersonComments, "TNS_COMMENTS"}};
+        {labSrokGod, "TNS_MATERIAL_SROKGOD"},     {labSrokSlu, "TNS_MATERIAL_SROKSLU"},
+        {labComments, "TNS_MATERIAL_COMMENTS"},   {labPersonFIO, "TNS_FIO"},
+        {labPersonAddress, "TNS_ADDRESS"},        {labPersonPhone, "TNS_PHONE"},
+        {labPersonStatus, "TNS_STATUS"},          {labPersonComments, "TNS_COMMENTS"}};
     for (const auto& [l, k] : labels) {
         l->setText(TranslateKey(QLatin1String(k)));
         l->adjustSize();
     }
 
-    const std::pair<kit::TabSheet*, const char*> tabs[] = {
-        {TabSheet1, "TNS_MATERIALS"},        {TabSheetConstruct, "TNS_CONSTRUCTS"},
-        {TabSheetMaker, "TNS_MAKERS"},       {TabSheetMatName, "TNS_MATNAMES"},
-        {TabSheetSupplyState, "TNS_RASMATSTATES"}, {TabSheetPerson, "TNS_PERSONAL"},
-        {TabSheetPersonStatus, "TNS_STATUS"}};
+    const std::pair<kit::TabSheet*, const char*> tabs[] = {{TabSheet1, "TNS_MATERIALS"},
+                                                           {TabSheetConstruct, "TNS_CONSTRUCTS"},
+                                                           {TabSheetMaker, "TNS_MAKERS"},
+                                                           {TabSheetMatName, "TNS_MATNAMES"},
+                                                           {TabSheetSupplyState, "TNS_RASMATSTATES"},
+                                                           {TabSheetPerson, "TNS_PERSONAL"},
+                                                           {TabSheetPersonStatus, "TNS_STATUS"}};
     for (const auto& [sheet, k] : tabs)
         sheet->setCaption(TranslateKey(QLatin1String(k)));
 }
@@ -312,8 +313,9 @@ void TMaterialForm::CreateDataSets()
     // "1=1" on a line of its own: the filter row replaces that line and what
     // follows it (the grids' sort markers put the order back).
     auto catalogue = [&](const char* name, const char* table, const char* field) {
-        return query(name, QStringLiteral("select * from %1\nwhere\n1=1\norder by %2 collate usertext;")
-                               .arg(QLatin1String(table), QLatin1String(field)));
+        return query(name,
+                     QStringLiteral("select * from %1\nwhere\n1=1\norder by %2 collate usertext;")
+                         .arg(QLatin1String(table), QLatin1String(field)));
     };
     auto source = [&](const char* name, kit::DataSet* ds) {
         auto* s = new kit::DataSource(ds, this);
@@ -323,8 +325,8 @@ void TMaterialForm::CreateDataSets()
 
     dsMaterialView = plain("dsMaterialView", "select * from MaterialView ;");
     srcMaterialView = source("srcMaterialView", dsMaterialView);
-    dsMaterials = query("dsMaterials",
-                        QStringLiteral("select * from Materials where Materials.ID_Material = :ID_Material;"));
+    dsMaterials = query(
+        "dsMaterials", QStringLiteral("select * from Materials where Materials.ID_Material = :ID_Material;"));
     dsMaterials->setMasterSource(srcMaterialView);
     dsMaterials->setMasterFields(QStringLiteral("ID_Material"));
     srcMaterials = source("srcMaterials", dsMaterials);
@@ -350,7 +352,8 @@ void TMaterialForm::CreateDataSets()
     srcPersonStatus = source("srcPersonStatus", dsPersonStatus);
     // The persons tab picks from its own copy: reading it needs no right on
     // the statuses, and the statuses tab's edits are asked.
-    dsPersonStatusList = plain("dsPersonStatusList", "select * from PersonStatus order by Name_PersonStatus collate usertext;");
+    dsPersonStatusList = plain("dsPersonStatusList",
+                               "select * from PersonStatus order by Name_PersonStatus collate usertext;");
     srcPersonStatusList = source("srcPersonStatusList", dsPersonStatusList);
 
     // Edit and delete events of the records.
@@ -429,11 +432,10 @@ void TMaterialForm::PostPending(kit::DataSet* ds)
 
 // --- tabs -------------------------------------------------------------------------------
 
-void TMaterialForm::ShowTabButtons(kit::TabSheet* sheet, kit::DataSource* main,
-                                   QAction* insertAction, kit::DataSource* insertSource, bool same,
-                                   kit::DataSource* deleteSource)
+void TMaterialForm::ShowTabButtons(kit::TabSheet* sheet, kit::DataSource* main, QAction* insertAction,
+                                   kit::DataSource* insertSource, bool same, kit::DataSource* deleteSource)
 {
-    QList<QToolButton*> shown{btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnDelete};
+    QList<QToolButton*> shown {btnFirst, btnPrior, btnNext, btnLast, btnInsert, btnDelete};
     if (same)
         shown << btnSame;
     ShowTab(sheet, main->dataSet(), GetRights(sheet->tag()), shown, insertSource, deleteSource);
@@ -455,7 +457,8 @@ void TMaterialForm::MaterialsTab(bool open)
         OpenGuarded(dsMaterialView);
         OpenGuarded(dsMaterials);
         if (TabSheet1->isShowing())
-            FitColumnsOnce(GridPanel->isHidden() ? static_cast<kit::DataGrid*>(gridMaterialView) : gridPasport);
+            FitColumnsOnce(GridPanel->isHidden() ? static_cast<kit::DataGrid*>(gridMaterialView)
+                                                 : gridPasport);
     } else {
         PostPending(dsMaterials);
         CloseGuarded(dsMaterials);
@@ -469,8 +472,8 @@ void TMaterialForm::MaterialsTab(bool open)
     }
 }
 
-void TMaterialForm::CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::DataSource* src,
-                                 bool open, bool keepOpen)
+void TMaterialForm::CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::DataSource* src, bool open,
+                                 bool keepOpen)
 {
     if (sheet->isShowing())
         ShowTabButtons(sheet, src, Insert, src, false, src);
@@ -493,8 +496,14 @@ void TMaterialForm::CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::Da
     }
 }
 
-void TMaterialForm::TabSheet1Show() { MaterialsTab(true); }
-void TMaterialForm::TabSheet1Hide() { MaterialsTab(false); }
+void TMaterialForm::TabSheet1Show()
+{
+    MaterialsTab(true);
+}
+void TMaterialForm::TabSheet1Hide()
+{
+    MaterialsTab(false);
+}
 
 void TMaterialForm::TabSheetConstructShow()
 {
@@ -528,10 +537,22 @@ void TMaterialForm::TabSheetSupplyStateHide()
 {
     CatalogueTab(TabSheetSupplyState, dsSupplyState, srcSupplyState, false, false);
 }
-void TMaterialForm::TabSheetPersonShow() { PersonsTab(true); }
-void TMaterialForm::TabSheetPersonHide() { PersonsTab(false); }
-void TMaterialForm::TabSheetPersonStatusShow() { PersonStatusTab(true); }
-void TMaterialForm::TabSheetPersonStatusHide() { PersonStatusTab(false); }
+void TMaterialForm::TabSheetPersonShow()
+{
+    PersonsTab(true);
+}
+void TMaterialForm::TabSheetPersonHide()
+{
+    PersonsTab(false);
+}
+void TMaterialForm::TabSheetPersonStatusShow()
+{
+    PersonStatusTab(true);
+}
+void TMaterialForm::TabSheetPersonStatusHide()
+{
+    PersonStatusTab(false);
+}
 
 // --- navigation tree, table view, fields --------------------------------------------------
 
@@ -573,9 +594,8 @@ bool TMaterialForm::ShowRecord(Page page, const QVariant& key)
         const char* keyField;
     };
     const Target targets[] = {
-        {dsMaterialView, "ID_Material"}, {dsConstruct, "ID_Construct"},
-        {dsMaker, "ID_Maker"},           {dsMatName, "ID_MatName"},
-        {dsSupplyState, "ID_State"},     {dsPersonView, "ID_Person"},
+        {dsMaterialView, "ID_Material"},    {dsConstruct, "ID_Construct"}, {dsMaker, "ID_Maker"},
+        {dsMatName, "ID_MatName"},          {dsSupplyState, "ID_State"},   {dsPersonView, "ID_Person"},
         {dsPersonStatus, "ID_PersonStatus"}};
     const int index = int(page);
     kit::TabSheet* sheet = FormPanel->page(index);
@@ -606,13 +626,20 @@ bool TMaterialForm::ShowRecord(Page page, const QVariant& key)
 kit::DataGrid* TMaterialForm::ListGridOf(Page page) const
 {
     switch (page) {
-    case PageMaterials: return gridMaterialView;
-    case PageConstruct: return ZundDBGrid1;
-    case PageMaker: return ZundDBGrid3;
-    case PageMatName: return ZundDBGrid4;
-    case PageSupplyState: return ZundDBGrid5;
-    case PagePerson: return gridPerson;
-    case PagePersonStatus: return ZundDBGrid6;
+    case PageMaterials:
+        return gridMaterialView;
+    case PageConstruct:
+        return ZundDBGrid1;
+    case PageMaker:
+        return ZundDBGrid3;
+    case PageMatName:
+        return ZundDBGrid4;
+    case PageSupplyState:
+        return ZundDBGrid5;
+    case PagePerson:
+        return gridPerson;
+    case PagePersonStatus:
+        return ZundDBGrid6;
     }
     return nullptr;
 }
@@ -633,7 +660,7 @@ void TMaterialForm::SyncFilter(kit::DataGrid* from, kit::DataGrid* to)
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
-    } done{m_syncingFilter};
+    } done {m_syncingFilter};
     // Cells by field; a column the other grid lacks has no filter any more.
     for (int i = 0; i < to->columnCount(); ++i) {
         kit::GridColumn* own = from->columnByField(to->column(i)->fieldName());
@@ -707,16 +734,15 @@ void TMaterialForm::FormCanResize()
 {
     const int left = editName->x();
     const int w = qMax(100, ScrollBox9->viewport()->width() - 2 * left);
-    for (QWidget* e : std::initializer_list<QWidget*>{editName, editMark, editConstruct, editMaker,
-                                                      editComments})
+    for (QWidget* e :
+         std::initializer_list<QWidget*> {editName, editMark, editConstruct, editMaker, editComments})
         e->resize(w, e->height());
     ScrollBox9->widget()->setMinimumWidth(0);
 
     const int pleft = editPersonFIO->x();
     const int pw = qMax(100, ScrollBoxPersonForm->viewport()->width() - 2 * pleft);
-    for (QWidget* e : std::initializer_list<QWidget*>{editPersonFIO, editPersonAddress,
-                                                      editPersonPhone, editPersonComments,
-                                                      editPersonStatus})
+    for (QWidget* e : std::initializer_list<QWidget*> {editPersonFIO, editPersonAddress, editPersonPhone,
+                                                       editPersonComments, editPersonStatus})
         e->resize(pw, e->height());
 }
 
@@ -740,9 +766,10 @@ void TMaterialForm::FitListPanel(ListPanel& list)
         return;
     // At least the titles, the filter row and a few rows of the list.
     const int rows = 3 * list.grid->verticalHeader()->defaultSectionSize();
-    const int least = qMin(list.chosen, list.grid->horizontalHeader()->sizeHint().height() + rows
-                                            + 2 * list.grid->frameWidth()
-                                            + list.grid->horizontalScrollBar()->sizeHint().height());
+    const int least =
+        qMin(list.chosen,
+             list.grid->horizontalHeader()->sizeHint().height() + rows + 2 * list.grid->frameWidth() +
+                 list.grid->horizontalScrollBar()->sizeHint().height());
     const int room = list.holder->height() - list.bar->height() - list.record->widget()->minimumHeight();
     const int h = qBound(least, room, list.chosen);
     if (list.panel->minimumHeight() != h || list.panel->maximumHeight() != h)
@@ -780,8 +807,9 @@ void TMaterialForm::showEvent(QShowEvent* event)
     // record panels show whole.
     int entries = GroupBox2->fontMetrics().horizontalAdvance(GroupBox2->title()) + 16;
     for (int i = 0; i < ComplectTree->TopCount(); ++i)
-        entries = qMax(entries, ComplectTree->sizeHintForIndex(ComplectTree->IndexOfNode(ComplectTree->TopItem(i)))
-                                    .width());
+        entries =
+            qMax(entries,
+                 ComplectTree->sizeHintForIndex(ComplectTree->IndexOfNode(ComplectTree->TopItem(i))).width());
     const QMargins box = GroupBox2->contentsMargins() + GroupBox2->layout()->contentsMargins();
     const int tree = entries + 2 * ComplectTree->frameWidth() + box.left() + box.right() + 6;
     if (tree < TreeSplit->sizes().value(0, 0) || TreePanel->isHidden())
@@ -909,8 +937,7 @@ bool TMaterialForm::eventFilter(QObject* watched, QEvent* event)
         if (watched == ScrollBox9->viewport() || watched == ScrollBoxPersonForm->viewport()) {
             FormCanResize();
             FitListPanel(watched == ScrollBox9->viewport() ? m_materialList : m_personList);
-        }
-        else
+        } else
             for (TZundDBGrid* g : m_catalogueGrids)
                 if (watched == g->viewport())
                     FitCatalogueColumns();
@@ -940,11 +967,20 @@ void TMaterialForm::FocusChanged(QWidget* old, QWidget* now)
         kit::runGuarded([this] { FormPanelExit(); });
 }
 
-void TMaterialForm::ScrollBox9Exit() { PostPending(dsMaterials); }
+void TMaterialForm::ScrollBox9Exit()
+{
+    PostPending(dsMaterials);
+}
 
-void TMaterialForm::ScrollBoxPersonFormExit() { PostPending(dsPerson); }
+void TMaterialForm::ScrollBoxPersonFormExit()
+{
+    PostPending(dsPerson);
+}
 
-void TMaterialForm::FormPanelExit() { PostPending(dsMaterials); }
+void TMaterialForm::FormPanelExit()
+{
+    PostPending(dsMaterials);
+}
 
 void TMaterialForm::FormClose()
 {

@@ -46,12 +46,11 @@ public:
     bool ShowRecord(Page page, const QVariant& key);
 
     // --- tabs (TabSheet1, the materials, is the base form's) ------------------------
-    kit::TabSheet *TabSheetConstruct = nullptr, *TabSheetMaker = nullptr,
-                  *TabSheetMatName = nullptr, *TabSheetSupplyState = nullptr,
-                  *TabSheetPerson = nullptr, *TabSheetPersonStatus = nullptr;
+    kit::TabSheet *TabSheetConstruct = nullptr, *TabSheetMaker = nullptr, *TabSheetMatName = nullptr,
+                  *TabSheetSupplyState = nullptr, *TabSheetPerson = nullptr, *TabSheetPersonStatus = nullptr;
 
     // --- materials: list, splitter, record panel ------------------------------------
-    QWidget* PanelRasMatView = nullptr;        // inside ScrollBox1, above Splitter2
+    QWidget* PanelRasMatView = nullptr; // inside ScrollBox1, above Splitter2
     QWidget* Splitter2 = nullptr;
     TZundDBGrid* gridMaterialView = nullptr;
     QScrollArea* ScrollBox9 = nullptr;
@@ -63,15 +62,15 @@ public:
     kit::DbMemo* editComments = nullptr;
 
     // --- the editable catalogue grids ---------------------------------------------------
-    TZundDBGrid *ZundDBGrid1 = nullptr;   // conditions of use
-    TZundDBGrid *ZundDBGrid3 = nullptr;   // makers
-    TZundDBGrid *ZundDBGrid4 = nullptr;   // material names
-    TZundDBGrid *ZundDBGrid5 = nullptr;   // supply states
-    TZundDBGrid *ZundDBGrid6 = nullptr;   // person statuses
+    TZundDBGrid* ZundDBGrid1 = nullptr; // conditions of use
+    TZundDBGrid* ZundDBGrid3 = nullptr; // makers
+    TZundDBGrid* ZundDBGrid4 = nullptr; // material names
+    TZundDBGrid* ZundDBGrid5 = nullptr; // supply states
+    TZundDBGrid* ZundDBGrid6 = nullptr; // person statuses
 
     // --- persons: list, splitter, record panel --------------------------------------------
     QWidget* ScrollBoxPerson = nullptr;
-    QWidget* Panel2 = nullptr;                 // above Splitter3
+    QWidget* Panel2 = nullptr; // above Splitter3
     QWidget* Splitter3 = nullptr;
     TZundDBGrid* gridPerson = nullptr;
     QScrollArea* ScrollBoxPersonForm = nullptr;
@@ -82,15 +81,15 @@ public:
     kit::DbMemo* editPersonComments = nullptr;
 
     // --- data sets and their sources ------------------------------------------------------
-    kit::DataSet* dsMaterialView = nullptr;    // plain: never asked for rights
+    kit::DataSet* dsMaterialView = nullptr; // plain: never asked for rights
     TZundADOQuery* dsMaterials = nullptr;
     TZundADOQuery* dsMatName = nullptr;
     TZundADOQuery* dsConstruct = nullptr;
     TZundADOQuery* dsMaker = nullptr;
     TZundADOQuery* dsSupplyState = nullptr;
-    kit::DataSet* dsPersonView = nullptr;      // plain
+    kit::DataSet* dsPersonView = nullptr; // plain
     TZundADODataSet* dsPerson = nullptr;
-    TZundADOQuery* dsPersonStatus = nullptr;   // the person statuses tab
+    TZundADOQuery* dsPersonStatus = nullptr;    // the person statuses tab
     kit::DataSet* dsPersonStatusList = nullptr; // plain: the status editor's list, read unasked
     kit::DataSource *srcMaterialView = nullptr, *srcMaterials = nullptr, *srcMatName = nullptr,
                     *srcConstruct = nullptr, *srcMaker = nullptr, *srcSupplyState = nullptr,
@@ -191,7 +190,7 @@ private:
     // has to scroll. The chosen height is what the layout stores.
     struct ListPanel {
         QWidget* panel = nullptr;
-        QWidget* holder = nullptr;   // the panel, its bar and the record panel
+        QWidget* holder = nullptr; // the panel, its bar and the record panel
         QWidget* bar = nullptr;
         QScrollArea* record = nullptr;
         kit::DataGrid* grid = nullptr;
@@ -242,8 +241,7 @@ private:
 
     // One routine per tab, run by its show (open) and hide (close) handler.
     void MaterialsTab(bool open);
-    void CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::DataSource* src, bool open,
-                      bool keepOpen);
+    void CatalogueTab(kit::TabSheet* sheet, kit::DataSet* ds, kit::DataSource* src, bool open, bool keepOpen);
     void PersonsTab(bool open);
     void PersonStatusTab(bool open);
     // The button settings of a shown tab.

@@ -17,8 +17,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-TZundDBGrid* TMaterialForm::NewCatalogueGrid(kit::TabSheet* sheet, const QString& name,
-                                             kit::DataSource* src, const QString& field)
+TZundDBGrid* TMaterialForm::NewCatalogueGrid(kit::TabSheet* sheet, const QString& name, kit::DataSource* src,
+                                             const QString& field)
 {
     auto* lay = new QVBoxLayout(sheet);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +100,9 @@ bool TMaterialForm::CatalogueGridKeyDown(TZundDBGrid* grid, QKeyEvent* e)
         if (ds->isEmpty())
             return true;
         // A delete typed in the grid is confirmed first.
-        const int answer = AppMessageBox(TranslateKey(QStringLiteral("TNS_DELETE_RECORD")),
-                                         TranslateKey(QStringLiteral("TNS_WARNING")),
-                                         kit::MB_YESNO | kit::MB_ICONQUESTION);
+        const int answer =
+            AppMessageBox(TranslateKey(QStringLiteral("TNS_DELETE_RECORD")),
+                          TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_YESNO | kit::MB_ICONQUESTION);
         if (answer == kit::IDYES)
             kit::runGuarded([ds] { ds->deleteRecord(); });
         return true;

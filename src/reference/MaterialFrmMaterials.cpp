@@ -1,8 +1,8 @@
 // The materials tab: the list, the record panel, new, copied and deleted
 // materials, and the name editor's list.
 
-#include "reference/MaterialFrm.h"
 #include "kit/ui/Application.h"
+#include "reference/MaterialFrm.h"
 
 #include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
@@ -64,8 +64,8 @@ void TMaterialForm::StackRows(QScrollArea* box, const QList<PanelRow>& rows)
         for (const PanelCell& c : row) {
             labelHeight = qMax(labelHeight, c.label->sizeHint().height());
             const int lines = c.designHeight > EditorHeight ? 2 : 1;
-            const int needed = lines == 1 ? c.editor->sizeHint().height()
-                                          : 2 * c.editor->fontMetrics().lineSpacing() + 10;
+            const int needed =
+                lines == 1 ? c.editor->sizeHint().height() : 2 * c.editor->fontMetrics().lineSpacing() + 10;
             editorHeight = qMax(editorHeight, qMax(c.designHeight, needed));
         }
         for (const PanelCell& c : row) {
@@ -80,23 +80,25 @@ void TMaterialForm::StackRows(QScrollArea* box, const QList<PanelRow>& rows)
 
 void TMaterialForm::LayOutRecordPanels()
 {
-    StackRows(ScrollBox9, {{{labName, editName, EditorHeight}},
-                           {{labMark, editMark, EditorHeight}},
-                           {{labConstruct, editConstruct, EditorHeight}},
-                           {{labMaker, editMaker, EditorHeight}},
-                           {{labSrokGod, editSrokGod, EditorHeight}, {labSrokSlu, editSrokSlu, EditorHeight}},
-                           {{labComments, editComments, 41}}});
-    StackRows(ScrollBoxPersonForm, {{{labPersonFIO, editPersonFIO, EditorHeight}},
-                                    {{labPersonAddress, editPersonAddress, EditorHeight}},
-                                    {{labPersonPhone, editPersonPhone, EditorHeight}},
-                                    {{labPersonStatus, editPersonStatus, EditorHeight}},
-                                    {{labPersonComments, editPersonComments, 41}}});
+    StackRows(ScrollBox9,
+              {{{labName, editName, EditorHeight}},
+               {{labMark, editMark, EditorHeight}},
+               {{labConstruct, editConstruct, EditorHeight}},
+               {{labMaker, editMaker, EditorHeight}},
+               {{labSrokGod, editSrokGod, EditorHeight}, {labSrokSlu, editSrokSlu, EditorHeight}},
+               {{labComments, editComments, 41}}});
+    StackRows(ScrollBoxPersonForm,
+              {{{labPersonFIO, editPersonFIO, EditorHeight}},
+               {{labPersonAddress, editPersonAddress, EditorHeight}},
+               {{labPersonPhone, editPersonPhone, EditorHeight}},
+               {{labPersonStatus, editPersonStatus, EditorHeight}},
+               {{labPersonComments, editPersonComments, 41}}});
     FitListPanel(m_materialList);
     FitListPanel(m_personList);
 }
 
-QLabel* TMaterialForm::NewLabel(QWidget* panel, const QString& name, const QString& designText,
-                                int left, int top)
+QLabel* TMaterialForm::NewLabel(QWidget* panel, const QString& name, const QString& designText, int left,
+                                int top)
 {
     auto* l = new QLabel(designText, panel);
     l->setObjectName(name);
@@ -115,13 +117,13 @@ void TMaterialForm::CreateMaterialsTab()
 {
     // The base grid shows all materials in the table view; hidden at design.
     GridPanel->setVisible(false);
-    const char* baseColumns[] = {"Name_MatName", "Name_Material", "Mark_Material", "Name_Construct",
-                                 "Name_Maker",   "SrokGod",       "SrokSlu",       "Comments",
-                                 "ID_Material"};
+    const char* baseColumns[] = {"Name_MatName",   "Name_Material", "Mark_Material",
+                                 "Name_Construct", "Name_Maker",    "SrokGod",
+                                 "SrokSlu",        "Comments",      "ID_Material"};
     // Designed widths; the stored layout replaces them.
-    const QHash<QString, int> widths{{"Name_MatName", 165}, {"Name_Material", 200}, {"Mark_Material", 120},
-                                     {"Name_Construct", 150}, {"Name_Maker", 130},  {"SrokGod", 110},
-                                     {"SrokSlu", 110},       {"Comments", 200},    {"ID_Material", 60}};
+    const QHash<QString, int> widths {{"Name_MatName", 165},   {"Name_Material", 200}, {"Mark_Material", 120},
+                                      {"Name_Construct", 150}, {"Name_Maker", 130},    {"SrokGod", 110},
+                                      {"SrokSlu", 110},        {"Comments", 200},      {"ID_Material", 60}};
     for (const char* c : baseColumns)
         gridPasport->addColumn(QLatin1String(c), QString(), widths.value(QLatin1String(c), 100));
 
@@ -216,7 +218,10 @@ void TMaterialForm::CreateMaterialsTab()
 
 // --- new and copied materials ------------------------------------------------------------
 
-void TMaterialForm::Insert2Execute() { NewMaterial(nullptr); }
+void TMaterialForm::Insert2Execute()
+{
+    NewMaterial(nullptr);
+}
 
 void TMaterialForm::SameExecute()
 {
@@ -256,15 +261,15 @@ void TMaterialForm::NewMaterial(kit::DataSet* source)
                 kit::logException(QStringLiteral("reopening the materials list"));
             }
         }
-    } reattach{this};
+    } reattach {this};
     // The new material is shown on the whole list (a refused one changes nothing).
     if (HasRight(QStringLiteral("A")))
         ClearListFilter(gridMaterialView);
 
     dsMaterials->insert();
     if (source) {
-        for (const char* name : {"IMatName", "Name_Material", "Mark_Material", "IConstruct", "IMaker",
-                                 "SrokGod", "SrokSlu"}) {
+        for (const char* name :
+             {"IMatName", "Name_Material", "Mark_Material", "IConstruct", "IMaker", "SrokGod", "SrokSlu"}) {
             const QString f = QLatin1String(name);
             dsMaterials->fieldByName(f)->setValue(source->fieldByName(f)->value());
         }
@@ -347,8 +352,17 @@ void TMaterialForm::editNameEnter()
     editName->setItems(DistinctValues(QStringLiteral("MatName"), QStringLiteral("Name_MatName")));
 }
 
-void TMaterialForm::editNameEditButtons0Click() { FormPanel->setActivePage(TabSheetMatName); }
+void TMaterialForm::editNameEditButtons0Click()
+{
+    FormPanel->setActivePage(TabSheetMatName);
+}
 
-void TMaterialForm::editConstructEditButtons0Click() { FormPanel->setActivePage(TabSheetConstruct); }
+void TMaterialForm::editConstructEditButtons0Click()
+{
+    FormPanel->setActivePage(TabSheetConstruct);
+}
 
-void TMaterialForm::editMakerEditButtons0Click() { FormPanel->setActivePage(TabSheetMaker); }
+void TMaterialForm::editMakerEditButtons0Click()
+{
+    FormPanel->setActivePage(TabSheetMaker);
+}

@@ -60,7 +60,8 @@ void TMaterialForm::CreatePersonsTab()
     labPersonAddress = NewLabel(panel, QStringLiteral("labPersonAddress"), QStringLiteral("Address"), 24, 64);
     labPersonPhone = NewLabel(panel, QStringLiteral("labPersonPhone"), QStringLiteral("Phone"), 24, 120);
     labPersonStatus = NewLabel(panel, QStringLiteral("labPersonStatus"), QStringLiteral("Status"), 24, 176);
-    labPersonComments = NewLabel(panel, QStringLiteral("labPersonComments"), QStringLiteral("Заметки"), 24, 228);
+    labPersonComments =
+        NewLabel(panel, QStringLiteral("labPersonComments"), QStringLiteral("Заметки"), 24, 228);
 
     editPersonFIO = new kit::DbEdit(srcPerson, QStringLiteral("FIO"), panel);
     PlaceEditor(editPersonFIO, QStringLiteral("editPersonFIO"), 24, 32, 517);
@@ -147,7 +148,10 @@ void TMaterialForm::dsPersonAfterPost()
     RefreshKeepPosition(dsPersonView, true);
 }
 
-void TMaterialForm::dsPersonAfterDelete() { RefreshKeepPosition(dsPersonView, false); }
+void TMaterialForm::dsPersonAfterDelete()
+{
+    RefreshKeepPosition(dsPersonView, false);
+}
 
 void TMaterialForm::editPersonStatusEditButtons0Click()
 {

@@ -11,12 +11,16 @@ using kit::BandKind;
 using kit::reportFont;
 
 namespace {
-QString L(const char* s) { return QString::fromLatin1(s); }
+QString L(const char* s)
+{
+    return QString::fromLatin1(s);
+}
 const char* const kMoneySuffix[3] = {"Doll", "Euro", "UE"};
 } // namespace
 
 TCategoryReport::TCategoryReport(const CategoryReportLayout& layout, QObject* parent)
-    : kit::Report(parent), m_layout(layout)
+    : kit::Report(parent)
+    , m_layout(layout)
 {
     setObjectName(L(layout.objectName));
     m_rows = new kit::DataSet(this);
@@ -74,12 +78,9 @@ void TCategoryReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
     label(QStringLiteral("labObject"))->setCaption(ReportObjectText(object));
 
     const char* const captions[][2] = {
-        {m_layout.nameLabel, m_layout.nameKey},
-        {m_layout.totalLabel, "TNS_PIVOT_TOTAL"},
-        {"labUnitWhat", "TNS_PIVOTREPORT_UNITWHAT"},
-        {"labUnits", "TNS_PIVOTREPORT_UNITS"},
-        {"labTaxUnit", m_layout.priceKey},
-        {"labSum", "TNS_SUM"},
+        {m_layout.nameLabel, m_layout.nameKey},      {m_layout.totalLabel, "TNS_PIVOT_TOTAL"},
+        {"labUnitWhat", "TNS_PIVOTREPORT_UNITWHAT"}, {"labUnits", "TNS_PIVOTREPORT_UNITS"},
+        {"labTaxUnit", m_layout.priceKey},           {"labSum", "TNS_SUM"},
     };
     for (const auto& c : captions)
         label(L(c[0]))->setCaption(TranslateKey(L(c[1])));

@@ -12,21 +12,21 @@ class ReportPreview;
 } // namespace kit
 
 struct CategoryReportLayout {
-    const char* objectName;     // "JobReport"
-    const char* dataSetName;    // "ADODataSet1"
-    const char* designSql;      // the statement of the design, replaced before printing
-    const char* categoryKey;    // the translated Category the rows have
-    const char* titleKey;       // the report's title
-    double headHeight;          // the column header band
-    const char* nameLabel;      // head of the name column, and its text
+    const char* objectName;  // "JobReport"
+    const char* dataSetName; // "ADODataSet1"
+    const char* designSql;   // the statement of the design, replaced before printing
+    const char* categoryKey; // the translated Category the rows have
+    const char* titleKey;    // the report's title
+    double headHeight;       // the column header band
+    const char* nameLabel;   // head of the name column, and its text
     const char* nameKey;
-    const char* priceKey;       // head of the price column
+    const char* priceKey; // head of the price column
     const char* detailBand;
     double nameWidth;
     double footHeight, footTop; // the totals band and its line
     const char* totalLabel;
     double totalLeft;
-    const char* sumPrefix;      // "labSum1": labSum1Doll, labSum1Euro, labSum1UE
+    const char* sumPrefix; // "labSum1": labSum1Doll, labSum1Euro, labSum1UE
     const char* section;
 };
 

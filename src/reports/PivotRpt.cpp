@@ -12,12 +12,14 @@ using kit::reportFont;
 
 TPivotReport* PivotReport = nullptr;
 
-TPivotReport::TPivotReport(QObject* parent) : kit::Report(parent)
+TPivotReport::TPivotReport(QObject* parent)
+    : kit::Report(parent)
 {
     setObjectName(QStringLiteral("PivotReport"));
     ADODataSet1 = new kit::DataSet(this);
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
-    ADODataSet1->setCommandText(QStringLiteral("select  *  from PivotView where Category = \"Work payments\";"));
+    ADODataSet1->setCommandText(
+        QStringLiteral("select  *  from PivotView where Category = \"Work payments\";"));
     ADODataSet2 = new kit::DataSet(this);
     ADODataSet2->setObjectName(QStringLiteral("ADODataSet2"));
     ADODataSet2->setCommandText(
@@ -41,7 +43,8 @@ void TPivotReport::build()
     AddCurrencyHead(b1, QStringLiteral("labEuro"), 1, 6.6);
     AddCurrencyHead(b1, QStringLiteral("labUE"), 2, 6.6);
 
-    kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1, {56.1, 62.7, 15.5, 81.3, 96.5});
+    kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1,
+                                             {56.1, 62.7, 15.5, 81.3, 96.5});
 
     // Materials section, with the totals of works and materials.
     kit::ReportBand* b2 = addBand(BandKind::GroupHeader, QStringLiteral("QRBand2"), 10.2);
@@ -50,7 +53,8 @@ void TPivotReport::build()
     b2->addLabel(QStringLiteral("labMat"), QString(), 3.4, 3.4, reportFont(8, true));
     AddPivotHeads(b2, QStringLiteral("2"), {0, 62.7, 17.1, 81.3, 96.5}, 3.9);
 
-    kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2, {56.1, 62.7, 17.1, 81.3, 96.5});
+    kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2,
+                                             {56.1, 62.7, 17.1, 81.3, 96.5});
 
     kit::ReportBand* b3 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), 11.0);
     b3->setColor(MoneyGreen);
@@ -170,19 +174,55 @@ QString TPivotReport::worksAndMaterials(int column) const
 QString TPivotReport::rest(int column) const
 {
     const QString f = MoneyField(column);
-    return CentsText(SumColumnCents(ADODataSet1, f) + SumColumnCents(ADODataSet2, f)
-                     - SumColumnCents(ADODataSet3, f));
+    return CentsText(SumColumnCents(ADODataSet1, f) + SumColumnCents(ADODataSet2, f) -
+                     SumColumnCents(ADODataSet3, f));
 }
 
-void TPivotReport::labSum1DollPrint(kit::ReportLabel&, QString& Value) { Value = SumColumnText(ADODataSet1, MoneyField(0)); }
-void TPivotReport::labSum1EuroPrint(kit::ReportLabel&, QString& Value) { Value = SumColumnText(ADODataSet1, MoneyField(1)); }
-void TPivotReport::labSum1UEPrint(kit::ReportLabel&, QString& Value) { Value = SumColumnText(ADODataSet1, MoneyField(2)); }
-void TPivotReport::labSum2DollPrint(kit::ReportLabel&, QString& Value) { Value = SumColumnText(ADODataSet2, MoneyField(0)); }
-void TPivotReport::labSum2EuroPrint(kit::ReportLabel&, QString& Value) { Value = SumColumnText(ADODataSet2, MoneyField(1)); }
-void TPivotReport::labSum2UEPrint(kit::ReportLabel&, QString& Value) { Value = SumColumnText(ADODataSet2, MoneyField(2)); }
-void TPivotReport::labSum3DollPrint(kit::ReportLabel&, QString& Value) { Value = worksAndMaterials(0); }
-void TPivotReport::labSum3EuroPrint(kit::ReportLabel&, QString& Value) { Value = worksAndMaterials(1); }
-void TPivotReport::labSum3UEPrint(kit::ReportLabel&, QString& Value) { Value = worksAndMaterials(2); }
-void TPivotReport::labSum4DollPrint(kit::ReportLabel&, QString& Value) { Value = rest(0); }
-void TPivotReport::labSum4EuroPrint(kit::ReportLabel&, QString& Value) { Value = rest(1); }
-void TPivotReport::labSum4UEPrint(kit::ReportLabel&, QString& Value) { Value = rest(2); }
+void TPivotReport::labSum1DollPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = SumColumnText(ADODataSet1, MoneyField(0));
+}
+void TPivotReport::labSum1EuroPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = SumColumnText(ADODataSet1, MoneyField(1));
+}
+void TPivotReport::labSum1UEPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = SumColumnText(ADODataSet1, MoneyField(2));
+}
+void TPivotReport::labSum2DollPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = SumColumnText(ADODataSet2, MoneyField(0));
+}
+void TPivotReport::labSum2EuroPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = SumColumnText(ADODataSet2, MoneyField(1));
+}
+void TPivotReport::labSum2UEPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = SumColumnText(ADODataSet2, MoneyField(2));
+}
+void TPivotReport::labSum3DollPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = worksAndMaterials(0);
+}
+void TPivotReport::labSum3EuroPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = worksAndMaterials(1);
+}
+void TPivotReport::labSum3UEPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = worksAndMaterials(2);
+}
+void TPivotReport::labSum4DollPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = rest(0);
+}
+void TPivotReport::labSum4EuroPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = rest(1);
+}
+void TPivotReport::labSum4UEPrint(kit::ReportLabel&, QString& Value)
+{
+    Value = rest(2);
+}

@@ -20,9 +20,9 @@ public:
     // shown when preparing fails; the error propagates to the caller).
     kit::ReportPreview* Preview(QWidget* parent = nullptr);
 
-    kit::DataSet* ADODataSet1 = nullptr;   // works of the object
-    kit::DataSet* ADODataSet2 = nullptr;   // materials given out to it
-    kit::DataSet* ADODataSet3 = nullptr;   // all pays
+    kit::DataSet* ADODataSet1 = nullptr; // works of the object
+    kit::DataSet* ADODataSet2 = nullptr; // materials given out to it
+    kit::DataSet* ADODataSet3 = nullptr; // all pays
 
     void QuickRepBeforePrint(kit::Report& sender, bool& PrintReport);
     void labSum1DollPrint(kit::ReportLabel& sender, QString& Value);

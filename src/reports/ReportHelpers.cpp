@@ -22,7 +22,7 @@ void SetCurrentObjectProvider(CurrentObjectProvider p)
 
 ReportObject CurrentReportObject()
 {
-    return provider() ? provider()() : ReportObject{};
+    return provider() ? provider()() : ReportObject {};
 }
 
 QString ReportObjectText(const ReportObject& object)
@@ -99,7 +99,8 @@ QString MoneyField(int column)
 void AddNumberField(kit::ReportBand* band, const QString& field, double left, double top, double width,
                     double pointSize)
 {
-    kit::ReportFieldText* f = band->addField(field, left, top, width, kit::reportFont(pointSize), Qt::AlignRight);
+    kit::ReportFieldText* f =
+        band->addField(field, left, top, width, kit::reportFont(pointSize), Qt::AlignRight);
     f->setDecimals(2);
     f->setClip(false);
 }
@@ -151,7 +152,8 @@ kit::ReportLabel* AddCurrencyHead(kit::ReportBand* band, const QString& name, in
 void AddObjectLabel(kit::Report& report)
 {
     // On the paper above the first band, as wide as the printed area.
-    kit::ReportLabel* l = report.addPageLabel(QStringLiteral("labObject"), QString(), 10.2, 6.8, kit::reportFont(6));
+    kit::ReportLabel* l =
+        report.addPageLabel(QStringLiteral("labObject"), QString(), 10.2, 6.8, kit::reportFont(6));
     l->setAutoSize(false);
     l->setWidth(report.pageSetup().paperSize.width() - report.pageSetup().margins.right() - 10.2);
 }
@@ -159,8 +161,8 @@ void AddObjectLabel(kit::Report& report)
 kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, double left, double width,
                                 double top, double pointSize)
 {
-    kit::ReportLabel* l = band->addLabel(name, QString(), left, top, kit::reportFont(pointSize, true),
-                                         Qt::AlignHCenter, width);
+    kit::ReportLabel* l =
+        band->addLabel(name, QString(), left, top, kit::reportFont(pointSize, true), Qt::AlignHCenter, width);
     l->setAutoSize(true);
     return l;
 }

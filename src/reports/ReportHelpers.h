@@ -52,16 +52,16 @@ CurrencyHeads ReadCurrencyHeads();
 QString CentsText(qint64 cents);
 
 // The colour of the totals bands.
-inline const QColor MoneyGreen{192, 220, 192};
+inline const QColor MoneyGreen {192, 220, 192};
 
 // The money columns: dollars, euros, conventional units.
 inline constexpr double MoneyLeft[3] = {154.1, 166.0, 177.8};
 inline constexpr double MoneyWidth = 10.4;
-QString MoneyField(int column);   // "SummaDoll", "SummaEuro", "SummaUE"
+QString MoneyField(int column); // "SummaDoll", "SummaEuro", "SummaUE"
 
 // A right-aligned number field of two decimals that never cuts digits.
-void AddNumberField(kit::ReportBand* band, const QString& field, double left, double top,
-                    double width, double pointSize);
+void AddNumberField(kit::ReportBand* band, const QString& field, double left, double top, double width,
+                    double pointSize);
 void AddMoneyFields(kit::ReportBand* band, double top, double pointSize);
 // A right-aligned total label in a money column (never cut, see ReportTextItem).
 kit::ReportLabel* AddMoneyLabel(kit::ReportBand* band, const QString& name, int column, double top,

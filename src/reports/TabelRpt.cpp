@@ -16,7 +16,8 @@ constexpr int DayColumns = 31;
 constexpr double FullWidth = 190.0;
 } // namespace
 
-TTabelReport::TTabelReport(QObject* parent) : kit::Report(parent)
+TTabelReport::TTabelReport(QObject* parent)
+    : kit::Report(parent)
 {
     setObjectName(QStringLiteral("TabelReport"));
     ADOQuery1 = new kit::Query(this);

@@ -10,7 +10,6 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
-
 #include <cmath>
 
 namespace {
@@ -26,7 +25,11 @@ kit::Query& sharedQuery()
 // Controls of a data set stay quiet while it is walked.
 class ControlsDisabled {
 public:
-    explicit ControlsDisabled(kit::DataSet* ds) : m_ds(ds) { m_ds->disableControls(); }
+    explicit ControlsDisabled(kit::DataSet* ds)
+        : m_ds(ds)
+    {
+        m_ds->disableControls();
+    }
     ~ControlsDisabled() { m_ds->enableControls(); }
 
 private:
@@ -49,14 +52,12 @@ int AppMessageBox(const QString& text, const QString& caption, int flags)
 
 int ShowError(const QString& text)
 {
-    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_ERROR")),
-                         kit::MB_OK | kit::MB_ICONERROR);
+    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_ERROR")), kit::MB_OK | kit::MB_ICONERROR);
 }
 
 int ShowWarning(const QString& text)
 {
-    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")),
-                         kit::MB_OK | kit::MB_ICONWARNING);
+    return AppMessageBox(text, TranslateKey(QStringLiteral("TNS_WARNING")), kit::MB_OK | kit::MB_ICONWARNING);
 }
 
 int ShowInfo(const QString& text)
@@ -93,9 +94,8 @@ kit::Field* QueryField(const QString& sql, const QString& fieldName, bool withCh
 
 QString CountRowsSql(const QString& table, const QString& column, int number)
 {
-    return QStringLiteral(" SELECT count(*) as [count]  FROM ") + table + QStringLiteral(" WHERE ")
-           + table + QLatin1Char('.') + column + QStringLiteral(" = ") + QString::number(number)
-           + QStringLiteral(" ;");
+    return QStringLiteral(" SELECT count(*) as [count]  FROM ") + table + QStringLiteral(" WHERE ") + table +
+        QLatin1Char('.') + column + QStringLiteral(" = ") + QString::number(number) + QStringLiteral(" ;");
 }
 
 int CountRows(const QString& table, const QString& column, int number)
@@ -114,8 +114,8 @@ int CountRows(const QString& table, const QString& column, int number)
 
 int MaxValue(const QString& table, const QString& column)
 {
-    kit::Field* f = QueryField(QStringLiteral("select max( ") + column + QStringLiteral(" ) as m from ")
-                                   + table + QLatin1Char(';'),
+    kit::Field* f = QueryField(QStringLiteral("select max( ") + column + QStringLiteral(" ) as m from ") +
+                                   table + QLatin1Char(';'),
                                QStringLiteral("m"), true);
     return int(f->asInteger());
 }
@@ -171,8 +171,8 @@ QString ObjectDependentsText(int objectId)
     return text;
 }
 
-static QString dependentsText(const QString& table, const QString& column, int id,
-                              const QString& key, bool deleteToo)
+static QString dependentsText(const QString& table, const QString& column, int id, const QString& key,
+                              bool deleteToo)
 {
     QString text;
     const int n = CountRows(table, column, id);

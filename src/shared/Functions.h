@@ -12,9 +12,9 @@ class Field;
 
 // --- messages (through the dialog service) -------------------------------------
 int AppMessageBox(const QString& text, const QString& caption, int flags);
-int ShowError(const QString& text);     // caption TNS_ERROR, error icon, OK
-int ShowWarning(const QString& text);   // caption TNS_WARNING, warning icon, OK
-int ShowInfo(const QString& text);      // caption TNS_INFO, information icon, OK
+int ShowError(const QString& text);   // caption TNS_ERROR, error icon, OK
+int ShowWarning(const QString& text); // caption TNS_WARNING, warning icon, OK
+int ShowInfo(const QString& text);    // caption TNS_INFO, information icon, OK
 
 // --- the shared query ---------------------------------------------------------------
 // Replaces the shared query's text by sql. With a field name: opens it and

@@ -43,10 +43,22 @@ void ResetProgramState()
     LoginShown = false;
 }
 
-kit::Connection* MainConnection() { return g_connection; }
-void SetMainConnection(kit::Connection* connection) { g_connection = connection; }
-kit::Query* SharedQuery() { return g_sharedQuery; }
-void SetSharedQuery(kit::Query* query) { g_sharedQuery = query; }
+kit::Connection* MainConnection()
+{
+    return g_connection;
+}
+void SetMainConnection(kit::Connection* connection)
+{
+    g_connection = connection;
+}
+kit::Query* SharedQuery()
+{
+    return g_sharedQuery;
+}
+void SetSharedQuery(kit::Query* query)
+{
+    g_sharedQuery = query;
+}
 
 QString ProgramDir()
 {
@@ -80,10 +92,28 @@ QString DataDirArgument(const QStringList& arguments)
     return QString();
 }
 
-static QString inProgramDir(const QString& name) { return QDir(ProgramDir()).filePath(name); }
+static QString inProgramDir(const QString& name)
+{
+    return QDir(ProgramDir()).filePath(name);
+}
 
-QString ProgramIniPath() { return inProgramDir(ProgramBaseName() + QStringLiteral(".ini")); }
-QString DatabasePath() { return inProgramDir(ProgramBaseName() + QStringLiteral(".db")); }
-QString LogFilePath() { return inProgramDir(ProgramBaseName() + QStringLiteral(".log")); }
-QString LanguageFilePath() { return inProgramDir(QStringLiteral("Lang.ini")); }
-QString HelpFilePath() { return inProgramDir(QStringLiteral("help/index.html")); }
+QString ProgramIniPath()
+{
+    return inProgramDir(ProgramBaseName() + QStringLiteral(".ini"));
+}
+QString DatabasePath()
+{
+    return inProgramDir(ProgramBaseName() + QStringLiteral(".db"));
+}
+QString LogFilePath()
+{
+    return inProgramDir(ProgramBaseName() + QStringLiteral(".log"));
+}
+QString LanguageFilePath()
+{
+    return inProgramDir(QStringLiteral("Lang.ini"));
+}
+QString HelpFilePath()
+{
+    return inProgramDir(QStringLiteral("help/index.html"));
+}

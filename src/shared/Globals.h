@@ -13,18 +13,18 @@
 namespace kit {
 class Connection;
 class Query;
-}
+} // namespace kit
 
 // --- state reset when the main window is created ---------------------------
-extern QString ProgramVersion;      // GetVersionString()
-extern QString DatabaseVersion;     // Info row 2 as read at start-up
-extern int DefaultCurrencyId;       // currency of new money rows
-extern bool DatabaseUpgraded;       // set by UpgradeDatabase, never cleared
-extern QString SavedDecimalSeparator;   // what the system uses; never changed
+extern QString ProgramVersion;        // GetVersionString()
+extern QString DatabaseVersion;       // Info row 2 as read at start-up
+extern int DefaultCurrencyId;         // currency of new money rows
+extern bool DatabaseUpgraded;         // set by UpgradeDatabase, never cleared
+extern QString SavedDecimalSeparator; // what the system uses; never changed
 extern QString AdminName;
 extern QString AdminPassword;
 extern QString CurrentUserName;
-extern int CurrentRoleId;           // 0 nobody logged in, 1000 administrator
+extern int CurrentRoleId; // 0 nobody logged in, 1000 administrator
 extern bool LoginShown;
 
 // The open table windows as last created by the open commands.
@@ -57,8 +57,8 @@ void SetProgramLocation(const QString& dir, const QString& baseName = QString())
 // The folder named by "--data-dir DIR" or "--data-dir=DIR", else empty.
 QString DataDirArgument(const QStringList& arguments);
 
-QString ProgramIniPath();       // <dir>/<base>.ini
-QString DatabasePath();         // <dir>/<base>.db
-QString LogFilePath();          // <dir>/<base>.log
-QString LanguageFilePath();     // <dir>/Lang.ini
-QString HelpFilePath();         // <dir>/help/index.html
+QString ProgramIniPath();   // <dir>/<base>.ini
+QString DatabasePath();     // <dir>/<base>.db
+QString LogFilePath();      // <dir>/<base>.log
+QString LanguageFilePath(); // <dir>/Lang.ini
+QString HelpFilePath();     // <dir>/help/index.html

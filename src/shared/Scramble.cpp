@@ -5,11 +5,10 @@
 namespace {
 
 // Never change either constant: stored records could no longer be read.
-const QString kAlphabet = QString::fromUtf16(
-    u"lВ(Az=nЭЪHДhгЯШБ6аbFсЬVРиSц)GН7УpХUswф,qеoi gЧм0Щэ"
-    u"&\"1RёN*a#З8X!TАEМI+хЖvcЁ'пCfьС;YтыrBй:№OГвe$жMJТЦ"
-    u"uъyячxз9оdшZЙщ.%ИjЮ?ПLФkЛ@дPD/н4кю_Q5уt2рЕmWЫ-блО3"
-    u"KК");
+const QString kAlphabet = QString::fromUtf16(u"lВ(Az=nЭЪHДhгЯШБ6аbFсЬVРиSц)GН7УpХUswф,qеoi gЧм0Щэ"
+                                             u"&\"1RёN*a#З8X!TАEМI+хЖvcЁ'пCfьС;YтыrBй:№OГвe$жMJТЦ"
+                                             u"uъyячxз9оdшZЙщ.%ИjЮ?ПLФkЛ@дPD/н4кю_Q5уt2рЕmWЫ-блО3"
+                                             u"KК");
 const QString kKey = QStringLiteral("TQV");
 
 // Zero-based position of the first occurrence of each character.
@@ -27,8 +26,14 @@ const QHash<QChar, int>& positions()
 
 } // namespace
 
-const QString& ScrambleAlphabet() { return kAlphabet; }
-const QString& ScrambleKey() { return kKey; }
+const QString& ScrambleAlphabet()
+{
+    return kAlphabet;
+}
+const QString& ScrambleKey()
+{
+    return kKey;
+}
 
 QString CharsOutsideScrambleAlphabet(const QString& text)
 {

@@ -116,7 +116,7 @@ void TLangFile::loadText(const QString& text)
                 current = &m_sections[*it];
             } else {
                 m_sectionIndex.insert(folded, int(m_sections.size()));
-                m_sections.append(Section{name, {}, {}});
+                m_sections.append(Section {name, {}, {}});
                 current = &m_sections.back();
             }
             continue;
@@ -171,8 +171,7 @@ bool TLangFile::hasKey(const QString& section, const QString& key) const
     return s && s->values.contains(fold(key.trimmed()));
 }
 
-QString TLangFile::readString(const QString& section, const QString& key,
-                              const QString& defaultValue) const
+QString TLangFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
 {
     const Section* s = findSection(section);
     if (!s)
@@ -199,16 +198,18 @@ bool OpenLanguageFile(const QString& path, QString* error)
     if (!file->open(path, &reason)) {
         delete file;
         if (error)
-            *error = QStringLiteral("Не удалось прочитать файл языка %1: %2\nCannot read language file %1: %2")
-                         .arg(path, reason);
+            *error =
+                QStringLiteral("Не удалось прочитать файл языка %1: %2\nCannot read language file %1: %2")
+                    .arg(path, reason);
         return false;
     }
     const QStringList names = file->sections();
     if (names.isEmpty()) {
         delete file;
         if (error)
-            *error = QStringLiteral("В файле языка %1 нет ни одного раздела.\nLanguage file %1 has no section.")
-                         .arg(path);
+            *error =
+                QStringLiteral("В файле языка %1 нет ни одного раздела.\nLanguage file %1 has no section.")
+                    .arg(path);
         return false;
     }
     LanguageFile = file;

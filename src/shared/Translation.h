@@ -17,8 +17,7 @@
 // A reader of Windows-style ini files, kept whole in memory.
 // QSettings is not used: it rewrites keys, loses the order of the sections
 // and knows nothing of Windows-1251.
-class TLangFile
-{
+class TLangFile {
 public:
     // Longest value a lookup returns; longer values are cut.
     static constexpr int MaxValueLength = 2047;
@@ -42,8 +41,7 @@ public:
 
     // The value of key in section, or defaultValue when either is missing.
     // Section and key are compared without regard to letter case.
-    QString readString(const QString& section, const QString& key,
-                       const QString& defaultValue) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
 
     // The bytes as UTF-8 when they are valid UTF-8, else as Windows-1251.
     static QString decode(const QByteArray& bytes);

@@ -17,8 +17,12 @@ namespace matrix {
 // The rights strings a role is tried with.
 inline const QStringList& rightsStrings()
 {
-    static const QStringList all{QString(), QStringLiteral("R"), QStringLiteral("RE"),
-                                 QStringLiteral("RA"), QStringLiteral("RD"), QStringLiteral("READ")};
+    static const QStringList all {QString(),
+                                  QStringLiteral("R"),
+                                  QStringLiteral("RE"),
+                                  QStringLiteral("RA"),
+                                  QStringLiteral("RD"),
+                                  QStringLiteral("READ")};
     return all;
 }
 
@@ -64,7 +68,8 @@ inline QStringList tableNames(const QSqlDatabase& db, const QString& schema = QS
 {
     QStringList names;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("select name from %1.sqlite_master where type = 'table' order by name;").arg(schema));
+    q.exec(
+        QStringLiteral("select name from %1.sqlite_master where type = 'table' order by name;").arg(schema));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -85,7 +90,8 @@ inline QString dump(kit::Connection& conn)
             const QSqlRecord r = q.record();
             for (int i = 0; i < r.count(); ++i) {
                 const QVariant v = q.value(i);
-                out += v.isNull() ? QStringLiteral("<null>") : QStringLiteral("%1:%2").arg(v.typeName(), v.toString());
+                out += v.isNull() ? QStringLiteral("<null>")
+                                  : QStringLiteral("%1:%2").arg(v.typeName(), v.toString());
                 out += QLatin1Char('|');
             }
             out += QLatin1Char('\n');
@@ -98,7 +104,8 @@ inline QString dump(kit::Connection& conn)
 inline bool keepCopy(kit::Connection& conn, const QString& path)
 {
     QSqlQuery q(conn.database());
-    return q.exec(QStringLiteral("vacuum into '%1';").arg(QString(path).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    return q.exec(QStringLiteral("vacuum into '%1';")
+                      .arg(QString(path).replace(QLatin1Char('\''), QStringLiteral("''"))));
 }
 
 // Every table's rows (and the key counters) back as in the copy, on the open

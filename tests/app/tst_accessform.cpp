@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "access/ui/AccessFrm.h"
-#include "access/ui/Login.h"
-#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
+#include "access/ui/AccessFrm.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
 #include "kit/data/Connection.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-const QString kTargetEdit = QStringLiteral("Справочники: материалы");   // code 21
+const QString kTargetEdit = QStringLiteral("Справочники: материалы"); // code 21
 
 // A database, the shared query, the administrator logged in, and the window.
 struct Env {
@@ -67,27 +67,33 @@ struct Env {
 
     int roleId(const QString& name)
     {
-        return conn.scalar(QStringLiteral("select ID_Role from Roles where Name_Role = :n;"),
-                           {{QStringLiteral("n"), name}}).toInt();
+        return conn
+            .scalar(QStringLiteral("select ID_Role from Roles where Name_Role = :n;"),
+                    {{QStringLiteral("n"), name}})
+            .toInt();
     }
     int addRole(const QString& name) { return program.rows().role(name); }
     int addUser(const QString& fio, int role) { return program.rows().user(fio, role); }
     int count(const QString& sql, const QVariantMap& params = {}) { return conn.scalar(sql, params).toInt(); }
     int operRows(int role)
     {
-        return count(QStringLiteral("select count(*) from Oper where IRole = :r;"), {{QStringLiteral("r"), role}});
+        return count(QStringLiteral("select count(*) from Oper where IRole = :r;"),
+                     {{QStringLiteral("r"), role}});
     }
     QString codeOper(int role, const QString& target)
     {
-        return conn.scalar(QStringLiteral("select CodeOper from RoleOperView where ID_Role = :r and Name_Target = :t;"),
-                           {{QStringLiteral("r"), role}, {QStringLiteral("t"), target}}).toString();
+        return conn
+            .scalar(
+                QStringLiteral("select CodeOper from RoleOperView where ID_Role = :r and Name_Target = :t;"),
+                {{QStringLiteral("r"), role}, {QStringLiteral("t"), target}})
+            .toString();
     }
-    QString field(kit::DataSet* ds, const char* name) { return ds->fieldByName(QString::fromLatin1(name))->asString(); }
-
-    void selectRole(int id)
+    QString field(kit::DataSet* ds, const char* name)
     {
-        QVERIFY(form->dsRole->locate(QStringLiteral("ID_Role"), id));
+        return ds->fieldByName(QString::fromLatin1(name))->asString();
     }
+
+    void selectRole(int id) { QVERIFY(form->dsRole->locate(QStringLiteral("ID_Role"), id)); }
     // The rights grid's cell cursor on a target and a column, as a click puts it.
     void selectRight(const QString& target, const QString& column)
     {
@@ -113,7 +119,10 @@ void typeText(QWidget* w, const QString& text)
     }
 }
 
-int targetCount(Env& env) { return env.count(QStringLiteral("select count(*) from Targets;")); }
+int targetCount(Env& env)
+{
+    return env.count(QStringLiteral("select count(*) from Targets;"));
+}
 
 } // namespace
 
@@ -178,9 +187,11 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
     QStringList titles;
     for (kit::GridColumn* c : gridOper->columns())
         titles << c->title();
-    QCOMPARE(titles, (QStringList{TranslateKey(QStringLiteral("TNS_ITEM")), TranslateKey(QStringLiteral("TNS_READING")),
-                                  TranslateKey(QStringLiteral("TNS_EDITING")), TranslateKey(QStringLiteral("TNS_ADDING")),
-                                  TranslateKey(QStringLiteral("TNS_DELETING"))}));
+    QCOMPARE(
+        titles,
+        (QStringList {TranslateKey(QStringLiteral("TNS_ITEM")), TranslateKey(QStringLiteral("TNS_READING")),
+                      TranslateKey(QStringLiteral("TNS_EDITING")), TranslateKey(QStringLiteral("TNS_ADDING")),
+                      TranslateKey(QStringLiteral("TNS_DELETING"))}));
 
     env.showUsers();
     QVERIFY(form->dsUserView->isActive());
@@ -188,7 +199,8 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
     for (kit::GridColumn* c : form->gridPasport->columns())
         if (c->isVisible())
             fields << c->fieldName();
-    QCOMPARE(fields, (QStringList{QStringLiteral("FIO"), QStringLiteral("Name_Role"), QStringLiteral("Login")}));
+    QCOMPARE(fields,
+             (QStringList {QStringLiteral("FIO"), QStringLiteral("Name_Role"), QStringLiteral("Login")}));
     // The hash is not even read into the list, and its editor starts empty.
     QVERIFY(!form->dsUserView->findField(QStringLiteral("Password")));
     auto* password = form->findChild<QLineEdit*>(QStringLiteral("editUserPassword"));
@@ -213,10 +225,12 @@ void TestAccessForm::newRoleGetsReadOnEveryTarget()
     QVERIFY(role > 0);
     QCOMPARE(env.operRows(role), targetCount(env));
     QCOMPARE(env.count(QStringLiteral("select count(*) from Oper where IRole = :r and CodeOper = 'READ';"),
-                       {{QStringLiteral("r"), role}}), targetCount(env));
+                       {{QStringLiteral("r"), role}}),
+             targetCount(env));
     // One row per target, and the rights grid shows them at once.
     QCOMPARE(env.count(QStringLiteral("select count(distinct CodeTarget) from Oper where IRole = :r;"),
-                       {{QStringLiteral("r"), role}}), targetCount(env));
+                       {{QStringLiteral("r"), role}}),
+             targetCount(env));
     QCOMPARE(form->dsRoleOperView->recordCount(), targetCount(env));
 
     // A second save (a rename) adds nothing.
@@ -239,7 +253,7 @@ void TestAccessForm::leavingTheRolesGridSavesTheRole()
                                          QStringLiteral("Бухгалтерия")));
     QCOMPARE(form->dsRole->state(), kit::DataSetState::Insert);
     env.idle();
-    QVERIFY(!form->Insert->isEnabled());   // the role being typed is saved first
+    QVERIFY(!form->Insert->isEnabled()); // the role being typed is saved first
 
     form->GridOper->setFocus();
     QCOMPARE(form->dsRole->state(), kit::DataSetState::Browse);
@@ -254,13 +268,20 @@ void TestAccessForm::switchRight_data()
     QTest::addColumn<QString>("letter");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("result");
-    QTest::newRow("edit off") << "READ" << "E" << 2 << "RAD";
-    QTest::newRow("edit on again") << "RAD" << "E" << 2 << "READ";
-    QTest::newRow("read off") << "READ" << "R" << 1 << "EAD";
-    QTest::newRow("edit on in RD") << "RD" << "E" << 2 << "RED";
-    QTest::newRow("add on in RD goes to the end") << "RD" << "A" << 3 << "RDA";
-    QTest::newRow("delete on in nothing") << "" << "D" << 4 << "D";
-    QTest::newRow("read on in EAD") << "EAD" << "R" << 1 << "READ";
+    QTest::newRow("edit off") << "READ"
+                              << "E" << 2 << "RAD";
+    QTest::newRow("edit on again") << "RAD"
+                                   << "E" << 2 << "READ";
+    QTest::newRow("read off") << "READ"
+                              << "R" << 1 << "EAD";
+    QTest::newRow("edit on in RD") << "RD"
+                                   << "E" << 2 << "RED";
+    QTest::newRow("add on in RD goes to the end") << "RD"
+                                                  << "A" << 3 << "RDA";
+    QTest::newRow("delete on in nothing") << ""
+                                          << "D" << 4 << "D";
+    QTest::newRow("read on in EAD") << "EAD"
+                                    << "R" << 1 << "READ";
 }
 
 void TestAccessForm::switchRight()
@@ -312,7 +333,8 @@ void TestAccessForm::rightsCellsPaintTheirState()
 {
     Env env;
     const int role = env.addRole(QStringLiteral("Прорабы"));
-    env.conn.exec(QStringLiteral("update Oper set CodeOper = 'RA' where IRole = :r;"), {{QStringLiteral("r"), role}});
+    env.conn.exec(QStringLiteral("update Oper set CodeOper = 'RA' where IRole = :r;"),
+                  {{QStringLiteral("r"), role}});
     TAccessForm* form = env.open();
     env.selectRole(role);
 
@@ -355,8 +377,9 @@ void TestAccessForm::deletingARoleHeldByUsers()
     form->Delete->trigger();
     QCOMPARE(env.dialogs.messageBoxes().size(), 1);
     const kit::DialogCall box = env.dialogs.messageBoxes().constFirst();
-    QCOMPARE(box.text, FormatText(TranslateKey(QStringLiteral("TNS_USER_DEL")), {2}) + QLatin1Char('\r')
-                           + TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL")));
+    QCOMPARE(box.text,
+             FormatText(TranslateKey(QStringLiteral("TNS_USER_DEL")), {2}) + QLatin1Char('\r') +
+                 TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL")));
     QVERIFY(box.text.contains(QLatin1Char('2')));
     QCOMPARE(box.caption, TranslateKey(QStringLiteral("TNS_WARNING")));
     QCOMPARE(box.flags & 0xF, kit::MB_OK);
@@ -408,8 +431,10 @@ void TestAccessForm::newUserSavedAtOnceAndFocused()
     form->btnInsert->click();
 
     QCOMPARE(env.count(QStringLiteral("select count(*) from Users;")), 2);
-    const QString saved = env.conn.scalar(QStringLiteral("select FIO from Users order by ID_User desc limit 1;")).toString();
-    QVERIFY2(saved.startsWith(TranslateKey(QStringLiteral("TNS_USER_NEW")) + QLatin1Char(' ')), qPrintable(saved));
+    const QString saved =
+        env.conn.scalar(QStringLiteral("select FIO from Users order by ID_User desc limit 1;")).toString();
+    QVERIFY2(saved.startsWith(TranslateKey(QStringLiteral("TNS_USER_NEW")) + QLatin1Char(' ')),
+             qPrintable(saved));
     QVERIFY(saved.contains(QString::number(QDate::currentDate().year() % 100)));
     QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
     QVERIFY(form->dsUsers->masterSource() == form->srcUserView);
@@ -436,10 +461,13 @@ void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
     typeText(form->editUserFIO, QStringLiteral(" И."));
     form->gridPasport->setFocus();
     auto stored = [&] {
-        return env.conn.scalar(QStringLiteral("select Password from Users where ID_User = :u;"),
-                               {{QStringLiteral("u"), user}}).toString();
+        return env.conn
+            .scalar(QStringLiteral("select Password from Users where ID_User = :u;"),
+                    {{QStringLiteral("u"), user}})
+            .toString();
     };
-    QCOMPARE(env.conn.scalar(QStringLiteral("select FIO from Users;")).toString(), QStringLiteral("Иванов И."));
+    QCOMPARE(env.conn.scalar(QStringLiteral("select FIO from Users;")).toString(),
+             QStringLiteral("Иванов И."));
     QCOMPARE(stored(), oldHash);
 
     // A typed password is stored as a hash of it, and the editor is empty again.
@@ -496,7 +524,9 @@ void TestAccessForm::deletingAUserRefreshesTheList()
     env.idle();
     QVERIFY(form->Delete->isEnabled());
     form->btnDelete->click();
-    QCOMPARE(env.count(QStringLiteral("select count(*) from Users where ID_User = :u;"), {{QStringLiteral("u"), second}}), 0);
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Users where ID_User = :u;"),
+                       {{QStringLiteral("u"), second}}),
+             0);
     QCOMPARE(form->dsUserView->recordCount(), 1);
     QCOMPARE(form->editUserFIO->text(), QStringLiteral("Иванов"));
 }
@@ -510,8 +540,9 @@ void TestAccessForm::editorsFollowTheWindowWidth()
         form->resize(width, 650);
         QApplication::processEvents();
         const int expected = form->ScrollBox1->viewport()->width() - 2 * form->editUserFIO->x();
-        for (QWidget* w : {static_cast<QWidget*>(form->editUserFIO), static_cast<QWidget*>(form->editUserRole),
-                           static_cast<QWidget*>(form->editUserLogin), static_cast<QWidget*>(form->editUserPassword)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(form->editUserFIO), static_cast<QWidget*>(form->editUserRole),
+              static_cast<QWidget*>(form->editUserLogin), static_cast<QWidget*>(form->editUserPassword)})
             QCOMPARE(w->width(), expected);
     }
 }
@@ -528,7 +559,8 @@ void TestAccessForm::layoutIsStored()
     delete env.form.data();
 
     QSettings ini(ProgramIniPath(), QSettings::IniFormat);
-    QVERIFY2(ini.childGroups().contains(QStringLiteral("TAccessForm")), qPrintable(ini.childGroups().join(',')));
+    QVERIFY2(ini.childGroups().contains(QStringLiteral("TAccessForm")),
+             qPrintable(ini.childGroups().join(',')));
 
     TAccessForm* again = env.open();
     QCOMPARE(again->GridOper->column(0)->width(), 333);
@@ -541,7 +573,8 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
 {
     Env env;
     const int other = env.addRole(QStringLiteral("Прорабы"));
-    env.conn.exec(QStringLiteral("update Oper set CodeOper = 'R' where IRole = :r;"), {{QStringLiteral("r"), other}});
+    env.conn.exec(QStringLiteral("update Oper set CodeOper = 'R' where IRole = :r;"),
+                  {{QStringLiteral("r"), other}});
     TAccessForm* form = env.open();
 
     form->Insert->trigger();
@@ -569,7 +602,8 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
     // The next start: an administrator is defined, so the login is asked.
     ResetProgramState();
     env.conn.exec(QStringLiteral("insert into Info (ID_Info, Info_Name) values (3, :r);"),
-                  {{QStringLiteral("r"), EncodeAdminRecord(QStringLiteral("Boss"), HashPassword(QStringLiteral("adm")))}});
+                  {{QStringLiteral("r"),
+                    EncodeAdminRecord(QStringLiteral("Boss"), HashPassword(QStringLiteral("adm")))}});
     auto answer = [](const QString& name, const QString& password) {
         SetLoginDialogExec([=](TPasswordDlg& d) {
             d.editName->setText(name);
@@ -581,7 +615,7 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
         QWidget mainWindow;
         TPasswordDlg dialog(&mainWindow);
         answer(QStringLiteral("sklad"), QStringLiteral("склад-7"));
-        QVERIFY(!RunLogin(&mainWindow));   // a wrong password is no login
+        QVERIFY(!RunLogin(&mainWindow)); // a wrong password is no login
         QCOMPARE(env.dialogs.lastCall().text, TranslateKey(QStringLiteral("TNS_NO_USER")));
     }
     ResetProgramState();

@@ -69,24 +69,40 @@ bool takesInput(QAccessible::Role role)
 QString roleName(QAccessible::Role role)
 {
     switch (role) {
-    case QAccessible::EditableText: return QStringLiteral("editor");
-    case QAccessible::ComboBox: return QStringLiteral("combo");
-    case QAccessible::CheckBox: return QStringLiteral("check box");
-    case QAccessible::RadioButton: return QStringLiteral("radio button");
-    case QAccessible::PushButton: return QStringLiteral("button");
+    case QAccessible::EditableText:
+        return QStringLiteral("editor");
+    case QAccessible::ComboBox:
+        return QStringLiteral("combo");
+    case QAccessible::CheckBox:
+        return QStringLiteral("check box");
+    case QAccessible::RadioButton:
+        return QStringLiteral("radio button");
+    case QAccessible::PushButton:
+        return QStringLiteral("button");
     case QAccessible::ButtonMenu:
     case QAccessible::ButtonDropDown:
-    case QAccessible::ButtonDropGrid: return QStringLiteral("menu button");
-    case QAccessible::SpinBox: return QStringLiteral("spin box");
-    case QAccessible::PageTab: return QStringLiteral("tab");
-    case QAccessible::ListItem: return QStringLiteral("list item");
-    case QAccessible::TreeItem: return QStringLiteral("tree item");
-    case QAccessible::Cell: return QStringLiteral("cell");
-    case QAccessible::Window: return QStringLiteral("window");
-    case QAccessible::Table: return QStringLiteral("grid");
-    case QAccessible::Tree: return QStringLiteral("tree");
-    case QAccessible::List: return QStringLiteral("list");
-    default: return QStringLiteral("role %1").arg(int(role));
+    case QAccessible::ButtonDropGrid:
+        return QStringLiteral("menu button");
+    case QAccessible::SpinBox:
+        return QStringLiteral("spin box");
+    case QAccessible::PageTab:
+        return QStringLiteral("tab");
+    case QAccessible::ListItem:
+        return QStringLiteral("list item");
+    case QAccessible::TreeItem:
+        return QStringLiteral("tree item");
+    case QAccessible::Cell:
+        return QStringLiteral("cell");
+    case QAccessible::Window:
+        return QStringLiteral("window");
+    case QAccessible::Table:
+        return QStringLiteral("grid");
+    case QAccessible::Tree:
+        return QStringLiteral("tree");
+    case QAccessible::List:
+        return QStringLiteral("list");
+    default:
+        return QStringLiteral("role %1").arg(int(role));
     }
 }
 
@@ -132,7 +148,7 @@ public:
             missing << describe(iface);
         if (role == QAccessible::Table) {
             readTable(iface);
-            return;   // the cells are read through the table
+            return; // the cells are read through the table
         }
         if (role == QAccessible::Tree || role == QAccessible::List) {
             readItems(iface);
@@ -153,7 +169,8 @@ private:
     static void resetCells(QAccessibleInterface* view)
     {
         if (QAccessibleTableInterface* t = view->tableInterface()) {
-            QAccessibleTableModelChangeEvent reset(view->object(), QAccessibleTableModelChangeEvent::ModelReset);
+            QAccessibleTableModelChangeEvent reset(view->object(),
+                                                   QAccessibleTableModelChangeEvent::ModelReset);
             t->modelChange(&reset);
         }
     }
@@ -176,7 +193,9 @@ private:
                 const QString read = cell->text(QAccessible::Name);
                 if (!shown.isEmpty() && read != shown)
                     missing << QStringLiteral("cell %1,%2 of %3 reads \"%4\", shows \"%5\"")
-                                   .arg(r).arg(c).arg(view->objectName(), read, shown);
+                                   .arg(r)
+                                   .arg(c)
+                                   .arg(view->objectName(), read, shown);
             }
     }
 
@@ -194,13 +213,16 @@ private:
                 continue;
             ++items;
             if (item->text(QAccessible::Name).trimmed().isEmpty())
-                missing << QStringLiteral("%1 %2 of %3").arg(roleName(role)).arg(i).arg(
-                               view->object() ? view->object()->objectName() : QString());
+                missing << QStringLiteral("%1 %2 of %3")
+                               .arg(roleName(role))
+                               .arg(i)
+                               .arg(view->object() ? view->object()->objectName() : QString());
         }
         auto* v = qobject_cast<QAbstractItemView*>(view->object());
         if (v && v->model() && v->model()->rowCount(v->rootIndex()) > 0 && items == 0)
             missing << QStringLiteral("%1 exposes none of its %2 entries")
-                           .arg(v->objectName()).arg(v->model()->rowCount(v->rootIndex()));
+                           .arg(v->objectName())
+                           .arg(v->model()->rowCount(v->rootIndex()));
     }
 };
 
@@ -289,8 +311,8 @@ private:
             }
             if (iface->text(QAccessible::Name) != caption)
                 missing << QStringLiteral("%1 %2 reads \"%3\", its caption is \"%4\"")
-                               .arg(QString::fromLatin1(named->metaObject()->className()), named->objectName(),
-                                    iface->text(QAccessible::Name), caption);
+                               .arg(QString::fromLatin1(named->metaObject()->className()),
+                                    named->objectName(), iface->text(QAccessible::Name), caption);
         }
         Reader reader;
         reader.read(QAccessible::queryAccessibleInterface(frameOf(w)));
@@ -374,9 +396,9 @@ private Q_SLOTS:
     void everyControlIsNamed_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char* w : {"main", "reference", "job", "users and roles", "table properties", "find", "grid preview",
-                              "date range", "summary report", "materials report", "works report",
-                              "timesheet report"})
+        for (const char* w :
+             {"main", "reference", "job", "users and roles", "table properties", "find", "grid preview",
+              "date range", "summary report", "materials report", "works report", "timesheet report"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
 
@@ -386,14 +408,14 @@ private Q_SLOTS:
         start();
         if (QTest::currentTestFailed())
             return;
-        const std::map<QString, std::function<QWidget*()>> open{
+        const std::map<QString, std::function<QWidget*()>> open {
             {"main", [this] { return static_cast<QWidget*>(m_form.get()); }},
             {"reference", [this] { return openChild("OpenMaterial", MaterialForm); }},
             {"job", [this] { return openChild("OpenJob", JobForm); }},
             {"users and roles",
              [this] {
                  CurrentRoleId = AdministratorRoleId;
-                 settle();   // the command is offered to the administrator
+                 settle(); // the command is offered to the administrator
                  return openChild("OpenAccess", AccessForm);
              }},
             {"table properties", [this] { return openTableProperties(); }},
@@ -402,7 +424,11 @@ private Q_SLOTS:
                  m_form->FindDlg->show();
                  return static_cast<QWidget*>(m_form->FindDlg.data());
              }},
-            {"date range", [] { InputDateForm->show(); return static_cast<QWidget*>(InputDateForm); }},
+            {"date range",
+             [] {
+                 InputDateForm->show();
+                 return static_cast<QWidget*>(InputDateForm);
+             }},
             {"grid preview",
              [this]() -> QWidget* {
                  auto* form = qobject_cast<TBaseForm*>(openChild("OpenMaterial", MaterialForm));

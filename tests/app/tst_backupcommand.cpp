@@ -52,15 +52,18 @@ private Q_SLOTS:
         const QString copy = QDir(program.dir()).filePath(QStringLiteral("tervane-2.1-%1.db").arg(day));
         QVERIFY(QFile::exists(copy));
         QCOMPARE(kit::Backup::check(copy), QString());
-        QCOMPARE(onFile(copy, QStringLiteral("select Name_Currency from Currency where ID_Currency = 2;")).toString(),
+        QCOMPARE(onFile(copy, QStringLiteral("select Name_Currency from Currency where ID_Currency = 2;"))
+                     .toString(),
                  QStringLiteral("before"));
-        QCOMPARE(program.scalar(QStringLiteral("select Name_Currency from Currency where ID_Currency = 2;")).toString(),
+        QCOMPARE(program.scalar(QStringLiteral("select Name_Currency from Currency where ID_Currency = 2;"))
+                     .toString(),
                  TranslateKey(QStringLiteral("TNS_DOLL")));
         // A second upgrade that day keeps the first copy and makes its own.
         UpgradeDatabase();
         const QString second = QDir(program.dir()).filePath(QStringLiteral("tervane-2.1-%1-2.db").arg(day));
         QVERIFY(QFile::exists(second));
-        QCOMPARE(onFile(copy, QStringLiteral("select Name_Currency from Currency where ID_Currency = 2;")).toString(),
+        QCOMPARE(onFile(copy, QStringLiteral("select Name_Currency from Currency where ID_Currency = 2;"))
+                     .toString(),
                  QStringLiteral("before"));
     }
 
@@ -76,18 +79,22 @@ private Q_SLOTS:
         } catch (const kit::DbError& e) {
             message = e.message();
         }
-        const QString copy = QDir(program.dir()).filePath(
-            QStringLiteral("tervane-2.1-%1.db").arg(QDate::currentDate().toString(Qt::ISODate)));
+        const QString copy =
+            QDir(program.dir())
+                .filePath(
+                    QStringLiteral("tervane-2.1-%1.db").arg(QDate::currentDate().toString(Qt::ISODate)));
         QVERIFY2(message.contains(TranslateFormat(QStringLiteral("TNS_UPGRADE_COPY_KEPT"),
                                                   {QDir::toNativeSeparators(copy)})),
                  qPrintable(message));
-        QCOMPARE(onFile(copy, QStringLiteral("select count(*) from sqlite_master where name = 'Currency';")).toInt(), 0);
+        QCOMPARE(onFile(copy, QStringLiteral("select count(*) from sqlite_master where name = 'Currency';"))
+                     .toInt(),
+                 0);
     }
 
     void commandLine_data()
     {
-        QTest::addColumn<QString>("target");    // relative to the data folder
-        QTest::addColumn<bool>("database");     // the data folder has one
+        QTest::addColumn<QString>("target"); // relative to the data folder
+        QTest::addColumn<bool>("database");  // the data folder has one
         QTest::addColumn<int>("exitCode");
         QTest::newRow("made and checked") << "copy.db" << true << 0;
         QTest::newRow("folder missing") << "no/such/folder/copy.db" << true << 1;
@@ -122,7 +129,8 @@ private Q_SLOTS:
             return;
         }
         // Says why, naming the file it could not write or read.
-        QVERIFY2(err.contains(QDir::toNativeSeparators(database ? path : QDir(dir.path()).filePath(QStringLiteral("tervane.db")))),
+        QVERIFY2(err.contains(QDir::toNativeSeparators(
+                     database ? path : QDir(dir.path()).filePath(QStringLiteral("tervane.db")))),
                  qPrintable(err));
         QVERIFY(!QFile::exists(path + QStringLiteral(".part")));
     }

@@ -77,17 +77,25 @@ private Q_SLOTS:
     void badOrReadOnlyFile_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("key");       // what the message says is wrong
+        QTest::addColumn<QString>("key"); // what the message says is wrong
         QTest::addColumn<bool>("starts");
         QTest::addColumn<bool>("englishFirst");
-        QTest::newRow("random bytes") << "random" << "TNS_DB_FILE_NOT_DB" << false << false;
-        QTest::newRow("text") << "text" << "TNS_DB_FILE_NOT_DB" << false << false;
-        QTest::newRow("text, English") << "text" << "TNS_DB_FILE_NOT_DB" << false << true;
-        QTest::newRow("empty") << "empty" << "TNS_DB_FILE_EMPTY" << false << false;
-        QTest::newRow("truncated copy") << "truncated" << "TNS_DB_FILE_DAMAGED" << false << false;
-        QTest::newRow("read-only file") << "readonly-file" << "TNS_DB_READ_ONLY" << true << false;
-        QTest::newRow("read-only folder") << "readonly-folder" << "TNS_DB_READ_ONLY" << true << false;
-        QTest::newRow("read-only folder, English") << "readonly-folder" << "TNS_DB_READ_ONLY" << true << true;
+        QTest::newRow("random bytes") << "random"
+                                      << "TNS_DB_FILE_NOT_DB" << false << false;
+        QTest::newRow("text") << "text"
+                              << "TNS_DB_FILE_NOT_DB" << false << false;
+        QTest::newRow("text, English") << "text"
+                                       << "TNS_DB_FILE_NOT_DB" << false << true;
+        QTest::newRow("empty") << "empty"
+                               << "TNS_DB_FILE_EMPTY" << false << false;
+        QTest::newRow("truncated copy") << "truncated"
+                                        << "TNS_DB_FILE_DAMAGED" << false << false;
+        QTest::newRow("read-only file") << "readonly-file"
+                                        << "TNS_DB_READ_ONLY" << true << false;
+        QTest::newRow("read-only folder") << "readonly-folder"
+                                          << "TNS_DB_READ_ONLY" << true << false;
+        QTest::newRow("read-only folder, English") << "readonly-folder"
+                                                   << "TNS_DB_READ_ONLY" << true << true;
     }
 
     void badOrReadOnlyFile()
@@ -132,11 +140,13 @@ private Q_SLOTS:
         const QString text = boxes[0].text;
         QVERIFY2(text.contains(QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())), qPrintable(text));
         // What is wrong, in the interface language.
-        QVERIFY2(text.startsWith(TranslateFormat(key, {QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())})),
+        QVERIFY2(text.startsWith(
+                     TranslateFormat(key, {QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())})),
                  qPrintable(text));
         if (englishFirst)
             QCOMPARE(LanguageName, QStringLiteral("English"));
-        QCOMPARE(boxes[0].caption, TranslateKey(starts ? QStringLiteral("TNS_WARNING") : QStringLiteral("TNS_ERROR")));
+        QCOMPARE(boxes[0].caption,
+                 TranslateKey(starts ? QStringLiteral("TNS_WARNING") : QStringLiteral("TNS_ERROR")));
         // Looked at, never changed.
         QCOMPARE(fileHash(db), before);
         QVERIFY(!QFile::exists(db + QStringLiteral("-journal")));

@@ -135,19 +135,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("where");
-        QTest::addColumn<QStringList>("tail");   // last lines of the rewritten text
+        QTest::addColumn<QStringList>("tail"); // last lines of the rewritten text
         QTest::newRow("where on its own line, CR LF")
-            << "select * from UserView\r\nwhere\r\n1=1\r\n;" << "UserView\r" << "\r\n1=1\r\n"
-            << QStringList{"select * from UserView", "where", "1=1", "", "and ", "1=1;"};
-        QTest::newRow("no where")
-            << "select * from MaterialView\n;" << "MaterialView\n" << ""
-            << QStringList{"select * from MaterialView", "", "where ", "1=1;"};
+            << "select * from UserView\r\nwhere\r\n1=1\r\n;"
+            << "UserView\r"
+            << "\r\n1=1\r\n"
+            << QStringList {"select * from UserView", "where", "1=1", "", "and ", "1=1;"};
+        QTest::newRow("no where") << "select * from MaterialView\n;"
+                                  << "MaterialView\n"
+                                  << "" << QStringList {"select * from MaterialView", "", "where ", "1=1;"};
         QTest::newRow("parameter condition")
-            << "select * from WorkView\r\nwhere ID_Object = :ID;" << "WorkView\r" << " ID_Object = :ID"
-            << QStringList{"select * from WorkView", "where ID_Object = :ID", "and ", "1=1;"};
+            << "select * from WorkView\r\nwhere ID_Object = :ID;"
+            << "WorkView\r"
+            << " ID_Object = :ID"
+            << QStringList {"select * from WorkView", "where ID_Object = :ID", "and ", "1=1;"};
         QTest::newRow("one line with 1=1")
-            << "select * from PivotView where 1=1 ;" << "PivotView " << " 1=1 "
-            << QStringList{"select * from PivotView where 1=1 ", "and ", "1=1;"};
+            << "select * from PivotView where 1=1 ;"
+            << "PivotView "
+            << " 1=1 " << QStringList {"select * from PivotView where 1=1 ", "and ", "1=1;"};
     }
     void mainSqlIsParsedAndRewritten()
     {
@@ -169,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(f->TableName, QStringLiteral("UserView\r"));
         QCOMPARE(f->WhereText, QStringLiteral("\r\n1=1\r\n"));
         QVERIFY(f->dsMain->isActive());
-        QCOMPARE(sql::splitLines(f->dsMain->commandText()).mid(3), (QStringList{"", "and ", "1=1;"}));
+        QCOMPARE(sql::splitLines(f->dsMain->commandText()).mid(3), (QStringList {"", "and ", "1=1;"}));
         QCOMPARE(f->refreshLookupsCalls, 1);
         showAndSettle(f);
         // The filter row finds the first "1=1" line.
@@ -183,7 +188,7 @@ private Q_SLOTS:
         m_dialogs->answerMessageBox(IDOK);
         struct Bare : TBaseForm {
             Bare() { FormCreate(); }
-            void EditField(const QString&) override {}
+            void EditField(const QString&) override { }
             void RefreshLookups() override { QFAIL("creation should have stopped"); }
         } bare;
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);
@@ -200,46 +205,51 @@ private Q_SLOTS:
         f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("A")));
         f->GroupColExecute();
         QCOMPARE(topTexts(f->GroupTree),
-                 (QStringList{"A: TNS_NULL (TNS_AMOUNT=1)", "A: TNS_EMPTY (TNS_AMOUNT=1)",
-                              "A: O'Brien (TNS_AMOUNT=1)", "A: x (TNS_AMOUNT=3)"}));
-        QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))->title().endsWith(QStringLiteral("TNS_GROUP(1)")));
-        QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->titleColor(), std::optional<QColor>(QColor(Qt::blue)));
+                 (QStringList {"A: TNS_NULL (TNS_AMOUNT=1)", "A: TNS_EMPTY (TNS_AMOUNT=1)",
+                               "A: O'Brien (TNS_AMOUNT=1)", "A: x (TNS_AMOUNT=3)"}));
+        QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))
+                    ->title()
+                    .endsWith(QStringLiteral("TNS_GROUP(1)")));
+        QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->titleColor(),
+                 std::optional<QColor>(QColor(Qt::blue)));
         QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))->titleFont()->underline());
         IdleUpdates::instance()->runNow();
         QVERIFY(!f->GroupBox->isHidden());
 
         clickNode(f.get(), f->GroupTree->topLevelItem(0));
         QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = NULL"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"3"});
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"3"});
         clickNode(f.get(), f->GroupTree->topLevelItem(1));
         QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = ''"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"4"});
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"4"});
         clickNode(f.get(), f->GroupTree->topLevelItem(2));
         QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = 'O''Brien'"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"5"});
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"5"});
         clickNode(f.get(), f->GroupTree->topLevelItem(3));
-        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList{"1", "2", "6"}));
+        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList {"1", "2", "6"}));
     }
 
     void groupingByTwoColumnsNestsAndFiltersOnBoth()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->GroupFields = QStringList{"A", "B"};
+        f->GroupFields = QStringList {"A", "B"};
         f->BuildGroupTree();
         QTreeWidgetItem* x = findTop(f->GroupTree, QStringLiteral("A: x "));
         QVERIFY(x);
-        QCOMPARE(childTexts(x), (QStringList{"B: p (TNS_AMOUNT=2)", "B: q (TNS_AMOUNT=1)"}));
+        QCOMPARE(childTexts(x), (QStringList {"B: p (TNS_AMOUNT=2)", "B: q (TNS_AMOUNT=1)"}));
         // A null outer value still has its inner values.
-        QCOMPARE(childTexts(f->GroupTree->topLevelItem(0)), QStringList{"B: p (TNS_AMOUNT=1)"});
-        QCOMPARE(childTexts(f->GroupTree->topLevelItem(1)), QStringList{"B: TNS_NULL (TNS_AMOUNT=1)"});
-        QVERIFY(f->gridPasport->columnByField(QStringLiteral("B"))->title().endsWith(QStringLiteral("TNS_GROUP(2)")));
+        QCOMPARE(childTexts(f->GroupTree->topLevelItem(0)), QStringList {"B: p (TNS_AMOUNT=1)"});
+        QCOMPARE(childTexts(f->GroupTree->topLevelItem(1)), QStringList {"B: TNS_NULL (TNS_AMOUNT=1)"});
+        QVERIFY(f->gridPasport->columnByField(QStringLiteral("B"))
+                    ->title()
+                    .endsWith(QStringLiteral("TNS_GROUP(2)")));
 
         clickNode(f.get(), x->child(1));
         QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("B = 'q' and A = 'x'"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"2"});
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"2"});
         clickNode(f.get(), f->GroupTree->topLevelItem(0)->child(0));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList{"3"});
+        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"3"});
         // The grouping queries live only while the tree is built.
         QVERIFY(f->GroupSources.isEmpty());
         QVERIFY(f->findChildren<Query*>(QStringLiteral("qry0")).isEmpty());
@@ -248,14 +258,15 @@ private Q_SLOTS:
     void amountColumnLabelDoesNotConfuseTheNodeValue()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
-        f->dsMain->fieldByName(QStringLiteral("Amount"))->setDisplayLabel(TranslateKey(QStringLiteral("TNS_AMOUNT")));
+        f->dsMain->fieldByName(QStringLiteral("Amount"))
+            ->setDisplayLabel(TranslateKey(QStringLiteral("TNS_AMOUNT")));
         showAndSettle(f.get());
-        f->GroupFields = QStringList{"Amount"};
+        f->GroupFields = QStringList {"Amount"};
         f->BuildGroupTree();
         QCOMPARE(topTexts(f->GroupTree).first(), QStringLiteral("TNS_AMOUNT: 5 (TNS_AMOUNT=3)"));
         clickNode(f.get(), f->GroupTree->topLevelItem(1));
         QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("Amount = 7"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList{"3", "4"}));
+        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList {"3", "4"}));
     }
 
     void groupActionsAreEnabledByTheColumnsGrouping()
@@ -277,9 +288,9 @@ private Q_SLOTS:
         QVERIFY(f->GroupCol->isEnabled());
         QVERIFY(!f->UngroupCol->isEnabled());
         f->GroupCol->trigger();
-        QCOMPARE(f->GroupFields, (QStringList{"A", "B"}));
-        f->GroupCol->trigger();   // already grouped: nothing twice
-        QCOMPARE(f->GroupFields, (QStringList{"A", "B"}));
+        QCOMPARE(f->GroupFields, (QStringList {"A", "B"}));
+        f->GroupCol->trigger(); // already grouped: nothing twice
+        QCOMPARE(f->GroupFields, (QStringList {"A", "B"}));
     }
 
     void removingTheLastGroupingHidesTheBoxAndDropsTheFilter()
@@ -299,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(f->dsMain->recordCount(), 6);
         QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->title(), QStringLiteral("A"));
 
-        f->GroupFields = QStringList{"B"};
+        f->GroupFields = QStringList {"B"};
         f->BuildGroupTree();
         IdleUpdates::instance()->runNow();
         QVERIFY(!f->GroupBox->isHidden());
@@ -314,7 +325,7 @@ private Q_SLOTS:
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from MaterialView\n;")));
         showAndSettle(f.get());
         QVERIFY(f->WhereText.isEmpty());
-        f->GroupFields = QStringList{"Name_Maker"};
+        f->GroupFields = QStringList {"Name_Maker"};
         f->BuildGroupTree();
         int total = 0;
         for (int i = 0; i < f->GroupTree->topLevelItemCount(); ++i) {
@@ -340,7 +351,7 @@ private Q_SLOTS:
         click();
         QCOMPARE(amount->sortMarker(), SortMarker::Down);
         QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount"));
-        QCOMPARE(columnValues(f->dsMain, "Amount"), (QStringList{"5", "5", "5", "7", "7", "9"}));
+        QCOMPARE(columnValues(f->dsMain, "Amount"), (QStringList {"5", "5", "5", "7", "7", "9"}));
         click();
         QCOMPARE(amount->sortMarker(), SortMarker::Up);
         QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount DESC"));
@@ -373,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(f->SortDesc->isEnabled());
         f->SortDesc->trigger();
         QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount, ID DESC"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList{"6", "2", "1", "4", "3", "5"}));
+        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList {"6", "2", "1", "4", "3", "5"}));
         f->IdleUpdate();
         f->SortNone->trigger();
         f->gridPasport->setCurrentColumn(amount);
@@ -396,8 +407,8 @@ private Q_SLOTS:
         for (QToolButton* b : f->ButtonBox->widget()->findChildren<QToolButton*>())
             if (b->isVisible())
                 shown << b->objectName();
-        QCOMPARE(shown, QStringList{"btnClose"});
-        QCOMPARE(f->btnClose->y(), 0);   // laid out again in the first slot
+        QCOMPARE(shown, QStringList {"btnClose"});
+        QCOMPARE(f->btnClose->y(), 0); // laid out again in the first slot
 
         // Rights come back with the next tab show: the cover goes.
         f->TabRights = QStringLiteral("READ");
@@ -503,7 +514,7 @@ private Q_SLOTS:
         f->gridPasport->setFocus();
         QTest::keyClick(f->gridPasport, Qt::Key_Return);
         f->gridPasportDblClick();
-        QCOMPARE(f->editedFields, (QStringList{"B", "B"}));
+        QCOMPARE(f->editedFields, (QStringList {"B", "B"}));
     }
 
     void toggleShowsGridOrRecordNeverNeither()
@@ -537,8 +548,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("bare") << "report" << "report.csv";
-        QTest::newRow("upper case extension") << "report.CSV" << "report.CSV";
+        QTest::newRow("bare") << "report"
+                              << "report.csv";
+        QTest::newRow("upper case extension") << "report.CSV"
+                                              << "report.CSV";
     }
     void exportAppendsTheExtensionOnlyWhenMissing()
     {
@@ -581,9 +594,9 @@ private Q_SLOTS:
 
     void storedLayoutComesBackAfterReopening()
     {
-        const QStringList props{QStringLiteral("<P>.Width"),
-                                QStringLiteral("FormPanel.TabSheet1.GridPanel.<P>.Height"),
-                                QStringLiteral("FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width")};
+        const QStringList props {
+            QStringLiteral("<P>.Width"), QStringLiteral("FormPanel.TabSheet1.GridPanel.<P>.Height"),
+            QStringLiteral("FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width")};
         const QString sql = QStringLiteral("select * from GroupT\n;");
         QPointer<TTestTableForm> f = makeForm(sql, props);
         showAndSettle(f);

@@ -74,21 +74,31 @@ class TestBusyWindows : public QObject {
 
     struct Tab {
         int page;
-        const char* action;      // the insert button's action
-        kit::DataSet* record;    // the record panel's data set
+        const char* action;   // the insert button's action
+        kit::DataSet* record; // the record panel's data set
         kit::DataSet* list;
         const char* table;
         const char* field;
-        QString newText;         // what the new row gets
+        QString newText; // what the new row gets
     };
 
     Tab tab(bool persons) const
     {
         if (persons)
-            return {TMaterialForm::PagePerson, "Insert", m_form->dsPerson, m_form->dsPersonView, "Persons", "FIO",
+            return {TMaterialForm::PagePerson,
+                    "Insert",
+                    m_form->dsPerson,
+                    m_form->dsPersonView,
+                    "Persons",
+                    "FIO",
                     TranslateKey(QStringLiteral("TNS_PERSON_NEW"))};
-        return {TMaterialForm::PageMaterials, "Insert2", m_form->dsMaterials, m_form->dsMaterialView, "Materials",
-                "Name_Material", TranslateKey(QStringLiteral("TNS_MATERIAL_NEW"))};
+        return {TMaterialForm::PageMaterials,
+                "Insert2",
+                m_form->dsMaterials,
+                m_form->dsMaterialView,
+                "Materials",
+                "Name_Material",
+                TranslateKey(QStringLiteral("TNS_MATERIAL_NEW"))};
     }
 
     void press(const char* action)
@@ -100,7 +110,10 @@ class TestBusyWindows : public QObject {
         idle();
     }
 
-    int count(const char* table) { return m_program->count(QStringLiteral("select count(*) from %1;").arg(QLatin1String(table))); }
+    int count(const char* table)
+    {
+        return m_program->count(QStringLiteral("select count(*) from %1;").arg(QLatin1String(table)));
+    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -9,8 +9,8 @@
 #include "kit/data/DbError.h"
 #include "kit_data/PgTestServer.h"
 #include "shared/Functions.h"
-#include "support/TestProgram.h"
 #include "shared/Translation.h"
+#include "support/TestProgram.h"
 
 #include <kit/data/TextCompare.h>
 
@@ -30,9 +30,10 @@ namespace {
 
 // The tables a new database gets, in the schema's order.
 const QStringList kTables = {
-    "ObjectTree", "Works", "Supply", "RasMat", "Defects", "WorkPerson", "Pays", "Tabel", "Incom",
-    "Materials", "MatName", "Construct", "Makers", "SupplyState", "Persons", "PersonStatus",
-    "Currency", "DefaultCurrency", "Users", "Roles", "Oper", "Targets", "Info"};
+    "ObjectTree", "Works",       "Supply",  "RasMat",       "Defects",  "WorkPerson",
+    "Pays",       "Tabel",       "Incom",   "Materials",    "MatName",  "Construct",
+    "Makers",     "SupplyState", "Persons", "PersonStatus", "Currency", "DefaultCurrency",
+    "Users",      "Roles",       "Oper",    "Targets",      "Info"};
 
 void execOnFile(const QString& path, const QString& sql)
 {
@@ -48,28 +49,37 @@ QList<QStringList> fileRows(const QString& path, const QString& sql)
 {
     sqlite3* db = nullptr;
     QList<QStringList> rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
         return {{QStringLiteral("cannot open ") + path}};
     }
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
-        rows << QStringList{QString::fromUtf8(sqlite3_errmsg(db))};
+        rows << QStringList {QString::fromUtf8(sqlite3_errmsg(db))};
     while (s && sqlite3_step(s) == SQLITE_ROW) {
         QStringList row;
         for (int i = 0; i < sqlite3_column_count(s); ++i) {
             switch (sqlite3_column_type(s, i)) {
-            case SQLITE_NULL: row << QStringLiteral("null"); break;
-            case SQLITE_INTEGER: row << QStringLiteral("int ") + QString::number(sqlite3_column_int64(s, i)); break;
-            case SQLITE_FLOAT: row << QStringLiteral("real ") + QString::number(sqlite3_column_double(s, i), 'g', 17); break;
+            case SQLITE_NULL:
+                row << QStringLiteral("null");
+                break;
+            case SQLITE_INTEGER:
+                row << QStringLiteral("int ") + QString::number(sqlite3_column_int64(s, i));
+                break;
+            case SQLITE_FLOAT:
+                row << QStringLiteral("real ") + QString::number(sqlite3_column_double(s, i), 'g', 17);
+                break;
             case SQLITE_BLOB:
-                row << QStringLiteral("blob ")
-                           + QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
-                                                            sqlite3_column_bytes(s, i)).toHex());
+                row << QStringLiteral("blob ") +
+                        QString::fromLatin1(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, i)),
+                                                       sqlite3_column_bytes(s, i))
+                                                .toHex());
                 break;
             default:
-                row << QStringLiteral("text ")
-                           + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+                row << QStringLiteral("text ") +
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                          sqlite3_column_bytes(s, i));
             }
         }
         rows << row;
@@ -111,7 +121,7 @@ class TestCopyDatabase : public QObject {
     Q_OBJECT
     PgTestServer m_server;
     QTemporaryDir m_dir;
-    QString m_demo;   // the demo firm's file, as the program left it after its first start
+    QString m_demo; // the demo firm's file, as the program left it after its first start
     int m_made = 0;
 
     QString file(const QString& name) const { return m_dir.filePath(name); }
@@ -124,14 +134,19 @@ class TestCopyDatabase : public QObject {
             qFatal("cannot copy the demo file");
         return path;
     }
-    QString emptyServerDatabase() { return m_server.conninfo(m_server.makeDatabase(QString::number(++m_made))); }
+    QString emptyServerDatabase()
+    {
+        return m_server.conninfo(m_server.makeDatabase(QString::number(++m_made)));
+    }
 
     static int relations(const QString& conninfo)
     {
         PgSession s;
         s.open(conninfo);
-        return s.scalar(QStringLiteral("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-                                       "where n.nspname = current_schema() and c.relkind in ('r', 'v', 'S')"))
+        return s
+            .scalar(QStringLiteral(
+                "select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                "where n.nspname = current_schema() and c.relkind in ('r', 'v', 'S')"))
             .toInt();
     }
 
@@ -144,22 +159,26 @@ private Q_SLOTS:
                 QSKIP(qPrintable(skip));
             QFAIL(qPrintable(error));
         }
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error), qPrintable(error));
+        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
+                 qPrintable(error));
         m_demo = file(QStringLiteral("demo.db"));
         QVERIFY2(CreateDatabaseFile(m_demo, true, &error), qPrintable(error));
         // What the program's first start adds, and values the demo lacks:
         // texts COPY must escape, an empty text beside a null, cents and a
         // negative amount, a time of day, a switched-off row; the defect
         // deleted last keeps its key used.
-        execOnFile(m_demo, QStringLiteral(
-            "insert into Info (ID_Info, Info_Name) values (2, '%1');"
-            "insert into Works (ID_Work, IObject, Name_Work, BeginDate, EndDate, PersonAmountU, Units, UnitPrice, Summa,"
-            "                   ICurrency, Comments, Active, Commited)"
-            "  values (13, 3, 'Tab\tback\\slash\r\nnew line «ёЁ» ''q'' \"dq\" \\N', '2024-02-29 23:59:59', '2024-03-01',"
-            "          0.5, 0.01, 12345678901.99, -5.25, 2, '', 0, 1);"
-            "insert into Defects (ID_Defect, IObject, Name_Defect) values (7, 3, 'deleted later');"
-            "delete from Defects where ID_Defect = 7;")
-                                 .arg(GetVersionString()));
+        execOnFile(m_demo,
+                   QStringLiteral(
+                       "insert into Info (ID_Info, Info_Name) values (2, '%1');"
+                       "insert into Works (ID_Work, IObject, Name_Work, BeginDate, EndDate, PersonAmountU, "
+                       "Units, UnitPrice, Summa,"
+                       "                   ICurrency, Comments, Active, Commited)"
+                       "  values (13, 3, 'Tab\tback\\slash\r\nnew line «ёЁ» ''q'' \"dq\" \\N', '2024-02-29 "
+                       "23:59:59', '2024-03-01',"
+                       "          0.5, 0.01, 12345678901.99, -5.25, 2, '', 0, 1);"
+                       "insert into Defects (ID_Defect, IObject, Name_Defect) values (7, 3, 'deleted later');"
+                       "delete from Defects where ID_Defect = 7;")
+                       .arg(GetVersionString()));
     }
 
     void cleanupTestCase() { m_server.stop(); }
@@ -169,12 +188,17 @@ private Q_SLOTS:
         const QString server = emptyServerDatabase();
         const QString back = file(QStringLiteral("back.db"));
         QList<DatabaseCopyResult::Table> told;
-        DatabaseCopyOptions options{QLocale(QLocale::Russian), [&](const QString& t, qint64 rows) { told.append({t, rows}); }};
+        DatabaseCopyOptions options {QLocale(QLocale::Russian), [&](const QString& t, qint64 rows) {
+                                         told.append({t, rows});
+                                     }};
         const DatabaseCopyResult up = CopyDatabase(m_demo, server, options);
         QCOMPARE(told.size(), kTables.size());
         for (int i = 0; i < kTables.size(); ++i) {
             QCOMPARE(told[i].name, kTables[i]);
-            QCOMPARE(told[i].rows, fileRows(m_demo, QStringLiteral("select count(*) from ") + kTables[i])[0][0].mid(4).toLongLong());
+            QCOMPARE(told[i].rows,
+                     fileRows(m_demo, QStringLiteral("select count(*) from ") + kTables[i])[0][0]
+                         .mid(4)
+                         .toLongLong());
         }
         QCOMPARE(up.tables.size(), kTables.size());
 
@@ -182,11 +206,14 @@ private Q_SLOTS:
             // On the server the values are of the server's types.
             PgSession s;
             s.open(server);
-            const PgResult r = s.exec(QStringLiteral(
-                "select \"Name_Work\", \"BeginDate\"::text, \"Units\"::text, \"UnitPrice\"::text, \"Summa\"::text, "
-                "\"Comments\", \"Active\", \"Commited\", \"EndDate\"::text, \"PersonAmountH\" from \"Works\" where \"ID_Work\" = 13"));
+            const PgResult r =
+                s.exec(QStringLiteral("select \"Name_Work\", \"BeginDate\"::text, \"Units\"::text, "
+                                      "\"UnitPrice\"::text, \"Summa\"::text, "
+                                      "\"Comments\", \"Active\", \"Commited\", \"EndDate\"::text, "
+                                      "\"PersonAmountH\" from \"Works\" where \"ID_Work\" = 13"));
             QCOMPARE(r.rowCount(), 1);
-            QCOMPARE(r.value(0, 0).toString(), QStringLiteral("Tab\tback\\slash\r\nnew line «ёЁ» 'q' \"dq\" \\N"));
+            QCOMPARE(r.value(0, 0).toString(),
+                     QStringLiteral("Tab\tback\\slash\r\nnew line «ёЁ» 'q' \"dq\" \\N"));
             QCOMPARE(r.value(0, 1).toString(), QStringLiteral("2024-02-29 23:59:59"));
             QCOMPARE(r.value(0, 2).toString(), QStringLiteral("0.01"));
             QCOMPARE(r.value(0, 3).toString(), QStringLiteral("12345678901.99"));
@@ -211,13 +238,15 @@ private Q_SLOTS:
         const QString sequence = QStringLiteral("select name, seq from sqlite_sequence order by name");
         QCOMPARE(fileRows(back, sequence), fileRows(m_demo, sequence));
         QCOMPARE(fileRows(back, QStringLiteral("select seq from sqlite_sequence where name = 'Defects'")),
-                 QList<QStringList>{{QStringLiteral("int 7")}});
-        QVERIFY(fileRows(back, QStringLiteral("select count(*) from PivotView"))[0][0] != QLatin1String("int 0"));
+                 QList<QStringList> {{QStringLiteral("int 7")}});
+        QVERIFY(fileRows(back, QStringLiteral("select count(*) from PivotView"))[0][0] !=
+                QLatin1String("int 0"));
         {
             PgSession s;
             s.open(server);
-            QCOMPARE(s.insertReturningKey(QStringLiteral("insert into \"Defects\" (\"Name_Defect\") values ('new')"), {},
-                                          QStringLiteral("ID_Defect")),
+            QCOMPARE(s.insertReturningKey(
+                         QStringLiteral("insert into \"Defects\" (\"Name_Defect\") values ('new')"), {},
+                         QStringLiteral("ID_Defect")),
                      8);
         }
 
@@ -225,7 +254,8 @@ private Q_SLOTS:
         const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
         if (tool.isEmpty())
             QSKIP("the sqlite3 tool is not installed (scripts/setup.sh installs it)");
-        const QHash<QString, QStringList> original = dumpInserts(tool, m_demo), copied = dumpInserts(tool, back);
+        const QHash<QString, QStringList> original = dumpInserts(tool, m_demo),
+                                          copied = dumpInserts(tool, back);
         QVERIFY(original.value(QStringLiteral("Works")).size() == 13);
         QStringList tables = original.keys(), copiedTables = copied.keys();
         tables.sort();
@@ -246,14 +276,20 @@ private Q_SLOTS:
     // compare with the value each row was given, not with the float.
     void moneyIsKeptToTheCent_data()
     {
-        QTest::addColumn<QString>("stored");   // as the file holds it
-        QTest::addColumn<QString>("kept");     // numeric(18,2) on the server
-        QTest::newRow("whole number") << "450" << "450.00";
-        QTest::newRow("float sum") << "0.1 + 0.2" << "0.30";
-        QTest::newRow("half a cent up") << "2.675" << "2.68";
-        QTest::newRow("negative half a cent") << "-0.125" << "-0.13";
-        QTest::newRow("tiny") << "1e-7" << "0.00";
-        QTest::newRow("sixteen digits") << "12345678901234.56" << "12345678901234.56";
+        QTest::addColumn<QString>("stored"); // as the file holds it
+        QTest::addColumn<QString>("kept");   // numeric(18,2) on the server
+        QTest::newRow("whole number") << "450"
+                                      << "450.00";
+        QTest::newRow("float sum") << "0.1 + 0.2"
+                                   << "0.30";
+        QTest::newRow("half a cent up") << "2.675"
+                                        << "2.68";
+        QTest::newRow("negative half a cent") << "-0.125"
+                                              << "-0.13";
+        QTest::newRow("tiny") << "1e-7"
+                              << "0.00";
+        QTest::newRow("sixteen digits") << "12345678901234.56"
+                                        << "12345678901234.56";
     }
 
     void moneyIsKeptToTheCent()
@@ -266,7 +302,9 @@ private Q_SLOTS:
         CopyDatabase(source, server, {QLocale(QLocale::Russian), {}});
         PgSession s;
         s.open(server);
-        QCOMPARE(s.scalar(QStringLiteral("select \"Summa\"::text from \"Works\" where \"ID_Work\" = 1")).toString(), kept);
+        QCOMPARE(s.scalar(QStringLiteral("select \"Summa\"::text from \"Works\" where \"ID_Work\" = 1"))
+                     .toString(),
+                 kept);
     }
 
     void refusesATargetThatIsNotEmpty()
@@ -277,7 +315,8 @@ private Q_SLOTS:
             s.open(server);
             s.execScript({QStringLiteral("create table notes (t text)")});
         }
-        QVERIFY2(failureOf(m_demo, server).contains(QLatin1String("already holds tables")), qPrintable(failureOf(m_demo, server)));
+        QVERIFY2(failureOf(m_demo, server).contains(QLatin1String("already holds tables")),
+                 qPrintable(failureOf(m_demo, server)));
         QCOMPARE(relations(server), 1);
 
         const QString taken = file(QStringLiteral("taken.db"));
@@ -296,19 +335,24 @@ private Q_SLOTS:
 
     void refusesASourceThatIsNotTheProgramsOwn_data()
     {
-        QTest::addColumn<QString>("change");    // made to a copy of the demo file; empty: no file there
+        QTest::addColumn<QString>("change"); // made to a copy of the demo file; empty: no file there
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "" << "does not exist";
+        QTest::newRow("missing") << ""
+                                 << "does not exist";
         QTest::newRow("older version") << "update Info set Info_Name = '2.1' where ID_Info = 2;"
                                        << "is of version 2.1, this program is %1. Open it in Tervane %1 once";
         QTest::newRow("newer version") << "update Info set Info_Name = '9.0' where ID_Info = 2;"
                                        << "newer than this program (%1): copy it with Tervane 9.0";
-        QTest::newRow("never opened") << "delete from Info;" << "has no version mark";
-        QTest::newRow("no Info table") << "drop table Info;" << "is not a Tervane database";
-        QTest::newRow("a column missing") << "alter table Tabel drop column Comments;" << "no column Tabel.Comments";
+        QTest::newRow("never opened") << "delete from Info;"
+                                      << "has no version mark";
+        QTest::newRow("no Info table") << "drop table Info;"
+                                       << "is not a Tervane database";
+        QTest::newRow("a column missing") << "alter table Tabel drop column Comments;"
+                                          << "no column Tabel.Comments";
         QTest::newRow("a column of its own") << "alter table Works add column Extra text;"
                                              << "a column Works.Extra the program does not know";
-        QTest::newRow("a table of its own") << "create table Notes (t text);" << "a table Notes the program does not know";
+        QTest::newRow("a table of its own") << "create table Notes (t text);"
+                                            << "a table Notes the program does not know";
     }
 
     void refusesASourceThatIsNotTheProgramsOwn()
@@ -322,7 +366,8 @@ private Q_SLOTS:
         }
         const QString server = emptyServerDatabase();
         const QString failure = failureOf(source, server);
-        QVERIFY2(failure.contains(message.replace(QLatin1String("%1"), GetVersionString())), qPrintable(failure));
+        QVERIFY2(failure.contains(message.replace(QLatin1String("%1"), GetVersionString())),
+                 qPrintable(failure));
         QCOMPARE(relations(server), 0);
     }
 
@@ -338,7 +383,8 @@ private Q_SLOTS:
         const QString target = file(QStringLiteral("old.db"));
         QVERIFY(failureOf(server, target).contains(QLatin1String("is of version 2.1")));
         QVERIFY(!QFile::exists(target));
-        QVERIFY(failureOf(m_demo, file(QStringLiteral("other.db"))).contains(QLatin1String("the other a file")));
+        QVERIFY(
+            failureOf(m_demo, file(QStringLiteral("other.db"))).contains(QLatin1String("the other a file")));
     }
 
     // A row of a table in the middle of the schema is refused, by the server
@@ -347,10 +393,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a text too long") << QStringLiteral("pragma ignore_check_constraints = on;"
-                                                           "update Targets set Name_Target = '%1' where CodeTarget = 5;")
-                                                .arg(QString(101, u'я'))
-                                         << "Targets: value too long for type character varying(100)";
+        QTest::newRow("a text too long")
+            << QStringLiteral("pragma ignore_check_constraints = on;"
+                              "update Targets set Name_Target = '%1' where CodeTarget = 5;")
+                   .arg(QString(101, u'я'))
+            << "Targets: value too long for type character varying(100)";
         QTest::newRow("no amount") << "update Pays set Value_Pay = '7,5' where ID_Pay = 4;"
                                    << "Pays.Value_Pay: the value \"7,5\" (ID_Pay = 4) is no amount";
     }
@@ -367,7 +414,9 @@ private Q_SLOTS:
         QCOMPARE(relations(server), 0);
         PgSession s;
         s.open(server);
-        QCOMPARE(s.scalar(QStringLiteral("select count(*) from pg_collation where collname = 'usertext'")).toInt(), 0);
+        QCOMPARE(
+            s.scalar(QStringLiteral("select count(*) from pg_collation where collname = 'usertext'")).toInt(),
+            0);
     }
 
     // The file refuses a row the server held (its unique rule dropped there):
@@ -379,11 +428,14 @@ private Q_SLOTS:
         {
             PgSession s;
             s.open(server);
-            const QString unique = s.scalar(QStringLiteral(
-                "select conname::text from pg_constraint where conrelid = '\"Targets\"'::regclass and contype = 'u'")).toString();
+            const QString unique =
+                s.scalar(QStringLiteral("select conname::text from pg_constraint where conrelid = "
+                                        "'\"Targets\"'::regclass and contype = 'u'"))
+                    .toString();
             QVERIFY(!unique.isEmpty());
-            s.execScript({QStringLiteral("alter table \"Targets\" drop constraint \"%1\"").arg(unique),
-                          QStringLiteral("update \"Targets\" set \"CodeTarget\" = 1 where \"CodeTarget\" = 2")});
+            s.execScript(
+                {QStringLiteral("alter table \"Targets\" drop constraint \"%1\"").arg(unique),
+                 QStringLiteral("update \"Targets\" set \"CodeTarget\" = 1 where \"CodeTarget\" = 2")});
         }
         const QString target = file(QStringLiteral("refused.db"));
         const QString failure = failureOf(server, target);
@@ -396,10 +448,11 @@ private Q_SLOTS:
     // an amount the server held.
     void aDifferenceTheChecksFindLeavesTheTargetEmpty_data()
     {
-        QTest::addColumn<QString>("trigger");   // the body of a row trigger on the server's Pays
+        QTest::addColumn<QString>("trigger"); // the body of a row trigger on the server's Pays
         QTest::addColumn<QString>("message");
-        QTest::newRow("a changed amount") << "new.\"Value_Pay\" := new.\"Value_Pay\" + 0.01; return new;"
-                                          << "Pays.Value_Pay: the sum is 21625.00 on the source, 21625.10 on the copy";
+        QTest::newRow("a changed amount")
+            << "new.\"Value_Pay\" := new.\"Value_Pay\" + 0.01; return new;"
+            << "Pays.Value_Pay: the sum is 21625.00 on the source, 21625.10 on the copy";
         QTest::newRow("a row dropped") << "if new.\"ID_Pay\" = 3 then return null; end if; return new;"
                                        << "Pays: 10 rows on the source, 9 on the copy";
     }
@@ -413,16 +466,19 @@ private Q_SLOTS:
             PgSession s;
             s.open(server);
             s.execScript({
-                QStringLiteral("create function tst_pays() returns trigger language plpgsql as $f$ begin %1 end $f$").arg(trigger),
                 QStringLiteral(
-                    "create function tst_sabotage() returns event_trigger language plpgsql as $f$ "
-                    "declare o record; begin "
-                    "for o in select * from pg_event_trigger_ddl_commands() where command_tag = 'CREATE TABLE' loop "
-                    "  if o.object_identity like '%\"Pays\"' then "
-                    "    execute 'create trigger tst_pays before insert on ' || o.object_identity "
-                    "            || ' for each row execute function tst_pays()'; "
-                    "  end if; end loop; end $f$"),
-                QStringLiteral("create event trigger tst_sabotage on ddl_command_end execute function tst_sabotage()"),
+                    "create function tst_pays() returns trigger language plpgsql as $f$ begin %1 end $f$")
+                    .arg(trigger),
+                QStringLiteral("create function tst_sabotage() returns event_trigger language plpgsql as $f$ "
+                               "declare o record; begin "
+                               "for o in select * from pg_event_trigger_ddl_commands() where command_tag = "
+                               "'CREATE TABLE' loop "
+                               "  if o.object_identity like '%\"Pays\"' then "
+                               "    execute 'create trigger tst_pays before insert on ' || o.object_identity "
+                               "            || ' for each row execute function tst_pays()'; "
+                               "  end if; end loop; end $f$"),
+                QStringLiteral(
+                    "create event trigger tst_sabotage on ddl_command_end execute function tst_sabotage()"),
             });
         }
         const QString failure = failureOf(m_demo, server);
@@ -438,11 +494,14 @@ private Q_SLOTS:
             PgSession s;
             s.open(server);
             // Eighteen digits: a float keeps about fifteen.
-            s.exec(QStringLiteral("update \"Works\" set \"Summa\" = 1234567890123456.78 where \"ID_Work\" = 1"));
+            s.exec(
+                QStringLiteral("update \"Works\" set \"Summa\" = 1234567890123456.78 where \"ID_Work\" = 1"));
         }
         const QString target = file(QStringLiteral("lossy.db"));
         const QString failure = failureOf(server, target);
-        QVERIFY2(failure.startsWith(QLatin1String("Works.Summa: the sum is 1234567890164056.53 on the source, ")), qPrintable(failure));
+        QVERIFY2(
+            failure.startsWith(QLatin1String("Works.Summa: the sum is 1234567890164056.53 on the source, ")),
+            qPrintable(failure));
         QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral("lossy.db*")}).isEmpty());
     }
 
@@ -453,7 +512,8 @@ private Q_SLOTS:
         auto run = [](const QStringList& args, QString* out, QString* err) {
             QProcess p;
             p.setProcessEnvironment(environmentWithoutDisplay());
-            p.start(QStringLiteral(TERVANE_BINARY_DIR "/tervane"), QStringList{QStringLiteral("--copy-database")} + args);
+            p.start(QStringLiteral(TERVANE_BINARY_DIR "/tervane"),
+                    QStringList {QStringLiteral("--copy-database")} + args);
             p.waitForFinished(120000);
             *out = QString::fromUtf8(p.readAllStandardOutput());
             *err = QString::fromUtf8(p.readAllStandardError());

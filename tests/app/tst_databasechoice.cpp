@@ -48,14 +48,14 @@ int freeLocalPort()
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0)
         return 0;
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
     socklen_t len = sizeof a;
     int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
         port = ntohs(a.sin_port);
     close(s);
     return port;
@@ -111,7 +111,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error), qPrintable(error));
+        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
+                 qPrintable(error));
     }
 
     void init()
@@ -136,64 +137,88 @@ private Q_SLOTS:
     void choice_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("section");   // empty: no [Database] section
-        QTest::addColumn<QString>("name");          // what the connection opens
+        QTest::addColumn<QStringList>("section"); // empty: no [Database] section
+        QTest::addColumn<QString>("name");        // what the connection opens
         QTest::addColumn<DatabaseChoice::Error>("error");
         QTest::addColumn<QString>("detail");
         const QString file = QStringLiteral("/data/tervane.db");
-        const QStringList server{"Engine=PostgreSQL", "Host=server", "Name=tervane"};
+        const QStringList server {"Engine=PostgreSQL", "Host=server", "Name=tervane"};
 
-        QTest::newRow("nothing: the file") << QStringList{"tervane"} << QStringList{} << file << Error::None << "";
-        QTest::newRow("Engine=SQLite: the file") << QStringList{} << QStringList{"Engine=SQLite", "Host=server", "Name=x"}
-                                                 << file << Error::None << "";
-        QTest::newRow("no Engine: the file") << QStringList{} << QStringList{"Host=server", "Name=x"} << file << Error::None << "";
-        QTest::newRow("defaults: port and system user") << QStringList{} << server << "postgresql://ivan@server:5432/tervane"
-                                                        << Error::None << "";
-        QTest::newRow("keys and engine in any case") << QStringList{} << QStringList{"engine=postgresql", "HOST=server", "name=tervane"}
-                                                     << "postgresql://ivan@server:5432/tervane" << Error::None << "";
-        QTest::newRow("port and user") << QStringList{} << (server + QStringList{"Port= 6543 ", "User=anna"})
-                                       << "postgresql://anna@server:6543/tervane" << Error::None << "";
+        QTest::newRow("nothing: the file")
+            << QStringList {"tervane"} << QStringList {} << file << Error::None << "";
+        QTest::newRow("Engine=SQLite: the file")
+            << QStringList {} << QStringList {"Engine=SQLite", "Host=server", "Name=x"} << file << Error::None
+            << "";
+        QTest::newRow("no Engine: the file")
+            << QStringList {} << QStringList {"Host=server", "Name=x"} << file << Error::None << "";
+        QTest::newRow("defaults: port and system user")
+            << QStringList {} << server << "postgresql://ivan@server:5432/tervane" << Error::None << "";
+        QTest::newRow("keys and engine in any case")
+            << QStringList {} << QStringList {"engine=postgresql", "HOST=server", "name=tervane"}
+            << "postgresql://ivan@server:5432/tervane" << Error::None << "";
+        QTest::newRow("port and user")
+            << QStringList {} << (server + QStringList {"Port= 6543 ", "User=anna"})
+            << "postgresql://anna@server:6543/tervane" << Error::None << "";
         QTest::newRow("blanks, @, : and Cyrillic encoded")
-            << QStringList{} << QStringList{"Engine=PostgreSQL", "Host=server", "Name=firm@main db", "User=Иван a:b"}
-            << "postgresql://%D0%98%D0%B2%D0%B0%D0%BD%20a%3Ab@server:5432/firm%40main%20db" << Error::None << "";
-        QTest::newRow("IPv6 host in brackets") << QStringList{} << QStringList{"Engine=PostgreSQL", "Host=::1", "Name=tervane"}
-                                               << "postgresql://ivan@[::1]:5432/tervane" << Error::None << "";
+            << QStringList {}
+            << QStringList {"Engine=PostgreSQL", "Host=server", "Name=firm@main db", "User=Иван a:b"}
+            << "postgresql://%D0%98%D0%B2%D0%B0%D0%BD%20a%3Ab@server:5432/firm%40main%20db" << Error::None
+            << "";
+        QTest::newRow("IPv6 host in brackets")
+            << QStringList {} << QStringList {"Engine=PostgreSQL", "Host=::1", "Name=tervane"}
+            << "postgresql://ivan@[::1]:5432/tervane" << Error::None << "";
         QTest::newRow("socket folder: libpq's words")
-            << QStringList{} << QStringList{"Engine=PostgreSQL", "Host=/run/postgresql", "Name=firm's db", "User=a\\b"}
+            << QStringList {}
+            << QStringList {"Engine=PostgreSQL", "Host=/run/postgresql", "Name=firm's db", "User=a\\b"}
             << "host='/run/postgresql' port='5432' dbname='firm\\'s db' user='a\\\\b'" << Error::None << "";
-        QTest::newRow("empty password line is no password") << QStringList{} << (server + QStringList{"Password="})
-                                                            << "postgresql://ivan@server:5432/tervane" << Error::None << "";
+        QTest::newRow("empty password line is no password")
+            << QStringList {} << (server + QStringList {"Password="})
+            << "postgresql://ivan@server:5432/tervane" << Error::None << "";
 
-        QTest::newRow("password in the ini") << QStringList{} << (server + QStringList{"Password=secret"}) << ""
-                                             << Error::PasswordGiven << "";
-        QTest::newRow("password in the ini of a file") << QStringList{} << QStringList{"Engine=SQLite", "password=secret"}
-                                                       << "" << Error::PasswordGiven << "";
-        QTest::newRow("unknown engine") << QStringList{} << QStringList{"Engine=Oracle", "Host=server", "Name=x"} << ""
-                                        << Error::UnknownEngine << "Oracle";
-        QTest::newRow("no host") << QStringList{} << QStringList{"Engine=PostgreSQL", "Name=x"} << "" << Error::MissingHost << "Host";
-        QTest::newRow("no name") << QStringList{} << QStringList{"Engine=PostgreSQL", "Host=server"} << "" << Error::MissingName << "Name";
-        QTest::newRow("port not a number") << QStringList{} << (server + QStringList{"Port=fifty"}) << "" << Error::BadPort << "fifty";
-        QTest::newRow("port too large") << QStringList{} << (server + QStringList{"Port=70000"}) << "" << Error::BadPort << "70000";
-        QTest::newRow("port zero") << QStringList{} << (server + QStringList{"Port=0"}) << "" << Error::BadPort << "0";
-
-        QTest::newRow("argument before the ini") << QStringList{"tervane", "--database", "postgresql://anna@db1/firm"} << server
-                                                 << "postgresql://anna@db1/firm" << Error::None << "";
-        QTest::newRow("argument with =, libpq's words") << QStringList{"--database=host=db1 dbname=firm"} << QStringList{}
-                                                        << "host=db1 dbname=firm" << Error::None << "";
-        QTest::newRow("argument: a faulty ini is not read") << QStringList{"--database", "postgresql://anna@db1/firm"}
-                                                            << QStringList{"Engine=Oracle", "Password=secret"}
-                                                            << "postgresql://anna@db1/firm" << Error::None << "";
-        QTest::newRow("argument without a value") << QStringList{"tervane", "--database"} << server << "" << Error::MissingAddress << "";
-        QTest::newRow("argument followed by an option") << QStringList{"--database", "--data-dir", "/x"} << QStringList{} << ""
-                                                        << Error::MissingAddress << "";
-        QTest::newRow("argument is a file") << QStringList{"--database", "/data/other.db"} << QStringList{} << ""
-                                            << Error::NotAnAddress << "/data/other.db";
-        QTest::newRow("password in the URL") << QStringList{"--database", "postgresql://anna:secret@db1/firm"} << QStringList{}
+        QTest::newRow("password in the ini") << QStringList {} << (server + QStringList {"Password=secret"})
                                              << "" << Error::PasswordGiven << "";
-        QTest::newRow("password in the words") << QStringList{"--database", "host=db1 dbname=firm password=secret"}
-                                               << QStringList{} << "" << Error::PasswordGiven << "";
-        QTest::newRow("unreadable words") << QStringList{"--database", "host='db1 dbname=firm"} << QStringList{} << ""
-                                          << Error::BadAddress << "";
+        QTest::newRow("password in the ini of a file")
+            << QStringList {} << QStringList {"Engine=SQLite", "password=secret"} << ""
+            << Error::PasswordGiven << "";
+        QTest::newRow("unknown engine")
+            << QStringList {} << QStringList {"Engine=Oracle", "Host=server", "Name=x"} << ""
+            << Error::UnknownEngine << "Oracle";
+        QTest::newRow("no host") << QStringList {} << QStringList {"Engine=PostgreSQL", "Name=x"} << ""
+                                 << Error::MissingHost << "Host";
+        QTest::newRow("no name") << QStringList {} << QStringList {"Engine=PostgreSQL", "Host=server"} << ""
+                                 << Error::MissingName << "Name";
+        QTest::newRow("port not a number")
+            << QStringList {} << (server + QStringList {"Port=fifty"}) << "" << Error::BadPort << "fifty";
+        QTest::newRow("port too large")
+            << QStringList {} << (server + QStringList {"Port=70000"}) << "" << Error::BadPort << "70000";
+        QTest::newRow("port zero") << QStringList {} << (server + QStringList {"Port=0"}) << ""
+                                   << Error::BadPort << "0";
+
+        QTest::newRow("argument before the ini")
+            << QStringList {"tervane", "--database", "postgresql://anna@db1/firm"} << server
+            << "postgresql://anna@db1/firm" << Error::None << "";
+        QTest::newRow("argument with =, libpq's words")
+            << QStringList {"--database=host=db1 dbname=firm"} << QStringList {} << "host=db1 dbname=firm"
+            << Error::None << "";
+        QTest::newRow("argument: a faulty ini is not read")
+            << QStringList {"--database", "postgresql://anna@db1/firm"}
+            << QStringList {"Engine=Oracle", "Password=secret"} << "postgresql://anna@db1/firm" << Error::None
+            << "";
+        QTest::newRow("argument without a value")
+            << QStringList {"tervane", "--database"} << server << "" << Error::MissingAddress << "";
+        QTest::newRow("argument followed by an option")
+            << QStringList {"--database", "--data-dir", "/x"} << QStringList {} << "" << Error::MissingAddress
+            << "";
+        QTest::newRow("argument is a file") << QStringList {"--database", "/data/other.db"} << QStringList {}
+                                            << "" << Error::NotAnAddress << "/data/other.db";
+        QTest::newRow("password in the URL")
+            << QStringList {"--database", "postgresql://anna:secret@db1/firm"} << QStringList {} << ""
+            << Error::PasswordGiven << "";
+        QTest::newRow("password in the words")
+            << QStringList {"--database", "host=db1 dbname=firm password=secret"} << QStringList {} << ""
+            << Error::PasswordGiven << "";
+        QTest::newRow("unreadable words") << QStringList {"--database", "host='db1 dbname=firm"}
+                                          << QStringList {} << "" << Error::BadAddress << "";
     }
 
     void choice()
@@ -203,8 +228,8 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(DatabaseChoice::Error, error);
         QFETCH(QString, detail);
-        const DatabaseChoice c = ChooseDatabase(arguments, sectionOf(section), QStringLiteral("/data/tervane.db"),
-                                                QStringLiteral("ivan"));
+        const DatabaseChoice c = ChooseDatabase(arguments, sectionOf(section),
+                                                QStringLiteral("/data/tervane.db"), QStringLiteral("ivan"));
         QCOMPARE(c.error, error);
         QCOMPARE(c.name, name);
         if (!detail.isEmpty())
@@ -237,8 +262,9 @@ private Q_SLOTS:
     void sectionIsReadFromTheIniAndSurvivesItsRewrite()
     {
         QVERIFY(!ReadDatabaseSection(file("tervane.ini")).present);
-        writeFile(file("tervane.ini"), "[TMainForm]\nWidth=900\n\n[database]\nengine=PostgreSQL\nHOST=db.firm.local\n"
-                                       "Name=\"Фирма, главная\"\nUser=ivan, petrov\nPort=6543\n");
+        writeFile(file("tervane.ini"),
+                  "[TMainForm]\nWidth=900\n\n[database]\nengine=PostgreSQL\nHOST=db.firm.local\n"
+                  "Name=\"Фирма, главная\"\nUser=ivan, petrov\nPort=6543\n");
         const DatabaseChoice before = ProgramDatabaseChoice({QStringLiteral("tervane")});
         QVERIFY(before.ok());
         QCOMPARE(before.host, QStringLiteral("db.firm.local"));
@@ -261,48 +287,56 @@ private Q_SLOTS:
 
     void shownName()
     {
-        QCOMPARE(ShownDatabaseName(QStringLiteral("/data/tervane.db")), QDir::toNativeSeparators("/data/tervane.db"));
-        QCOMPARE(ShownDatabaseName(QStringLiteral("postgresql://anna@db1:6543/firm")), QStringLiteral("firm (db1:6543)"));
-        QCOMPARE(ShownDatabaseName(QStringLiteral("host='/run/postgresql' port='5432' dbname='firm db' user='x'")),
-                 QStringLiteral("firm db (/run/postgresql:5432)"));
+        QCOMPARE(ShownDatabaseName(QStringLiteral("/data/tervane.db")),
+                 QDir::toNativeSeparators("/data/tervane.db"));
+        QCOMPARE(ShownDatabaseName(QStringLiteral("postgresql://anna@db1:6543/firm")),
+                 QStringLiteral("firm (db1:6543)"));
+        QCOMPARE(
+            ShownDatabaseName(QStringLiteral("host='/run/postgresql' port='5432' dbname='firm db' user='x'")),
+            QStringLiteral("firm db (/run/postgresql:5432)"));
     }
 
     void password_data()
     {
         using K = kit::pg::PgError::Kind;
-        QTest::addColumn<QList<int>>("failures");   // what each open throws in turn; then it opens
-        QTest::addColumn<QStringList>("typed");     // the answers; "<cancel>" cancels
+        QTest::addColumn<QList<int>>("failures"); // what each open throws in turn; then it opens
+        QTest::addColumn<QStringList>("typed");   // the answers; "<cancel>" cancels
         QTest::addColumn<ServerOpening::Outcome>("outcome");
         QTest::addColumn<QString>("messageKey");
-        QTest::addColumn<QStringList>("opened");    // the passwords open was given
+        QTest::addColumn<QStringList>("opened"); // the passwords open was given
         const QString cancel = QStringLiteral("<cancel>");
         const int needed = int(K::PasswordNeeded), refused = int(K::AuthFailed);
 
-        QTest::newRow("opens at once") << QList<int>{} << QStringList{} << ServerOpening::Outcome::Opened << ""
-                                       << QStringList{""};
-        QTest::newRow("asked once") << QList<int>{needed} << QStringList{"pw1"} << ServerOpening::Outcome::Opened << ""
-                                    << QStringList{"", "pw1"};
-        QTest::newRow("wrong, then right") << QList<int>{needed, refused} << QStringList{"bad", "good"}
-                                           << ServerOpening::Outcome::Opened << "" << QStringList{"", "bad", "good"};
-        QTest::newRow("three wrong ones") << QList<int>{needed, refused, refused, refused} << QStringList{"a", "b", "c"}
-                                          << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_REFUSED"
-                                          << QStringList{"", "a", "b", "c"};
-        QTest::newRow("empty answers stop too") << QList<int>{needed, needed, needed, needed} << QStringList{"", "", ""}
-                                                << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_REFUSED"
-                                                << QStringList{"", "", "", ""};
-        QTest::newRow("cancel") << QList<int>{needed} << QStringList{cancel} << ServerOpening::Outcome::Cancelled << ""
-                                << QStringList{""};
-        QTest::newRow("cancel after a wrong one") << QList<int>{needed, refused} << QStringList{"bad", cancel}
-                                                  << ServerOpening::Outcome::Cancelled << "" << QStringList{"", "bad"};
-        QTest::newRow("refused before asking") << QList<int>{refused} << QStringList{} << ServerOpening::Outcome::Failed
-                                               << "TNS_DB_SERVER_REFUSED" << QStringList{""};
-        QTest::newRow("unreachable") << QList<int>{int(K::Unreachable)} << QStringList{} << ServerOpening::Outcome::Failed
-                                     << "TNS_DB_SERVER_UNREACHABLE" << QStringList{""};
-        QTest::newRow("unreachable after the password") << QList<int>{needed, int(K::Unreachable)} << QStringList{"pw"}
-                                                        << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_UNREACHABLE"
-                                                        << QStringList{"", "pw"};
-        QTest::newRow("anything else") << QList<int>{int(K::Other)} << QStringList{} << ServerOpening::Outcome::Failed
-                                       << "TNS_DB_SERVER_FAILED" << QStringList{""};
+        QTest::newRow("opens at once")
+            << QList<int> {} << QStringList {} << ServerOpening::Outcome::Opened << "" << QStringList {""};
+        QTest::newRow("asked once") << QList<int> {needed} << QStringList {"pw1"}
+                                    << ServerOpening::Outcome::Opened << "" << QStringList {"", "pw1"};
+        QTest::newRow("wrong, then right")
+            << QList<int> {needed, refused} << QStringList {"bad", "good"} << ServerOpening::Outcome::Opened
+            << "" << QStringList {"", "bad", "good"};
+        QTest::newRow("three wrong ones")
+            << QList<int> {needed, refused, refused, refused} << QStringList {"a", "b", "c"}
+            << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_REFUSED" << QStringList {"", "a", "b", "c"};
+        QTest::newRow("empty answers stop too")
+            << QList<int> {needed, needed, needed, needed} << QStringList {"", "", ""}
+            << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_REFUSED" << QStringList {"", "", "", ""};
+        QTest::newRow("cancel") << QList<int> {needed} << QStringList {cancel}
+                                << ServerOpening::Outcome::Cancelled << "" << QStringList {""};
+        QTest::newRow("cancel after a wrong one")
+            << QList<int> {needed, refused} << QStringList {"bad", cancel}
+            << ServerOpening::Outcome::Cancelled << "" << QStringList {"", "bad"};
+        QTest::newRow("refused before asking")
+            << QList<int> {refused} << QStringList {} << ServerOpening::Outcome::Failed
+            << "TNS_DB_SERVER_REFUSED" << QStringList {""};
+        QTest::newRow("unreachable") << QList<int> {int(K::Unreachable)} << QStringList {}
+                                     << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_UNREACHABLE"
+                                     << QStringList {""};
+        QTest::newRow("unreachable after the password")
+            << QList<int> {needed, int(K::Unreachable)} << QStringList {"pw"}
+            << ServerOpening::Outcome::Failed << "TNS_DB_SERVER_UNREACHABLE" << QStringList {"", "pw"};
+        QTest::newRow("anything else")
+            << QList<int> {int(K::Other)} << QStringList {} << ServerOpening::Outcome::Failed
+            << "TNS_DB_SERVER_FAILED" << QStringList {""};
     }
 
     void password()
@@ -318,13 +352,14 @@ private Q_SLOTS:
             else
                 m_dialogs->answerPassword(t);
         }
-        const DatabaseChoice choice = ChooseDatabase({"--database", "postgresql://ivan@server:5432/firm"}, {}, {}, "ivan");
+        const DatabaseChoice choice =
+            ChooseDatabase({"--database", "postgresql://ivan@server:5432/firm"}, {}, {}, "ivan");
         QStringList given;
         const ServerOpening r = OpenAskingPassword(choice, [&](const QString& password) {
             given << password;
             if (given.size() <= failures.size())
-                throw kit::pg::PgError(kit::pg::PgError::Kind(failures.at(given.size() - 1)), "kit text", QString(),
-                                       "the server's words");
+                throw kit::pg::PgError(kit::pg::PgError::Kind(failures.at(given.size() - 1)), "kit text",
+                                       QString(), "the server's words");
         });
         QCOMPARE(r.outcome, outcome);
         QCOMPARE(given, opened);
@@ -343,8 +378,9 @@ private Q_SLOTS:
             QCOMPARE(r.message, QString());
             return;
         }
-        const QString arg = messageKey == QLatin1String("TNS_DB_SERVER_REFUSED") ? QStringLiteral("ivan")
-                                                                                  : QStringLiteral("server:5432");
+        const QString arg = messageKey == QLatin1String("TNS_DB_SERVER_REFUSED")
+            ? QStringLiteral("ivan")
+            : QStringLiteral("server:5432");
         QVERIFY2(r.message.startsWith(TranslateFormat(messageKey, {arg})), qPrintable(r.message));
         QVERIFY(r.message.contains(QLatin1String("the server's words")));
         for (const QString& t : typed)
@@ -354,14 +390,19 @@ private Q_SLOTS:
 
     void serverThatCannotBeUsedGivesOneMessage_data()
     {
-        QTest::addColumn<QStringList>("section");   // "<port>": a port where nothing listens
+        QTest::addColumn<QStringList>("section"); // "<port>": a port where nothing listens
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("arg");            // the message's argument
-        QTest::newRow("nothing listens") << QStringList{"Engine=PostgreSQL", "Host=127.0.0.1", "Port=<port>", "Name=tervane"}
-                                         << "TNS_DB_SERVER_UNREACHABLE" << "127.0.0.1:<port>";
-        QTest::newRow("a password in the ini") << QStringList{"Engine=PostgreSQL", "Host=127.0.0.1", "Name=x", "Password=secret"}
-                                               << "TNS_DB_CHOICE_PASSWORD" << "";
-        QTest::newRow("an unknown engine") << QStringList{"Engine=MySQL"} << "TNS_DB_CHOICE_ENGINE" << "MySQL";
+        QTest::addColumn<QString>("arg"); // the message's argument
+        QTest::newRow("nothing listens")
+            << QStringList {"Engine=PostgreSQL", "Host=127.0.0.1", "Port=<port>", "Name=tervane"}
+            << "TNS_DB_SERVER_UNREACHABLE"
+            << "127.0.0.1:<port>";
+        QTest::newRow("a password in the ini")
+            << QStringList {"Engine=PostgreSQL", "Host=127.0.0.1", "Name=x", "Password=secret"}
+            << "TNS_DB_CHOICE_PASSWORD"
+            << "";
+        QTest::newRow("an unknown engine") << QStringList {"Engine=MySQL"} << "TNS_DB_CHOICE_ENGINE"
+                                           << "MySQL";
     }
 
     void serverThatCannotBeUsedGivesOneMessage()
@@ -403,8 +444,8 @@ private Q_SLOTS:
         const QString db = server.makeDatabase(QStringLiteral("empty"));
         // The throwaway server listens on a socket folder only.
         QVERIFY(server.host().startsWith(u'/'));
-        programFiles(iniSection({"Engine=PostgreSQL", "Host=" + server.host(), "Port=" + server.port(), "Name=" + db,
-                                 "User=" + server.user()}));
+        programFiles(iniSection({"Engine=PostgreSQL", "Host=" + server.host(), "Port=" + server.port(),
+                                 "Name=" + db, "User=" + server.user()}));
         int loginShown = 0;
         SetLoginDialogExec([&](TPasswordDlg& d) {
             ++loginShown;
@@ -420,7 +461,8 @@ private Q_SLOTS:
         QVERIFY(!form->ADOConnection->columnNames(QStringLiteral("Info")).isEmpty());
         QCOMPARE(DefaultCurrencyId, 2);
         // An administrator for the login to ask for, on the tables just made.
-        TestRows(*form->ADOConnection).administrator(QStringLiteral("Boss"), HashPassword(QStringLiteral("Secret1")));
+        TestRows(*form->ADOConnection)
+            .administrator(QStringLiteral("Boss"), HashPassword(QStringLiteral("Secret1")));
         form->show();
         QTRY_COMPARE(loginShown, 1);
         QCOMPARE(m_dialogs->messageBoxes().size(), 0);
@@ -435,7 +477,8 @@ private Q_SLOTS:
         {
             kit::pg::PgSession check;
             check.open(server.conninfo(db));
-            QCOMPARE(check.scalar(QStringLiteral("select \"Info_Name\" from \"Info\" where \"ID_Info\" = 2")).toString(),
+            QCOMPARE(check.scalar(QStringLiteral("select \"Info_Name\" from \"Info\" where \"ID_Info\" = 2"))
+                         .toString(),
                      ProgramVersion);
             // No demo firm in a new database.
             QCOMPARE(check.scalar(QStringLiteral("select count(*) from \"Works\"")).toInt(), 0);
@@ -468,7 +511,7 @@ private Q_SLOTS:
 
     void backupCommandLineOfAServerIsRefused_data()
     {
-        QTest::addColumn<bool>("argument");   // --database, else the ini file
+        QTest::addColumn<bool>("argument"); // --database, else the ini file
         QTest::newRow("ini file") << false;
         QTest::newRow("--database") << true;
     }
@@ -480,7 +523,7 @@ private Q_SLOTS:
         programFiles(argument ? QByteArray("[TMainForm]\nWidth=900\n")
                               : iniSection({"Engine=PostgreSQL", "Host=127.0.0.1", "Name=tervane"}));
         const QString target = file("copy.db");
-        QStringList args{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--backup"), target};
+        QStringList args {QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--backup"), target};
         if (argument)
             args << QStringLiteral("--database") << address;
         QProcess p;

@@ -58,7 +58,7 @@ struct Env {
     TZundADODataSet ds;
     kit::ScriptedDialogs dialogs;
     TmsDBTreeView tree;
-    QString refused;   // the rights letter the check refuses
+    QString refused; // the rights letter the check refuses
 
     explicit Env(const Rows& rows)
     {
@@ -68,7 +68,10 @@ struct Env {
         for (const QString& r : rows.split(';', Qt::SkipEmptyParts)) {
             const QStringList c = r.split(',');
             conn.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title) values (:i, :o, :t, :s, :n);",
-                      {{"i", c[0].toInt()}, {"o", c[1].toInt()}, {"t", c[2].toInt()}, {"s", c[3].toInt()},
+                      {{"i", c[0].toInt()},
+                       {"o", c[1].toInt()},
+                       {"t", c[2].toInt()},
+                       {"s", c[3].toInt()},
                        {"n", c[4]}});
         }
         ds.setObjectName("dsObjectTree");
@@ -180,7 +183,8 @@ void TestDbTreeView::load_data()
     QTest::newRow("owner missing: top level beside the root")
         << Rows("1,0,0,1,Objects;2,99,1,0,Lost;3,1,1,0,Garage") << "Objects+[Garage],Lost";
     QTest::newRow("folders first, captions case-blind")
-        << Rows("1,0,0,1,Root;2,1,1,0,apple;3,1,0,0,Zoo;4,1,1,0,Banana;5,1,0,0,bar") << "Root+[bar,Zoo,apple,Banana]";
+        << Rows("1,0,0,1,Root;2,1,1,0,apple;3,1,0,0,Zoo;4,1,1,0,Banana;5,1,0,0,bar")
+        << "Root+[bar,Zoo,apple,Banana]";
     QTest::newRow("cyrillic captions case-blind")
         << Rows("1,0,0,1,Корень;2,1,1,0,яблоко;3,1,1,0,Арбуз;4,1,1,0,банан") << "Корень+[Арбуз,банан,яблоко]";
     QTest::newRow("child listed before its parent")
@@ -216,7 +220,7 @@ void TestDbTreeView::openSelectsTheFirstNodeAndGivesTheControlsBack()
     QCOMPARE(e.tree.Selected(), e.tree.FirstNode());
     QCOMPARE(e.currentId(), 1);
     QVERIFY(!e.ds.controlsDisabled());
-    QVERIFY(scrolls > 0);   // the controls heard of the move once enabled
+    QVERIFY(scrolls > 0); // the controls heard of the move once enabled
     // icons: root, folder, record
     QCOMPARE(e.node(1)->ImageIndex(), 0);
     QCOMPARE(e.node(2)->ImageIndex(), 1);
@@ -248,10 +252,16 @@ void TestDbTreeView::closeClearsWithoutDeleting()
 {
     Env e(kFourRows);
     int opened = 0, closed = 0;
-    e.tree.OnBeforeOpen = [&](QObject* s) { QCOMPARE(s, &e.tree); ++opened; };
-    e.tree.OnAfterClose = [&](QObject* s) { QCOMPARE(s, &e.tree); ++closed; };
+    e.tree.OnBeforeOpen = [&](QObject* s) {
+        QCOMPARE(s, &e.tree);
+        ++opened;
+    };
+    e.tree.OnAfterClose = [&](QObject* s) {
+        QCOMPARE(s, &e.tree);
+        ++closed;
+    };
     e.tree.Open();
-    e.tree.Open();   // already active: nothing
+    e.tree.Open(); // already active: nothing
     QCOMPARE(opened, 1);
     e.tree.Close();
     QCOMPARE(closed, 1);
@@ -274,7 +284,7 @@ void TestDbTreeView::freedDataSetUnbinds()
     QCOMPARE(tree.NodeCount(), 4);
     delete ds;
     QVERIFY(!tree.DataSet());
-    tree.SetSelected(tree.FindNode(4));   // nothing left to move
+    tree.SetSelected(tree.FindNode(4)); // nothing left to move
     tree.AddNode(1);
     tree.DeleteNode();
     QCOMPARE(tree.NodeCount(), 4);
@@ -292,7 +302,7 @@ void TestDbTreeView::unboundListKeepsItsOrder()
     QCOMPARE(dump(tree), QString("Materials,Constructs,Makers"));
     tree.SetSelected(tree.TopItem(1));
     QCOMPARE(tree.Selected()->Text(), QString("Constructs"));
-    QCOMPARE(selected, 0);   // nothing bound, nothing to synchronise
+    QCOMPARE(selected, 0); // nothing bound, nothing to synchronise
     QTest::keyClick(&tree, Qt::Key_F2);
     QVERIFY(!tree.IsEditingCaption());
     QTest::keyClick(&tree, Qt::Key_Delete);
@@ -306,7 +316,7 @@ void TestDbTreeView::selectingNodeMovesDataSetThenRaisesOnSelectNode()
 {
     Env e(kFourRows);
     e.openShown();
-    QList<QPair<TmsTreeNode*, int>> seen;   // node, data set row at the time
+    QList<QPair<TmsTreeNode*, int>> seen; // node, data set row at the time
     e.tree.OnSelectNode = [&](QObject* s, TmsTreeNode* n) {
         QCOMPARE(s, &e.tree);
         seen << qMakePair(n, e.currentId());
@@ -384,7 +394,7 @@ void TestDbTreeView::expandAndCollapseStoreState()
     // as the user's click on the branch sign
     e.tree.expand(e.tree.IndexOfNode(e.node(2)));
     QCOMPARE(e.column(2, "State").toInt(), 1);
-    QCOMPARE(e.tree.Selected(), e.node(2));   // expanding selects the folder
+    QCOMPARE(e.tree.Selected(), e.node(2)); // expanding selects the folder
     QCOMPARE(e.currentId(), 2);
     e.tree.collapse(e.tree.IndexOfNode(e.node(1)));
     QCOMPARE(e.column(1, "State").toInt(), 0);
@@ -404,9 +414,9 @@ void TestDbTreeView::refusedEditLeavesRowAndDataSetUsable()
     e.refused = "E";
     e.tree.expand(e.tree.IndexOfNode(e.node(2)));
     QCOMPARE(e.column(2, "State").toInt(), 0);
-    QVERIFY(e.tree.IsExpanded(e.node(2)));   // the tree keeps what the user did
+    QVERIFY(e.tree.IsExpanded(e.node(2))); // the tree keeps what the user did
     QVERIFY(!e.ds.isEditing());
-    QCOMPARE(e.dialogs.messageBoxes().size(), 0);   // the refusal is silent
+    QCOMPARE(e.dialogs.messageBoxes().size(), 0); // the refusal is silent
     // the data set still follows the tree
     e.tree.SetSelected(e.node(4));
     QCOMPARE(e.currentId(), 4);
@@ -427,7 +437,7 @@ void TestDbTreeView::captionEditWritesTitleAndResorts()
     QCOMPARE(editor->maxLength(), 100);
     e.typeCaption("Attic's");
     QCOMPARE(e.column(5, "Title").toString(), QString("Attic's"));
-    QCOMPARE(afterPost, QStringList{"Attic's"});
+    QCOMPARE(afterPost, QStringList {"Attic's"});
     QCOMPARE(dump(e.tree), QString("Objects+[Flat,Attic's,Garage]"));
     QCOMPARE(e.tree.Selected(), e.node(5));
 
@@ -468,7 +478,7 @@ void TestDbTreeView::insertKeys()
     };
     e.tree.SetSelected(e.node(selected));
     QTest::keyClick(&e.tree, Qt::Key_Insert, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(asked, QList<int>{type});
+    QCOMPARE(asked, QList<int> {type});
     QCOMPARE(e.rowCount(), 5);
     const int id = e.conn.scalar("select max(ID) from ObjectTree;").toInt();
     QCOMPARE(e.column(id, "OwnerID").toInt(), owner);
@@ -538,7 +548,7 @@ void TestDbTreeView::deleteFolderDeletesItsRows()
     };
     e.tree.SetSelected(e.node(2));
     QTest::keyClick(&e.tree, Qt::Key_Delete);
-    QCOMPARE(asked, QList<int>{0});
+    QCOMPARE(asked, QList<int> {0});
     QCOMPARE(e.rowCount(), 2);
     QVERIFY(e.column(2, "ID").isNull());
     QVERIFY(e.column(3, "ID").isNull());
@@ -619,9 +629,9 @@ void TestDbTreeView::dragOntoRecordMovesUnderItsFolder()
     Env e(kFourRows);
     e.openShown();
     e.tree.ExpandNode(e.node(2));
-    e.tree.SetSelected(e.node(3));   // Kitchen
+    e.tree.SetSelected(e.node(3)); // Kitchen
     std::unique_ptr<QMimeData> mime(e.tree.DragMimeData());
-    QVERIFY(e.dragTo(e.centre(4), mime.get()));   // onto Garage, a record
+    QVERIFY(e.dragTo(e.centre(4), mime.get())); // onto Garage, a record
     QCOMPARE(e.column(3, "OwnerID").toInt(), 1);
     QCOMPARE(dump(e.tree), QString("Objects+[Flat,Garage,Kitchen]"));
     QCOMPARE(e.tree.Selected(), e.node(3));
@@ -636,19 +646,19 @@ void TestDbTreeView::dragOntoFolder()
 {
     Env e(kFourRows);
     e.openShown();
-    e.tree.SetSelected(e.node(4));   // Garage
+    e.tree.SetSelected(e.node(4)); // Garage
     std::unique_ptr<QMimeData> mime(e.tree.DragMimeData());
-    QVERIFY(e.dragTo(e.centre(2), mime.get()));   // onto Flat
+    QVERIFY(e.dragTo(e.centre(2), mime.get())); // onto Flat
     QCOMPARE(e.column(4, "OwnerID").toInt(), 2);
     QCOMPARE(e.node(4)->Parent(), e.node(2));
     QCOMPARE(e.node(2)->Count(), 2);
-    QCOMPARE(e.node(2)->Item(0), e.node(4));   // Garage before Kitchen
+    QCOMPARE(e.node(2)->Item(0), e.node(4)); // Garage before Kitchen
 }
 
 void TestDbTreeView::dragRefused_data()
 {
     QTest::addColumn<int>("dragged");
-    QTest::addColumn<int>("onto");   // 0: empty space below the nodes
+    QTest::addColumn<int>("onto"); // 0: empty space below the nodes
     QTest::addColumn<QString>("source");
     QTest::newRow("onto a descendant") << 1 << 3 << "own";
     QTest::newRow("onto a child") << 2 << 3 << "own";

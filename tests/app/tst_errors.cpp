@@ -81,7 +81,9 @@ private Q_SLOTS:
         kit::IdleUpdates::instance()->runNow();
 
         QVERIFY2(logHas(QStringLiteral("opening of dsRoleOperView")), qPrintable(logText()));
-        QVERIFY2(logHas(testOnServer() ? QStringLiteral("\"RoleOperView\" does not exist") : QStringLiteral("no such table: RoleOperView")), qPrintable(logText()));
+        QVERIFY2(logHas(testOnServer() ? QStringLiteral("\"RoleOperView\" does not exist")
+                                       : QStringLiteral("no such table: RoleOperView")),
+                 qPrintable(logText()));
         QVERIFY(dialogs.calls().isEmpty());
         delete form.data();
     }

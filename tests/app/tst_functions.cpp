@@ -21,8 +21,8 @@ class TestFunctions : public QObject {
 private:
     std::unique_ptr<TestProgram> m_program;
     kit::Connection* m_conn = nullptr;
-    TZundADOQuery* m_qry = nullptr;   // the shared query
-    QStringList m_asked;   // "letter sql" of every check of the shared query
+    TZundADOQuery* m_qry = nullptr; // the shared query
+    QStringList m_asked;            // "letter sql" of every check of the shared query
 
     int scalar(const QString& sql) { return m_conn->scalar(sql).toInt(); }
     void exec(const QString& sql) { m_conn->exec(sql); }
@@ -31,15 +31,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         LanguageFile = new TLangFile;
-        LanguageFile->loadText(QStringLiteral(
-            "[Test]\n"
-            "TNS_ERROR=Err\nTNS_WARNING=Warn\nTNS_INFO=Inf\n"
-            "TNS_MESSAGE_OBJECT_DEL=works %d\n"
-            "TNS_MESSAGE_RASMAT_DEL=consumption %d\n"
-            "TNS_MESSAGE_DEFECT_DEL=defects %d\n"
-            "TNS_MESSAGE_WORKPERSON_DEL=people %d\n"
-            "TNS_SUPPLY_DEL_RASMAT=handed out %d\n"
-            "TNS_MATERIAL_DEL_SUPPLY=supplies %d\n"));
+        LanguageFile->loadText(QStringLiteral("[Test]\n"
+                                              "TNS_ERROR=Err\nTNS_WARNING=Warn\nTNS_INFO=Inf\n"
+                                              "TNS_MESSAGE_OBJECT_DEL=works %d\n"
+                                              "TNS_MESSAGE_RASMAT_DEL=consumption %d\n"
+                                              "TNS_MESSAGE_DEFECT_DEL=defects %d\n"
+                                              "TNS_MESSAGE_WORKPERSON_DEL=people %d\n"
+                                              "TNS_SUPPLY_DEL_RASMAT=handed out %d\n"
+                                              "TNS_MATERIAL_DEL_SUPPLY=supplies %d\n"));
         LanguageName = QStringLiteral("Test");
     }
 
@@ -51,8 +50,8 @@ private Q_SLOTS:
         m_qry = &m_program->query();
         m_asked.clear();
         m_qry->OnCheckAccess = [this](QObject* sender, const QString& state, bool&) {
-            m_asked << state + QLatin1Char(' ')
-                           + static_cast<kit::Query*>(sender)->sql().join(QLatin1Char('\n'));
+            m_asked << state + QLatin1Char(' ') +
+                    static_cast<kit::Query*>(sender)->sql().join(QLatin1Char('\n'));
         };
     }
 
@@ -80,9 +79,9 @@ private Q_SLOTS:
         QFETCH(int, flags);
         kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
         dialogs.answerMessageBox(kit::IDOK);
-        const int r = which == 0   ? ShowError(QStringLiteral("a\rb"))
-                      : which == 1 ? ShowWarning(QStringLiteral("a\rb"))
-                                   : ShowInfo(QStringLiteral("a\rb"));
+        const int r = which == 0 ? ShowError(QStringLiteral("a\rb"))
+            : which == 1         ? ShowWarning(QStringLiteral("a\rb"))
+                                 : ShowInfo(QStringLiteral("a\rb"));
         QCOMPARE(r, kit::IDOK);
         QCOMPARE(dialogs.messageBoxes().size(), 1);
         QCOMPARE(dialogs.lastCall().text, QStringLiteral("a\rb"));
@@ -94,8 +93,9 @@ private Q_SLOTS:
     {
         exec(QStringLiteral("insert into Works (IObject) values (5), (5), (6);"));
         QCOMPARE(CountRows(QStringLiteral("Works"), QStringLiteral("IObject"), 5), 2);
-        QCOMPARE(m_asked, QStringList{QStringLiteral(
-                              "R  SELECT count(*) as [count]  FROM Works WHERE Works.IObject = 5 ;")});
+        QCOMPARE(m_asked,
+                 QStringList {
+                     QStringLiteral("R  SELECT count(*) as [count]  FROM Works WHERE Works.IObject = 5 ;")});
         QVERIFY(!m_qry->isActive());
     }
 
@@ -113,8 +113,8 @@ private Q_SLOTS:
         QCOMPARE(MaterialDependentsText(4), QStringLiteral("supplies 2\r"));
         QCOMPARE(MaterialDependentsText(5), QStringLiteral("supplies 1\r"));
         QCOMPARE(MaterialDependentsText(6), QString());
-        QCOMPARE(m_asked.last(), QStringLiteral(
-                                     "R  SELECT count(*) as [count]  FROM Supply WHERE Supply.IMaterial = 6 ;"));
+        QCOMPARE(m_asked.last(),
+                 QStringLiteral("R  SELECT count(*) as [count]  FROM Supply WHERE Supply.IMaterial = 6 ;"));
     }
 
     void workAndSupplyDependents()
@@ -137,7 +137,8 @@ private Q_SLOTS:
         // the binary order: the duplicates must neither show nor count.
         exec(QStringLiteral(
             "with recursive n(i) as (select 0 union all select i + 1 from n where i < 149) "
-            "insert into Supply (Vendor) select 'к' || iif(i < 10, '00', iif(i < 100, '0', '')) || i || 'я' from n "
+            "insert into Supply (Vendor) select 'к' || iif(i < 10, '00', iif(i < 100, '0', '')) || i || 'я' "
+            "from n "
             "union all select 'к' || iif(i < 10, '00', iif(i < 100, '0', '')) || i || 'Я' from n;"));
         exec(QStringLiteral("insert into Supply (Vendor) values (null);"));
         const QStringList values = DistinctValues(QStringLiteral("Supply"), QStringLiteral("Vendor"));
@@ -166,11 +167,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("values");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zero sum") << "5, -5" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("half") << "1234.5" << "1234.50";
-        QTest::newRow("tenths") << "0.1, 0.2" << "0.30";
-        QTest::newRow("negative") << "-1.25, 0.2" << "-1.05";
+        QTest::newRow("zero sum") << "5, -5"
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("half") << "1234.5"
+                              << "1234.50";
+        QTest::newRow("tenths") << "0.1, 0.2"
+                                << "0.30";
+        QTest::newRow("negative") << "-1.25, 0.2"
+                                  << "-1.05";
     }
 
     void sumColumnText()
@@ -188,9 +194,9 @@ private Q_SLOTS:
 
     void sumColumnIsExactToTheCent()
     {
-        exec(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
-            "insert into Works (Summa) select 0.1 from n;"));
+        exec(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                           "insert into Works (Summa) select 0.1 from n;"));
         kit::DataSet ds;
         ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select ID_Work, Summa from Works order by ID_Work;"));
@@ -218,9 +224,8 @@ private Q_SLOTS:
 
     void refreshKeepPosition()
     {
-        exec(QStringLiteral(
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) "
-            "insert into Works (IObject) select i from n;"));
+        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10) "
+                            "insert into Works (IObject) select i from n;"));
         kit::DataSet ds;
         ds.setConnection(m_conn);
         ds.setCommandText(QStringLiteral("select ID_Work, IObject from Works order by ID_Work;"));
@@ -256,7 +261,7 @@ private Q_SLOTS:
         };
         QCOMPARE(QueryField(QStringLiteral("insert into Works (IObject) values (1);"), QString(), true),
                  nullptr);
-        QCOMPARE(m_asked, QStringList{QStringLiteral("A")});
+        QCOMPARE(m_asked, QStringList {QStringLiteral("A")});
         QCOMPARE(scalar(QStringLiteral("select count(*) from Works")), 0);
         // Without the check the same statement runs and nobody is asked.
         QueryField(QStringLiteral("insert into Works (IObject) values (1);"), QString(), false);
@@ -267,24 +272,24 @@ private Q_SLOTS:
     void queryFieldRefusedOpenAborts()
     {
         m_qry->OnCheckAccess = [](QObject*, const QString&, bool& allow) { allow = false; };
-        QVERIFY_THROWS_EXCEPTION(kit::Abort, QueryField(QStringLiteral("select 1 as x;"),
-                                                        QStringLiteral("x"), true));
-        QVERIFY_THROWS_EXCEPTION(kit::Abort, CountRows(QStringLiteral("Works"),
-                                                       QStringLiteral("IObject"), 1));
+        QVERIFY_THROWS_EXCEPTION(kit::Abort,
+                                 QueryField(QStringLiteral("select 1 as x;"), QStringLiteral("x"), true));
+        QVERIFY_THROWS_EXCEPTION(kit::Abort,
+                                 CountRows(QStringLiteral("Works"), QStringLiteral("IObject"), 1));
         QVERIFY(!m_qry->isActive());
         // Without the check the hook is left out and put back, even on failure.
-        QCOMPARE(QueryField(QStringLiteral("select 41 + 1 as x;"), QStringLiteral("x"), false)
-                     ->asInteger(),
+        QCOMPARE(QueryField(QStringLiteral("select 41 + 1 as x;"), QStringLiteral("x"), false)->asInteger(),
                  42);
-        QVERIFY_THROWS_EXCEPTION(kit::DbError, QueryField(QStringLiteral("select nosuch from Works;"),
-                                                          QStringLiteral("nosuch"), false));
+        QVERIFY_THROWS_EXCEPTION(
+            kit::DbError,
+            QueryField(QStringLiteral("select nosuch from Works;"), QStringLiteral("nosuch"), false));
         QVERIFY(bool(m_qry->OnCheckAccess));
     }
 
     void queryFieldUnknownFieldIsAnError()
     {
-        QVERIFY_THROWS_EXCEPTION(kit::DbError, QueryField(QStringLiteral("select 1 as x;"),
-                                                          QStringLiteral("y"), true));
+        QVERIFY_THROWS_EXCEPTION(kit::DbError,
+                                 QueryField(QStringLiteral("select 1 as x;"), QStringLiteral("y"), true));
     }
 
     void versionAndIfElse()

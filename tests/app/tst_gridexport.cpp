@@ -16,13 +16,18 @@ namespace {
 // Rows made on demand: a number and a text.
 class Rows : public kit::TableSource {
 public:
-    explicit Rows(int rows) : m_rows(rows) {}
+    explicit Rows(int rows)
+        : m_rows(rows)
+    { }
     int columnCount() const override { return 2; }
     QString title(int c) const override { return c ? QStringLiteral("Текст") : QStringLiteral("N"); }
     kit::FieldType type(int c) const override { return c ? kit::FieldType::String : kit::FieldType::Integer; }
     int rowCount() const override { return m_rows; }
     QVariant value(int r, int c) const override { return c ? QVariant(text(r, c)) : QVariant(r); }
-    QString text(int r, int c) const override { return c ? QStringLiteral("строка %1").arg(r) : QString::number(r); }
+    QString text(int r, int c) const override
+    {
+        return c ? QStringLiteral("строка %1").arg(r) : QString::number(r);
+    }
 
 private:
     int m_rows;
@@ -98,7 +103,8 @@ private Q_SLOTS:
         QFETCH(int, rows);
         QFETCH(qint64, cancelAt);
         QFETCH(bool, shown);
-        const QString path = m_dir.filePath(QStringLiteral("out%1.%2").arg(QTest::currentDataTag()).arg(filter));
+        const QString path =
+            m_dir.filePath(QStringLiteral("out%1.%2").arg(QTest::currentDataTag()).arg(filter));
         {
             QFile old(path);
             QVERIFY(old.open(QIODevice::WriteOnly));

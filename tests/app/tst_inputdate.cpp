@@ -27,19 +27,38 @@ private Q_SLOTS:
         const QString empty = "  .  .  ";
         QTest::newRow("both empty") << empty << empty << "";
         QTest::newRow("only from") << "01.03.05" << empty << ">= '01.03.05'";
-        QTest::newRow("only to") << empty << "01.03.05" << "<= '01.03.05'";
-        QTest::newRow("same day") << "01.03.05" << "01.03.05" << "= '01.03.05'";
-        QTest::newRow("from before to") << "01.03.05" << "05.03.05" << ">= '01.03.05' and  <='05.03.05'";
-        QTest::newRow("from after to") << "05.03.05" << "01.03.05" << ">= '01.03.05' and  <= '05.03.05'";
-        QTest::newRow("across a century turn") << "31.12.99" << "01.01.00" << ">= '31.12.99' and  <='01.01.00'";
-        QTest::newRow("a year apart, same day and month") << "01.03.06" << "01.03.05"
+        QTest::newRow("only to") << empty << "01.03.05"
+                                 << "<= '01.03.05'";
+        QTest::newRow("same day") << "01.03.05"
+                                  << "01.03.05"
+                                  << "= '01.03.05'";
+        QTest::newRow("from before to") << "01.03.05"
+                                        << "05.03.05"
+                                        << ">= '01.03.05' and  <='05.03.05'";
+        QTest::newRow("from after to") << "05.03.05"
+                                       << "01.03.05"
+                                       << ">= '01.03.05' and  <= '05.03.05'";
+        QTest::newRow("across a century turn") << "31.12.99"
+                                               << "01.01.00"
+                                               << ">= '31.12.99' and  <='01.01.00'";
+        QTest::newRow("a year apart, same day and month") << "01.03.06"
+                                                          << "01.03.05"
                                                           << ">= '01.03.05' and  <= '01.03.06'";
         // A text that is no date stops the conversion: it and those after it are no date.
-        QTest::newRow("impossible from stops before to") << "31.04.05" << "01.03.05" << "";
-        QTest::newRow("impossible to") << "01.03.05" << "31.04.05" << ">= '01.03.05'";
-        QTest::newRow("half-typed from") << "01.03.  " << "05.03.05" << "";
-        QTest::newRow("half-typed to") << "01.03.05" << "05.  .  " << ">= '01.03.05'";
-        QTest::newRow("month 13") << empty << "01.13.05" << "";
+        QTest::newRow("impossible from stops before to") << "31.04.05"
+                                                         << "01.03.05"
+                                                         << "";
+        QTest::newRow("impossible to") << "01.03.05"
+                                       << "31.04.05"
+                                       << ">= '01.03.05'";
+        QTest::newRow("half-typed from") << "01.03.  "
+                                         << "05.03.05"
+                                         << "";
+        QTest::newRow("half-typed to") << "01.03.05"
+                                       << "05.  .  "
+                                       << ">= '01.03.05'";
+        QTest::newRow("month 13") << empty << "01.13.05"
+                                  << "";
         QTest::newRow("one-digit day kept as shown") << "1 .03.05" << empty << ">= '1 .03.05'";
     }
     void resultForms()
@@ -69,7 +88,7 @@ private Q_SLOTS:
     {
         TInputDateForm form;
         QVERIFY(form.Result.isEmpty());
-        QCOMPARE(form.windowTitle(), QString("TNS_INPUTDATE"));   // no language file: the keys show
+        QCOMPARE(form.windowTitle(), QString("TNS_INPUTDATE")); // no language file: the keys show
         QCOMPARE(form.findChild<QLabel*>("lab1")->text(), QString("TNS_DATE_BETWEEN"));
         QCOMPARE(form.findChild<QLabel*>("lab2")->text(), QString("TNS_DATE_AND"));
         QCOMPARE(form.findChild<QPushButton*>("btnOk")->text(), QString("TNS_BUTTON_OK"));
@@ -125,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(from->hasFocus());
         QTest::keyClick(from, Qt::Key_Return);
         QVERIFY(to->hasFocus());
-        QVERIFY(form.isVisible());   // Enter in an edit does not close the dialog
+        QVERIFY(form.isVisible()); // Enter in an edit does not close the dialog
         QTest::keyClick(to, Qt::Key_Enter);
         QCOMPARE(QApplication::focusWidget(), form.findChild<QPushButton*>("btnOk"));
     }

@@ -12,13 +12,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("date");   // 20 December 2026, short format
-        QTest::newRow("C, Russian interface") << "C" << "Russian" << "20.12.2026";
-        QTest::newRow("C, English interface") << "C" << "English" << "12/20/26";
-        QTest::newRow("C, language section in another case") << "C" << "russian" << "20.12.2026";
-        QTest::newRow("German system, Russian interface") << "de_DE" << "Russian" << "20.12.26";
-        QTest::newRow("US system, Russian interface") << "en_US" << "Russian" << "12/20/26";
-        QTest::newRow("C, unknown language") << "C" << "Elvish" << "20 Dec 2026";
+        QTest::addColumn<QString>("date"); // 20 December 2026, short format
+        QTest::newRow("C, Russian interface") << "C"
+                                              << "Russian"
+                                              << "20.12.2026";
+        QTest::newRow("C, English interface") << "C"
+                                              << "English"
+                                              << "12/20/26";
+        QTest::newRow("C, language section in another case") << "C"
+                                                             << "russian"
+                                                             << "20.12.2026";
+        QTest::newRow("German system, Russian interface") << "de_DE"
+                                                          << "Russian"
+                                                          << "20.12.26";
+        QTest::newRow("US system, Russian interface") << "en_US"
+                                                      << "Russian"
+                                                      << "12/20/26";
+        QTest::newRow("C, unknown language") << "C"
+                                             << "Elvish"
+                                             << "20 Dec 2026";
     }
     void choice()
     {

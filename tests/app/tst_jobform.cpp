@@ -68,8 +68,14 @@ private:
         JobFormFixture::idle();
     }
 
-    QString storedPath(int id) { return f.scalar(QStringLiteral("select Path from ObjectTree where ID = %1").arg(id)).toString(); }
-    QString storedTitle(int id) { return f.scalar(QStringLiteral("select Title from ObjectTree where ID = %1").arg(id)).toString(); }
+    QString storedPath(int id)
+    {
+        return f.scalar(QStringLiteral("select Path from ObjectTree where ID = %1").arg(id)).toString();
+    }
+    QString storedTitle(int id)
+    {
+        return f.scalar(QStringLiteral("select Title from ObjectTree where ID = %1").arg(id)).toString();
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.initCase()); }
@@ -109,8 +115,9 @@ private Q_SLOTS:
         QStringList order;
         for (kit::TabSheet* s : w->FormPanel->pages())
             order << s->objectName();
-        QCOMPARE(order, (QStringList{"TabSheet1", "TabSheetWork", "TabSheetMaterial", "TabSheetProblems",
-                                     "TabSheetPersonal", "TabSheetIncom"}));
+        QCOMPARE(order,
+                 (QStringList {"TabSheet1", "TabSheetWork", "TabSheetMaterial", "TabSheetProblems",
+                               "TabSheetPersonal", "TabSheetIncom"}));
         for (const auto& [sheet, control, tag, key] : tabs) {
             QCOMPARE(sheet->pageControl(), control);
             QCOMPARE(sheet->tag(), tag);
@@ -182,26 +189,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("view");
         QTest::addColumn<QStringList>("open");
         QTest::addColumn<QStringList>("buttons");
-        const QStringList nav{"btnClose", "btnFirst", "btnLast", "btnNext", "btnPrint", "btnPrior"};
-        const QStringList rec = nav + QStringList{"btnDelete", "btnInsert"};
-        const QStringList same = rec + QStringList{"btnSame"};
-        QTest::newRow("summary") << "TabSheet1" << "dsPivotSum" << QStringList{"dsPivotSum"} << nav;
-        QTest::newRow("works") << "TabSheetWork" << "dsWorkView" << QStringList{"dsWorkView", "dsWork"} << same;
-        QTest::newRow("supply") << "TabSheetSupply" << "dsSupplyView" << QStringList{"dsSupplyView", "dsSupply"}
-                                << same;
-        QTest::newRow("consumption") << "TabSheetRasMat" << "dsRasMatView"
-                                     << QStringList{"dsSupplyView2", "dsRasMatView", "dsRasMat"} << rec;
-        QTest::newRow("profit") << "TabSheetMatNavar" << "dsPivotRasMat" << QStringList{"dsPivotRasMat"} << nav;
-        QTest::newRow("balance") << "TabSheetMatRest" << "dsMatRest" << QStringList{"dsMatRest"} << nav;
-        QTest::newRow("defects") << "TabSheetProblems" << "dsDefectView" << QStringList{"dsDefectView", "dsDefect"}
-                                 << rec;
-        QTest::newRow("work done") << "TabSheetPersonalWork" << "dsWorkPersonView"
-                                   << QStringList{"dsPersonal", "dsWorkPersonView", "dsWorkPerson"} << same;
-        QTest::newRow("pay") << "TabSheetPersonalPay" << "dsPayView" << QStringList{"dsPersonal", "dsPayView", "dsPay"}
-                             << rec;
-        QTest::newRow("timesheet") << "TabSheetTabel" << "dsTabelView"
-                                   << QStringList{"dsPersonal", "dsTabelView", "dsTabel"} << nav;
-        QTest::newRow("income") << "TabSheetIncom" << "dsIncomView" << QStringList{"dsIncomView", "dsIncom"} << rec;
+        const QStringList nav {"btnClose", "btnFirst", "btnLast", "btnNext", "btnPrint", "btnPrior"};
+        const QStringList rec = nav + QStringList {"btnDelete", "btnInsert"};
+        const QStringList same = rec + QStringList {"btnSame"};
+        QTest::newRow("summary") << "TabSheet1"
+                                 << "dsPivotSum" << QStringList {"dsPivotSum"} << nav;
+        QTest::newRow("works") << "TabSheetWork"
+                               << "dsWorkView" << QStringList {"dsWorkView", "dsWork"} << same;
+        QTest::newRow("supply") << "TabSheetSupply"
+                                << "dsSupplyView" << QStringList {"dsSupplyView", "dsSupply"} << same;
+        QTest::newRow("consumption") << "TabSheetRasMat"
+                                     << "dsRasMatView"
+                                     << QStringList {"dsSupplyView2", "dsRasMatView", "dsRasMat"} << rec;
+        QTest::newRow("profit") << "TabSheetMatNavar"
+                                << "dsPivotRasMat" << QStringList {"dsPivotRasMat"} << nav;
+        QTest::newRow("balance") << "TabSheetMatRest"
+                                 << "dsMatRest" << QStringList {"dsMatRest"} << nav;
+        QTest::newRow("defects") << "TabSheetProblems"
+                                 << "dsDefectView" << QStringList {"dsDefectView", "dsDefect"} << rec;
+        QTest::newRow("work done") << "TabSheetPersonalWork"
+                                   << "dsWorkPersonView"
+                                   << QStringList {"dsPersonal", "dsWorkPersonView", "dsWorkPerson"} << same;
+        QTest::newRow("pay") << "TabSheetPersonalPay"
+                             << "dsPayView" << QStringList {"dsPersonal", "dsPayView", "dsPay"} << rec;
+        QTest::newRow("timesheet") << "TabSheetTabel"
+                                   << "dsTabelView" << QStringList {"dsPersonal", "dsTabelView", "dsTabel"}
+                                   << nav;
+        QTest::newRow("income") << "TabSheetIncom"
+                                << "dsIncomView" << QStringList {"dsIncomView", "dsIncom"} << rec;
     }
 
     void tabActivation()
@@ -230,7 +245,8 @@ private Q_SLOTS:
         f.show(sheet == w->TabSheetIncom ? w->TabSheet1 : w->TabSheetIncom);
         for (const QString& name : open)
             QVERIFY2(!w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
-        for (kit::DataSet* list : {w->dsCurrency, w->dsRasMatState, w->dsPersonals, w->dsMaterial, w->dsWorkView2})
+        for (kit::DataSet* list :
+             {w->dsCurrency, w->dsRasMatState, w->dsPersonals, w->dsMaterial, w->dsWorkView2})
             QVERIFY(list->isActive());
     }
 
@@ -244,8 +260,9 @@ private Q_SLOTS:
             fields << c->fieldName();
             titles << c->title();
         }
-        QCOMPARE(fields, (QStringList{"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount",
-                                      "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
+        QCOMPARE(fields,
+                 (QStringList {"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount",
+                               "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
         QCOMPARE(titles.first(), TranslateKey("TNS_OBJECT"));
         QCOMPARE(titles.at(10), TranslateKey("TNS_DOLL"));
         QCOMPARE(w->dsPivotSum->recordCount(), f.count("select count(*) from PivotView"));
@@ -264,7 +281,7 @@ private Q_SLOTS:
         f.show(w->TabSheetProblems);
         QVERIFY(w->Rights.isEmpty());
         QVERIFY(w->Shirma->isVisible());
-        QCOMPARE(f.visibleButtons(), QStringList{"btnClose"});
+        QCOMPARE(f.visibleButtons(), QStringList {"btnClose"});
 
         f.show(w->TabSheetWork);
         QVERIFY(!w->Shirma->isVisible());
@@ -273,7 +290,7 @@ private Q_SLOTS:
         f.dialogs->clearCalls();
         w->Insert->trigger();
         JobFormFixture::idle();
-        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(f.count("select count(*) from Works"), works);
         // The refused insert leaves the record on its view.
         QCOMPARE(w->dsWork->masterSource(), w->srcWorkView);
@@ -303,9 +320,10 @@ private Q_SLOTS:
         QCOMPARE(storedTitle(id), title);
         const QString path = TJobForm::ObjectPath(node);
         QCOMPARE(storedPath(id), path);
-        QCOMPARE(path, node->Parent() ? (node->Parent()->Parent() ? TJobForm::ObjectPath(node->Parent()) + "/" + title
-                                                                  : title)
-                                      : QString());
+        QCOMPARE(path,
+                 node->Parent()
+                     ? (node->Parent()->Parent() ? TJobForm::ObjectPath(node->Parent()) + "/" + title : title)
+                     : QString());
         // Every object below takes the new path, in the data set as well.
         for (int i = 0; i < node->Count(); ++i) {
             TmsTreeNode* child = node->Item(i);
@@ -331,7 +349,8 @@ private Q_SLOTS:
         kit::DataSet rows;
         SetPivotStatement(rows, QStringLiteral("TNS_CATEGORY_WORK_PAMENTS"), o);
         rows.open();
-        QCOMPARE(rows.recordCount(), f.count("select count(*) from Works where IObject in (3, 4) and Active = 1"));
+        QCOMPARE(rows.recordCount(),
+                 f.count("select count(*) from Works where IObject in (3, 4) and Active = 1"));
         w->close();
         JobFormFixture::idle();
         QVERIFY(!CurrentReportObject().jobFormOpen);
@@ -355,14 +374,16 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(QString, title);
         QFETCH(QString, message);
-        f.conn->exec(QStringLiteral("update ObjectTree set Title = :a where ID = 9;"
-                                    "update ObjectTree set Title = :b where ID = 10;"
-                                    "insert into ObjectTree (ID, OwnerID, Type, State, Title) values (13, 10, 1, 0, :c);"),
-                     {{"a", QString(80, 'a')}, {"b", QString(80, 'b')}, {"c", QString(80, 'c')}});
+        f.conn->exec(
+            QStringLiteral(
+                "update ObjectTree set Title = :a where ID = 9;"
+                "update ObjectTree set Title = :b where ID = 10;"
+                "insert into ObjectTree (ID, OwnerID, Type, State, Title) values (13, 10, 1, 0, :c);"),
+            {{"a", QString(80, 'a')}, {"b", QString(80, 'b')}, {"c", QString(80, 'c')}});
         TJobForm* w = f.open();
         const QString before = storedTitle(id);
         rename(w->ComplectTree->FindNode(id), title);
-        QCOMPARE(f.boxTexts(), QStringList{message});
+        QCOMPARE(f.boxTexts(), QStringList {message});
         QCOMPARE(storedTitle(id), before);
         QCOMPARE(w->ComplectTree->FindNode(id)->Text(), before);
         QVERIFY(!w->dsObjectTree->isEditing());
@@ -372,7 +393,7 @@ private Q_SLOTS:
     {
         f.useRole({{0, "R"}, {1, "R"}});
         TJobForm* w = f.open();
-        TmsTreeNode* folder = w->ComplectTree->FindNode(5);   // collapsed
+        TmsTreeNode* folder = w->ComplectTree->FindNode(5); // collapsed
         QVERIFY(!w->ComplectTree->IsExpanded(folder));
         // As the tree's own expand handler runs it.
         kit::runGuarded([&] { w->ComplectTree->ExpandNode(folder); });
@@ -383,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(!w->dsObjectTree->isEditing());
         // A new title still asks for the right.
         rename(w->ComplectTree->FindNode(6), QStringLiteral("Кухня-гостиная"));
-        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(storedTitle(6), QStringLiteral("Кухня"));
         QCOMPARE(w->ComplectTree->FindNode(6)->Text(), QStringLiteral("Кухня"));
     }
@@ -413,9 +434,9 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<int>("boxes");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("No") << 12 << QList<int>{kit::IDNO} << 1 << false;
-        QTest::newRow("with sub-objects") << 5 << QList<int>{kit::IDYES} << 2 << false;
-        QTest::newRow("empty leaf") << 12 << QList<int>{kit::IDYES} << 1 << true;
+        QTest::newRow("No") << 12 << QList<int> {kit::IDNO} << 1 << false;
+        QTest::newRow("with sub-objects") << 5 << QList<int> {kit::IDYES} << 2 << false;
+        QTest::newRow("empty leaf") << 12 << QList<int> {kit::IDYES} << 1 << true;
     }
 
     void deletingObjects()
@@ -424,7 +445,8 @@ private Q_SLOTS:
         QFETCH(QList<int>, answers);
         QFETCH(int, boxes);
         QFETCH(bool, deleted);
-        f.conn->exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (12, 8, 1, 0, 'Склад', 'Склад');");
+        f.conn->exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (12, 8, 1, 0, "
+                     "'Склад', 'Склад');");
         TJobForm* w = f.open();
         f.select(id);
         for (int a : answers)
@@ -432,14 +454,16 @@ private Q_SLOTS:
         w->DelNode->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), boxes);
-        QCOMPARE(f.count(QStringLiteral("select count(*) from ObjectTree where ID = %1").arg(id)), deleted ? 0 : 1);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from ObjectTree where ID = %1").arg(id)),
+                 deleted ? 0 : 1);
         QCOMPARE(w->ComplectTree->FindNode(id) == nullptr, deleted);
     }
 
     void oneNodeLeavesNothingToDelete()
     {
         f.init(false);
-        f.conn->exec("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Объекты', '');");
+        f.conn->exec(
+            "insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Объекты', '');");
         TJobForm* w = f.open();
         QVERIFY(!w->DelNode->isEnabled());
         QVERIFY(w->AddNode->isEnabled());
@@ -484,10 +508,14 @@ private Q_SLOTS:
             const QString name = area->objectName();
             QVERIFY2(area->viewport()->width() < 760, qPrintable(name));
             QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
-                     qPrintable(name + QStringLiteral(" %1 < %2").arg(area->viewport()->width()).arg(area->widget()->minimumWidth())));
+                     qPrintable(name +
+                                QStringLiteral(" %1 < %2")
+                                    .arg(area->viewport()->width())
+                                    .arg(area->widget()->minimumWidth())));
             QList<QWidget*> controls;
             for (QObject* o : area->widget()->children())
-                if (auto* c = qobject_cast<QWidget*>(o); c && !qobject_cast<QLabel*>(c) && c->isVisibleTo(area))
+                if (auto* c = qobject_cast<QWidget*>(o);
+                    c && !qobject_cast<QLabel*>(c) && c->isVisibleTo(area))
                     controls << c;
             for (QWidget* a : controls) {
                 QVERIFY2(a->geometry().right() < area->viewport()->width(), qPrintable(a->objectName()));

@@ -41,13 +41,13 @@ private:
         TJobForm* w = f.form;
         Tab t;
         if (which == QLatin1String("defect")) {
-            t = {w->TabSheetProblems, w->dsDefect, w->dsDefectView, w->gridDefectView, w->cbShowAllDefect,
-                 w->DefectTable, w->editDefectName, "Defects", "ID_Defect", "Name_Defect", "NDate",
-                 "TNS_DEFECT_NEW"};
+            t = {w->TabSheetProblems, w->dsDefect,    w->dsDefectView,   w->gridDefectView,
+                 w->cbShowAllDefect,  w->DefectTable, w->editDefectName, "Defects",
+                 "ID_Defect",         "Name_Defect",  "NDate",           "TNS_DEFECT_NEW"};
         } else {
-            t = {w->TabSheetIncom, w->dsIncom, w->dsIncomView, w->gridIncomView, w->cbShowAllIncom,
-                 w->IncomTable, w->editIncomName, "Incom", "ID_Incom", "Name_Incom", "Date_Incom",
-                 "TNS_NEW_INCOM"};
+            t = {w->TabSheetIncom,  w->dsIncom,    w->dsIncomView,   w->gridIncomView,
+                 w->cbShowAllIncom, w->IncomTable, w->editIncomName, "Incom",
+                 "ID_Incom",        "Name_Incom",  "Date_Incom",     "TNS_NEW_INCOM"};
         }
         return t;
     }
@@ -118,7 +118,8 @@ private Q_SLOTS:
     {
         onTab("defect");
         TJobForm* w = f.form;
-        QCOMPARE(columnFields(w->gridDefectView), (QStringList{"Title", "Name_Defect", "NDate", "BriefCase", "Action"}));
+        QCOMPARE(columnFields(w->gridDefectView),
+                 (QStringList {"Title", "Name_Defect", "NDate", "BriefCase", "Action"}));
         QVERIFY(!w->gridDefectView->columnByField("Title")->isVisible());
         QCOMPARE(w->gridDefectView->columnByField("Name_Defect")->width(), 112);
         QCOMPARE(w->gridDefectView->columnByField("BriefCase")->title(), TranslateKey("TNS_DEFECT_CASE"));
@@ -150,32 +151,34 @@ private Q_SLOTS:
         onTab("income");
         TJobForm* w = f.form;
         QCOMPARE(columnFields(w->gridIncomView),
-                 (QStringList{"Title", "Name_Incom", "Value_Incom", "Date_Incom", "FIO", "Name_PersonStatus",
-                              "Name_Currency", "Comments", "Active", "Commited"}));
+                 (QStringList {"Title", "Name_Incom", "Value_Incom", "Date_Incom", "FIO", "Name_PersonStatus",
+                               "Name_Currency", "Comments", "Active", "Commited"}));
         QVERIFY(!w->gridIncomView->columnByField("Title")->isVisible());
         for (kit::GridColumn* c : w->gridIncomView->columns())
             QVERIFY2(c->titleButton(), qPrintable(c->fieldName()));
         const std::pair<QLabel*, const char*> labels[] = {
-            {w->labIncomName, "TNS_NAME_INCOM"}, {w->labIncomSumma, "TNS_SUMMA"}, {w->labIncomPerson, "TNS_FIO"},
-            {w->labIncomDate, "TNS_DATE"},       {w->labIncomCur, "TNS_CURRENCY"}, {w->labIncomComments, "TNS_COMMENTS"}};
+            {w->labIncomName, "TNS_NAME_INCOM"}, {w->labIncomSumma, "TNS_SUMMA"},
+            {w->labIncomPerson, "TNS_FIO"},      {w->labIncomDate, "TNS_DATE"},
+            {w->labIncomCur, "TNS_CURRENCY"},    {w->labIncomComments, "TNS_COMMENTS"}};
         for (const auto& [label, k] : labels)
             QCOMPARE(label->text(), TranslateKey(k));
         QCOMPARE(w->editIncomActive->text(), TranslateKey("TNS_ACTIVE"));
         QCOMPARE(w->editIncomCommited->text(), TranslateKey("TNS_COMMITED"));
         QCOMPARE(w->editIncomCur->text(), QStringLiteral("Доллар"));
         QCOMPARE(w->editIncomPerson->text(), QStringLiteral("Смирнова Елена Игоревна"));
-        QCOMPARE(w->editIncomPerson->dropDownFields(), (QStringList{"FIO", "Name_PersonStatus"}));
+        QCOMPARE(w->editIncomPerson->dropDownFields(), (QStringList {"FIO", "Name_PersonStatus"}));
         QVERIFY(w->editIncomDate->isDateOnly());
         // A title click sorts the view (500 and 300 as stored).
         QHeaderView* h = w->gridIncomView->horizontalHeader();
         const int column = w->gridIncomView->columnByField("Value_Incom")->index();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(column) + 4, 4));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + 4, 4));
         JobFormFixture::idle();
         QList<double> values;
         kit::Field* value = w->dsIncomView->fieldByName("Value_Incom");
         for (int r = 0; r < w->dsIncomView->recordCount(); ++r)
             values << w->dsIncomView->valueAt(r, value->index()).toDouble();
-        QCOMPARE(values, (QList<double>{300, 500}));
+        QCOMPARE(values, (QList<double> {300, 500}));
     }
 
     void theIncomePanelLeavesThePeopleListAlone()
@@ -183,7 +186,7 @@ private Q_SLOTS:
         onTab("income");
         TJobForm* w = f.form;
         QVERIFY(w->dsPersonals->locate("ID_Person", 4));
-        f.select(10);   // incomes from person 7
+        f.select(10); // incomes from person 7
         QCOMPARE(w->editIncomPerson->text(), QStringLiteral("Орлов Виктор Ильич"));
         QCOMPARE(JobFormFixture::key(w->dsPersonals, "ID_Person"), 4);
     }
@@ -232,7 +235,7 @@ private Q_SLOTS:
     void showingEveryObjectsRows_data()
     {
         QTest::addColumn<QString>("which");
-        QTest::addColumn<int>("other");         // a row of object 11
+        QTest::addColumn<int>("other"); // a row of object 11
         QTest::addColumn<int>("otherObject");
         QTest::newRow("defect") << "defect" << 6 << 11;
         QTest::newRow("income") << "income" << 7 << 11;
@@ -266,7 +269,8 @@ private Q_SLOTS:
         // Back to the selected object's own rows.
         t.showAll->click();
         JobFormFixture::idle();
-        QCOMPARE(t.view->recordCount(), f.count(QStringLiteral("select count(*) from %1 where IObject = 3").arg(t.tableName)));
+        QCOMPARE(t.view->recordCount(),
+                 f.count(QStringLiteral("select count(*) from %1 where IObject = 3").arg(t.tableName)));
         QVERIFY(!t.grid->columnByField("Title")->isVisible());
         panelFollowsGrid(t, "own rows again");
     }
@@ -280,7 +284,8 @@ private Q_SLOTS:
         panelFollowsGrid(t, "second row");
         for (int object : {10, 2, 3}) {
             f.select(object);
-            QCOMPARE(t.view->recordCount(), f.count(QStringLiteral("select count(*) from Incom where IObject = %1").arg(object)));
+            QCOMPARE(t.view->recordCount(),
+                     f.count(QStringLiteral("select count(*) from Incom where IObject = %1").arg(object)));
             if (!t.view->isEmpty())
                 panelFollowsGrid(t, "object");
         }
@@ -327,9 +332,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("text");
-        QTest::newRow("letters in the amount") << "income" << "editIncomSumma" << "Value_Incom" << "12abc";
-        QTest::newRow("impossible income date") << "income" << "editIncomDate" << "Date_Incom" << "31.02.2024";
-        QTest::newRow("impossible defect date") << "defect" << "editDefectDate" << "NDate" << "45.01.2024";
+        QTest::newRow("letters in the amount") << "income"
+                                               << "editIncomSumma"
+                                               << "Value_Incom"
+                                               << "12abc";
+        QTest::newRow("impossible income date") << "income"
+                                                << "editIncomDate"
+                                                << "Date_Incom"
+                                                << "31.02.2024";
+        QTest::newRow("impossible defect date") << "defect"
+                                                << "editDefectDate"
+                                                << "NDate"
+                                                << "45.01.2024";
     }
 
     void badInputIsNotStored()
@@ -356,10 +370,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("limit");
-        QTest::newRow("defect") << "defect" << "editDefectName" << "Name_Defect" << 240;
-        QTest::newRow("cause") << "defect" << "editDefectCase" << "BriefCase" << 65;
-        QTest::newRow("measures") << "defect" << "editDefectAction" << "Action" << 50;
-        QTest::newRow("income name") << "income" << "editIncomName" << "Name_Incom" << 150;
+        QTest::newRow("defect") << "defect"
+                                << "editDefectName"
+                                << "Name_Defect" << 240;
+        QTest::newRow("cause") << "defect"
+                               << "editDefectCase"
+                               << "BriefCase" << 65;
+        QTest::newRow("measures") << "defect"
+                                  << "editDefectAction"
+                                  << "Action" << 50;
+        QTest::newRow("income name") << "income"
+                                     << "editIncomName"
+                                     << "Name_Incom" << 150;
     }
 
     void tooLongTextsAreRefused()

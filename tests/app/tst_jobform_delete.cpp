@@ -24,27 +24,31 @@ private:
     void prepareObject3()
     {
         f.conn->exec("delete from WorkPerson where IWork = 1;");
-        f.conn->exec("insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency) values (3, 2, 1, 8, 8, 2);");
+        f.conn->exec("insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency) values (3, "
+                     "2, 1, 8, 8, 2);");
     }
 
     struct Counts {
-        int objects = 0, works = 0, workDone = 0, consumption = 0, defects = 0, incomes = 0, supplies = 0, pays = 0;
+        int objects = 0, works = 0, workDone = 0, consumption = 0, defects = 0, incomes = 0, supplies = 0,
+            pays = 0;
         bool operator==(const Counts& o) const
         {
             return objects == o.objects && works == o.works && workDone == o.workDone &&
-                   consumption == o.consumption && defects == o.defects && incomes == o.incomes &&
-                   supplies == o.supplies && pays == o.pays;
+                consumption == o.consumption && defects == o.defects && incomes == o.incomes &&
+                supplies == o.supplies && pays == o.pays;
         }
     };
 
     // What is stored of an object, and the supplies and pays of the firm.
     Counts counts(int object)
     {
-        const QVariantMap id{{"id", object}};
+        const QVariantMap id {{"id", object}};
         Counts c;
         c.objects = f.count("select count(*) from ObjectTree where ID = :id", id);
         c.works = f.count("select count(*) from Works where IObject = :id", id);
-        c.workDone = f.count("select count(*) from WorkPerson where IWork in (select ID_Work from Works where IObject = :id)", id);
+        c.workDone = f.count(
+            "select count(*) from WorkPerson where IWork in (select ID_Work from Works where IObject = :id)",
+            id);
         c.consumption = f.count("select count(*) from RasMat where IObject = :id", id);
         c.defects = f.count("select count(*) from Defects where IObject = :id", id);
         c.incomes = f.count("select count(*) from Incom where IObject = :id", id);
@@ -89,22 +93,23 @@ private Q_SLOTS:
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("byKey");
         QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<QStringList>("boxes");   // the keys of the boxes shown, in order
+        QTest::addColumn<QStringList>("boxes"); // the keys of the boxes shown, in order
         QTest::addColumn<bool>("deleted");
         const QString kit = "TNS_MESSAGE_DELETE_KIT";
         const QString more = "TNS_MESSAGE_CONTINUE";
-        QTest::newRow("No") << 12 << false << QList<int>{kit::IDNO} << QStringList{kit} << false;
-        QTest::newRow("with a sub-object") << 5 << false << QList<int>{kit::IDYES}
-                                           << QStringList{kit, "TNS_MESSAGE_DELETE_KIT_DOWN"} << false;
-        QTest::newRow("with rows, No to the rows") << 3 << false << QList<int>{kit::IDYES, kit::IDNO}
-                                                   << QStringList{kit, more} << false;
-        QTest::newRow("with rows") << 3 << false << QList<int>{kit::IDYES, kit::IDYES} << QStringList{kit, more}
-                                   << true;
-        QTest::newRow("with rows, Delete key") << 3 << true << QList<int>{kit::IDYES, kit::IDYES}
-                                               << QStringList{kit, more} << true;
-        QTest::newRow("incomes only") << 13 << false << QList<int>{kit::IDYES} << QStringList{kit} << true;
-        QTest::newRow("empty leaf") << 12 << false << QList<int>{kit::IDYES} << QStringList{kit} << true;
-        QTest::newRow("empty leaf, Delete key") << 12 << true << QList<int>{kit::IDYES} << QStringList{kit} << true;
+        QTest::newRow("No") << 12 << false << QList<int> {kit::IDNO} << QStringList {kit} << false;
+        QTest::newRow("with a sub-object") << 5 << false << QList<int> {kit::IDYES}
+                                           << QStringList {kit, "TNS_MESSAGE_DELETE_KIT_DOWN"} << false;
+        QTest::newRow("with rows, No to the rows")
+            << 3 << false << QList<int> {kit::IDYES, kit::IDNO} << QStringList {kit, more} << false;
+        QTest::newRow("with rows") << 3 << false << QList<int> {kit::IDYES, kit::IDYES}
+                                   << QStringList {kit, more} << true;
+        QTest::newRow("with rows, Delete key")
+            << 3 << true << QList<int> {kit::IDYES, kit::IDYES} << QStringList {kit, more} << true;
+        QTest::newRow("incomes only") << 13 << false << QList<int> {kit::IDYES} << QStringList {kit} << true;
+        QTest::newRow("empty leaf") << 12 << false << QList<int> {kit::IDYES} << QStringList {kit} << true;
+        QTest::newRow("empty leaf, Delete key")
+            << 12 << true << QList<int> {kit::IDYES} << QStringList {kit} << true;
     }
 
     void deletingAnObject()
@@ -128,7 +133,8 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs->pendingAnswers(), 0);
         QStringList expected;
         for (const QString& k : boxes)
-            expected << (k == QLatin1String("TNS_MESSAGE_CONTINUE") ? dependents + TranslateKey(k) : TranslateKey(k));
+            expected << (k == QLatin1String("TNS_MESSAGE_CONTINUE") ? dependents + TranslateKey(k)
+                                                                    : TranslateKey(k));
         QCOMPARE(f.boxTexts(), expected);
 
         Counts after = counts(id);
@@ -151,12 +157,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("message");
-        QTest::newRow("the incomes")
-            << "create trigger KeepIncomes before delete on Incom begin select raise(abort, 'incomes kept'); end;"
-            << "incomes kept";
-        QTest::newRow("the object's own row")
-            << "create trigger KeepObjects before delete on ObjectTree begin select raise(abort, 'objects kept'); end;"
-            << "objects kept";
+        QTest::newRow("the incomes") << "create trigger KeepIncomes before delete on Incom begin select "
+                                        "raise(abort, 'incomes kept'); end;"
+                                     << "incomes kept";
+        QTest::newRow("the object's own row") << "create trigger KeepObjects before delete on ObjectTree "
+                                                 "begin select raise(abort, 'objects kept'); end;"
+                                              << "objects kept";
     }
 
     void aFailingStatementDeletesNothing()
@@ -221,8 +227,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("id");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("box");
-        QTest::newRow("the root") << 1 << QList<int>{} << "TNS_TREE_ROOT_DELETE";
-        QTest::newRow("without the delete right") << 12 << QList<int>{kit::IDYES} << "TNS_NO_ACCESS";
+        QTest::newRow("the root") << 1 << QList<int> {} << "TNS_TREE_ROOT_DELETE";
+        QTest::newRow("without the delete right") << 12 << QList<int> {kit::IDYES} << "TNS_NO_ACCESS";
     }
 
     void refusals()
@@ -250,11 +256,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("view");
         QTest::addColumn<QString>("showAll");
         QTest::addColumn<QString>("objectField");
-        QTest::newRow("summary") << "TabSheet1" << "dsPivotSum" << "" << "Title";
-        QTest::newRow("works") << "TabSheetWork" << "dsWorkView" << "" << "ID_Object";
-        QTest::newRow("every object's works") << "TabSheetWork" << "dsWorkView" << "cbShowAllWork" << "ID_Object";
-        QTest::newRow("every object's incomes") << "TabSheetIncom" << "dsIncomView" << "cbShowAllIncom" << "IObject";
-        QTest::newRow("every object's defects") << "TabSheetProblems" << "dsDefectView" << "cbShowAllDefect" << "ID_Object";
+        QTest::newRow("summary") << "TabSheet1"
+                                 << "dsPivotSum"
+                                 << ""
+                                 << "Title";
+        QTest::newRow("works") << "TabSheetWork"
+                               << "dsWorkView"
+                               << ""
+                               << "ID_Object";
+        QTest::newRow("every object's works") << "TabSheetWork"
+                                              << "dsWorkView"
+                                              << "cbShowAllWork"
+                                              << "ID_Object";
+        QTest::newRow("every object's incomes") << "TabSheetIncom"
+                                                << "dsIncomView"
+                                                << "cbShowAllIncom"
+                                                << "IObject";
+        QTest::newRow("every object's defects") << "TabSheetProblems"
+                                                << "dsDefectView"
+                                                << "cbShowAllDefect"
+                                                << "ID_Object";
     }
 
     void theWindowNoLongerShowsTheRows()
@@ -272,7 +293,8 @@ private Q_SLOTS:
         }
         auto* ds = w->findChild<kit::DataSet*>(view);
         QVERIFY(ds && ds->isActive());
-        const QVariant object = objectField == QLatin1String("Title") ? QVariant("ул. Садовая, 12/Кв. 5") : QVariant(3);
+        const QVariant object =
+            objectField == QLatin1String("Title") ? QVariant("ул. Садовая, 12/Кв. 5") : QVariant(3);
         auto rowsOfObject = [&] {
             int n = 0;
             kit::Field* field = ds->fieldByName(objectField);

@@ -56,8 +56,9 @@ public:
     void init(bool demo = true, const QString& existing = QString())
     {
         QFile::remove(ProgramIniPath());
-        const QString path =
-            existing.isEmpty() ? makeTestDatabase(dir.path(), demo, QStringLiteral("j%1.db").arg(++n)) : existing;
+        const QString path = existing.isEmpty()
+            ? makeTestDatabase(dir.path(), demo, QStringLiteral("j%1.db").arg(++n))
+            : existing;
         QVERIFY(!path.isEmpty());
         conn = std::make_unique<kit::Connection>();
         conn->setDatabaseName(path);

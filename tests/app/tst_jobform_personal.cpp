@@ -83,13 +83,14 @@ private Q_SLOTS:
         QStringList fields;
         for (kit::GridColumn* c : w->GridPersonal->columns())
             fields << c->fieldName();
-        QCOMPARE(fields, (QStringList{"FIO", "Name_PersonStatus"}));
+        QCOMPARE(fields, (QStringList {"FIO", "Name_PersonStatus"}));
         QVERIFY(w->GridPersonal->filterRowVisible());
         QVERIFY(!w->GridPersonal->multiSelect());
         // People are edited in the reference window: typing here stores nothing.
         const QString before = f.scalar("select FIO from Persons where ID_Person = 1").toString();
         QVERIFY(w->dsPersonals->locate("ID_Person", 1));
-        w->GridPersonal->setCellText(w->dsPersonals->recNo() - 1, w->GridPersonal->columnByField("FIO"), "Другой");
+        w->GridPersonal->setCellText(w->dsPersonals->recNo() - 1, w->GridPersonal->columnByField("FIO"),
+                                     "Другой");
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select FIO from Persons where ID_Person = 1").toString(), before);
         // The card button says what it does, not what the filter does.
@@ -119,9 +120,10 @@ private Q_SLOTS:
         // An apostrophe in the name is part of the value, not its end.
         const QString oconnor = QStringLiteral("О'Коннор Патрик");
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork, 8);
-        const QList<std::pair<kit::TabSheet*, TZundDBGrid*>> tabs{{w->TabSheetPersonalWork, w->gridWorkPerson},
-                                                                  {w->TabSheetPersonalPay, w->gridPersonPay},
-                                                                  {w->TabSheetTabel, w->gridTabel}};
+        const QList<std::pair<kit::TabSheet*, TZundDBGrid*>> tabs {
+            {w->TabSheetPersonalWork, w->gridWorkPerson},
+            {w->TabSheetPersonalPay, w->gridPersonPay},
+            {w->TabSheetTabel, w->gridTabel}};
         QMap<TZundDBGrid*, int> all;
         for (const auto& [sheet, grid] : tabs) {
             f.show(sheet);
@@ -136,8 +138,9 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             const auto& [sheet, grid] = tabs[i];
             f.show(sheet);
-            QCOMPARE(grid->filterText(grid->columnByField("FIO")->index()), QStringLiteral("'О''Коннор Патрик'"));
-            QCOMPARE(names(grid->dataSet()), QStringList{oconnor});
+            QCOMPARE(grid->filterText(grid->columnByField("FIO")->index()),
+                     QStringLiteral("'О''Коннор Патрик'"));
+            QCOMPARE(names(grid->dataSet()), QStringList {oconnor});
             QCOMPARE(grid->dataSet()->recordCount(), own[i]);
         }
 
@@ -158,7 +161,7 @@ private Q_SLOTS:
         const QString sidorov = f.scalar("select FIO from Persons where ID_Person = 2").toString();
         for (const auto& [sheet, grid] : tabs) {
             f.show(sheet);
-            QCOMPARE(names(grid->dataSet()), QStringList{sidorov});
+            QCOMPARE(names(grid->dataSet()), QStringList {sidorov});
         }
     }
 
@@ -173,17 +176,19 @@ private Q_SLOTS:
         JobFormFixture::idle();
         const int id = f.count("select max(ID_WorkPerson) from WorkPerson");
         QCOMPARE(id, before + 1);
-        QCOMPARE(f.count("select count(*) from WorkPerson where ID_WorkPerson = :id and IPerson = 4 and IWork = 7 "
-                         "and Active = 1 and Commited = 0 and Summa is null",
-                         {{"id", id}}),
-                 1);
+        QCOMPARE(
+            f.count("select count(*) from WorkPerson where ID_WorkPerson = :id and IPerson = 4 and IWork = 7 "
+                    "and Active = 1 and Commited = 0 and Summa is null",
+                    {{"id", id}}),
+            1);
         QCOMPARE(JobFormFixture::key(w->dsWorkPersonView, "ID_WorkPerson"), id);
         QCOMPARE(JobFormFixture::key(w->dsWorkPerson, "ID_WorkPerson"), id);
         QCOMPARE(QApplication::focusWidget(), w->editWorkPersonWork);
         // The work's unit follows the work shown; the row is on the summary.
         QCOMPARE(w->editWorkPersonUnit->text(),
                  f.scalar("select UnitWhat from Works where ID_Work = 7").toString());
-        QCOMPARE(f.count("select count(*) from PivotView where TableName = 'WorkPersonView' and ID = :id", {{"id", id}}),
+        QCOMPARE(f.count("select count(*) from PivotView where TableName = 'WorkPersonView' and ID = :id",
+                         {{"id", id}}),
                  1);
     }
 
@@ -231,11 +236,12 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from WorkPerson"), rows + 1);
         const int copy = f.count("select max(ID_WorkPerson) from WorkPerson");
-        QCOMPARE(f.count("select count(*) from WorkPerson c join WorkPerson o on o.ID_WorkPerson = 3 "
-                         "where c.ID_WorkPerson = :c and c.IWork = o.IWork and c.IPerson = o.IPerson "
-                         "and c.Cost = o.Cost and c.Amount = o.Amount and c.Summa is null and c.Comments is null",
-                         {{"c", copy}}),
-                 1);
+        QCOMPARE(
+            f.count("select count(*) from WorkPerson c join WorkPerson o on o.ID_WorkPerson = 3 "
+                    "where c.ID_WorkPerson = :c and c.IWork = o.IWork and c.IPerson = o.IPerson "
+                    "and c.Cost = o.Cost and c.Amount = o.Amount and c.Summa is null and c.Comments is null",
+                    {{"c", copy}}),
+            1);
         QCOMPARE(JobFormFixture::key(w->dsWorkPersonView, "ID_WorkPerson"), copy);
         QCOMPARE(JobFormFixture::key(w->dsWorkPerson, "ID_WorkPerson"), copy);
         // Not while the row is being edited.
@@ -256,17 +262,22 @@ private Q_SLOTS:
         const int id = f.count("select max(ID_Pay) from Pays");
         QCOMPARE(f.scalar("select Name_Pay from Pays where ID_Pay = :id", {{"id", id}}).toString(),
                  TranslateKey("TNS_PAY_NEW"));
-        QCOMPARE(f.count("select count(*) from Pays where ID_Pay = :id and IPerson = 2 and ICurrency = 3 and Active = 1",
+        QCOMPARE(f.count("select count(*) from Pays where ID_Pay = :id and IPerson = 2 and ICurrency = 3 and "
+                         "Active = 1",
                          {{"id", id}}),
                  1);
         // Dated now, in the ISO form of every date column.
-        const QString stored = f.scalar("select Date_Pay from Pays where ID_Pay = :id", {{"id", id}}).toString();
+        const QString stored =
+            f.scalar("select Date_Pay from Pays where ID_Pay = :id", {{"id", id}}).toString();
         const QDateTime when = QDateTime::fromString(stored, "yyyy-MM-dd HH:mm:ss");
-        QVERIFY2(when.isValid() && when >= started && when <= QDateTime::currentDateTime(), qPrintable(stored));
+        QVERIFY2(when.isValid() && when >= started && when <= QDateTime::currentDateTime(),
+                 qPrintable(stored));
         QCOMPARE(JobFormFixture::key(w->dsPayView, "ID_Pay"), id);
         QCOMPARE(QApplication::focusWidget(), w->editPayName);
         QCOMPARE(w->editPayDate->date(), QDate::currentDate());
-        QCOMPARE(f.count("select count(*) from PivotView where TableName = 'PayView' and ID = :id", {{"id", id}}), 1);
+        QCOMPARE(
+            f.count("select count(*) from PivotView where TableName = 'PayView' and ID = :id", {{"id", id}}),
+            1);
     }
 
     void thePayDate_data()
@@ -274,9 +285,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("afterPick");
-        QTest::newRow("iso") << "2024-03-05 14:30:00" << "05.03.2024" << "2024-03-09 14:30:00";
-        QTest::newRow("short date and time") << "05.03.2024 14:30:00" << "05.03.2024" << "2024-03-09 14:30:00";
-        QTest::newRow("no date") << "в марте" << "в марте" << "2024-03-09";
+        QTest::newRow("iso") << "2024-03-05 14:30:00"
+                             << "05.03.2024"
+                             << "2024-03-09 14:30:00";
+        QTest::newRow("short date and time") << "05.03.2024 14:30:00"
+                                             << "05.03.2024"
+                                             << "2024-03-09 14:30:00";
+        QTest::newRow("no date") << "в марте"
+                                 << "в марте"
+                                 << "2024-03-09";
         QTest::newRow("empty") << QString() << QString() << "2024-03-09";
     }
 
@@ -285,7 +302,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         QFETCH(QString, afterPick);
-        f.conn->exec("update Pays set Date_Pay = :d where ID_Pay = 4;", {{"d", stored.isNull() ? QVariant() : stored}});
+        f.conn->exec("update Pays set Date_Pay = :d where ID_Pay = 4;",
+                     {{"d", stored.isNull() ? QVariant() : stored}});
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalPay);
         QVERIFY(w->dsPayView->locate("ID_Pay", 4));
         JobFormFixture::idle();
@@ -293,7 +311,8 @@ private Q_SLOTS:
         // Visiting the editor and leaving it writes nothing.
         w->editPayDate->setFocus(Qt::OtherFocusReason);
         leaveFor(w->gridPersonPay);
-        QCOMPARE(f.scalar("select Date_Pay from Pays where ID_Pay = 4"), stored.isNull() ? QVariant() : QVariant(stored));
+        QCOMPARE(f.scalar("select Date_Pay from Pays where ID_Pay = 4"),
+                 stored.isNull() ? QVariant() : QVariant(stored));
         w->editPayDate->setFocus(Qt::OtherFocusReason);
         w->editPayDate->pickDate(QDate(2024, 3, 9));
         leaveFor(w->gridPersonPay);
@@ -308,11 +327,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("column");
-        QTest::newRow("cost") << false << "editWorkPersonCost" << "abc" << "Cost";
-        QTest::newRow("amount") << false << "editWorkPersonAmount" << "1,2,3" << "Amount";
-        QTest::newRow("sum") << false << "editWorkPersonSumma" << "много" << "Summa";
-        QTest::newRow("pay value") << true << "editPaySumma" << "12a" << "Value_Pay";
-        QTest::newRow("pay date") << true << "editPayDate" << "31.02.2024" << "Date_Pay";
+        QTest::newRow("cost") << false << "editWorkPersonCost"
+                              << "abc"
+                              << "Cost";
+        QTest::newRow("amount") << false << "editWorkPersonAmount"
+                                << "1,2,3"
+                                << "Amount";
+        QTest::newRow("sum") << false << "editWorkPersonSumma"
+                             << "много"
+                             << "Summa";
+        QTest::newRow("pay value") << true << "editPaySumma"
+                                   << "12a"
+                                   << "Value_Pay";
+        QTest::newRow("pay date") << true << "editPayDate"
+                                  << "31.02.2024"
+                                  << "Date_Pay";
     }
 
     void badInputStaysInEdit()
@@ -359,7 +388,8 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where %2 = %3")
-                             .arg(pay ? "Pays" : "WorkPerson", key).arg(id)),
+                             .arg(pay ? "Pays" : "WorkPerson", key)
+                             .arg(id)),
                  0);
         QCOMPARE(view->recNo(), 2);
         QCOMPARE(JobFormFixture::key(pay ? w->dsPay : w->dsWorkPerson, key), JobFormFixture::key(view, key));

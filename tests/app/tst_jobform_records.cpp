@@ -17,8 +17,8 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStyleOptionViewItem>
 
@@ -76,7 +76,10 @@ private:
         JobFormFixture::idle();
     }
 
-    int works(int object) { return f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(object)); }
+    int works(int object)
+    {
+        return f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(object));
+    }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(f.initCase()); }
@@ -97,13 +100,17 @@ private Q_SLOTS:
         const int id = before + 1;
         QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", id}}), 3);
         QCOMPARE(f.count("select ICurrency from Works where ID_Work = :id", {{"id", id}}), 3);
-        const QString name = f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString();
+        const QString name =
+            f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString();
         const QString prefix = TranslateKey("TNS_WORK_NEW") + " ";
         QVERIFY2(name.startsWith(prefix), qPrintable(name));
-        const QDateTime stamp = QDateTime::fromString(name.mid(prefix.size()), kit::format::shortDateTimeFormat());
+        const QDateTime stamp =
+            QDateTime::fromString(name.mid(prefix.size()), kit::format::shortDateTimeFormat());
         QVERIFY2(stamp.isValid() && stamp >= started.addSecs(-1), qPrintable(name));
         // Defaults of the table: active, not committed; nothing else set.
-        QCOMPARE(f.count("select iif(Active, 1, 0) + 2 * iif(Commited, 1, 0) from Works where ID_Work = :id", {{"id", id}}), 1);
+        QCOMPARE(f.count("select iif(Active, 1, 0) + 2 * iif(Commited, 1, 0) from Works where ID_Work = :id",
+                         {{"id", id}}),
+                 1);
         QVERIFY(f.scalar("select Summa from Works where ID_Work = :id", {{"id", id}}).isNull());
         // The grid and the panel stand on it, the name editor has the focus.
         QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), id);
@@ -133,7 +140,8 @@ private Q_SLOTS:
     void aFailedNewRowLeavesNothingBehind()
     {
         TJobForm* w = onWorks();
-        f.conn->exec("create trigger NoNewWork before insert on Works begin select raise(abort, 'no new works'); end;");
+        f.conn->exec("create trigger NoNewWork before insert on Works begin select raise(abort, 'no new "
+                     "works'); end;");
         const int n = works(3);
         w->Insert->trigger();
         JobFormFixture::idle();
@@ -185,7 +193,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, after);
         f.conn->exec("delete from WorkPerson where IWork in (3, 4);");
-        TJobForm* w = onWorks(4);   // works 3 and 4, no work done on them
+        TJobForm* w = onWorks(4); // works 3 and 4, no work done on them
         w->dsWorkView->setRecNo(row);
         JobFormFixture::idle();
         const int id = JobFormFixture::key(w->dsWorkView, "ID_Work");
@@ -215,15 +223,18 @@ private Q_SLOTS:
         QFETCH(int, committed);
         QFETCH(QColor, colour);
         QFETCH(bool, italic);
-        f.conn->exec(QStringLiteral("update Works set Active = %1, Commited = %2 where ID_Work = 3;").arg(active).arg(committed));
+        f.conn->exec(QStringLiteral("update Works set Active = %1, Commited = %2 where ID_Work = 3;")
+                         .arg(active)
+                         .arg(committed));
         TJobForm* w = onWorks(4);
-        for (kit::DataGrid* grid : {static_cast<kit::DataGrid*>(w->gridWork), static_cast<kit::DataGrid*>(w->gridPasport)}) {
+        for (kit::DataGrid* grid :
+             {static_cast<kit::DataGrid*>(w->gridWork), static_cast<kit::DataGrid*>(w->gridPasport)}) {
             if (grid == w->gridPasport) {
                 f.show(w->TabSheet1);
                 w->dsPivotSum->setFilter("ID = 3 and TableName = 'WorkView'");
                 w->dsPivotSum->setFiltered(true);
                 if (!active)
-                    continue;   // the summary holds active rows only
+                    continue; // the summary holds active rows only
             }
             int row = 0;
             kit::Field* key = grid->dataSet()->fieldByName(grid == w->gridWork ? "ID_Work" : "ID");
@@ -240,7 +251,8 @@ private Q_SLOTS:
     void copyingRowsToAnotherObject()
     {
         // Three works: 1, 2 and a third one.
-        f.conn->exec("insert into Works (IObject, Name_Work, UnitPrice, Units, Summa, BeginDate) values (3, 'Третья', 7, 2, 14, '2024-01-02');");
+        f.conn->exec("insert into Works (IObject, Name_Work, UnitPrice, Units, Summa, BeginDate) values (3, "
+                     "'Третья', 7, 2, 14, '2024-01-02');");
         TJobForm* w = onWorks(3);
         QCOMPARE(w->dsWorkView->recordCount(), 3);
         // Nothing selected: nothing to copy.
@@ -267,10 +279,12 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(works(11), before + 3);
         QCOMPARE(works(3), 3);
-        QCOMPARE(f.count("select count(*) from Works where IObject = 11 and Name_Work = 'Третья' and UnitPrice = 7 "
-                         "and Units is null and Summa is null and BeginDate is null"),
-                 1);
-        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_QUERY_COMPLETED")});
+        QCOMPARE(
+            f.count(
+                "select count(*) from Works where IObject = 11 and Name_Work = 'Третья' and UnitPrice = 7 "
+                "and Units is null and Summa is null and BeginDate is null"),
+            1);
+        QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
         QVERIFY(w->PendingCopySql.isEmpty());
         QVERIFY(!w->CopyToNode->isEnabled());
         QCOMPARE(w->dsWorkView->recordCount(), before + 3);
@@ -292,7 +306,7 @@ private Q_SLOTS:
         f.dialogs->clearCalls();
         w->CopyToNode->trigger();
         JobFormFixture::idle();
-        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(works(11), before);
     }
 
@@ -319,7 +333,7 @@ private Q_SLOTS:
 
     void withoutAnObjectNothingIsInserted()
     {
-        f.init(false);   // an empty tree
+        f.init(false); // an empty tree
         TJobForm* w = f.open();
         f.show(w->TabSheetWork);
         QVERIFY(!w->Insert->isEnabled());
@@ -342,7 +356,8 @@ private Q_SLOTS:
 
         // A post the database refuses keeps the tab and the text.
         f.show(w->TabSheetWork);
-        f.conn->exec("create trigger NoEdit before update on Works begin select raise(abort, 'locked'); end;");
+        f.conn->exec(
+            "create trigger NoEdit before update on Works begin select raise(abort, 'locked'); end;");
         typeInto(w->editWorkName, QStringLiteral("Не сохранится"));
         f.dialogs->clearCalls();
         QVERIFY(!w->FormPanel->selectPage(w->TabSheetIncom));
@@ -369,9 +384,10 @@ private Q_SLOTS:
         QStringList fields;
         for (kit::GridColumn* c : w->gridWork->columns())
             fields << c->fieldName();
-        QCOMPARE(fields, (QStringList{"Title", "Name_Work", "BeginDate", "EndDate", "PersonAmountU", "PersonAmountH",
-                                      "UnitPrice", "Units", "UnitWhat", "Summa", "Name_Currency", "Comments",
-                                      "Active", "Commited"}));
+        QCOMPARE(fields,
+                 (QStringList {"Title", "Name_Work", "BeginDate", "EndDate", "PersonAmountU", "PersonAmountH",
+                               "UnitPrice", "Units", "UnitWhat", "Summa", "Name_Currency", "Comments",
+                               "Active", "Commited"}));
         QVERIFY(!w->gridWork->columnByField("Title")->isVisible());
         QCOMPARE(w->gridWork->columnByField("PersonAmountH")->title(), TranslateKey("TNS_WORK_PERSONAMOUNT"));
         QVERIFY(w->gridWork->multiSelect());
@@ -386,7 +402,8 @@ private Q_SLOTS:
         // The long editors keep equal margins when the window narrows.
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e : {static_cast<QWidget*>(w->editWorkName), static_cast<QWidget*>(w->editWorkComments)})
+        for (QWidget* e :
+             {static_cast<QWidget*>(w->editWorkName), static_cast<QWidget*>(w->editWorkComments)})
             QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxWorkForm->viewport()->width());
     }
 
@@ -437,9 +454,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("work");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("gone");
-        QTest::newRow("no work done on it") << 1 << QList<int>{} << true;
-        QTest::newRow("work done, Yes") << 2 << QList<int>{kit::IDYES} << true;
-        QTest::newRow("work done, No") << 2 << QList<int>{kit::IDNO} << false;
+        QTest::newRow("no work done on it") << 1 << QList<int> {} << true;
+        QTest::newRow("work done, Yes") << 2 << QList<int> {kit::IDYES} << true;
+        QTest::newRow("work done, No") << 2 << QList<int> {kit::IDNO} << false;
     }
 
     void deletingAWork()
@@ -464,7 +481,8 @@ private Q_SLOTS:
 
     void aRefusedDeleteKeepsTheWorkDone()
     {
-        f.conn->exec("create trigger KeepWorks before delete on Works begin select raise(abort, 'kept'); end;");
+        f.conn->exec(
+            "create trigger KeepWorks before delete on Works begin select raise(abort, 'kept'); end;");
         TJobForm* w = onWorks();
         QVERIFY(w->dsWorkView->locate("ID_Work", 2));
         JobFormFixture::idle();
@@ -487,7 +505,8 @@ private Q_SLOTS:
         QCOMPARE(works(3), 3);
         QCOMPARE(f.count("select count(*) from Works w join Works o on o.ID_Work = 1 where w.ID_Work = :c "
                          "and w.Name_Work = o.Name_Work and w.IObject = 3 and w.UnitPrice = o.UnitPrice "
-                         "and w.ICurrency = o.ICurrency and w.BeginDate is null and w.Units is null and w.Summa is null",
+                         "and w.ICurrency = o.ICurrency and w.BeginDate is null and w.Units is null and "
+                         "w.Summa is null",
                          {{"c", copy}}),
                  1);
         QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), copy);
@@ -544,7 +563,8 @@ private Q_SLOTS:
     void theUnitList()
     {
         for (int i = 0; i < 120; ++i)
-            f.conn->exec("insert into Works (IObject, UnitWhat) values (11, :u);", {{"u", QStringLiteral("ед%1").arg(i, 3, 10, QChar('0'))}});
+            f.conn->exec("insert into Works (IObject, UnitWhat) values (11, :u);",
+                         {{"u", QStringLiteral("ед%1").arg(i, 3, 10, QChar('0'))}});
         TJobForm* w = onWorks();
         w->editWorkUnit->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();

@@ -95,8 +95,9 @@ private:
 
     QVariant supplyValue(int id, const char* column)
     {
-        return f.scalar(QStringLiteral("select %1 from Supply where ID_Supply = :id").arg(QLatin1String(column)),
-                        {{"id", id}});
+        return f.scalar(
+            QStringLiteral("select %1 from Supply where ID_Supply = :id").arg(QLatin1String(column)),
+            {{"id", id}});
     }
 
     // The record panel shows the supply the grid stands on.
@@ -105,7 +106,8 @@ private:
         TJobForm* w = f.form;
         QVERIFY2(w->dsSupply->masterSource() == w->srcSupplyView, step);
         QVERIFY2(JobFormFixture::key(w->dsSupply, "ID_Supply") > 0, step);
-        QCOMPARE(JobFormFixture::key(w->dsSupply, "ID_Supply"), JobFormFixture::key(w->dsSupplyView, "ID_Supply"));
+        QCOMPARE(JobFormFixture::key(w->dsSupply, "ID_Supply"),
+                 JobFormFixture::key(w->dsSupplyView, "ID_Supply"));
     }
 
 private Q_SLOTS:
@@ -126,9 +128,10 @@ private Q_SLOTS:
         QStringList fields;
         for (kit::GridColumn* c : w->GridSupply->columns())
             fields << c->fieldName();
-        QCOMPARE(fields, (QStringList{"Name_Material", "Mark_Material", "Vendor", "Name_State", "AskDate", "SetDate",
-                                      "BuyDate", "Amount", "Unit", "UnitPrice", "Summa", "Name_Currency",
-                                      "Comments", "Active", "Commited"}));
+        QCOMPARE(fields,
+                 (QStringList {"Name_Material", "Mark_Material", "Vendor", "Name_State", "AskDate", "SetDate",
+                               "BuyDate", "Amount", "Unit", "UnitPrice", "Summa", "Name_Currency", "Comments",
+                               "Active", "Commited"}));
         QCOMPARE(w->GridSupply->columnByField("Vendor")->title(), TranslateKey("TNS_RASMAT_VENDOR"));
         QVERIFY(w->GridSupply->filterRowVisible());
         QVERIFY(w->GridSupply->multiSelect());
@@ -141,7 +144,7 @@ private Q_SLOTS:
         // The material editor: the list's text, a drop-down grid, typed text, a button.
         QCOMPARE(w->editSupplyMat->listSource(), w->srcMaterial);
         QCOMPARE(w->editSupplyMat->listField(), QStringLiteral("Mat"));
-        QCOMPARE(w->editSupplyMat->dropDownFields(), (QStringList{"Name_Material", "Mark_Material"}));
+        QCOMPARE(w->editSupplyMat->dropDownFields(), (QStringList {"Name_Material", "Mark_Material"}));
         QVERIFY(w->editSupplyMat->acceptsTypedText());
         QCOMPARE(w->editSupplyMat->editButtonCount(), 1);
         QCOMPARE(w->editSupplyState->editButtonCount(), 1);
@@ -152,7 +155,8 @@ private Q_SLOTS:
         // The long editors keep equal margins when the window narrows.
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e : {static_cast<QWidget*>(w->editSupplyMat), static_cast<QWidget*>(w->editSupplyComments)})
+        for (QWidget* e :
+             {static_cast<QWidget*>(w->editSupplyMat), static_cast<QWidget*>(w->editSupplyComments)})
             QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxSupplyForm->viewport()->width());
     }
 
@@ -175,8 +179,9 @@ private Q_SLOTS:
     void typingTheMaterial_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("existing");   // 0: a new material
-        QTest::newRow("an existing one as the list shows it") << QStringLiteral("Плитка настенная ,Белая 20x30") << 1;
+        QTest::addColumn<int>("existing"); // 0: a new material
+        QTest::newRow("an existing one as the list shows it")
+            << QStringLiteral("Плитка настенная ,Белая 20x30") << 1;
         QTest::newRow("an existing one in other letters") << QStringLiteral("краска фасадная") << 7;
         QTest::newRow("a new name") << QStringLiteral("Гипсокартон") << 0;
         QTest::newRow("quotes, apostrophes, percent")
@@ -200,9 +205,11 @@ private Q_SLOTS:
             QCOMPARE(f.count("select count(*) from Materials"), materials);
         } else {
             QCOMPARE(f.count("select count(*) from Materials"), materials + 1);
-            QCOMPARE(f.scalar("select Name_Material from Materials where ID_Material = :m", {{"m", stored}}).toString(),
+            QCOMPARE(f.scalar("select Name_Material from Materials where ID_Material = :m", {{"m", stored}})
+                         .toString(),
                      typed);
-            QVERIFY(f.scalar("select Mark_Material from Materials where ID_Material = :m", {{"m", stored}}).isNull());
+            QVERIFY(f.scalar("select Mark_Material from Materials where ID_Material = :m", {{"m", stored}})
+                        .isNull());
             // The list holds it: the editor shows its name.
             QCOMPARE(w->editSupplyMat->text(), typed);
             QVERIFY(w->dsMaterial->locate("ID_Material", stored));
@@ -220,7 +227,7 @@ private Q_SLOTS:
         const int materials = f.count("select count(*) from Materials");
         typeInto(w->editSupplyMat, QStringLiteral("Гипсокартон"));
         leaveFor(w->GridSupply);
-        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(f.count("select count(*) from Materials"), materials);
     }
 
@@ -264,11 +271,11 @@ private Q_SLOTS:
         typeInto(w->editSupplyMat, QString());
         leaveFor(w->GridSupply);
         if (newSupply) {
-            QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_NO_EMPTY")});
+            QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_EMPTY")});
             QCOMPARE(f.count("select count(*) from Supply"), n - 1);
             QCOMPARE(f.count("select count(*) from Supply where ID_Supply = :id", {{"id", id}}), 0);
         } else {
-            QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_SUPPLY_NEEDS_MATERIAL")});
+            QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_SUPPLY_NEEDS_MATERIAL")});
             QCOMPARE(f.count("select count(*) from Supply"), n);
             QCOMPARE(supplyValue(id, "IMaterial").toInt(), 4);
             QCOMPARE(supplyValue(id, "Amount").toDouble(), 15.0);
@@ -283,9 +290,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("supply");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("gone");
-        QTest::newRow("nothing drawn on it") << 10 << QList<int>{} << true;
-        QTest::newRow("drawn on, Yes") << 1 << QList<int>{kit::IDYES} << true;
-        QTest::newRow("drawn on, No") << 1 << QList<int>{kit::IDNO} << false;
+        QTest::newRow("nothing drawn on it") << 10 << QList<int> {} << true;
+        QTest::newRow("drawn on, Yes") << 1 << QList<int> {kit::IDYES} << true;
+        QTest::newRow("drawn on, No") << 1 << QList<int> {kit::IDNO} << false;
     }
 
     void deletingASupply()
@@ -303,13 +310,15 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), int(answers.size()));
         QCOMPARE(f.count("select count(*) from Supply where ID_Supply = :s", {{"s", supply}}), gone ? 0 : 1);
-        QCOMPARE(f.count("select count(*) from RasMat where ISupply = :s", {{"s", supply}}), gone ? 0 : drawn);
+        QCOMPARE(f.count("select count(*) from RasMat where ISupply = :s", {{"s", supply}}),
+                 gone ? 0 : drawn);
         panelFollowsGrid("delete");
     }
 
     void aRefusedDeleteKeepsTheConsumption()
     {
-        f.conn->exec("create trigger KeepSupply before delete on Supply begin select raise(abort, 'kept'); end;");
+        f.conn->exec(
+            "create trigger KeepSupply before delete on Supply begin select raise(abort, 'kept'); end;");
         TJobForm* w = onSupply();
         QVERIFY(w->dsSupplyView->locate("ID_Supply", 1));
         JobFormFixture::idle();
@@ -330,12 +339,13 @@ private Q_SLOTS:
         JobFormFixture::idle();
         const int copy = f.count("select max(ID_Supply) from Supply");
         QCOMPARE(copy, 11);
-        QCOMPARE(f.count("select count(*) from Supply c join Supply o on o.ID_Supply = 2 where c.ID_Supply = 11 "
-                         "and c.IMaterial = o.IMaterial and c.Vendor = o.Vendor and c.Unit = o.Unit "
-                         "and c.UnitPrice = o.UnitPrice and c.ICurrency = o.ICurrency and c.Comments = o.Comments "
-                         "and c.IState is null and c.AskDate is null and c.SetDate is null and c.BuyDate is null "
-                         "and c.Amount is null and c.Summa is null"),
-                 1);
+        QCOMPARE(
+            f.count("select count(*) from Supply c join Supply o on o.ID_Supply = 2 where c.ID_Supply = 11 "
+                    "and c.IMaterial = o.IMaterial and c.Vendor = o.Vendor and c.Unit = o.Unit "
+                    "and c.UnitPrice = o.UnitPrice and c.ICurrency = o.ICurrency and c.Comments = o.Comments "
+                    "and c.IState is null and c.AskDate is null and c.SetDate is null and c.BuyDate is null "
+                    "and c.Amount is null and c.Summa is null"),
+            1);
         QCOMPARE(JobFormFixture::key(w->dsSupplyView, "ID_Supply"), copy);
         panelFollowsGrid("duplicate");
         // Nothing to duplicate in an empty list.
@@ -357,17 +367,19 @@ private Q_SLOTS:
         emit w->GridSupply->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
         QVERIFY(w->PendingCopySql.startsWith("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency)"));
-        f.select(9);   // an object with no consumption yet
+        f.select(9); // an object with no consumption yet
         QVERIFY(w->CopyToNode->isEnabled());
         w->CopyToNode->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from RasMat where IObject = 9"), 2);
-        QCOMPARE(f.count("select count(*) from RasMat r join Supply s on s.ID_Supply = r.ISupply where r.IObject = 9 "
-                         "and r.UnitPrice = s.UnitPrice and r.ICurrency = s.ICurrency and r.Amount is null "
-                         "and r.Summa is null and r.ISupply in (:a, :b)",
-                         {{"a", ids[0]}, {"b", ids[1]}}),
-                 2);
-        QCOMPARE(f.boxTexts(), QStringList{TranslateKey("TNS_QUERY_COMPLETED")});
+        QCOMPARE(
+            f.count(
+                "select count(*) from RasMat r join Supply s on s.ID_Supply = r.ISupply where r.IObject = 9 "
+                "and r.UnitPrice = s.UnitPrice and r.ICurrency = s.ICurrency and r.Amount is null "
+                "and r.Summa is null and r.ISupply in (:a, :b)",
+                {{"a", ids[0]}, {"b", ids[1]}}),
+            2);
+        QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
         QVERIFY(!w->CopyToNode->isEnabled());
         // Nothing selected: nothing to issue.
         emit w->GridSupply->mouseReleased(Qt::LeftButton, {}, {});
@@ -418,7 +430,7 @@ private Q_SLOTS:
             editor->clickEditButton(0);
             JobFormFixture::idle();
         }
-        QCOMPARE(frame.commands, (QStringList{"OpenMaterial", "OpenMaterial"}));
+        QCOMPARE(frame.commands, (QStringList {"OpenMaterial", "OpenMaterial"}));
         TMaterialForm* ref = frame.form;
         QVERIFY(ref);
         if (material) {
@@ -473,10 +485,11 @@ private Q_SLOTS:
         QVERIFY(count->isEnabled());
         button->click();
         JobFormFixture::idle();
-        QCOMPARE(f.scalar(QStringLiteral("select Summa from %1 where %2 = :id").arg(table, QLatin1String(key)),
-                          {{"id", id}})
-                     .toString(),
-                 QStringLiteral("1.01"));
+        QCOMPARE(
+            f.scalar(QStringLiteral("select Summa from %1 where %2 = :id").arg(table, QLatin1String(key)),
+                     {{"id", id}})
+                .toString(),
+            QStringLiteral("1.01"));
         QVERIFY(!record->isEditing());
     }
 
@@ -488,9 +501,10 @@ private Q_SLOTS:
         QStringList fields;
         for (kit::GridColumn* c : w->gridRasMatView->columns())
             fields << c->fieldName();
-        QCOMPARE(fields, (QStringList{"Title", "Name_Material", "Mark_Material", "Amount", "Unit", "UnitPrice",
-                                      "SupplyUnitPrice", "Summa", "Name_Currency", "Comments", "Active",
-                                      "Commited"}));
+        QCOMPARE(
+            fields,
+            (QStringList {"Title", "Name_Material", "Mark_Material", "Amount", "Unit", "UnitPrice",
+                          "SupplyUnitPrice", "Summa", "Name_Currency", "Comments", "Active", "Commited"}));
         QVERIFY(!w->gridRasMatView->columnByField("Title")->isVisible());
         QVERIFY(!w->gridRasMatView->filterRowVisible());
         QCOMPARE(w->gridRasMatView->columnByField("SupplyUnitPrice")->title(),
@@ -506,7 +520,8 @@ private Q_SLOTS:
         QCOMPARE(w->editWorkNameRasMat->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e : {static_cast<QWidget*>(w->editRasMatMaterial), static_cast<QWidget*>(w->editRasMatComments)})
+        for (QWidget* e :
+             {static_cast<QWidget*>(w->editRasMatMaterial), static_cast<QWidget*>(w->editRasMatComments)})
             QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxRasMatForm->viewport()->width());
     }
 
@@ -538,7 +553,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(w->dsRasMatView->recordCount(), f.count("select count(*) from RasMat"));
         QVERIFY(w->gridRasMatView->columnByField("Title")->isVisible());
-        QVERIFY(w->dsRasMatView->locate("ID_RasMat", 5));   // object 7
+        QVERIFY(w->dsRasMatView->locate("ID_RasMat", 5)); // object 7
         JobFormFixture::idle();
         typeInto(w->editRasMatAmount, QStringLiteral("11"));
         // The view moves before the record is saved.
@@ -574,7 +589,8 @@ private Q_SLOTS:
             kit::GridColumn* c = w->GridPivotRasMat->columnByField(sum);
             QCOMPARE(c->titleTop(), TranslateKey("TNS_PROFIT"));
             const qint64 cents =
-                f.scalar(QStringLiteral("select cast(round(coalesce(sum(%1), 0) * 100) as integer) from PivotRasMat")
+                f.scalar(QStringLiteral(
+                             "select cast(round(coalesce(sum(%1), 0) * 100) as integer) from PivotRasMat")
                              .arg(QLatin1String(sum)))
                     .toLongLong();
             QCOMPARE(w->GridPivotRasMat->footerSumCents(c), cents);
@@ -585,7 +601,7 @@ private Q_SLOTS:
         QStringList fields;
         for (kit::GridColumn* c : w->GridMatRest->columns())
             fields << c->fieldName();
-        QCOMPARE(fields, (QStringList{"Name_Material", "Mark_Material", "Unit", "In", "Out", "Rest"}));
+        QCOMPARE(fields, (QStringList {"Name_Material", "Mark_Material", "Unit", "In", "Out", "Rest"}));
         QCOMPARE(w->GridMatRest->columnByField("Out")->title(), TranslateKey("TNS_ACCOUNT"));
         const int restRows = f.count("select count(*) from PivotMaterial");
         for (int object : {4, 9}) {

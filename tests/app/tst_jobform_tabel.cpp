@@ -71,7 +71,9 @@ private Q_SLOTS:
         moveTo(5);
         QCOMPARE(rows(6, day), 1);
         QCOMPARE(f.scalar("select Hours from Tabel where IPerson = 6 and date(NDate) = :d",
-                          {{"d", day.toString(Qt::ISODate)}}).toDouble(), 0.0);
+                          {{"d", day.toString(Qt::ISODate)}})
+                     .toDouble(),
+                 0.0);
         // The cell shows 0 and the panel edits that row.
         QCOMPARE(w->dsTabelView->fieldByName("ext5")->displayText(), QStringLiteral("0"));
         QCOMPARE(JobFormFixture::key(w->dsTabelView, "ID_Person"), 6);
@@ -144,8 +146,9 @@ private Q_SLOTS:
         const QVariant id = f.scalar("select ID_Tabel from Tabel where IPerson = 1 and Hours = 8 "
                                      "and strftime('%Y-%m', NDate) = strftime('%Y-%m', 'now') limit 1");
         QVERIFY(id.isValid());
-        const QDate day = QDate::fromString(f.scalar("select date(NDate) from Tabel where ID_Tabel = :id",
-                                                     {{"id", id}}).toString(), Qt::ISODate);
+        const QDate day = QDate::fromString(
+            f.scalar("select date(NDate) from Tabel where ID_Tabel = :id", {{"id", id}}).toString(),
+            Qt::ISODate);
         TJobForm* w = onTimesheet(1);
         moveTo(day.day());
         QCOMPARE(JobFormFixture::key(w->dsTabel, "ID_Tabel"), id.toInt());
@@ -156,20 +159,21 @@ private Q_SLOTS:
         w->gridTabel->setFocus(Qt::OtherFocusReason);
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Hours from Tabel where ID_Tabel = :id", {{"id", id}}).toDouble(), stored);
-        QCOMPARE(f.boxTexts(), refused ? QStringList{TranslateKey("TNS_TABEL_HOURS_RANGE")} : QStringList());
+        QCOMPARE(f.boxTexts(), refused ? QStringList {TranslateKey("TNS_TABEL_HOURS_RANGE")} : QStringList());
         QVERIFY(!w->dsTabel->isEditing());
         // The cell and the month's total show the hours stored.
         QCOMPARE(w->dsTabelView->fieldByName(QStringLiteral("ext%1").arg(day.day()))->asFloat(), stored);
         QCOMPARE(w->dsTabelView->fieldByName("extSum")->asFloat(),
                  f.scalar("select sum(Hours) from Tabel where IPerson = 1 "
-                          "and strftime('%Y-%m', NDate) = strftime('%Y-%m', 'now')").toDouble());
+                          "and strftime('%Y-%m', NDate) = strftime('%Y-%m', 'now')")
+                     .toDouble());
     }
 
     void theMonth()
     {
         TJobForm* w = onTimesheet(2);
         const QDate today = QDate::currentDate();
-        const QDate last = today.addDays(-today.day());   // the last day of the month before
+        const QDate last = today.addDays(-today.day()); // the last day of the month before
         const QString column = QStringLiteral("ext%1").arg(last.day());
         QVERIFY(w->dsTabelView->fieldByName(column)->isNull());
         w->editTabelDate->setDate(last);

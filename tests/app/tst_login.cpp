@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "access/ui/Login.h"
-#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "access/ZundADOQuery.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "kit/data/Connection.h"
 #include "kit/ui/ScriptedDialogs.h"
 #include "shared/Globals.h"
@@ -33,7 +33,8 @@ struct Run {
     int dialogShown = 0;
 
     // dirPath: the folder of an earlier start, whose files are used again.
-    explicit Run(const QString& dirPath = QString()) : program(TestProgram::Options{.dir = dirPath})
+    explicit Run(const QString& dirPath = QString())
+        : program(TestProgram::Options {.dir = dirPath})
     {
         mainWindow.setWindowTitle(QStringLiteral("Tervane v2.2"));
         dialog = std::make_unique<TPasswordDlg>(&mainWindow);
@@ -62,8 +63,8 @@ struct Run {
 
 QString captionFor(const QString& user)
 {
-    return QStringLiteral("Tervane v2.2 (") + TranslateKey(QStringLiteral("TNS_USER_LOW"))
-           + QLatin1Char(' ') + user + QLatin1Char(')');
+    return QStringLiteral("Tervane v2.2 (") + TranslateKey(QStringLiteral("TNS_USER_LOW")) +
+        QLatin1Char(' ') + user + QLatin1Char(')');
 }
 
 // Made once: each hash costs a tenth of a second.
@@ -150,14 +151,20 @@ void TestLogin::decodeRecord_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("hash");
-    QTest::newRow("plain record") << "Namep23BossPassp23$h" << true << "Boss" << "$h";
-    QTest::newRow("name holding the tag splits at the first")
-        << "Namep23aPassp23bPassp23$h" << true << "a" << "bPassp23$h";
-    QTest::newRow("empty password part") << "Namep23BossPassp23" << true << "Boss" << "";
-    QTest::newRow("empty name") << "Namep23Passp23$h" << true << "" << "$h";
-    QTest::newRow("no name tag") << "BossPassp23$h" << false << "" << "";
-    QTest::newRow("no password tag") << "Namep23Boss$h" << false << "" << "";
-    QTest::newRow("name tag after the password tag") << "Passp23$hNamep23" << true << "" << "$hNamep23";
+    QTest::newRow("plain record") << "Namep23BossPassp23$h" << true << "Boss"
+                                  << "$h";
+    QTest::newRow("name holding the tag splits at the first") << "Namep23aPassp23bPassp23$h" << true << "a"
+                                                              << "bPassp23$h";
+    QTest::newRow("empty password part") << "Namep23BossPassp23" << true << "Boss"
+                                         << "";
+    QTest::newRow("empty name") << "Namep23Passp23$h" << true << ""
+                                << "$h";
+    QTest::newRow("no name tag") << "BossPassp23$h" << false << ""
+                                 << "";
+    QTest::newRow("no password tag") << "Namep23Boss$h" << false << ""
+                                     << "";
+    QTest::newRow("name tag after the password tag") << "Passp23$hNamep23" << true << ""
+                                                     << "$hNamep23";
 }
 
 void TestLogin::decodeRecord()
@@ -205,29 +212,51 @@ void TestLogin::outcomes_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<bool>("goesOn");
     QTest::addColumn<int>("role");
-    QTest::addColumn<QString>("user");     // empty: caption unchanged
-    QTest::addColumn<QString>("message");  // the key of the one box shown, or empty
+    QTest::addColumn<QString>("user");    // empty: caption unchanged
+    QTest::addColumn<QString>("message"); // the key of the one box shown, or empty
 
     const QString admin = TranslateKey(QStringLiteral("TNS_ADMIN"));
-    QTest::newRow("administrator") << "Boss" << "Пароль1" << true << true << 1000 << admin << "";
-    QTest::newRow("administrator, wrong password")
-        << "Boss" << "пароль1" << true << false << 0 << "" << "TNS_NO_USER";
-    QTest::newRow("administrator's name in other case")
-        << "boss" << "Пароль1" << true << false << 0 << "" << "TNS_NO_USER";
-    QTest::newRow("cancelled") << "Boss" << "Пароль1" << false << false << 0 << "" << "";
-    QTest::newRow("empty name") << "" << "Пароль1" << true << false << 0 << "" << "";
-    QTest::newRow("empty password") << "Boss" << "" << true << false << 0 << "" << "";
-    QTest::newRow("user with a role") << "ivan" << "qwerty" << true << true << 7 << "Иванов И.И." << "";
-    QTest::newRow("user, wrong password") << "ivan" << "qwertz" << true << false << 0 << "" << "TNS_NO_USER";
-    QTest::newRow("user without role") << "petr" << "abc" << true << false << 0 << "Петров П.П."
+    QTest::newRow("administrator") << "Boss"
+                                   << "Пароль1" << true << true << 1000 << admin << "";
+    QTest::newRow("administrator, wrong password") << "Boss"
+                                                   << "пароль1" << true << false << 0 << ""
+                                                   << "TNS_NO_USER";
+    QTest::newRow("administrator's name in other case") << "boss"
+                                                        << "Пароль1" << true << false << 0 << ""
+                                                        << "TNS_NO_USER";
+    QTest::newRow("cancelled") << "Boss"
+                               << "Пароль1" << false << false << 0 << ""
+                               << "";
+    QTest::newRow("empty name") << ""
+                                << "Пароль1" << true << false << 0 << ""
+                                << "";
+    QTest::newRow("empty password") << "Boss"
+                                    << "" << true << false << 0 << ""
+                                    << "";
+    QTest::newRow("user with a role") << "ivan"
+                                      << "qwerty" << true << true << 7 << "Иванов И.И."
+                                      << "";
+    QTest::newRow("user, wrong password") << "ivan"
+                                          << "qwertz" << true << false << 0 << ""
+                                          << "TNS_NO_USER";
+    QTest::newRow("user without role") << "petr"
+                                       << "abc" << true << false << 0 << "Петров П.П."
                                        << "TNS_NO_ROLE";
-    QTest::newRow("user with role 0") << "sidr" << "abc" << true << false << 0 << "Сидоров" << "TNS_NO_ROLE";
-    QTest::newRow("two users match") << "twin" << "same" << true << false << 0 << "" << "TNS_NO_USER";
-    QTest::newRow("login shared, password tells apart")
-        << "pair" << "second" << true << true << 9 << "Второй" << "";
-    QTest::newRow("password stored in the clear never matches")
-        << "old" << "plain" << true << false << 0 << "" << "TNS_NO_USER";
-    QTest::newRow("unknown") << "nobody" << "x" << true << false << 0 << "" << "TNS_NO_USER";
+    QTest::newRow("user with role 0") << "sidr"
+                                      << "abc" << true << false << 0 << "Сидоров"
+                                      << "TNS_NO_ROLE";
+    QTest::newRow("two users match") << "twin"
+                                     << "same" << true << false << 0 << ""
+                                     << "TNS_NO_USER";
+    QTest::newRow("login shared, password tells apart") << "pair"
+                                                        << "second" << true << true << 9 << "Второй"
+                                                        << "";
+    QTest::newRow("password stored in the clear never matches") << "old"
+                                                                << "plain" << true << false << 0 << ""
+                                                                << "TNS_NO_USER";
+    QTest::newRow("unknown") << "nobody"
+                             << "x" << true << false << 0 << ""
+                             << "TNS_NO_USER";
 }
 
 void TestLogin::outcomes()
@@ -243,7 +272,8 @@ void TestLogin::outcomes()
     Run run;
     run.storeAdmin(QStringLiteral("Boss"), hashOf(QStringLiteral("Пароль1")));
     run.addUser(QStringLiteral("Иванов И.И."), 7, QStringLiteral("ivan"), hashOf(QStringLiteral("qwerty")));
-    run.addUser(QStringLiteral("Петров П.П."), QVariant(), QStringLiteral("petr"), hashOf(QStringLiteral("abc")));
+    run.addUser(QStringLiteral("Петров П.П."), QVariant(), QStringLiteral("petr"),
+                hashOf(QStringLiteral("abc")));
     run.addUser(QStringLiteral("Сидоров"), 0, QStringLiteral("sidr"), hashOf(QStringLiteral("abc")));
     run.addUser(QStringLiteral("Близнец 1"), 3, QStringLiteral("twin"), hashOf(QStringLiteral("same")));
     run.addUser(QStringLiteral("Близнец 2"), 4, QStringLiteral("twin"), hashOf(QStringLiteral("same")));
@@ -358,7 +388,8 @@ void TestLogin::dialogComponents()
     Run run;
     TPasswordDlg& d = *run.dialog;
     QCOMPARE(TPasswordDlg::instance(), &d);
-    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("labName"))->text(), TranslateKey(QStringLiteral("TNS_LOGIN")));
+    QCOMPARE(d.findChild<QLabel*>(QStringLiteral("labName"))->text(),
+             TranslateKey(QStringLiteral("TNS_LOGIN")));
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("labPassword"))->text(),
              TranslateKey(QStringLiteral("TNS_PASSWORD")));
     QCOMPARE(d.findChild<QPushButton*>(QStringLiteral("btnOk"))->text(),

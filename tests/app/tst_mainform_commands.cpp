@@ -1,8 +1,8 @@
 // The main window's commands: what they do and when they are offered.
 
+#include "access/PasswordHash.h"
 #include "access/ui/Login.h"
 #include "access/ui/PasswordFrm.h"
-#include "access/PasswordHash.h"
 #include "app/LinkLabel.h"
 #include "app/MainForm.h"
 #include "framework/BaseFrm.h"
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<TMainForm> m_form;
     int m_logins = 0;
     QList<QUrl> m_opened;
-    QString m_database;   // the program's database: its file, or the server's database
+    QString m_database; // the program's database: its file, or the server's database
 
     QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
 
@@ -138,7 +138,7 @@ private:
         QCoreApplication::processEvents();
     }
 
-    template <class W>
+    template<class W>
     W* addChild(W* w)
     {
         m_form->AddChildWindow(w);
@@ -302,10 +302,9 @@ private Q_SLOTS:
         prepare();
         start();
         kit::IdleUpdates::instance()->runNow();
-        const QList<QAction*> gridCommands{m_form->Preview, m_form->SaveAs, m_form->SelectAll,
-                                           m_form->Find};
+        const QList<QAction*> gridCommands {m_form->Preview, m_form->SaveAs, m_form->SelectAll, m_form->Find};
         for (QAction* a : gridCommands)
-            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));   // no child window
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName())); // no child window
 
         QWidget* grid;
         QWidget* edit;
@@ -349,7 +348,7 @@ private Q_SLOTS:
         auto* child = addChild(new TCommandForm(gridName));
         focus(child->gridPasport);
         QCOMPARE(m_form->OpenTableProp->isEnabled(), enabled);
-        QVERIFY(m_form->Preview->isEnabled());   // the other grid commands stay
+        QVERIFY(m_form->Preview->isEnabled()); // the other grid commands stay
     }
 
     void selectAll_data()
@@ -445,10 +444,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("titleKey");
-        QTest::newRow("summary") << "PrintSmeta" << "TNS_PIVOT_REPORT";
-        QTest::newRow("materials") << "PrintMat" << "TNS_MATERIAL_REPORT";
-        QTest::newRow("works") << "PrintJob" << "TNS_WORK_REPORT";
-        QTest::newRow("timesheet") << "PrintTabel" << "TNS_TABEL";
+        QTest::newRow("summary") << "PrintSmeta"
+                                 << "TNS_PIVOT_REPORT";
+        QTest::newRow("materials") << "PrintMat"
+                                   << "TNS_MATERIAL_REPORT";
+        QTest::newRow("works") << "PrintJob"
+                               << "TNS_WORK_REPORT";
+        QTest::newRow("timesheet") << "PrintTabel"
+                                   << "TNS_TABEL";
     }
 
     void printCommandsOpenTheirReport()
@@ -457,10 +460,10 @@ private Q_SLOTS:
         QFETCH(QString, titleKey);
         prepare();
         start();
-        const QHash<QString, kit::Report*> reports{{"PrintSmeta", PivotReport},
-                                                  {"PrintMat", MaterialReport},
-                                                  {"PrintJob", JobReport},
-                                                  {"PrintTabel", TabelReport}};
+        const QHash<QString, kit::Report*> reports {{"PrintSmeta", PivotReport},
+                                                    {"PrintMat", MaterialReport},
+                                                    {"PrintJob", JobReport},
+                                                    {"PrintTabel", TabelReport}};
         kit::Report* report = reports.value(action);
         QVERIFY(report);
         QAction* command = m_form->findChild<QAction*>(action);
@@ -491,7 +494,7 @@ private Q_SLOTS:
         QCOMPARE(asked.maxPointSize, 12);
         QCOMPARE(m_form->font().pointSize(), 12);
         QCOMPARE(child->font().pointSize(), 12);
-        QVERIFY(!child->ButtonsArranged);   // laid out again for the new font
+        QVERIFY(!child->ButtonsArranged); // laid out again for the new font
     }
 
     void updateDatabaseIsTheAdministrators_data()
@@ -554,7 +557,7 @@ private Q_SLOTS:
         CreateStartWindows(m_form.get());
         QCOMPARE(m_logins, 0);
         m_form->show();
-        QCOMPARE(m_logins, 0);   // not from inside the showing
+        QCOMPARE(m_logins, 0); // not from inside the showing
         QCoreApplication::processEvents();
         QCOMPARE(m_logins, 1);
         QCOMPARE(CurrentRoleId, 1000);
@@ -641,7 +644,7 @@ private Q_SLOTS:
         for (QWidget* w : m_form->ChildWindows())
             classes << QString::fromLatin1(w->metaObject()->className());
         classes.sort();
-        QCOMPARE(classes, (QStringList{"TJobForm", "TMaterialForm"}));
+        QCOMPARE(classes, (QStringList {"TJobForm", "TMaterialForm"}));
         // The job window opens last and stays on top.
         QCOMPARE(m_form->ActiveChild(), JobForm.data());
         QVERIFY(MaterialForm);
@@ -692,7 +695,7 @@ private Q_SLOTS:
         prepare();
         start();
         m_form->OpenHelp->trigger();
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(HelpFilePath())});
+        QCOMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(HelpFilePath())});
         QCOMPARE(m_opened.value(0).fileName(), "index.html");
     }
 };

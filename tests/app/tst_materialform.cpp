@@ -27,17 +27,17 @@
 #include <kit/ui/TabSheet.h>
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QIcon>
-#include <QImage>
 #include <QTest>
 #include <QToolButton>
 
@@ -139,9 +139,9 @@ private:
     {
         for (const QString& v : values) {
             const QString prefix = v.left(3);
-            if (prefix.size() == 3
-                && std::any_of(values.cbegin(), values.cend(),
-                               [&](const QString& o) { return !o.startsWith(prefix, Qt::CaseInsensitive); }))
+            if (prefix.size() == 3 && std::any_of(values.cbegin(), values.cend(), [&](const QString& o) {
+                    return !o.startsWith(prefix, Qt::CaseInsensitive);
+                }))
                 return v;
         }
         return QString();
@@ -200,11 +200,11 @@ private Q_SLOTS:
         QVERIFY(!f->TreePanel->isHidden());
 
         // Seven tabs in page order, their tags and captions; the tree lists the captions.
-        const QStringList names{"TabSheet1",          "TabSheetConstruct", "TabSheetMaker",
-                                "TabSheetMatName",    "TabSheetSupplyState", "TabSheetPerson",
-                                "TabSheetPersonStatus"};
-        const QStringList keys{"TNS_MATERIALS",    "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
-                               "TNS_RASMATSTATES", "TNS_PERSONAL",   "TNS_STATUS"};
+        const QStringList names {"TabSheet1",           "TabSheetConstruct",   "TabSheetMaker",
+                                 "TabSheetMatName",     "TabSheetSupplyState", "TabSheetPerson",
+                                 "TabSheetPersonStatus"};
+        const QStringList keys {"TNS_MATERIALS",    "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
+                                "TNS_RASMATSTATES", "TNS_PERSONAL",   "TNS_STATUS"};
         QCOMPARE(f->FormPanel->pageCount(), 7);
         QCOMPARE(f->ComplectTree->TopCount(), 7);
         for (int i = 0; i < 7; ++i) {
@@ -217,8 +217,7 @@ private Q_SLOTS:
         // Each entry its own picture.
         QList<QImage> pictures;
         for (int i = 0; i < 7; ++i) {
-            const QIcon icon =
-                f->ComplectTree->model()->index(i, 0).data(Qt::DecorationRole).value<QIcon>();
+            const QIcon icon = f->ComplectTree->model()->index(i, 0).data(Qt::DecorationRole).value<QIcon>();
             QVERIFY(!icon.isNull());
             const QImage image = icon.pixmap(16, 16).toImage();
             QVERIFY2(!pictures.contains(image), qPrintable(keys[i]));
@@ -237,8 +236,9 @@ private Q_SLOTS:
         QCOMPARE(f->srcMain->dataSet(), f->dsMaterialView);
         QVERIFY(f->dsMaterials->isActive());
         QCOMPARE(currentId(f->dsMaterials, "ID_Material"), currentId(f->dsMaterialView, "ID_Material"));
-        QCOMPARE(visibleButtons(), (QStringList{"btnClose", "btnDelete", "btnFirst", "btnInsert",
-                                                "btnLast", "btnNext", "btnPrior", "btnSame"}));
+        QCOMPARE(visibleButtons(),
+                 (QStringList {"btnClose", "btnDelete", "btnFirst", "btnInsert", "btnLast", "btnNext",
+                               "btnPrior", "btnSame"}));
         // Labels come from the language file.
         QCOMPARE(f->labName->text(), TranslateKey(QStringLiteral("TNS_MATERIAL_NAME")));
         QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Name_Maker"))->displayLabel(),
@@ -284,8 +284,8 @@ private Q_SLOTS:
         // Plain data sets have no rights handler; the rights-checking ones do.
         for (kit::DataSet* ds : {f->dsMaterialView, f->dsPersonView, f->dsPersonStatusList})
             QCOMPARE(ds->metaObject(), &kit::DataSet::staticMetaObject);
-        for (TZundADOQuery* q : {f->dsMaterials, f->dsMatName, f->dsConstruct, f->dsMaker, f->dsSupplyState,
-                                 f->dsPersonStatus})
+        for (TZundADOQuery* q :
+             {f->dsMaterials, f->dsMatName, f->dsConstruct, f->dsMaker, f->dsSupplyState, f->dsPersonStatus})
             QVERIFY2(bool(q->OnCheckAccess), qPrintable(q->objectName()));
         QVERIFY(bool(f->dsPerson->OnCheckAccess));
     }
@@ -322,7 +322,7 @@ private Q_SLOTS:
         showPage(TMaterialForm::PageMaterials);
         f->dsMaterialView->setRecNo(3);
         const int id = currentId(f->dsMaterialView, "ID_Material");
-        f->FormActivate();   // hides and shows the tab: its data sets close and open
+        f->FormActivate(); // hides and shows the tab: its data sets close and open
         QVERIFY(f->dsMaterialView->isActive());
         QCOMPARE(currentId(f->dsMaterialView, "ID_Material"), id);
         QCOMPARE(currentId(f->dsMaterials, "ID_Material"), id);
@@ -366,14 +366,18 @@ private Q_SLOTS:
         idle();
         const int id = count(QStringLiteral("select max(ID_Material) from Materials"));
         QVERIFY(id > 8);
-        const QString cols = QStringLiteral("IMatName, Name_Material, Mark_Material, IConstruct, IMaker, SrokGod, SrokSlu");
+        const QString cols =
+            QStringLiteral("IMatName, Name_Material, Mark_Material, IConstruct, IMaker, SrokGod, SrokSlu");
         QCOMPARE(count(QStringLiteral("select count(*) from (select %1 from Materials where ID_Material = 2 "
                                       "intersect select %1 from Materials where ID_Material = %2)")
                            .arg(cols)
                            .arg(id)),
                  1);
-        QVERIFY(scalar(QStringLiteral("select Comments from Materials where ID_Material = 2")).toString().size() > 0);
-        QVERIFY(scalar(QStringLiteral("select Comments from Materials where ID_Material = %1").arg(id)).isNull());
+        QVERIFY(
+            scalar(QStringLiteral("select Comments from Materials where ID_Material = 2")).toString().size() >
+            0);
+        QVERIFY(
+            scalar(QStringLiteral("select Comments from Materials where ID_Material = %1").arg(id)).isNull());
         QCOMPARE(currentId(f->dsMaterialView, "ID_Material"), id);
         QCOMPARE(f->dsMaterials->masterSource(), f->srcMaterialView);
         QCOMPARE(f->editMark->text(), QStringLiteral("Harmony"));
@@ -396,7 +400,8 @@ private Q_SLOTS:
         QVERIFY(reopened.count() >= 1);
         QVERIFY(list->isActive());
         // The list of the window shows the new mark at once.
-        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(), QStringLiteral("X-1"));
+        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(),
+                 QStringLiteral("X-1"));
     }
 
     void deleteLeavesTheListOnTheRowAbove_data()
@@ -412,17 +417,19 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         QFETCH(int, expectedRow);
-        exec(QStringLiteral("delete from Supply;"));   // nothing uses the materials now
+        exec(QStringLiteral("delete from Supply;")); // nothing uses the materials now
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
         QList<int> ids;
         for (int r = 0; r < f->dsMaterialView->recordCount(); ++r)
-            ids << f->dsMaterialView->valueAt(r, f->dsMaterialView->fieldByName("ID_Material")->index()).toInt();
+            ids << f->dsMaterialView->valueAt(r, f->dsMaterialView->fieldByName("ID_Material")->index())
+                       .toInt();
         f->dsMaterialView->setRecNo(row);
         const int victim = ids[row - 1];
         f->btnDelete->click();
         idle();
-        QCOMPARE(count(QStringLiteral("select count(*) from Materials where ID_Material = %1").arg(victim)), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from Materials where ID_Material = %1").arg(victim)),
+                 0);
         QCOMPARE(count(QStringLiteral("select count(*) from Materials")), ids.size() - 1);
         ids.removeAt(row - 1);
         QCOMPARE(f->dsMaterialView->recNo(), expectedRow);
@@ -435,7 +442,7 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsMaterialView->locate(QStringLiteral("ID_Material"), 1));   // two supplies
+        QVERIFY(f->dsMaterialView->locate(QStringLiteral("ID_Material"), 1)); // two supplies
         f->btnDelete->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials where ID_Material = 1")), 1);
@@ -480,9 +487,11 @@ private Q_SLOTS:
         f->gridMaterialView->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
         QVERIFY(!f->dsMaterials->isEditing());
-        QCOMPARE(scalar(QStringLiteral("select Mark_Material from Materials where ID_Material = 3")).toString(),
+        QCOMPARE(
+            scalar(QStringLiteral("select Mark_Material from Materials where ID_Material = 3")).toString(),
+            QStringLiteral("CM 14"));
+        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(),
                  QStringLiteral("CM 14"));
-        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(), QStringLiteral("CM 14"));
 
         // And closing the window saves a pending change.
         f->editSrokGod->setFocus(Qt::TabFocusReason);
@@ -529,8 +538,8 @@ private Q_SLOTS:
         idle();
         const int w = f->ScrollBox9->viewport()->width() - 2 * f->editName->x();
         QVERIFY(w > 529);
-        for (QWidget* e : std::initializer_list<QWidget*>{f->editName, f->editMark, f->editConstruct,
-                                                          f->editMaker, f->editComments})
+        for (QWidget* e : std::initializer_list<QWidget*> {f->editName, f->editMark, f->editConstruct,
+                                                           f->editMaker, f->editComments})
             QCOMPARE(e->width(), w);
         QCOMPARE(f->editSrokGod->width(), 169);
         QVERIFY(f->labSrokSlu->x() == f->editSrokSlu->x());
@@ -619,12 +628,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("field");
-        QTest::newRow("materials") << int(TMaterialForm::PageMaterials) << "gridMaterialView" << "Name_Material";
-        QTest::newRow("conditions") << int(TMaterialForm::PageConstruct) << "ZundDBGrid1" << "Name_Construct";
-        QTest::newRow("makers") << int(TMaterialForm::PageMaker) << "ZundDBGrid3" << "Name_Maker";
-        QTest::newRow("material names") << int(TMaterialForm::PageMatName) << "ZundDBGrid4" << "Name_MatName";
-        QTest::newRow("supply states") << int(TMaterialForm::PageSupplyState) << "ZundDBGrid5" << "Name_State";
-        QTest::newRow("persons") << int(TMaterialForm::PagePerson) << "gridPerson" << "FIO";
+        QTest::newRow("materials") << int(TMaterialForm::PageMaterials) << "gridMaterialView"
+                                   << "Name_Material";
+        QTest::newRow("conditions") << int(TMaterialForm::PageConstruct) << "ZundDBGrid1"
+                                    << "Name_Construct";
+        QTest::newRow("makers") << int(TMaterialForm::PageMaker) << "ZundDBGrid3"
+                                << "Name_Maker";
+        QTest::newRow("material names") << int(TMaterialForm::PageMatName) << "ZundDBGrid4"
+                                        << "Name_MatName";
+        QTest::newRow("supply states") << int(TMaterialForm::PageSupplyState) << "ZundDBGrid5"
+                                       << "Name_State";
+        QTest::newRow("persons") << int(TMaterialForm::PagePerson) << "gridPerson"
+                                 << "FIO";
         QTest::newRow("person statuses") << int(TMaterialForm::PagePersonStatus) << "ZundDBGrid6"
                                          << "Name_PersonStatus";
     }
@@ -659,8 +674,8 @@ private Q_SLOTS:
         filterBy(g, field, QString());
         QCOMPARE(ds->recordCount(), all.size());
         QTest::keyClick(cell, Qt::Key_Down, Qt::AltModifier);
-        const QString quoted = QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''"))
-                               + QLatin1Char('\'');
+        const QString quoted = QLatin1Char('\'') +
+            QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
         QVERIFY2(cell->valueList().contains(quoted), qPrintable(cell->valueList().join(QLatin1Char('|'))));
         cell->chooseValue(quoted);
         idle();
@@ -719,7 +734,8 @@ private Q_SLOTS:
         filterBy(f->gridMaterialView, "Name_Material", QStringLiteral("Кр*"));
         const int shown = f->dsMaterialView->recordCount();
         QVERIFY(shown > 0 && shown < all);
-        const int pasportColumn = f->gridPasport->columns().indexOf(f->gridPasport->columnByField("Name_Material"));
+        const int pasportColumn =
+            f->gridPasport->columns().indexOf(f->gridPasport->columnByField("Name_Material"));
         QCOMPARE(f->gridPasport->filterText(pasportColumn), QStringLiteral("Кр*"));
 
         f->SwapExecute();
@@ -760,7 +776,8 @@ private Q_SLOTS:
             QCOMPARE(f->dsPersonView->recordCount(), 1);
             f->btnInsert->click();
             idle();
-            QCOMPARE(f->dsPersonView->fieldByName("FIO")->asString(), TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
+            QCOMPARE(f->dsPersonView->fieldByName("FIO")->asString(),
+                     TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
             QCOMPARE(f->editPersonFIO->text(), TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
             QVERIFY(f->dsPersonView->recordCount() > 1);
         } else {
@@ -806,7 +823,9 @@ private Q_SLOTS:
         f->resize(1060, 540);
         idle();
         QVERIFY2(record->verticalScrollBar()->maximum() == 0,
-                 qPrintable(QStringLiteral("%1 of %2").arg(record->viewport()->height()).arg(record->widget()->minimumHeight())));
+                 qPrintable(QStringLiteral("%1 of %2")
+                                .arg(record->viewport()->height())
+                                .arg(record->widget()->minimumHeight())));
         QVERIFY(list->height() < chosen);
         QVERIFY(grid->viewport()->height() >= 3 * grid->verticalHeader()->defaultSectionSize());
         // Labels over their own editors, nothing overlapping.
@@ -827,8 +846,9 @@ private Q_SLOTS:
         QVERIFY(f->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QSettings ini(ProgramIniPath(), QSettings::IniFormat);
-        const QString key = materials ? "TMaterialForm/FormPanel.TabSheet1.ScrollBox1.PanelRasMatView.<P>.Height"
-                                      : "TMaterialForm/FormPanel.TabSheetPerson.ScrollBoxPerson.Panel2.<P>.Height";
+        const QString key = materials
+            ? "TMaterialForm/FormPanel.TabSheet1.ScrollBox1.PanelRasMatView.<P>.Height"
+            : "TMaterialForm/FormPanel.TabSheetPerson.ScrollBoxPerson.Panel2.<P>.Height";
         QCOMPARE(ini.value(key).toInt(), chosen);
     }
 
@@ -848,10 +868,9 @@ private Q_SLOTS:
         idle();
         kit::Application::setProgramFont(programFont);
         QVERIFY(f->ScrollBox9->widget()->minimumHeight() > before);
-        const QList<std::pair<QLabel*, QWidget*>> rows{{f->labName, f->editName},   {f->labMark, f->editMark},
-                                                       {f->labConstruct, f->editConstruct},
-                                                       {f->labMaker, f->editMaker}, {f->labSrokGod, f->editSrokGod},
-                                                       {f->labComments, f->editComments}};
+        const QList<std::pair<QLabel*, QWidget*>> rows {
+            {f->labName, f->editName},   {f->labMark, f->editMark},       {f->labConstruct, f->editConstruct},
+            {f->labMaker, f->editMaker}, {f->labSrokGod, f->editSrokGod}, {f->labComments, f->editComments}};
         for (int i = 0; i < rows.size(); ++i) {
             const auto& [label, editor] = rows[i];
             QVERIFY2(label->geometry().bottom() < editor->y(), qPrintable(label->objectName()));
@@ -860,7 +879,8 @@ private Q_SLOTS:
                                                          : editor->sizeHint().height();
             QVERIFY2(editor->height() >= needed, qPrintable(editor->objectName()));
             if (i + 1 < rows.size())
-                QVERIFY2(editor->geometry().bottom() < rows[i + 1].first->y(), qPrintable(editor->objectName()));
+                QVERIFY2(editor->geometry().bottom() < rows[i + 1].first->y(),
+                         qPrintable(editor->objectName()));
         }
     }
 
@@ -891,14 +911,14 @@ private Q_SLOTS:
 
     void aTabWithoutRightsIsCovered()
     {
-        useRole({{21, "READ"}, {26, "READ"}, {27, "READ"}});   // no rights on conditions (22)
+        useRole({{21, "READ"}, {26, "READ"}, {27, "READ"}}); // no rights on conditions (22)
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageConstruct);
         QVERIFY(f->Rights.isEmpty());
         QVERIFY(!f->dsConstruct->isActive());
         QCOMPARE(f->Shirma->parentWidget(), static_cast<QWidget*>(f->TabSheetConstruct));
         QVERIFY(!f->Shirma->isHidden());
-        QCOMPARE(visibleButtons(), QStringList{"btnClose"});
+        QCOMPARE(visibleButtons(), QStringList {"btnClose"});
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
 
         // The next tab uncovers it again; the person statuses grid is never asked.
@@ -931,8 +951,9 @@ private Q_SLOTS:
         f->btnDelete->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials")), materials);
-        QCOMPARE(scalar(QStringLiteral("select Mark_Material from Materials where ID_Material = 4")).toString(),
-                 QStringLiteral("Ротбанд"));
+        QCOMPARE(
+            scalar(QStringLiteral("select Mark_Material from Materials where ID_Material = 4")).toString(),
+            QStringLiteral("Ротбанд"));
         const auto boxes = m_dialogs->messageBoxes();
         QCOMPARE(boxes.size(), 3);
         for (const kit::DialogCall& b : boxes) {
@@ -955,7 +976,8 @@ private Q_SLOTS:
         m_dialogs->clearCalls();
         QVERIFY_THROWS_EXCEPTION(kit::Abort, f->dsPersonStatus->edit());
         QCOMPARE(f->dsPersonStatus->state(), kit::DataSetState::Browse);
-        QCOMPARE(count(QStringLiteral("select count(*) from PersonStatus where Name_PersonStatus = 'Мастер'")), 0);
+        QCOMPARE(
+            count(QStringLiteral("select count(*) from PersonStatus where Name_PersonStatus = 'Мастер'")), 0);
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);
     }
 };

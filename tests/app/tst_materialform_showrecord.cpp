@@ -69,13 +69,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nameField");
         QTest::addColumn<QString>("listName");
         QTest::addColumn<QString>("keyField");
-        QTest::newRow("material") << int(TMaterialForm::PageMaterials) << "Materials" << "Name_Material"
-                                  << "dsMaterialView" << "ID_Material";
-        QTest::newRow("supply state") << int(TMaterialForm::PageSupplyState) << "SupplyState" << "Name_State"
-                                      << "dsSupplyState" << "ID_State";
-        QTest::newRow("person") << int(TMaterialForm::PagePerson) << "Persons" << "FIO" << "dsPersonView"
+        QTest::newRow("material") << int(TMaterialForm::PageMaterials) << "Materials"
+                                  << "Name_Material"
+                                  << "dsMaterialView"
+                                  << "ID_Material";
+        QTest::newRow("supply state") << int(TMaterialForm::PageSupplyState) << "SupplyState"
+                                      << "Name_State"
+                                      << "dsSupplyState"
+                                      << "ID_State";
+        QTest::newRow("person") << int(TMaterialForm::PagePerson) << "Persons"
+                                << "FIO"
+                                << "dsPersonView"
                                 << "ID_Person";
-        QTest::newRow("maker") << int(TMaterialForm::PageMaker) << "Makers" << "Name_Maker" << "dsMaker"
+        QTest::newRow("maker") << int(TMaterialForm::PageMaker) << "Makers"
+                               << "Name_Maker"
+                               << "dsMaker"
                                << "ID_Maker";
     }
 
@@ -99,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(list->isActive());
         QCOMPARE(list->fieldByName(keyField)->value().toLongLong(), keys[1]);
         QCOMPARE(f->srcMain->dataSet(), list);
-        if (page == TMaterialForm::PageMaterials)   // the record panel follows the list
+        if (page == TMaterialForm::PageMaterials) // the record panel follows the list
             QCOMPARE(f->dsMaterials->fieldByName(keyField)->value().toLongLong(), keys[1]);
 
         // A key that is not there: the page still shows, the answer is false.
@@ -112,8 +120,8 @@ private Q_SLOTS:
 
     void aListThatDoesNotOpenFindsNothing()
     {
-        const qint64 state = m_program->rows().insert(QStringLiteral("SupplyState"),
-                                                      {{QStringLiteral("Name_State"), QStringLiteral("Ordered")}});
+        const qint64 state = m_program->rows().insert(
+            QStringLiteral("SupplyState"), {{QStringLiteral("Name_State"), QStringLiteral("Ordered")}});
         // A role that may read the reference window but not its supply states.
         m_program->rows().roleWithRights(QStringLiteral("clerk"), {{20, QStringLiteral("READ")}});
         CurrentRoleId = int(m_program->scalar(QStringLiteral("select max(ID_Role) from Roles;")).toInt());

@@ -11,6 +11,8 @@
 #include "framework/BaseGrid.h"
 #include "framework/InputDateFrm.h"
 #include "framework/TablePropFrm.h"
+#include "framework/ZundDBGrid.h"
+#include "framework/msDBTreeView.h"
 #include "kit/grid/DataGrid.h"
 #include "kit/grid/FindDialog.h"
 #include "kit/grid/PrintPreview.h"
@@ -18,15 +20,13 @@
 #include "kit/report/ReportPreview.h"
 #include "kit/ui/IdleUpdates.h"
 #include "kit/ui/PageControl.h"
-#include "kit/ui/TabSheet.h"
 #include "kit/ui/ScriptedDialogs.h"
+#include "kit/ui/TabSheet.h"
+#include "reference/MaterialFrm.h"
 #include "reports/JobRpt.h"
 #include "reports/MaterialRpt.h"
 #include "reports/PivotRpt.h"
 #include "reports/TabelRpt.h"
-#include "framework/ZundDBGrid.h"
-#include "framework/msDBTreeView.h"
-#include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 #include "support/TestDb.h"
@@ -35,18 +35,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTabBar>
-#include <QToolButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -107,8 +107,8 @@ private:
             QVERIFY2(bar->rect().contains(bar->tabRect(i)),
                      qPrintable(QStringLiteral("tab \"%1\" %2 outside the bar %3")
                                     .arg(bar->tabText(i), describe(bar->tabRect(i)), describe(bar->rect()))));
-        const std::pair<kit::TabSheet*, QScrollArea*> panels[] = {{w->TabSheet1, w->ScrollBox9},
-                                                                  {w->TabSheetPerson, w->ScrollBoxPersonForm}};
+        const std::pair<kit::TabSheet*, QScrollArea*> panels[] = {
+            {w->TabSheet1, w->ScrollBox9}, {w->TabSheetPerson, w->ScrollBoxPersonForm}};
         for (const auto& [sheet, panel] : panels) {
             // As the user gets there: by the tree.
             w->ComplectTree->setFocus(Qt::OtherFocusReason);
@@ -121,8 +121,8 @@ private:
                                     .arg(panel->objectName())
                                     .arg(panel->viewport()->height())
                                     .arg(panel->widget()->minimumHeight())));
-            kit::DataGrid* grid = sheet == w->TabSheet1 ? static_cast<kit::DataGrid*>(w->gridMaterialView)
-                                                        : w->gridPerson;
+            kit::DataGrid* grid =
+                sheet == w->TabSheet1 ? static_cast<kit::DataGrid*>(w->gridMaterialView) : w->gridPerson;
             QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
                      qPrintable(QStringLiteral("%1: columns %2 wide in %3")
                                     .arg(grid->objectName())
@@ -189,15 +189,17 @@ private:
                  qPrintable(QStringLiteral("frame %1 outside the working area %2")
                                 .arg(describe(frameRect), describe(area))));
         const QSize needed = frame->minimumSizeHint().boundedTo(area.size());
-        QVERIFY2(frame->width() >= needed.width() && frame->height() >= needed.height(),
-                 qPrintable(QStringLiteral("frame %1 smaller than its contents need").arg(describe(frameRect))));
+        QVERIFY2(
+            frame->width() >= needed.width() && frame->height() >= needed.height(),
+            qPrintable(QStringLiteral("frame %1 smaller than its contents need").arg(describe(frameRect))));
         for (QPushButton* b : w->findChildren<QPushButton*>()) {
             if (!b->isVisibleTo(w))
-                continue;   // on a page not shown, or hidden by design
+                continue; // on a page not shown, or hidden by design
             for (QWidget* p = b->parentWidget(); p; p = p->parentWidget()) {
                 const QRect r(b->mapTo(p, QPoint(0, 0)), b->size());
-                QVERIFY2(p->rect().contains(r),
-                         qPrintable(QStringLiteral("button \"%1\" cut by %2").arg(b->text(), p->objectName())));
+                QVERIFY2(
+                    p->rect().contains(r),
+                    qPrintable(QStringLiteral("button \"%1\" cut by %2").arg(b->text(), p->objectName())));
                 if (p == frame)
                     break;
             }
@@ -237,7 +239,7 @@ private Q_SLOTS:
         start();
         if (QTest::currentTestFailed())
             return;
-        const std::map<QString, std::function<QWidget*()>> open{
+        const std::map<QString, std::function<QWidget*()>> open {
             {"reference", [this] { return openChild("OpenMaterial", MaterialForm); }},
             {"job", [this] { return openChild("OpenJob", JobForm); }},
             {"users and roles",
@@ -246,10 +248,26 @@ private Q_SLOTS:
                  return openChild("OpenAccess", AccessForm);
              }},
             {"table properties", [this] { return openTableProperties(); }},
-            {"about", [] { AboutForm->show(); return static_cast<QWidget*>(AboutForm); }},
-            {"administrator setup", [] { PatchForm->show(); return static_cast<QWidget*>(PatchForm); }},
-            {"login", [] { PasswordDlg->show(); return static_cast<QWidget*>(PasswordDlg); }},
-            {"date range", [] { InputDateForm->show(); return static_cast<QWidget*>(InputDateForm); }},
+            {"about",
+             [] {
+                 AboutForm->show();
+                 return static_cast<QWidget*>(AboutForm);
+             }},
+            {"administrator setup",
+             [] {
+                 PatchForm->show();
+                 return static_cast<QWidget*>(PatchForm);
+             }},
+            {"login",
+             [] {
+                 PasswordDlg->show();
+                 return static_cast<QWidget*>(PasswordDlg);
+             }},
+            {"date range",
+             [] {
+                 InputDateForm->show();
+                 return static_cast<QWidget*>(InputDateForm);
+             }},
             {"find",
              [this] {
                  m_form->FindDlg->show();
@@ -350,7 +368,8 @@ private Q_SLOTS:
         const QString where = QStringLiteral("dialog %1 over window %2")
                                   .arg(describe(mine->geometry()), describe(own->geometry()));
         if (m_form->ClientArea->viewport()->rect().contains(centred))
-            QVERIFY2((mine->geometry().center() - centred.center()).manhattanLength() <= 1, qPrintable(where));
+            QVERIFY2((mine->geometry().center() - centred.center()).manhattanLength() <= 1,
+                     qPrintable(where));
         else
             QVERIFY2(own->geometry().contains(mine->geometry().center()), qPrintable(where));
         verifyOnScreen(d);

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include "access/PasswordHash.h"
+#include "access/ZundADOQuery.h"
 #include "access/ui/Login.h"
 #include "access/ui/PasswordFrm.h"
-#include "access/PasswordHash.h"
 #include "access/ui/PatchFrm.h"
-#include "access/ZundADOQuery.h"
 #include "kit/data/Connection.h"
 #include "kit/ui/ScriptedDialogs.h"
 #include "shared/Globals.h"
@@ -34,16 +34,22 @@ struct Run {
     std::unique_ptr<TPatchForm> patch;
 
     explicit Run(const QString& dbPath)
-        : program(testOnServer() ? TestProgram::Options{.database = dbPath}
-                                 : TestProgram::Options{.dir = QFileInfo(dbPath).absolutePath(),
-                                                        .fileName = QFileInfo(dbPath).fileName()})
+        : program(testOnServer() ? TestProgram::Options {.database = dbPath}
+                                 : TestProgram::Options {.dir = QFileInfo(dbPath).absolutePath(),
+                                                         .fileName = QFileInfo(dbPath).fileName()})
     {
         mainWindow.setWindowTitle(QStringLiteral("Tervane"));
         patch = std::make_unique<TPatchForm>(&mainWindow);
     }
 
-    int row3Count() { return conn.scalar(QStringLiteral("select count(*) from Info where ID_Info = 3;")).toInt(); }
-    QString row3() { return conn.scalar(QStringLiteral("select Info_Name from Info where ID_Info = 3;")).toString(); }
+    int row3Count()
+    {
+        return conn.scalar(QStringLiteral("select count(*) from Info where ID_Info = 3;")).toInt();
+    }
+    QString row3()
+    {
+        return conn.scalar(QStringLiteral("select Info_Name from Info where ID_Info = 3;")).toString();
+    }
 
     void apply(const QString& name, const QString& password)
     {
@@ -115,7 +121,8 @@ void TestPatchForm::components()
     Run run(m_db);
     TPatchForm& f = *run.patch;
     QCOMPARE(f.windowTitle(), TranslateKey(QStringLiteral("TNS_ADMIN")));
-    QCOMPARE(f.findChild<QLabel*>(QStringLiteral("labName"))->text(), TranslateKey(QStringLiteral("TNS_LOGIN")));
+    QCOMPARE(f.findChild<QLabel*>(QStringLiteral("labName"))->text(),
+             TranslateKey(QStringLiteral("TNS_LOGIN")));
     QCOMPARE(f.findChild<QLabel*>(QStringLiteral("labPassword"))->text(),
              TranslateKey(QStringLiteral("TNS_PASSWORD")));
     QCOMPARE(f.findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
@@ -171,14 +178,15 @@ void TestPatchForm::insertThenNextStartLogsIn()
         QVERIFY(RunLogin(&next.mainWindow));
         QCOMPARE(shown, 1);
         QCOMPARE(CurrentRoleId, AdministratorRoleId);
-        QVERIFY(next.mainWindow.windowTitle().endsWith(TranslateKey(QStringLiteral("TNS_ADMIN")) + QLatin1Char(')')));
+        QVERIFY(next.mainWindow.windowTitle().endsWith(TranslateKey(QStringLiteral("TNS_ADMIN")) +
+                                                       QLatin1Char(')')));
     }
 }
 
 void TestPatchForm::updateKeepsOneRow()
 {
     Run run(m_db);
-    kit::ScriptedDialogs dialogs;   // the information boxes answer OK
+    kit::ScriptedDialogs dialogs; // the information boxes answer OK
     run.apply(QStringLiteral("Первый"), QStringLiteral("one"));
     const QString before = run.row3();
     run.apply(QStringLiteral("Второй"), QStringLiteral("two"));
@@ -197,9 +205,12 @@ void TestPatchForm::deleteAsksFirst_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("rowsAfter");
-    QTest::newRow("name cleared, yes") << "" << "two" << kit::IDYES << 0;
-    QTest::newRow("password cleared, yes") << "Boss" << "" << kit::IDYES << 0;
-    QTest::newRow("both cleared, no") << "" << "" << kit::IDNO << 1;
+    QTest::newRow("name cleared, yes") << ""
+                                       << "two" << kit::IDYES << 0;
+    QTest::newRow("password cleared, yes") << "Boss"
+                                           << "" << kit::IDYES << 0;
+    QTest::newRow("both cleared, no") << ""
+                                      << "" << kit::IDNO << 1;
 }
 
 void TestPatchForm::deleteAsksFirst()
@@ -246,11 +257,23 @@ void TestPatchForm::refusedCharacters_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("field");   // the label the message names, or empty
-    QTest::newRow("name") << "Straße" << "one" << "TNS_ADMIN_BAD_CHARS" << "TNS_LOGIN";
-    QTest::newRow("password") << "Boss" << "€uro" << "TNS_ADMIN_BAD_CHARS" << "TNS_PASSWORD";
-    QTest::newRow("tab in the password") << "Boss" << "a\tb" << "TNS_ADMIN_BAD_CHARS" << "TNS_PASSWORD";
-    QTest::newRow("name holding the password tag") << "aPassp23b" << "one" << "TNS_ADMIN_BAD_NAME" << "";
+    QTest::addColumn<QString>("field"); // the label the message names, or empty
+    QTest::newRow("name") << "Straße"
+                          << "one"
+                          << "TNS_ADMIN_BAD_CHARS"
+                          << "TNS_LOGIN";
+    QTest::newRow("password") << "Boss"
+                              << "€uro"
+                              << "TNS_ADMIN_BAD_CHARS"
+                              << "TNS_PASSWORD";
+    QTest::newRow("tab in the password") << "Boss"
+                                         << "a\tb"
+                                         << "TNS_ADMIN_BAD_CHARS"
+                                         << "TNS_PASSWORD";
+    QTest::newRow("name holding the password tag") << "aPassp23b"
+                                                   << "one"
+                                                   << "TNS_ADMIN_BAD_NAME"
+                                                   << "";
 }
 
 // Nothing is stored, no success is reported, the dialog stays open; a record
@@ -273,9 +296,8 @@ void TestPatchForm::refusedCharacters()
         run.apply(name, password);
         QCOMPARE(dialogs.messageBoxes().size(), 1);
         const kit::DialogCall box = dialogs.messageBoxes()[0];
-        const QString expected = field.isEmpty()
-                                     ? TranslateKey(message)
-                                     : TranslateFormat(message, {TranslateKey(field)});
+        const QString expected =
+            field.isEmpty() ? TranslateKey(message) : TranslateFormat(message, {TranslateKey(field)});
         QCOMPARE(box.text, expected);
         QCOMPARE(box.flags & kit::MB_ICONMASK, kit::MB_ICONERROR);
         QVERIFY(!box.text.contains(password));
@@ -328,14 +350,16 @@ void TestPatchForm::noPasswordInTheClear()
         Run run(m_db);
         kit::ScriptedDialogs dialogs;
         run.apply(QStringLiteral("Boss"), adminPassword);
-        run.conn.exec(QStringLiteral("insert into Users (FIO, IRole, Login, Password) values ('Иванов', 1, 'ivan', :p);"),
-                      {{QStringLiteral("p"), HashPassword(userPassword)}});
+        run.conn.exec(
+            QStringLiteral(
+                "insert into Users (FIO, IRole, Login, Password) values ('Иванов', 1, 'ivan', :p);"),
+            {{QStringLiteral("p"), HashPassword(userPassword)}});
         run.conn.close();
     }
     QFile file(m_db);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.contains("ivan"));   // the row is there at all
+    QVERIFY(bytes.contains("ivan")); // the row is there at all
     QVERIFY(!bytes.contains(adminPassword.toUtf8()));
     QVERIFY(!bytes.contains(userPassword.toUtf8()));
 
@@ -351,7 +375,7 @@ void TestPatchForm::noPasswordInTheClear()
     QVERIFY(dump.contains(QLatin1String("INSERT INTO Info VALUES(3,")));
     QVERIFY(!dump.contains(adminPassword));
     QVERIFY(!dump.contains(userPassword));
-    QVERIFY(!dump.contains(QLatin1String("Boss")));   // the name is scrambled too
+    QVERIFY(!dump.contains(QLatin1String("Boss"))); // the name is scrambled too
 }
 
 QTEST_MAIN(TestPatchForm)

@@ -48,7 +48,10 @@ int bands(const QList<kit::ReportPage>& pages, const QString& band)
     return n;
 }
 
-QString lang(const char* key) { return TranslateKey(QLatin1String(key)); }
+QString lang(const char* key)
+{
+    return TranslateKey(QLatin1String(key));
+}
 
 QString pdfText(const QString& pdf)
 {
@@ -90,7 +93,8 @@ class TestReports : public QObject {
     {
         exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (:id, 0, 1, 0, :t, :p)",
              {{"id", id}, {"t", path.section('/', -1)}, {"p", path}});
-        exec("insert into Works (IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, Active, Commited)"
+        exec("insert into Works (IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, Active, "
+             "Commited)"
              " values (:o, :n, 'm2', 1, :s, :s, :c, 1, 1)",
              {{"o", id}, {"n", "Work of " + path}, {"s", summa}, {"c", currency}});
     }
@@ -137,23 +141,24 @@ private Q_SLOTS:
         for (const kit::PlacedBand& b : pages[0].bands)
             if (!order.contains(b.name))
                 order << b.name;
-        QCOMPARE(order, (QStringList{"QRBand1", "QRSubDetail1", "QRBand2", "QRSubDetail2", "QRBand3",
-                                     "QRBand4", "QRSubDetail3", "QRBand5"}));
-        QCOMPARE(bands(pages, "QRSubDetail1"), 11);   // the active works
-        QCOMPARE(bands(pages, "QRSubDetail2"), 9);    // the active consumption rows
-        QCOMPARE(bands(pages, "QRSubDetail3"), 9);    // the active pays
+        QCOMPARE(order,
+                 (QStringList {"QRBand1", "QRSubDetail1", "QRBand2", "QRSubDetail2", "QRBand3", "QRBand4",
+                               "QRSubDetail3", "QRBand5"}));
+        QCOMPARE(bands(pages, "QRSubDetail1"), 11); // the active works
+        QCOMPARE(bands(pages, "QRSubDetail2"), 9);  // the active consumption rows
+        QCOMPARE(bands(pages, "QRSubDetail3"), 9);  // the active pays
         QVERIFY(texts(pages, "Name").contains("Укладка плитки в ванной"));
-        QVERIFY(!texts(pages, "Name").contains("Установка сантехники"));   // switched off
+        QVERIFY(!texts(pages, "Name").contains("Установка сантехники")); // switched off
         QVERIFY(texts(pages, "Name").contains("Плитка настенная ,Белая 20x30"));
         QVERIFY(texts(pages, "Name_Pay").contains("Расчёт за плитку"));
         QVERIFY(texts(pages, "FIO").contains("Сидоров Алексей Павлович"));
 
         // Totals: works, materials, their sum, and the rest after the pays.
         const QStringList expected[] = {
-            {"labSum1Doll", "1960.00"}, {"labSum1Euro", "675.00"}, {"labSum1UE", "720.00"},
-            {"labSum2Doll", "1001.00"}, {"labSum2Euro", "440.00"}, {"labSum2UE", "192.00"},
+            {"labSum1Doll", "1960.00"}, {"labSum1Euro", "675.00"},  {"labSum1UE", "720.00"},
+            {"labSum2Doll", "1001.00"}, {"labSum2Euro", "440.00"},  {"labSum2UE", "192.00"},
             {"labSum3Doll", "2961.00"}, {"labSum3Euro", "1115.00"}, {"labSum3UE", "912.00"},
-            {"labSum4Doll", "2061.00"}, {"labSum4Euro", "590.00"}, {"labSum4UE", "812.00"},
+            {"labSum4Doll", "2061.00"}, {"labSum4Euro", "590.00"},  {"labSum4UE", "812.00"},
         };
         for (const QStringList& e : expected)
             QCOMPARE(text1(pages, e[0]), e[1]);
@@ -166,8 +171,9 @@ private Q_SLOTS:
         QCOMPARE(texts(pages, "Amount").at(row), QString("18.00"));
         const int rub = texts(pages, "Name").indexOf("Замена проводки");
         QCOMPARE(texts(pages, "Cost").at(rub), QString("1500.00"));
-        QCOMPARE(texts(pages, "SummaDoll").at(rub) + texts(pages, "SummaEuro").at(rub)
-                     + texts(pages, "SummaUE").at(rub), QString());
+        QCOMPARE(texts(pages, "SummaDoll").at(rub) + texts(pages, "SummaEuro").at(rub) +
+                     texts(pages, "SummaUE").at(rub),
+                 QString());
     }
 
     void pivotCaptionsAndHeads_data()
@@ -175,14 +181,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("key");
         const char* rows[][2] = {
-            {"labRest", "TNS_REST"}, {"labPay", "TNS_PAY"}, {"labPay_Date", "TNS_DATE"},
-            {"labPay_FIO", "TNS_WHOM"}, {"labWork", "TNS_WORK_NAME"}, {"labMat", "TNS_MATERIAL_NAME"},
-            {"labTotal", "TNS_PIVOT_TOTAL"}, {"labTotalWork", "TNS_PIVOT_TOTAL_WORK"},
-            {"labTotalMat", "TNS_PIVOT_TOTAL_MATERIAL"}, {"labUnitWhat", "TNS_PIVOTREPORT_UNITWHAT"},
-            {"labUnitWhat2", "TNS_PIVOTREPORT_UNITWHAT"}, {"labUnits", "TNS_PIVOTREPORT_UNITS"},
-            {"labUnits2", "TNS_PIVOTREPORT_UNITS"}, {"labTaxUnit", "TNS_PIVOTREPORT_TAXUNIT"},
-            {"labTaxUnit2", "TNS_PRICE"}, {"labSum", "TNS_SUM"}, {"labDoll", "TNS_DOLL"},
-            {"labEuro", "TNS_EURO"}, {"labUE", "TNS_UE"}, {"labObject", "TNS_ALL_OBJECTS"},
+            {"labRest", "TNS_REST"},
+            {"labPay", "TNS_PAY"},
+            {"labPay_Date", "TNS_DATE"},
+            {"labPay_FIO", "TNS_WHOM"},
+            {"labWork", "TNS_WORK_NAME"},
+            {"labMat", "TNS_MATERIAL_NAME"},
+            {"labTotal", "TNS_PIVOT_TOTAL"},
+            {"labTotalWork", "TNS_PIVOT_TOTAL_WORK"},
+            {"labTotalMat", "TNS_PIVOT_TOTAL_MATERIAL"},
+            {"labUnitWhat", "TNS_PIVOTREPORT_UNITWHAT"},
+            {"labUnitWhat2", "TNS_PIVOTREPORT_UNITWHAT"},
+            {"labUnits", "TNS_PIVOTREPORT_UNITS"},
+            {"labUnits2", "TNS_PIVOTREPORT_UNITS"},
+            {"labTaxUnit", "TNS_PIVOTREPORT_TAXUNIT"},
+            {"labTaxUnit2", "TNS_PRICE"},
+            {"labSum", "TNS_SUM"},
+            {"labDoll", "TNS_DOLL"},
+            {"labEuro", "TNS_EURO"},
+            {"labUE", "TNS_UE"},
+            {"labObject", "TNS_ALL_OBJECTS"},
         };
         for (const auto& r : rows)
             QTest::newRow(r[0]) << QString(r[0]) << QString(r[1]);
@@ -214,11 +232,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<double>>("pays");
         QTest::addColumn<QString>("rest");
-        QTest::newRow("pays equal works and materials") << QList<double>{150.0} << QString();
-        QTest::newRow("pays above") << QList<double>{200.0} << QString("-50.00");
-        QTest::newRow("pays in cents that sum to the same") << QList<double>{100.1, 49.7, 0.2} << QString();
-        QTest::newRow("pays below") << QList<double>{0.01} << QString("149.99");
-        QTest::newRow("no pays") << QList<double>{} << QString("150.00");
+        QTest::newRow("pays equal works and materials") << QList<double> {150.0} << QString();
+        QTest::newRow("pays above") << QList<double> {200.0} << QString("-50.00");
+        QTest::newRow("pays in cents that sum to the same") << QList<double> {100.1, 49.7, 0.2} << QString();
+        QTest::newRow("pays below") << QList<double> {0.01} << QString("149.99");
+        QTest::newRow("no pays") << QList<double> {} << QString("150.00");
     }
     void pivotRestLine()
     {
@@ -261,11 +279,12 @@ private Q_SLOTS:
     {
         openDatabase(false);
         addObjectWithWork(1, "Flat 1", 100.0, 2);
-        addPay(30.0, 3);   // euros only in a pay: the head stays although no row shows them
+        addPay(30.0, 3); // euros only in a pay: the head stays although no row shows them
         exec("insert into Incom (IObject, Name_Incom, Value_Incom, ICurrency, Active, Commited)"
-             " values (1, 'Refund', -10, 4, 1, 1)");   // a negative grand total: no head
-        SetCurrentObjectProvider([] { return ReportObject{true, "Flat 1", "Flat 1"}; });
-        for (kit::Report* rep : std::initializer_list<kit::Report*>{new TPivotReport, new TJobReport, new TMaterialReport}) {
+             " values (1, 'Refund', -10, 4, 1, 1)"); // a negative grand total: no head
+        SetCurrentObjectProvider([] { return ReportObject {true, "Flat 1", "Flat 1"}; });
+        for (kit::Report* rep :
+             std::initializer_list<kit::Report*> {new TPivotReport, new TJobReport, new TMaterialReport}) {
             std::unique_ptr<kit::Report> owned(rep);
             const QList<kit::ReportPage> pages = rep->layout();
             QCOMPARE(text1(pages, "labDoll"), lang("TNS_DOLL"));
@@ -280,13 +299,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("works");
-        QTest::newRow("own rows and those below") << "Flat 1" << QStringList{"Work of Flat 1", "Work of Flat 1/Kitchen"};
-        QTest::newRow("a leaf") << "Flat 1/Kitchen" << QStringList{"Work of Flat 1/Kitchen"};
-        QTest::newRow("a longer sibling is not below") << "Flat 10" << QStringList{"Work of Flat 10"};
-        QTest::newRow("underscore is no wildcard") << "Corp_1" << QStringList{"Work of Corp_1/Hall"};
-        QTest::newRow("percent is no wildcard") << "100%" << QStringList{"Work of 100%/Roof"};
-        QTest::newRow("quotes stay data") << "O'Brien \"A\"" << QStringList{"Work of O'Brien \"A\""};
-        QTest::newRow("top-level object: everything") << "" << QStringList{};
+        QTest::newRow("own rows and those below")
+            << "Flat 1" << QStringList {"Work of Flat 1", "Work of Flat 1/Kitchen"};
+        QTest::newRow("a leaf") << "Flat 1/Kitchen" << QStringList {"Work of Flat 1/Kitchen"};
+        QTest::newRow("a longer sibling is not below") << "Flat 10" << QStringList {"Work of Flat 10"};
+        QTest::newRow("underscore is no wildcard") << "Corp_1" << QStringList {"Work of Corp_1/Hall"};
+        QTest::newRow("percent is no wildcard") << "100%" << QStringList {"Work of 100%/Roof"};
+        QTest::newRow("quotes stay data") << "O'Brien \"A\"" << QStringList {"Work of O'Brien \"A\""};
+        QTest::newRow("top-level object: everything") << "" << QStringList {};
     }
     void objectLimit()
     {
@@ -294,10 +314,10 @@ private Q_SLOTS:
         QFETCH(QStringList, works);
         openDatabase(false);
         int id = 0;
-        for (const char* p : {"Flat 1", "Flat 1/Kitchen", "Flat 10", "Corp_1/Hall", "CorpX1/Hall", "100%/Roof",
-                              "100 and more/Roof", "O'Brien \"A\""})
+        for (const char* p : {"Flat 1", "Flat 1/Kitchen", "Flat 10", "Corp_1/Hall", "CorpX1/Hall",
+                              "100%/Roof", "100 and more/Roof", "O'Brien \"A\""})
             addObjectWithWork(++id, QString::fromUtf8(p), 10.0);
-        SetCurrentObjectProvider([path] { return ReportObject{true, path, "Object " + path}; });
+        SetCurrentObjectProvider([path] { return ReportObject {true, path, "Object " + path}; });
         TJobReport rep;
         const QList<kit::ReportPage> pages = rep.layout();
         if (path.isEmpty())
@@ -310,16 +330,16 @@ private Q_SLOTS:
     void demoObjectCoversItsFlats()
     {
         openDatabase(true);
-        SetCurrentObjectProvider([] { return ReportObject{true, "ул. Садовая, 12", "ул. Садовая, 12"}; });
+        SetCurrentObjectProvider([] { return ReportObject {true, "ул. Садовая, 12", "ул. Садовая, 12"}; });
         TPivotReport rep;
         const QList<kit::ReportPage> pages = rep.layout();
         QCOMPARE(bands(pages, "QRSubDetail1"), 4);
         QCOMPARE(bands(pages, "QRSubDetail2"), 4);
-        QCOMPARE(bands(pages, "QRSubDetail3"), 9);   // pays are never limited
+        QCOMPARE(bands(pages, "QRSubDetail3"), 9); // pays are never limited
         QCOMPARE(text1(pages, "labSum1Doll"), QString("1560.00"));
         QCOMPARE(text1(pages, "labSum2Doll"), QString("666.00"));
         QCOMPARE(text1(pages, "labSum2Euro"), QString("60.00"));
-        QCOMPARE(text1(pages, "labSum4Doll"), QString("1326.00"));   // 1560 + 666 - 900
+        QCOMPARE(text1(pages, "labSum4Doll"), QString("1326.00")); // 1560 + 666 - 900
         QCOMPARE(text1(pages, "labObject"), QString("ул. Садовая, 12"));
     }
 
@@ -334,10 +354,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sumPrefix");
         QTest::addColumn<QString>("priceKey");
         QTest::addColumn<QStringList>("sums");
-        QTest::newRow("materials") << false << "QRSubDetail2" << 9 << "labTotal" << "labSum3"
-                                   << "TNS_PIVOTREPORT_PRICE" << QStringList{"1001.00", "440.00", "192.00"};
-        QTest::newRow("works") << true << "QRSubDetail1" << 11 << "labTotalWork" << "labSum1"
-                               << "TNS_PIVOTREPORT_TAXUNIT" << QStringList{"1960.00", "675.00", "720.00"};
+        QTest::newRow("materials") << false << "QRSubDetail2" << 9 << "labTotal"
+                                   << "labSum3"
+                                   << "TNS_PIVOTREPORT_PRICE" << QStringList {"1001.00", "440.00", "192.00"};
+        QTest::newRow("works") << true << "QRSubDetail1" << 11 << "labTotalWork"
+                               << "labSum1"
+                               << "TNS_PIVOTREPORT_TAXUNIT" << QStringList {"1960.00", "675.00", "720.00"};
     }
     void materialAndWorkReports()
     {
@@ -362,7 +384,8 @@ private Q_SLOTS:
         QCOMPARE(pages[0].bands.last().name, QString("QRBand3"));
         QCOMPARE(text1(pages, totalLabel), lang("TNS_PIVOT_TOTAL"));
         QCOMPARE(text1(pages, "labTaxUnit"), TranslateKey(priceKey));
-        QCOMPARE(text1(pages, works ? "labWork" : "labMat"), lang(works ? "TNS_WORK_NAME" : "TNS_MATERIAL_NAME"));
+        QCOMPARE(text1(pages, works ? "labWork" : "labMat"),
+                 lang(works ? "TNS_WORK_NAME" : "TNS_MATERIAL_NAME"));
         QCOMPARE(text1(pages, "labUnitWhat"), lang("TNS_PIVOTREPORT_UNITWHAT"));
         QCOMPARE(text1(pages, "labUnits"), lang("TNS_PIVOTREPORT_UNITS"));
         QCOMPARE(text1(pages, "labSum"), lang("TNS_SUM"));
@@ -405,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(bands(laid, "QRBand2"), lines);
         QCOMPARE(bands(laid, "QRBand1"), 1);
         QCOMPARE(laid[0].bands.first().name, QString("QRBand1"));
-        QCOMPARE(rep.title(), QString());   // the command sets it
+        QCOMPARE(rep.title(), QString()); // the command sets it
     }
 
     void timesheetBlankIsRuled()
@@ -488,13 +511,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("report");
         QTest::addColumn<QStringList>("wanted");
-        QTest::newRow("summary") << 0 << QStringList{"Наименование работы", "Укладка плитки в ванной", "Итого по работам",
-                                                     "Всего", "Остаток", "Выплаты", "Сидоров Алексей Павлович",
-                                                     "1960.00", "2061.00", "812.00", "Все объекты", "Доллар"};
-        QTest::newRow("materials") << 1 << QStringList{"Наименование материала", "Керамогранит ,60x60 серый", "Всего",
-                                                       "1001.00", "440.00"};
-        QTest::newRow("works") << 2 << QStringList{"Наименование работы", "Электромонтаж", "Расценка", "1960.00"};
-        QTest::newRow("timesheet") << 3 << QStringList{"ФИО", "Итого", "15", "31"};
+        QTest::newRow("summary") << 0
+                                 << QStringList {"Наименование работы",
+                                                 "Укладка плитки в ванной",
+                                                 "Итого по работам",
+                                                 "Всего",
+                                                 "Остаток",
+                                                 "Выплаты",
+                                                 "Сидоров Алексей Павлович",
+                                                 "1960.00",
+                                                 "2061.00",
+                                                 "812.00",
+                                                 "Все объекты",
+                                                 "Доллар"};
+        QTest::newRow("materials") << 1
+                                   << QStringList {"Наименование материала", "Керамогранит ,60x60 серый",
+                                                   "Всего", "1001.00", "440.00"};
+        QTest::newRow("works") << 2
+                               << QStringList {"Наименование работы", "Электромонтаж", "Расценка", "1960.00"};
+        QTest::newRow("timesheet") << 3 << QStringList {"ФИО", "Итого", "15", "31"};
     }
     void pdfFilesHoldCaptionsRowsAndTotals()
     {
@@ -505,10 +540,18 @@ private Q_SLOTS:
         openDatabase(true);
         std::unique_ptr<kit::Report> rep;
         switch (report) {
-        case 0: rep = std::make_unique<TPivotReport>(); break;
-        case 1: rep = std::make_unique<TMaterialReport>(); break;
-        case 2: rep = std::make_unique<TJobReport>(); break;
-        default: rep = std::make_unique<TTabelReport>(); break;
+        case 0:
+            rep = std::make_unique<TPivotReport>();
+            break;
+        case 1:
+            rep = std::make_unique<TMaterialReport>();
+            break;
+        case 2:
+            rep = std::make_unique<TJobReport>();
+            break;
+        default:
+            rep = std::make_unique<TTabelReport>();
+            break;
         }
         const QString pdf = m_dir.filePath(QStringLiteral("report%1.pdf").arg(report));
         QVERIFY(rep->saveAsPdf(pdf));

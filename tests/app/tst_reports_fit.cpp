@@ -26,7 +26,7 @@
 namespace {
 
 constexpr double PtPerMm = 72.0 / 25.4;
-constexpr int WorkRows = 60;      // more than a page with the other sections
+constexpr int WorkRows = 60; // more than a page with the other sections
 constexpr int MaterialRows = 45;
 constexpr int PayRows = 45;
 
@@ -41,7 +41,7 @@ QString longName(const QString& stem, int n, int length)
 }
 
 struct Word {
-    QRectF box;   // points
+    QRectF box; // points
     QString text;
 };
 
@@ -56,8 +56,9 @@ QList<QList<Word>> pdfWords(const QString& pdf, QString* error)
     }
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     QList<QList<Word>> pages;
-    static const QRegularExpression tag(QStringLiteral(
-        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
     for (auto it = tag.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (m.captured(0).startsWith(QLatin1String("<page"))) {
@@ -107,17 +108,20 @@ class TestReportsFit : public QObject {
         exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (1, 0, 1, 0, :t, :t)",
              {{"t", longName("Объект", 1, 100)}});
         for (int i = 0; i < WorkRows; ++i)
-            exec("insert into Works (IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, Active, Commited)"
+            exec("insert into Works (IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, "
+                 "Active, Commited)"
                  " values (1, :n, :u, 1000000000, 1000000000.01, 1000000000.01, :c, 1, 1)",
                  {{"n", longName("Работа", i, 300)}, {"u", longName("кв.м", i, 300)}, {"c", 2 + i % 3}});
         for (int i = 0; i < MaterialRows; ++i) {
             exec("insert into Materials (Name_Material, Mark_Material) values (:n, :m)",
                  {{"n", longName("Материал", i, 300)}, {"m", longName("Марка", i, 300)}});
             exec("insert into Supply (IMaterial, Amount, Unit, UnitPrice, Summa, ICurrency, Active, Commited)"
-                 " values (last_insert_rowid(), 1000000000, :u, 1, 1, 2, 1, 1)", {{"u", longName("кг", i, 300)}});
-            exec("insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency, Active, Commited)"
-                 " values (1, last_insert_rowid(), 1000000000, 1000000000.01, 1000000000.01, :c, 1, 1)",
-                 {{"c", 2 + i % 3}});
+                 " values (last_insert_rowid(), 1000000000, :u, 1, 1, 2, 1, 1)",
+                 {{"u", longName("кг", i, 300)}});
+            exec(
+                "insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency, Active, Commited)"
+                " values (1, last_insert_rowid(), 1000000000, 1000000000.01, 1000000000.01, :c, 1, 1)",
+                {{"c", 2 + i % 3}});
         }
         for (int i = 0; i < PayRows; ++i) {
             exec("insert into Persons (FIO) values (:f)", {{"f", longName("Иванов", i, 300)}});
@@ -131,10 +135,14 @@ class TestReportsFit : public QObject {
     static std::unique_ptr<kit::Report> makeReport(int which)
     {
         switch (which) {
-        case 0: return std::make_unique<TPivotReport>();
-        case 1: return std::make_unique<TMaterialReport>();
-        case 2: return std::make_unique<TJobReport>();
-        default: return std::make_unique<TTabelReport>();
+        case 0:
+            return std::make_unique<TPivotReport>();
+        case 1:
+            return std::make_unique<TMaterialReport>();
+        case 2:
+            return std::make_unique<TJobReport>();
+        default:
+            return std::make_unique<TTabelReport>();
         }
     }
 
@@ -159,11 +167,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("report");
         // Totals, to the cent: 20 rows of 1000000000.01 per currency, and so on.
         QTest::addColumn<QStringList>("totals");
-        QTest::newRow("summary") << 0 << QStringList{"labSum1Doll=20000000000.20", "labSum2Doll=15000000000.15",
-                                                     "labSum3Euro=35000000000.35", "labSum4UE=20000000000.50"};
-        QTest::newRow("materials") << 1 << QStringList{"labSum3Doll=15000000000.15", "labSum3UE=15000000000.15"};
-        QTest::newRow("works") << 2 << QStringList{"labSum1Euro=20000000000.20", "labSum1UE=20000000000.20"};
-        QTest::newRow("timesheet") << 3 << QStringList{};
+        QTest::newRow("summary") << 0
+                                 << QStringList {"labSum1Doll=20000000000.20", "labSum2Doll=15000000000.15",
+                                                 "labSum3Euro=35000000000.35", "labSum4UE=20000000000.50"};
+        QTest::newRow("materials") << 1
+                                   << QStringList {"labSum3Doll=15000000000.15", "labSum3UE=15000000000.15"};
+        QTest::newRow("works") << 2 << QStringList {"labSum1Euro=20000000000.20", "labSum1UE=20000000000.20"};
+        QTest::newRow("timesheet") << 3 << QStringList {};
     }
     void wordsStayInTheirFields()
     {
@@ -172,7 +182,7 @@ private Q_SLOTS:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
         openHugeDatabase();
-        SetCurrentObjectProvider([] { return ReportObject{true, QString(), longName("Объект", 1, 300)}; });
+        SetCurrentObjectProvider([] { return ReportObject {true, QString(), longName("Объект", 1, 300)}; });
         std::unique_ptr<kit::Report> rep = makeReport(report);
         ApplyPreviewTexts();
         const QString pdf = m_dir.filePath(QStringLiteral("fit%1.pdf").arg(report));
@@ -193,7 +203,7 @@ private Q_SLOTS:
             QStringList laid;
             for (const kit::ReportPage& p : pages)
                 laid << p.texts(name);
-            QCOMPARE(laid, QStringList{value});
+            QCOMPARE(laid, QStringList {value});
             QVERIFY2(pdfTexts.contains(value), qPrintable(value));
         }
 
@@ -209,19 +219,24 @@ private Q_SLOTS:
                     const QRectF f = inPoints(item.rect);
                     // Glyph advances rounded at the PDF's resolution: up to about 1 %.
                     const double tolerance = 0.3 + 0.01 * f.width();
-                    if (w.box.left() >= f.left() - tolerance && w.box.right() <= f.right() + tolerance
-                        && w.box.bottom() > f.top() && w.box.top() < f.bottom()) {
+                    if (w.box.left() >= f.left() - tolerance && w.box.right() <= f.right() + tolerance &&
+                        w.box.bottom() > f.top() && w.box.top() < f.bottom()) {
                         inField = true;
                         break;
                     }
                 }
-                QVERIFY2(inField, qPrintable(QStringLiteral("page %1: '%2' at %3..%4 pt is outside its field")
-                                                 .arg(pg + 1).arg(w.text).arg(w.box.left()).arg(w.box.right())));
+                QVERIFY2(inField,
+                         qPrintable(QStringLiteral("page %1: '%2' at %3..%4 pt is outside its field")
+                                        .arg(pg + 1)
+                                        .arg(w.text)
+                                        .arg(w.box.left())
+                                        .arg(w.box.right())));
                 for (int j = i + 1; j < onPage.size(); ++j) {
                     const QRectF both = w.box.intersected(onPage[j].box);
                     QVERIFY2(both.width() < 0.2 || both.height() < 0.2,
                              qPrintable(QStringLiteral("page %1: '%2' overprints '%3'")
-                                            .arg(pg + 1).arg(w.text, onPage[j].text)));
+                                            .arg(pg + 1)
+                                            .arg(w.text, onPage[j].text)));
                 }
             }
         }
@@ -231,7 +246,8 @@ private Q_SLOTS:
             const QString word = stem + QStringLiteral("-0");
             const int whole = int(longName(stem, 0, 300).split(u' ').count(word));
             QVERIFY(pdfTexts.contains(word));
-            QVERIFY(std::any_of(pdfTexts.cbegin(), pdfTexts.cend(), [](const QString& t) { return t.endsWith(u'…'); }));
+            QVERIFY(std::any_of(pdfTexts.cbegin(), pdfTexts.cend(),
+                                [](const QString& t) { return t.endsWith(u'…'); }));
             QVERIFY2(pdfTexts.count(word) < whole, qPrintable(QString::number(whole)));
         }
     }

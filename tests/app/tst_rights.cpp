@@ -21,7 +21,9 @@ namespace {
 // A table window as the rights check sees it.
 class FakeTableWindow : public QWidget, public TRightsHolder {
 public:
-    explicit FakeTableWindow(const QString& rights) : m_rights(rights) {}
+    explicit FakeTableWindow(const QString& rights)
+        : m_rights(rights)
+    { }
     bool HasRight(const QString& letter) const override { return RightsGrant(m_rights, letter); }
     QString GetRightsString() const override { return m_rights; }
 
@@ -37,7 +39,7 @@ class TestRights : public QObject {
 private:
     std::unique_ptr<TestProgram> m_program;
     kit::Connection* m_conn = nullptr;
-    TZundADOQuery* m_qry = nullptr;   // the shared query
+    TZundADOQuery* m_qry = nullptr; // the shared query
 
     void exec(const QString& sql) { m_conn->exec(sql); }
     int count(const QString& table) { return m_conn->scalar("select count(*) from " + table).toInt(); }
@@ -73,13 +75,18 @@ private Q_SLOTS:
             << "insert into Oper ( CodeOper, CodeTarget, IRole ) select 'READ', CodeTarget, 5 from Targets;"
             << "A";
         QTest::newRow("delete with a sub-select")
-            << "delete from Oper where IRole not in (select ID_Role from Roles);" << "D";
-        QTest::newRow("drop view") << "drop view PivotView;" << "U";
-        QTest::newRow("alter") << "alter table ObjectTree add column Path varchar(255) null;" << "U";
+            << "delete from Oper where IRole not in (select ID_Role from Roles);"
+            << "D";
+        QTest::newRow("drop view") << "drop view PivotView;"
+                                   << "U";
+        QTest::newRow("alter") << "alter table ObjectTree add column Path varchar(255) null;"
+                               << "U";
         QTest::newRow("update") << "update [Currency] set Name_Currency = 'x' where ID_Currency = 2;"
                                 << "E";
-        QTest::newRow("create view selects") << "create view V as select 1;" << "R";
-        QTest::newRow("select upper case") << "SELECT Path FROM ObjectTree LIMIT 1;" << "R";
+        QTest::newRow("create view selects") << "create view V as select 1;"
+                                             << "R";
+        QTest::newRow("select upper case") << "SELECT Path FROM ObjectTree LIMIT 1;"
+                                           << "R";
     }
 
     void operationLetter()
@@ -134,7 +141,7 @@ private Q_SLOTS:
         ds.append();
         ds.cancel();
         ds.deleteRecord();
-        QCOMPARE(asked, (QStringList{"R", "E", "A", "D"}));
+        QCOMPARE(asked, (QStringList {"R", "E", "A", "D"}));
         QCOMPARE(count("Roles"), 1);
 
         refuse = QStringLiteral("D");
@@ -163,7 +170,7 @@ private Q_SLOTS:
         q.OnCheckAccess = [&](QObject*, const QString& state, bool&) { order << state; };
         q.open();
         QVERIFY_THROWS_EXCEPTION(kit::Abort, q.deleteRecord());
-        QCOMPARE(order, (QStringList{"R", "own"}));
+        QCOMPARE(order, (QStringList {"R", "own"}));
         QCOMPARE(count("Roles"), 1);
     }
 
@@ -181,20 +188,20 @@ private Q_SLOTS:
         QFETCH(int, role);
         QFETCH(int, target);
         CurrentRoleId = role;
-        SetSharedQuery(nullptr);   // any query would fail
+        SetSharedQuery(nullptr); // any query would fail
         QCOMPARE(GetRights(target), QStringLiteral("READ"));
     }
 
     void getRightsFromOper_data()
     {
-        QTest::addColumn<QStringList>("rows");   // CodeOper of role 5, target 2
+        QTest::addColumn<QStringList>("rows"); // CodeOper of role 5, target 2
         QTest::addColumn<QString>("rights");
-        QTest::newRow("read and edit") << QStringList{"RE"} << "RE";
-        QTest::newRow("all") << QStringList{"READ"} << "READ";
-        QTest::newRow("no read") << QStringList{"EA"} << "";
-        QTest::newRow("lower case") << QStringList{"r"} << "";
-        QTest::newRow("no row") << QStringList{} << "";
-        QTest::newRow("two rows") << QStringList{"READ", "READ"} << "";
+        QTest::newRow("read and edit") << QStringList {"RE"} << "RE";
+        QTest::newRow("all") << QStringList {"READ"} << "READ";
+        QTest::newRow("no read") << QStringList {"EA"} << "";
+        QTest::newRow("lower case") << QStringList {"r"} << "";
+        QTest::newRow("no row") << QStringList {} << "";
+        QTest::newRow("two rows") << QStringList {"READ", "READ"} << "";
     }
 
     void getRightsFromOper()
@@ -202,9 +209,11 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QFETCH(QString, rights);
         for (const QString& r : rows)
-            exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values ('%1', 2, 5);").arg(r));
+            exec(
+                QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values ('%1', 2, 5);").arg(r));
         // Other roles and targets do not count.
-        exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values ('READ', 3, 5), ('READ', 2, 6);"));
+        exec(QStringLiteral(
+            "insert into Oper (CodeOper, CodeTarget, IRole) values ('READ', 3, 5), ('READ', 2, 6);"));
         bool hookAsked = false;
         m_qry->OnCheckAccess = [&](QObject*, const QString&, bool& allow) {
             hookAsked = true;
@@ -222,12 +231,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("allowed");
         QTest::addColumn<bool>("box");
-        QTest::newRow("RE reads") << "RE" << "R" << true << false;
-        QTest::newRow("RE edits") << "RE" << "E" << true << false;
-        QTest::newRow("RE deletes") << "RE" << "D" << false << true;
-        QTest::newRow("RE other") << "RE" << "U" << false << true;
-        QTest::newRow("READ other") << "READ" << "U" << false << true;
-        QTest::newRow("no rights: silent") << "" << "D" << false << false;
+        QTest::newRow("RE reads") << "RE"
+                                  << "R" << true << false;
+        QTest::newRow("RE edits") << "RE"
+                                  << "E" << true << false;
+        QTest::newRow("RE deletes") << "RE"
+                                    << "D" << false << true;
+        QTest::newRow("RE other") << "RE"
+                                  << "U" << false << true;
+        QTest::newRow("READ other") << "READ"
+                                    << "U" << false << true;
+        QTest::newRow("no rights: silent") << ""
+                                           << "D" << false << false;
     }
 
     void checkThroughWindow()

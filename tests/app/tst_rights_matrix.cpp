@@ -39,9 +39,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -61,15 +61,15 @@ namespace {
 
 // How the user gives a command.
 enum class Gesture {
-    Trigger,      // its action
-    Type,         // a letter typed into the editor `focus`, then the focus leaves
-    Pick,         // another row of the look-up list `focus` chosen, then the focus leaves
-    Click,        // its button (`action`) on the cell of grid `focus` in column `cell`
-    DoubleClick,  // on the cell of grid `focus` in column `cell`
-    Key,          // `key` pressed in `focus`
-    Rename,       // the object's caption edited in the tree (F2, a name, Enter)
-    Drop,         // the object dragged onto another folder of the tree
-    Expand,       // a collapsed folder of the tree opened
+    Trigger,     // its action
+    Type,        // a letter typed into the editor `focus`, then the focus leaves
+    Pick,        // another row of the look-up list `focus` chosen, then the focus leaves
+    Click,       // its button (`action`) on the cell of grid `focus` in column `cell`
+    DoubleClick, // on the cell of grid `focus` in column `cell`
+    Key,         // `key` pressed in `focus`
+    Rename,      // the object's caption edited in the tree (F2, a name, Enter)
+    Drop,        // the object dragged onto another folder of the tree
+    Expand,      // a collapsed folder of the tree opened
 };
 
 // A write command of a tab: its action, the letter it needs, and what comes
@@ -78,30 +78,30 @@ struct Command {
     const char* name;
     const char* action;
     const char* letter;
-    const char* focus = nullptr;        // editor that must hold the focus
-    const char* copyFrom = nullptr;     // grid whose selected rows are copied
+    const char* focus = nullptr;    // editor that must hold the focus
+    const char* copyFrom = nullptr; // grid whose selected rows are copied
     Gesture gesture = Gesture::Trigger;
     const char* cell = nullptr;
     int key = 0;
-    bool quiet = false;                 // refused without a word, by design
+    bool quiet = false; // refused without a word, by design
 };
 
 // A window that keeps its own rights, whatever the role holds.
 constexpr int kNoTarget = -1;
 
 struct Tab {
-    const char* sheet;                  // the tab sheet
-    int target;                         // kNoTarget: the role's rights on every target are set
-    const char* grid = nullptr;         // where the keys and the cell editor go
-    const char* record = nullptr;       // the data set the writes go to
-    const char* newField = nullptr;     // a new row is stored once this is typed
-    const char* panelEditor = nullptr;  // a text editor of the record panel
-    bool cellEdit = false;              // typed into in place; Down on the last row appends
-    bool keys = false;                  // Insert and Delete keys
+    const char* sheet;                 // the tab sheet
+    int target;                        // kNoTarget: the role's rights on every target are set
+    const char* grid = nullptr;        // where the keys and the cell editor go
+    const char* record = nullptr;      // the data set the writes go to
+    const char* newField = nullptr;    // a new row is stored once this is typed
+    const char* panelEditor = nullptr; // a text editor of the record panel
+    bool cellEdit = false;             // typed into in place; Down on the last row appends
+    bool keys = false;                 // Insert and Delete keys
     Qt::KeyboardModifiers deleteModifiers = Qt::NoModifier;
-    const char* master = nullptr;       // a list whose row decides the tab's rows
+    const char* master = nullptr; // a list whose row decides the tab's rows
     std::vector<Command> commands = {};
-    const char* rowSql = nullptr;       // the key of the list row to work on
+    const char* rowSql = nullptr; // the key of the list row to work on
     const char* rowField = nullptr;
 };
 
@@ -135,19 +135,30 @@ const KnownFault* knownFault(const QString& row, const QString& rights)
 const std::vector<Tab>& referenceTabs()
 {
     static const std::vector<Tab> tabs = {
-        {"TabSheet1", 21, "gridMaterialView", "dsMaterials", nullptr, "editMark", false, false, {}, nullptr,
-         {{"copy material", "Same", "A"}}, "select max(ID_Material) from Materials where Name_Material = 'Matrix spare'",
+        {"TabSheet1",
+         21,
+         "gridMaterialView",
+         "dsMaterials",
+         nullptr,
+         "editMark",
+         false,
+         false,
+         {},
+         nullptr,
+         {{"copy material", "Same", "A"}},
+         "select max(ID_Material) from Materials where Name_Material = 'Matrix spare'",
          "ID_Material"},
         {"TabSheetConstruct", 22, "ZundDBGrid1", "dsConstruct", "Name_Construct", nullptr, true, true,
          Qt::ControlModifier},
-        {"TabSheetMaker", 23, "ZundDBGrid3", "dsMaker", "Name_Maker", nullptr, true, true, Qt::ControlModifier},
+        {"TabSheetMaker", 23, "ZundDBGrid3", "dsMaker", "Name_Maker", nullptr, true, true,
+         Qt::ControlModifier},
         {"TabSheetMatName", 24, "ZundDBGrid4", "dsMatName", "Name_MatName", nullptr, true, true,
          Qt::ControlModifier},
         {"TabSheetSupplyState", 25, "ZundDBGrid5", "dsSupplyState", "Name_State", nullptr, true, true,
          Qt::ControlModifier},
         {"TabSheetPerson", 26, "gridPerson", "dsPerson", nullptr, "editPersonFIO"},
-        {"TabSheetPersonStatus", 27, "ZundDBGrid6", "dsPersonStatus", "Name_PersonStatus", nullptr, true, true,
-         Qt::ControlModifier},
+        {"TabSheetPersonStatus", 27, "ZundDBGrid6", "dsPersonStatus", "Name_PersonStatus", nullptr, true,
+         true, Qt::ControlModifier},
     };
     return tabs;
 }
@@ -157,23 +168,67 @@ const std::vector<Tab>& jobTabs()
 {
     static const std::vector<Tab> tabs = {
         {"TabSheet1", 1},
-        {"TabSheetWork", 2, "gridWork", "dsWork", nullptr, "editWorkName", false, true, {}, nullptr,
+        {"TabSheetWork",
+         2,
+         "gridWork",
+         "dsWork",
+         nullptr,
+         "editWorkName",
+         false,
+         true,
+         {},
+         nullptr,
          {{"duplicate", "WorkDup", "A"},
           {"copy to object", "CopyToNode", "A", nullptr, "gridWork"},
           {"calculate", "CountSumWork", "E", "editWorkSumma"}}},
-        {"TabSheetSupply", 3, "GridSupply", "dsSupply", nullptr, "editSupplyComments", false, true, {}, nullptr,
+        {"TabSheetSupply",
+         3,
+         "GridSupply",
+         "dsSupply",
+         nullptr,
+         "editSupplyComments",
+         false,
+         true,
+         {},
+         nullptr,
          {{"duplicate", "SupplyDup", "A"},
           {"copy to object", "CopyToNode", "A", nullptr, "GridSupply"},
           {"calculate", "CountSumSupply", "E", "editSupplySumma"}}},
-        {"TabSheetRasMat", 4, "gridRasMatView", "dsRasMat", nullptr, "editRasMatComments", false, true, {},
-         nullptr, {{"calculate", "CountSumRasMat", "E", "editRasMatSumma"}}},
+        {"TabSheetRasMat",
+         4,
+         "gridRasMatView",
+         "dsRasMat",
+         nullptr,
+         "editRasMatComments",
+         false,
+         true,
+         {},
+         nullptr,
+         {{"calculate", "CountSumRasMat", "E", "editRasMatSumma"}}},
         {"TabSheetMatNavar", 5},
         {"TabSheetMatRest", 6},
         {"TabSheetProblems", 7, "gridDefectView", "dsDefect", nullptr, "editDefectName", false, true},
-        {"TabSheetPersonalWork", 8, "gridWorkPerson", "dsWorkPerson", nullptr, "editPersonalWorkComments", false,
-         true, {}, "dsPersonals",
-         {{"duplicate", "PersonWorkDup", "A"}, {"calculate", "CountSumWorkPerson", "E", "editWorkPersonSumma"}}},
-        {"TabSheetPersonalPay", 9, "gridPersonPay", "dsPay", nullptr, "editPayName", false, true, {},
+        {"TabSheetPersonalWork",
+         8,
+         "gridWorkPerson",
+         "dsWorkPerson",
+         nullptr,
+         "editPersonalWorkComments",
+         false,
+         true,
+         {},
+         "dsPersonals",
+         {{"duplicate", "PersonWorkDup", "A"},
+          {"calculate", "CountSumWorkPerson", "E", "editWorkPersonSumma"}}},
+        {"TabSheetPersonalPay",
+         9,
+         "gridPersonPay",
+         "dsPay",
+         nullptr,
+         "editPayName",
+         false,
+         true,
+         {},
          "dsPersonals"},
         {"TabSheetTabel", 10},
         {"TabSheetIncom", 11, "gridIncomView", "dsIncom", nullptr, "editIncomName", false, true},
@@ -189,22 +244,42 @@ const std::vector<Tab>& jobTabs()
 const std::vector<Tab>& accessTabs()
 {
     static const std::vector<Tab> tabs = {
-        {"TabSheet1", kNoTarget, "gridPasport", "dsUsers", nullptr, "editUserFIO", false, false, {}, nullptr,
+        {"TabSheet1",
+         kNoTarget,
+         "gridPasport",
+         "dsUsers",
+         nullptr,
+         "editUserFIO",
+         false,
+         false,
+         {},
+         nullptr,
          {{"set password", nullptr, "E", "editUserPassword", nullptr, Gesture::Type},
           {"login", nullptr, "E", "editUserLogin", nullptr, Gesture::Type},
           {"choose role", nullptr, "E", "editUserRole", nullptr, Gesture::Pick}},
-         "select ID_User from Users where FIO = 'Matrix spare'", "ID_User"},
-        {"TabSheetRoles", kNoTarget, "GridRoles", "dsRole", "Name_Role", nullptr, true, false, {}, nullptr,
+         "select ID_User from Users where FIO = 'Matrix spare'",
+         "ID_User"},
+        {"TabSheetRoles",
+         kNoTarget,
+         "GridRoles",
+         "dsRole",
+         "Name_Role",
+         nullptr,
+         true,
+         false,
+         {},
+         nullptr,
          {{"switch right", nullptr, "E", "GridOper", nullptr, Gesture::DoubleClick, "Edit"},
           {"switch right button", "btnAdd", "E", "GridOper", nullptr, Gesture::Click, "Add"}},
-         "select ID_Role from Roles where Name_Role = 'Matrix spare'", "ID_Role"},
+         "select ID_Role from Roles where Name_Role = 'Matrix spare'",
+         "ID_Role"},
     };
     return tabs;
 }
 
-const int kObject = 3;        // a flat of the demo firm with works, consumption, defects and income
-const int kOtherObject = 4;   // where rows are copied to
-const int kFolder = 5;        // a collapsed folder with two objects
+const int kObject = 3;      // a flat of the demo firm with works, consumption, defects and income
+const int kOtherObject = 4; // where rows are copied to
+const int kFolder = 5;      // a collapsed folder with two objects
 
 // The object tree's writes, judged by the rights of the tab shown beside it
 // (copying rows to an object is the works and supply tabs' command). Each
@@ -213,7 +288,16 @@ const int kFolder = 5;        // a collapsed folder with two objects
 const std::vector<Tab>& treeTabs()
 {
     static const std::vector<Tab> tabs = {{
-        "TabSheetWork", 2, nullptr, nullptr, nullptr, nullptr, false, false, {}, nullptr,
+        "TabSheetWork",
+        2,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        false,
+        false,
+        {},
+        nullptr,
         {{"add object", "AddNode", "A"},
          {"insert key", nullptr, "A", "ComplectTree", nullptr, Gesture::Key, nullptr, Qt::Key_Insert},
          {"rename object", nullptr, "E", "ComplectTree", nullptr, Gesture::Rename},
@@ -244,9 +328,10 @@ void addTabRows(const char* window, const std::vector<Tab>& tabs, bool commandsO
     for (int i = 0; i < int(tabs.size()); ++i) {
         const Tab& t = tabs[size_t(i)];
         auto row = [&](const char* op, int command = -1) {
-            const QString name = command < 0 ? QString::fromLatin1(op)
-                                             : QString::fromLatin1(t.commands[size_t(command)].name);
-            QTest::newRow(qPrintable(QStringLiteral("%1/%2/%3").arg(QLatin1String(window), QLatin1String(t.sheet), name)))
+            const QString name =
+                command < 0 ? QString::fromLatin1(op) : QString::fromLatin1(t.commands[size_t(command)].name);
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1/%2/%3").arg(QLatin1String(window), QLatin1String(t.sheet), name)))
                 << i << QString::fromLatin1(op) << command;
         };
         for (int c = 0; commandsOnly && c < int(t.commands.size()); ++c)
@@ -288,7 +373,7 @@ private:
     int m_role = 0;
     int m_newNames = 0;
 
-    template <class T>
+    template<class T>
     T* part(const char* name) const
     {
         T* p = name ? m_form->findChild<T*>(QLatin1String(name)) : nullptr;
@@ -323,7 +408,8 @@ private:
         DatabaseUpgraded = false;
         DefaultCurrencyId = 2;
         for (const char* t : {"Works", "Supply", "RasMat", "WorkPerson"})
-            m_program->exec(QStringLiteral("update %1 set Summa = coalesce(Summa, 0) + 1;").arg(QLatin1String(t)));
+            m_program->exec(
+                QStringLiteral("update %1 set Summa = coalesce(Summa, 0) + 1;").arg(QLatin1String(t)));
         // A material nothing depends on, so that deleting it is up to the right.
         m_program->rows().material(QStringLiteral("Matrix spare"));
         m_role = m_program->rows().role(QStringLiteral("matrix"), QStringLiteral("READ"));
@@ -369,8 +455,9 @@ private:
                             {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}});
             return;
         }
-        m_program->exec(QStringLiteral("update Oper set CodeOper = :c where IRole = :r and CodeTarget = :t;"),
-                        {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}, {QStringLiteral("t"), target}});
+        m_program->exec(
+            QStringLiteral("update Oper set CodeOper = :c where IRole = :r and CodeTarget = :t;"),
+            {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}, {QStringLiteral("t"), target}});
     }
 
     void showTab(kit::TabSheet* sheet)
@@ -385,7 +472,8 @@ private:
     void showAfresh(kit::TabSheet* sheet)
     {
         kit::PageControl* top = m_form->FormPanel;
-        kit::TabSheet* outer = sheet->pageControl()->enclosingSheet() ? sheet->pageControl()->enclosingSheet() : sheet;
+        kit::TabSheet* outer =
+            sheet->pageControl()->enclosingSheet() ? sheet->pageControl()->enclosingSheet() : sheet;
         top->setActivePage(top->page(0) == outer ? top->page(1) : top->page(0));
         idle();
         showTab(sheet);
@@ -465,7 +553,8 @@ private:
                 grid->setCurrentIndex(grid->gridModel()->index(0, 0));
             }
             QTest::keyClicks(grid, QStringLiteral("Z"));
-            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()); editor && grid->isAncestorOf(editor))
+            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                editor && grid->isAncestorOf(editor))
                 QTest::keyClick(editor, Qt::Key_Return);
         } else if (op == QLatin1String("command")) {
             const Command& c = t.commands[size_t(command)];
@@ -485,7 +574,8 @@ private:
         leaveCaptionEditor();
         if (record && record->isActive() && record->state() == kit::DataSetState::Insert && t.newField)
             kit::runGuarded([&] {
-                record->fieldByName(QLatin1String(t.newField))->setAsString(QStringLiteral("Matrix %1").arg(++m_newNames));
+                record->fieldByName(QLatin1String(t.newField))
+                    ->setAsString(QStringLiteral("Matrix %1").arg(++m_newNames));
             });
         postPending(record);
         if (grid)
@@ -500,7 +590,8 @@ private:
         if (!grid || !job || !grid->dataSet() || !grid->dataSet()->isActive() || grid->dataSet()->isEmpty())
             return;
         grid->selectRow(0, false);
-        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->gridModel()->index(0, 0)).center());
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {},
+                            grid->visualRect(grid->gridModel()->index(0, 0)).center());
         idle();
         if (TmsTreeNode* node = job->ComplectTree->FindNode(kOtherObject))
             job->ComplectTree->SetSelected(node);
@@ -534,12 +625,18 @@ private:
             return {};
         QStringList shown;
         for (const TmsTreeNode* n : job->ComplectTree->Nodes())
-            shown << QStringLiteral("%1 in %2: %3").arg(n->Data.ID).arg(n->Parent() ? n->Parent()->Data.ID : 0).arg(n->Text());
+            shown << QStringLiteral("%1 in %2: %3")
+                         .arg(n->Data.ID)
+                         .arg(n->Parent() ? n->Parent()->Data.ID : 0)
+                         .arg(n->Text());
         QStringList stored;
         QSqlQuery q(m_program->conn().database());
         q.exec(QStringLiteral("select ID, OwnerID, Title from ObjectTree;"));
         while (q.next())
-            stored << QStringLiteral("%1 in %2: %3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toString());
+            stored << QStringLiteral("%1 in %2: %3")
+                          .arg(q.value(0).toInt())
+                          .arg(q.value(1).toInt())
+                          .arg(q.value(2).toString());
         shown.sort();
         stored.sort();
         if (shown == stored)
@@ -620,7 +717,8 @@ private:
         case Gesture::DoubleClick: {
             auto* grid = part<kit::DataGrid>(c.focus);
             toCell(grid, c.cell);
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->currentIndex()).center());
             break;
         }
         case Gesture::Key: {
@@ -634,7 +732,8 @@ private:
             tree->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(tree, Qt::Key_F2);
             idle();
-            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget()); editor && tree->isAncestorOf(editor)) {
+            if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                editor && tree->isAncestorOf(editor)) {
                 editor->selectAll();
                 QTest::keyClicks(editor, QStringLiteral("Matrix %1").arg(++m_newNames));
                 QTest::keyClick(editor, Qt::Key_Return);
@@ -680,11 +779,12 @@ private:
         QVERIFY(sheet);
         const QString noAccess = TranslateKey(QStringLiteral("TNS_NO_ACCESS"));
         const QString letter = op == QLatin1String("open") ? QStringLiteral("R")
-                               : op.startsWith(QLatin1String("insert")) || op == QLatin1String("new grid row")
-                                   ? QStringLiteral("A")
-                               : op.startsWith(QLatin1String("edit")) ? QStringLiteral("E")
-                               : op.startsWith(QLatin1String("delete")) ? QStringLiteral("D")
-                                                                        : QString::fromLatin1(t.commands[size_t(command)].letter);
+            : op.startsWith(QLatin1String("insert")) || op == QLatin1String("new grid row")
+            ? QStringLiteral("A")
+            : op.startsWith(QLatin1String("edit")) ? QStringLiteral("E")
+            : op.startsWith(QLatin1String("delete"))
+            ? QStringLiteral("D")
+            : QString::fromLatin1(t.commands[size_t(command)].letter);
 
         const bool quiet = command >= 0 && t.commands[size_t(command)].quiet;
 
@@ -766,8 +866,8 @@ private Q_SLOTS:
     void mainWindowCommands_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("target");      // -1: the administrator's, never a role's
-        QTest::addColumn<QString>("window");  // the child it opens
+        QTest::addColumn<int>("target");     // -1: the administrator's, never a role's
+        QTest::addColumn<QString>("window"); // the child it opens
         QTest::newRow("main/OpenJob") << "OpenJob" << 0 << "TJobForm";
         QTest::newRow("main/OpenMaterial") << "OpenMaterial" << 20 << "TMaterialForm";
         QTest::newRow("main/OpenAccess") << "OpenAccess" << -1 << "TAccessForm";
@@ -784,7 +884,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         SetProgramLocation(dir.path(), QStringLiteral("tervane"));
-        QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), dir.filePath(QStringLiteral("Lang.ini"))));
+        QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"),
+                            dir.filePath(QStringLiteral("Lang.ini"))));
         QVERIFY(!makeTestDatabase(dir.path(), true).isEmpty());
         {
             // Not a first run, which would open windows of its own.
@@ -808,9 +909,13 @@ private Q_SLOTS:
             QAction* action = main->findChild<QAction*>(command);
             QVERIFY(action);
             for (const QString& stored : matrix::rightsStrings()) {
-                conn.exec(target < 0 ? QStringLiteral("update Oper set CodeOper = :c where IRole = :r;")
-                                     : QStringLiteral("update Oper set CodeOper = :c where IRole = :r and CodeTarget = :t;"),
-                          {{QStringLiteral("c"), stored}, {QStringLiteral("r"), role}, {QStringLiteral("t"), target}});
+                conn.exec(target < 0
+                              ? QStringLiteral("update Oper set CodeOper = :c where IRole = :r;")
+                              : QStringLiteral(
+                                    "update Oper set CodeOper = :c where IRole = :r and CodeTarget = :t;"),
+                          {{QStringLiteral("c"), stored},
+                           {QStringLiteral("r"), role},
+                           {QStringLiteral("t"), target}});
                 idle();
                 const QString before = matrix::dump(conn);
                 dialogs->clearCalls();
@@ -818,7 +923,11 @@ private Q_SLOTS:
                 idle();
                 const bool held = target >= 0 && matrix::effective(stored).contains(QLatin1Char('R'));
                 const bool opened = !window.isEmpty() && main->FindMDIChild(window);
-                QVERIFY2(opened == held, qPrintable(QStringLiteral("rights \"%1\", role %2, asked %3").arg(stored).arg(CurrentRoleId).arg(GetRights(qMax(0, target)))));
+                QVERIFY2(opened == held,
+                         qPrintable(QStringLiteral("rights \"%1\", role %2, asked %3")
+                                        .arg(stored)
+                                        .arg(CurrentRoleId)
+                                        .arg(GetRights(qMax(0, target)))));
                 QVERIFY2(matrix::dump(conn) == before, qPrintable(stored));
                 QVERIFY2(dialogs->messageBoxes().isEmpty(), qPrintable(stored));
                 QVERIFY2(unscripted.isEmpty(), qPrintable(unscripted.join(QLatin1Char('\n'))));

@@ -24,8 +24,8 @@
 
 #include <QLineEdit>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QtTest>
 #include <sqlite3.h>
@@ -50,7 +50,10 @@ QStringList topTexts(QTreeWidget* t)
 }
 
 // The first line of a message, without the engine's text kept under it.
-QString userPart(const QString& message) { return message.section(QLatin1Char('\n'), 0, 0); }
+QString userPart(const QString& message)
+{
+    return message.section(QLatin1Char('\n'), 0, 0);
+}
 
 bool hasEnglishWord(const QString& s)
 {
@@ -79,13 +82,13 @@ private Q_SLOTS:
     void groupingIgnoresLetterCase_data()
     {
         QTest::addColumn<QStringList>("names");
-        QTest::addColumn<QStringList>("nodes");   // the counts of the top nodes, in order
-        QTest::addColumn<int>("firstShows");     // rows a click on the first node shows
-        QTest::newRow("one brick in three cases") << QStringList{"Кирпич", "кирпич", "КИРПИЧ"}
-                                                  << QStringList{"3"} << 3;
-        QTest::newRow("ё is not е") << QStringList{"ёлка", "Ёлка", "елка"} << QStringList{"1", "2"} << 1;
-        QTest::newRow("alphabetical nodes") << QStringList{"цемент", "Арматура", "арматура", "Шпаклёвка"}
-                                            << QStringList{"2", "1", "1"} << 2;
+        QTest::addColumn<QStringList>("nodes"); // the counts of the top nodes, in order
+        QTest::addColumn<int>("firstShows");    // rows a click on the first node shows
+        QTest::newRow("one brick in three cases")
+            << QStringList {"Кирпич", "кирпич", "КИРПИЧ"} << QStringList {"3"} << 3;
+        QTest::newRow("ё is not е") << QStringList {"ёлка", "Ёлка", "елка"} << QStringList {"1", "2"} << 1;
+        QTest::newRow("alphabetical nodes") << QStringList {"цемент", "Арматура", "арматура", "Шпаклёвка"}
+                                            << QStringList {"2", "1", "1"} << 2;
     }
     void groupingIgnoresLetterCase()
     {
@@ -128,7 +131,7 @@ private Q_SLOTS:
         auto form = std::make_unique<TMaterialForm>();
         form->show();
         kit::IdleUpdates::instance()->runNow();
-        form->FormPanel->setActivePageIndex(3);   // material names
+        form->FormPanel->setActivePageIndex(3); // material names
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(form->dsMatName->isActive());
         QStringList listed = values(form->dsMatName, QStringLiteral("Name_MatName"));
@@ -140,10 +143,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("user");
-        QTest::newRow("as stored") << "Мастер" << "Прорабов П.П.";
-        QTest::newRow("lower case") << "мастер" << "Прорабов П.П.";
-        QTest::newRow("upper case") << "МАСТЕР" << "Прорабов П.П.";
-        QTest::newRow("latin login") << "IVAN" << "Иванов И.И.";
+        QTest::newRow("as stored") << "Мастер"
+                                   << "Прорабов П.П.";
+        QTest::newRow("lower case") << "мастер"
+                                    << "Прорабов П.П.";
+        QTest::newRow("upper case") << "МАСТЕР"
+                                    << "Прорабов П.П.";
+        QTest::newRow("latin login") << "IVAN"
+                                     << "Иванов И.И.";
     }
     void loginInAnyCase()
     {
@@ -198,19 +205,32 @@ private Q_SLOTS:
             if (ds.isEditing())
                 ds.cancel();
         };
-        provoke([&] { ds.edit(); ds.fieldByName("Qty")->setAsString(QStringLiteral("два")); });   // letters in a number
-        provoke([&] { ds.edit(); ds.fieldByName("Name")->setAsString(QStringLiteral("Шуруповёрт")); ds.post(); });
-        provoke([&] {   // a refused post: the row went behind the list's back
+        provoke([&] {
+            ds.edit();
+            ds.fieldByName("Qty")->setAsString(QStringLiteral("два"));
+        }); // letters in a number
+        provoke([&] {
+            ds.edit();
+            ds.fieldByName("Name")->setAsString(QStringLiteral("Шуруповёрт"));
+            ds.post();
+        });
+        provoke([&] { // a refused post: the row went behind the list's back
             program.exec("delete from Goods where ID = 1;");
             ds.edit();
             ds.fieldByName("Qty")->setAsString(QStringLiteral("3"));
             ds.post();
         });
-        provoke([&] { program.exec("insert into Goods (ID) values (5);"); program.exec("insert into Goods (ID) values (5);"); });
-        provoke([&] { throw kit::DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY))); });   // a locked database
-        const kit::FilterCondition bad = kit::FilterCondition::parse(QStringLiteral("много"), *ds.fieldByName("Qty"));
+        provoke([&] {
+            program.exec("insert into Goods (ID) values (5);");
+            program.exec("insert into Goods (ID) values (5);");
+        });
+        provoke(
+            [&] { throw kit::DbError(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY))); }); // a locked database
+        const kit::FilterCondition bad =
+            kit::FilterCondition::parse(QStringLiteral("много"), *ds.fieldByName("Qty"));
         messages << bad.errorText();
-        const kit::FilterCondition unclosed = kit::FilterCondition::parse(QStringLiteral("'Гвоз"), *ds.fieldByName("Name"));
+        const kit::FilterCondition unclosed =
+            kit::FilterCondition::parse(QStringLiteral("'Гвоз"), *ds.fieldByName("Name"));
         messages << unclosed.errorText();
 
         QCOMPARE(messages.size(), 7);
@@ -220,7 +240,8 @@ private Q_SLOTS:
         }
         // The engine's words stay under the user's, for a support call.
         QVERIFY2(messages[3].contains(QLatin1String("constraint failed")), qPrintable(messages[3]));
-        QVERIFY2(messages[4].contains(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY))), qPrintable(messages[4]));
+        QVERIFY2(messages[4].contains(QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY))),
+                 qPrintable(messages[4]));
         QCOMPARE(messages[0], TranslateKey(QStringLiteral("TNS_KIT_NOT_A_NUMBER")).arg("два", "Количество"));
     }
 
@@ -247,8 +268,9 @@ private Q_SLOTS:
         QVERIFY(names.recordCount() > 10);
         for (const QString& n : values(&names, QStringLiteral("name"))) {
             QProcess p;
-            p.start(tool, {QStringLiteral("-readonly"), program.databasePath(),
-                           QStringLiteral("select * from \"%1\";").arg(n)});
+            p.start(tool,
+                    {QStringLiteral("-readonly"), program.databasePath(),
+                     QStringLiteral("select * from \"%1\";").arg(n)});
             QVERIFY(p.waitForFinished(30000));
             QVERIFY2(p.exitCode() == 0, qPrintable(n + ": " + QString::fromUtf8(p.readAllStandardError())));
         }

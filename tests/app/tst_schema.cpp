@@ -19,8 +19,7 @@
 namespace {
 
 // One QtSql connection to a database file, closed with the object.
-class Db
-{
+class Db {
 public:
     explicit Db(const QString& path)
         : m_name(QStringLiteral("tst_schema_%1").arg(++s_count))
@@ -96,8 +95,7 @@ QStringList split(const char* names)
 
 } // namespace
 
-class tst_Schema : public QObject
-{
+class tst_Schema : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -133,8 +131,8 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QString m_plain;   // schema only, shared by the read-only checks
-    QString m_demo;    // schema and demo data, shared by the read-only checks
+    QString m_plain; // schema only, shared by the read-only checks
+    QString m_demo;  // schema and demo data, shared by the read-only checks
 };
 
 void tst_Schema::initTestCase()
@@ -149,7 +147,7 @@ void tst_Schema::everyTableAndViewHasItsColumns_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<bool>("exact");   // tables exactly; views may add columns after these
+    QTest::addColumn<bool>("exact"); // tables exactly; views may add columns after these
 
     const auto table = [](const char* n, const char* cols) {
         QTest::newRow(n) << QString::fromLatin1(n) << split(cols) << true;
@@ -158,17 +156,21 @@ void tst_Schema::everyTableAndViewHasItsColumns_data()
         QTest::newRow(n) << QString::fromLatin1(n) << split(cols) << false;
     };
     table("ObjectTree", "ID OwnerID Type State Title Path");
-    table("Works", "ID_Work IObject Name_Work BeginDate EndDate PersonAmountU PersonAmountH UnitWhat "
-                   "Units UnitPrice Summa ICurrency Comments Active Commited");
-    table("Supply", "ID_Supply IMaterial Vendor IState AskDate SetDate BuyDate Amount Unit UnitPrice "
-                    "Summa ICurrency Comments Active Commited");
+    table("Works",
+          "ID_Work IObject Name_Work BeginDate EndDate PersonAmountU PersonAmountH UnitWhat "
+          "Units UnitPrice Summa ICurrency Comments Active Commited");
+    table("Supply",
+          "ID_Supply IMaterial Vendor IState AskDate SetDate BuyDate Amount Unit UnitPrice "
+          "Summa ICurrency Comments Active Commited");
     table("RasMat", "ID_RasMat IObject ISupply Amount UnitPrice Summa ICurrency Comments Active Commited");
     table("Defects", "ID_Defect IObject NDate Name_Defect BriefCase Action");
     table("WorkPerson", "ID_WorkPerson IWork IPerson Amount Cost Summa Comments Active Commited");
     table("Pays", "ID_Pay Name_Pay Value_Pay ICurrency IPerson Date_Pay Comments Active Commited");
     table("Tabel", "ID_Tabel IPerson NDate Hours Comments");
-    table("Incom", "ID_Incom IObject Name_Incom Value_Incom ICurrency IPerson Date_Incom Comments Active Commited");
-    table("Materials", "ID_Material IMatName Name_Material Mark_Material IConstruct IMaker SrokGod SrokSlu Comments");
+    table("Incom",
+          "ID_Incom IObject Name_Incom Value_Incom ICurrency IPerson Date_Incom Comments Active Commited");
+    table("Materials",
+          "ID_Material IMatName Name_Material Mark_Material IConstruct IMaker SrokGod SrokSlu Comments");
     table("MatName", "ID_MatName Name_MatName");
     table("Construct", "ID_Construct Name_Construct");
     table("Makers", "ID_Maker Name_Maker");
@@ -183,27 +185,36 @@ void tst_Schema::everyTableAndViewHasItsColumns_data()
     table("Targets", "ID_Target CodeTarget Name_Target");
     table("Info", "ID_Info Info_Name");
 
-    view("WorkView", "Title Name_Work BeginDate EndDate PersonAmountU PersonAmountH UnitWhat Units UnitPrice "
-                     "Summa Name_Currency ID_Currency Comments Active Commited ID_Work ID_Object");
-    view("SupplyView", "Name_Material Mark_Material Vendor Name_State AskDate SetDate BuyDate Amount Unit "
-                       "UnitPrice Summa Name_Currency Comments Active Commited ID_Supply ID_Material ID_State ID_Currency");
-    view("RasMatView", "Title Name_Material Mark_Material Amount Unit UnitPrice SupplyUnitPrice Summa Name_Currency "
-                       "Comments Active Commited ID_RasMat ID_Supply ID_Material ID_Currency ID_Object");
+    view("WorkView",
+         "Title Name_Work BeginDate EndDate PersonAmountU PersonAmountH UnitWhat Units UnitPrice "
+         "Summa Name_Currency ID_Currency Comments Active Commited ID_Work ID_Object");
+    view("SupplyView",
+         "Name_Material Mark_Material Vendor Name_State AskDate SetDate BuyDate Amount Unit "
+         "UnitPrice Summa Name_Currency Comments Active Commited ID_Supply ID_Material ID_State ID_Currency");
+    view("RasMatView",
+         "Title Name_Material Mark_Material Amount Unit UnitPrice SupplyUnitPrice Summa Name_Currency "
+         "Comments Active Commited ID_RasMat ID_Supply ID_Material ID_Currency ID_Object");
     view("DefectView", "Title NDate Name_Defect BriefCase Action ID_Defect ID_Object");
-    view("WorkPersonView", "Title Name_Work UnitWhat FIO Name_PersonStatus Amount Cost Summa Name_Currency "
-                           "ID_Currency Comments Active Commited ID_Work ID_WorkPerson ID_Person ID_Object");
-    view("PayView", "FIO Name_PersonStatus Name_Pay Value_Pay Name_Currency Date_Pay Comments Active Commited "
-                    "ID_Pay ID_Currency");
-    view("IncomView", "Title Name_Incom Value_Incom FIO Name_PersonStatus Name_Currency Comments Active Commited "
-                      "IObject Date_Incom ID_Incom ID_Person ID_Currency");
+    view("WorkPersonView",
+         "Title Name_Work UnitWhat FIO Name_PersonStatus Amount Cost Summa Name_Currency "
+         "ID_Currency Comments Active Commited ID_Work ID_WorkPerson ID_Person ID_Object");
+    view("PayView",
+         "FIO Name_PersonStatus Name_Pay Value_Pay Name_Currency Date_Pay Comments Active Commited "
+         "ID_Pay ID_Currency");
+    view("IncomView",
+         "Title Name_Incom Value_Incom FIO Name_PersonStatus Name_Currency Comments Active Commited "
+         "IObject Date_Incom ID_Incom ID_Person ID_Currency");
     view("PersonView", "Name_PersonStatus FIO Phone Address Comments ID_Person ID_PersonStatus");
-    view("MaterialView", "Name_MatName Name_Material Mark_Material Name_Construct Name_Maker SrokGod SrokSlu "
-                         "Comments ID_Material ID_MatName ID_Maker ID_Construct");
+    view("MaterialView",
+         "Name_MatName Name_Material Mark_Material Name_Construct Name_Maker SrokGod SrokSlu "
+         "Comments ID_Material ID_MatName ID_Maker ID_Construct");
     view("UserView", "FIO Name_Role Login Password ID_User ID_Role");
-    view("RoleOperView", "Name_Role Name_Target CodeOper Read Edit Add Delete ID_Role ID_Target CodeTarget ID_Oper");
+    view("RoleOperView",
+         "Name_Role Name_Target CodeOper Read Edit Add Delete ID_Role ID_Target CodeTarget ID_Oper");
     view("PivotMaterial", "Name_Material Mark_Material Unit In Out Rest");
-    view("PivotRasMat", "Title Mat Unit SupplyPrice RasMatPrice Navar Amount Profit Name_Currency SummaDoll "
-                        "SummaEuro SummaUE Commited ID_Object");
+    view("PivotRasMat",
+         "Title Mat Unit SupplyPrice RasMatPrice Navar Amount Profit Name_Currency SummaDoll "
+         "SummaEuro SummaUE Commited ID_Object");
     view("PayReport", "Name_Pay Date_Pay FIO SummaDoll SummaEuro SummaUE");
 }
 
@@ -254,8 +265,7 @@ void tst_Schema::sqliteToolReadsTheFile()
     if (tool.isEmpty())
         QSKIP("sqlite3 is not installed");
     QProcess p;
-    p.start(tool, {m_demo, QStringLiteral(".tables"),
-                   QStringLiteral("select count(*) from ObjectTree;")});
+    p.start(tool, {m_demo, QStringLiteral(".tables"), QStringLiteral("select count(*) from ObjectTree;")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -266,7 +276,7 @@ void tst_Schema::sqliteToolReadsTheFile()
 
 void tst_Schema::creatorRefusesAnExistingFile_data()
 {
-    QTest::addColumn<QByteArray>("content");   // empty: a real database made first
+    QTest::addColumn<QByteArray>("content"); // empty: a real database made first
     QTest::newRow("database") << QByteArray();
     QTest::newRow("not a database") << QByteArray("hello, this is a letter\n");
     QTest::newRow("empty file") << QByteArray("");
@@ -339,12 +349,30 @@ void tst_Schema::newRowsAreActiveAndNotCommited_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("viewKey");
-    QTest::newRow("Works") << "Works" << "ID_Work" << "WorkView" << "ID_Work";
-    QTest::newRow("Supply") << "Supply" << "ID_Supply" << "SupplyView" << "ID_Supply";
-    QTest::newRow("RasMat") << "RasMat" << "ID_RasMat" << "RasMatView" << "ID_RasMat";
-    QTest::newRow("WorkPerson") << "WorkPerson" << "ID_WorkPerson" << "WorkPersonView" << "ID_WorkPerson";
-    QTest::newRow("Pays") << "Pays" << "ID_Pay" << "PayView" << "ID_Pay";
-    QTest::newRow("Incom") << "Incom" << "ID_Incom" << "IncomView" << "ID_Incom";
+    QTest::newRow("Works") << "Works"
+                           << "ID_Work"
+                           << "WorkView"
+                           << "ID_Work";
+    QTest::newRow("Supply") << "Supply"
+                            << "ID_Supply"
+                            << "SupplyView"
+                            << "ID_Supply";
+    QTest::newRow("RasMat") << "RasMat"
+                            << "ID_RasMat"
+                            << "RasMatView"
+                            << "ID_RasMat";
+    QTest::newRow("WorkPerson") << "WorkPerson"
+                                << "ID_WorkPerson"
+                                << "WorkPersonView"
+                                << "ID_WorkPerson";
+    QTest::newRow("Pays") << "Pays"
+                          << "ID_Pay"
+                          << "PayView"
+                          << "ID_Pay";
+    QTest::newRow("Incom") << "Incom"
+                           << "ID_Incom"
+                           << "IncomView"
+                           << "ID_Incom";
 }
 
 void tst_Schema::newRowsAreActiveAndNotCommited()
@@ -359,10 +387,12 @@ void tst_Schema::newRowsAreActiveAndNotCommited()
     QVERIFY2(db.exec(QStringLiteral("insert into %1 (Comments) values ('x')").arg(table), {}, &error),
              qPrintable(error));
     const int id = db.value(QStringLiteral("select max(%1) from %2").arg(key, table)).toInt();
-    QSqlQuery q = db.run(QStringLiteral("select Active, Commited from %1 where %2 = ?").arg(table, key), {id});
+    QSqlQuery q =
+        db.run(QStringLiteral("select Active, Commited from %1 where %2 = ?").arg(table, key), {id});
     QCOMPARE(q.value(0).toInt(), 1);
     QCOMPARE(q.value(1).toInt(), 0);
-    QSqlQuery v = db.run(QStringLiteral("select Active, Commited from %1 where %2 = ?").arg(view, viewKey), {id});
+    QSqlQuery v =
+        db.run(QStringLiteral("select Active, Commited from %1 where %2 = ?").arg(view, viewKey), {id});
     QVERIFY2(v.isValid(), "a row without references is still in its view");
     QCOMPARE(v.value(0).toString(), QStringLiteral("+"));
     QCOMPARE(v.value(1).toString(), QStringLiteral("-"));
@@ -385,17 +415,28 @@ void tst_Schema::textLongerThanItsColumnIsRefused_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("width");
-    QTest::newRow("ObjectTree.Title") << "ObjectTree" << "Title" << 100;
-    QTest::newRow("ObjectTree.Path") << "ObjectTree" << "Path" << 255;
-    QTest::newRow("Works.Name_Work") << "Works" << "Name_Work" << 250;
-    QTest::newRow("Tabel.Comments") << "Tabel" << "Comments" << 10;
-    QTest::newRow("Persons.FIO") << "Persons" << "FIO" << 50;
-    QTest::newRow("Currency.Name_Currency") << "Currency" << "Name_Currency" << 25;
-    QTest::newRow("Oper.CodeOper") << "Oper" << "CodeOper" << 4;
-    QTest::newRow("Users.Login") << "Users" << "Login" << 8;
-    QTest::newRow("Users.Password holds a hash") << "Users" << "Password" << 128;
-    QTest::newRow("Info.Info_Name") << "Info" << "Info_Name" << 255;
-    QTest::newRow("Pays.Date_Pay") << "Pays" << "Date_Pay" << 50;
+    QTest::newRow("ObjectTree.Title") << "ObjectTree"
+                                      << "Title" << 100;
+    QTest::newRow("ObjectTree.Path") << "ObjectTree"
+                                     << "Path" << 255;
+    QTest::newRow("Works.Name_Work") << "Works"
+                                     << "Name_Work" << 250;
+    QTest::newRow("Tabel.Comments") << "Tabel"
+                                    << "Comments" << 10;
+    QTest::newRow("Persons.FIO") << "Persons"
+                                 << "FIO" << 50;
+    QTest::newRow("Currency.Name_Currency") << "Currency"
+                                            << "Name_Currency" << 25;
+    QTest::newRow("Oper.CodeOper") << "Oper"
+                                   << "CodeOper" << 4;
+    QTest::newRow("Users.Login") << "Users"
+                                 << "Login" << 8;
+    QTest::newRow("Users.Password holds a hash") << "Users"
+                                                 << "Password" << 128;
+    QTest::newRow("Info.Info_Name") << "Info"
+                                    << "Info_Name" << 255;
+    QTest::newRow("Pays.Date_Pay") << "Pays"
+                                   << "Date_Pay" << 50;
 }
 
 void tst_Schema::textLongerThanItsColumnIsRefused()
@@ -422,10 +463,12 @@ void tst_Schema::awkwardTextRoundTrips()
     QTemporaryDir dir;
     Db db(makeTestDatabase(dir.path()));
     const QString text = QStringLiteral("O'Brien \"Кавычки\" 100% _под_ ; --\nвторая строка\r\n[x]");
-    QVERIFY(db.exec(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 1, 0, ?, ?)"),
-                    {text, text}));
+    QVERIFY(db.exec(
+        QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 1, 0, ?, ?)"),
+        {text, text}));
     QVERIFY(db.exec(QStringLiteral("insert into Works (IObject, Name_Work, Comments) "
-                                   "values ((select max(ID) from ObjectTree), ?, ?)"), {text, text}));
+                                   "values ((select max(ID) from ObjectTree), ?, ?)"),
+                    {text, text}));
     QSqlQuery q = db.run(QStringLiteral("select Title, Name_Work, Comments from WorkView"));
     QVERIFY(q.isValid());
     for (int i = 0; i < 3; ++i)
@@ -442,25 +485,35 @@ void tst_Schema::workPersonViewStoresOnlyTheComment()
     QString error;
     // A data set writes back every column it holds; only the comment may stick.
     QVERIFY2(db.exec(QStringLiteral("update WorkPersonView set Comments = ?, Summa = 1, FIO = 'x' "
-                                    "where ID_WorkPerson = 6"), {note}, &error), qPrintable(error));
+                                    "where ID_WorkPerson = 6"),
+                     {note}, &error),
+             qPrintable(error));
     QSqlQuery q = db.run(QStringLiteral("select Comments, Summa from WorkPerson where ID_WorkPerson = 6"));
     QCOMPARE(q.value(0).toString(), note);
     QCOMPARE(q.value(1).toDouble(), 168.0);
     QCOMPARE(db.value(QStringLiteral("select FIO from Persons where ID_Person = 4")).toString(),
              QStringLiteral("Морозов Дмитрий Андреевич"));
-    QCOMPARE(db.value(QStringLiteral("select count(*) from WorkPerson where Comments = ?"), {note}).toInt(), 1);
-    QCOMPARE(db.value(QStringLiteral("select Comments from WorkPersonView where ID_WorkPerson = 6")).toString(), note);
+    QCOMPARE(db.value(QStringLiteral("select count(*) from WorkPerson where Comments = ?"), {note}).toInt(),
+             1);
+    QCOMPARE(
+        db.value(QStringLiteral("select Comments from WorkPersonView where ID_WorkPerson = 6")).toString(),
+        note);
 }
 
 void tst_Schema::roleOperViewShowsTheLetters_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("flags");   // Read Edit Add Delete
-    QTest::newRow("READ") << "READ" << "++++";
-    QTest::newRow("RE") << "RE" << "++--";
-    QTest::newRow("ED") << "ED" << "-+-+";
-    QTest::newRow("empty") << "" << "----";
-    QTest::newRow("lower case grants nothing") << "read" << "----";
+    QTest::addColumn<QString>("flags"); // Read Edit Add Delete
+    QTest::newRow("READ") << "READ"
+                          << "++++";
+    QTest::newRow("RE") << "RE"
+                        << "++--";
+    QTest::newRow("ED") << "ED"
+                        << "-+-+";
+    QTest::newRow("empty") << ""
+                           << "----";
+    QTest::newRow("lower case grants nothing") << "read"
+                                               << "----";
 }
 
 void tst_Schema::roleOperViewShowsTheLetters()
@@ -470,9 +523,11 @@ void tst_Schema::roleOperViewShowsTheLetters()
     QTemporaryDir dir;
     Db db(makeTestDatabase(dir.path()));
     QVERIFY(db.exec(QStringLiteral("insert into Roles (Name_Role) values ('Прораб')")));
-    QVERIFY(db.exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (?, 7, 1)"), {code}));
-    QSqlQuery q = db.run(QStringLiteral("select Read || Edit || \"Add\" || \"Delete\", Name_Role, Name_Target, "
-                                        "CodeTarget from RoleOperView where ID_Role = 1"));
+    QVERIFY(
+        db.exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (?, 7, 1)"), {code}));
+    QSqlQuery q =
+        db.run(QStringLiteral("select Read || Edit || \"Add\" || \"Delete\", Name_Role, Name_Target, "
+                              "CodeTarget from RoleOperView where ID_Role = 1"));
     QVERIFY(q.isValid());
     QCOMPARE(q.value(0).toString(), flags);
     QCOMPARE(q.value(1).toString(), QStringLiteral("Прораб"));
@@ -485,7 +540,8 @@ void tst_Schema::objectViewsKeepRowsWithoutPathOrObject()
     QTemporaryDir dir;
     Db db(makeTestDatabase(dir.path()));
     // A database from before the paths were written: Path is null.
-    QVERIFY(db.exec(QStringLiteral("insert into ObjectTree (ID, OwnerID, Type, State, Title) values (5, 0, 1, 0, 'Дача')")));
+    QVERIFY(db.exec(QStringLiteral(
+        "insert into ObjectTree (ID, OwnerID, Type, State, Title) values (5, 0, 1, 0, 'Дача')")));
     QVERIFY(db.exec(QStringLiteral("insert into Works (IObject, Name_Work) values (5, 'a'), (99, 'b')")));
     QVERIFY(db.exec(QStringLiteral("insert into Defects (IObject, Name_Defect) values (5, 'd')")));
     QCOMPARE(db.value(QStringLiteral("select Title from WorkView where ID_Object = 5")).toString(),
@@ -499,25 +555,27 @@ void tst_Schema::objectViewsKeepRowsWithoutPathOrObject()
 void tst_Schema::demoFillsEveryListView()
 {
     Db db(m_demo);
-    for (const char* view : {"WorkView", "SupplyView", "RasMatView", "DefectView", "WorkPersonView", "PayView",
-                             "IncomView", "PersonView", "MaterialView", "PivotMaterial", "PivotRasMat",
-                             "PayReport"}) {
+    for (const char* view :
+         {"WorkView", "SupplyView", "RasMatView", "DefectView", "WorkPersonView", "PayView", "IncomView",
+          "PersonView", "MaterialView", "PivotMaterial", "PivotRasMat", "PayReport"}) {
         const int rows = db.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(view))).toInt();
         QVERIFY2(rows >= 5, view);
     }
     // Both flags occur both ways, so the lists show their colours.
     for (const char* view : {"WorkView", "RasMatView", "PayView", "IncomView", "WorkPersonView"}) {
         for (const char* cond : {"Active = '-'", "Commited = '-'", "Active = '+' and Commited = '+'"}) {
-            const auto sql = QStringLiteral("select count(*) from %1 where %2").arg(QLatin1String(view), QLatin1String(cond));
+            const auto sql = QStringLiteral("select count(*) from %1 where %2")
+                                 .arg(QLatin1String(view), QLatin1String(cond));
             QVERIFY2(db.value(sql).toInt() > 0, qPrintable(sql));
         }
     }
     // Every reference of the demo rows points at a row that exists.
-    for (const char* sql : {"select count(*) from WorkView where Title is null or Name_Currency is null",
-                            "select count(*) from RasMatView where Title is null or Name_Material is null",
-                            "select count(*) from WorkPersonView where FIO is null or Name_Work is null",
-                            "select count(*) from IncomView where FIO is null or Title is null",
-                            "select count(*) from MaterialView where Name_Maker is null or Name_MatName is null"})
+    for (const char* sql :
+         {"select count(*) from WorkView where Title is null or Name_Currency is null",
+          "select count(*) from RasMatView where Title is null or Name_Material is null",
+          "select count(*) from WorkPersonView where FIO is null or Name_Work is null",
+          "select count(*) from IncomView where FIO is null or Title is null",
+          "select count(*) from MaterialView where Name_Maker is null or Name_MatName is null"})
         QVERIFY2(db.value(QString::fromLatin1(sql)).toInt() == 0, sql);
     QCOMPARE(db.value(QStringLiteral("select count(*) from Users")).toInt(), 0);
 }
@@ -525,7 +583,10 @@ void tst_Schema::demoFillsEveryListView()
 void tst_Schema::demoTreeIsThreeLevelsWithPathsFromTheTree()
 {
     Db db(m_demo);
-    struct Node { int owner; QString title, path; };
+    struct Node {
+        int owner;
+        QString title, path;
+    };
     QMap<int, Node> nodes;
     QSqlQuery q(db.db());
     QVERIFY(q.exec(QStringLiteral("select ID, OwnerID, Title, Path from ObjectTree")));
@@ -557,15 +618,17 @@ void tst_Schema::moneyViewsSkipSwitchedOffRows()
     QVERIFY(count(QStringLiteral("select count(*) from Pays where not Active")) > 0);
 
     // Each amount sits in the column of its currency; roubles in none.
-    QSqlQuery pay = db.run(QStringLiteral("select SummaDoll, SummaEuro, SummaUE from PayReport where ID_Pay = 3"));
+    QSqlQuery pay =
+        db.run(QStringLiteral("select SummaDoll, SummaEuro, SummaUE from PayReport where ID_Pay = 3"));
     QVERIFY(pay.value(0).isNull() && pay.value(2).isNull());
     QCOMPARE(pay.value(1).toDouble(), 150.0);
     pay = db.run(QStringLiteral("select SummaDoll, SummaEuro, SummaUE from PayReport where ID_Pay = 6"));
     QVERIFY(pay.isValid() && pay.value(0).isNull() && pay.value(1).isNull() && pay.value(2).isNull());
 
     // Consumption row 1: 18 m2 charged 15.00 from a supply bought at 12.50, in dollars.
-    QSqlQuery r = db.run(QStringLiteral("select Mat, SupplyPrice, RasMatPrice, Navar, Profit, SummaDoll, SummaEuro, "
-                                        "Title from PivotRasMat where ID_RasMat = 1"));
+    QSqlQuery r =
+        db.run(QStringLiteral("select Mat, SupplyPrice, RasMatPrice, Navar, Profit, SummaDoll, SummaEuro, "
+                              "Title from PivotRasMat where ID_RasMat = 1"));
     QCOMPARE(r.value(0).toString(), QStringLiteral("Плитка настенная ,Белая 20x30"));
     QCOMPARE(r.value(1).toDouble(), 12.5);
     QCOMPARE(r.value(2).toDouble(), 15.0);
@@ -587,9 +650,15 @@ void tst_Schema::materialBalanceSumsPerMaterialAndUnit()
     QCOMPARE(q.value(1).toDouble(), 44.0);
     QCOMPARE(q.value(2).toDouble(), 6.0);
     // One material in two units gives two rows.
-    QCOMPARE(db.value(QStringLiteral("select count(*) from PivotMaterial where Name_Material = 'Кабель ВВГнг'")).toInt(), 2);
+    QCOMPARE(
+        db.value(QStringLiteral("select count(*) from PivotMaterial where Name_Material = 'Кабель ВВГнг'"))
+            .toInt(),
+        2);
     // The switched-off supply (facade paint) is not in the balance.
-    QCOMPARE(db.value(QStringLiteral("select count(*) from PivotMaterial where Name_Material = 'Краска фасадная'")).toInt(), 0);
+    QCOMPARE(
+        db.value(QStringLiteral("select count(*) from PivotMaterial where Name_Material = 'Краска фасадная'"))
+            .toInt(),
+        0);
 }
 
 void tst_Schema::timesheetOfTheCurrentMonth()
@@ -617,7 +686,7 @@ void tst_Schema::timesheetOfTheCurrentMonth()
     auto q = open(mon, year);
     QVERIFY2(q->isActive(), qPrintable(q->lastError().text()));
 
-    QStringList expected{QStringLiteral("FIO")};
+    QStringList expected {QStringLiteral("FIO")};
     for (int d = 1; d <= 31; ++d)
         expected << QStringLiteral("ext%1").arg(d);
     expected << QStringLiteral("extSum") << QStringLiteral("ID_Person");
@@ -675,7 +744,7 @@ void tst_Schema::timesheetAcceptsTheFilterRow()
     QStringList lines = tabelViewSql().split(QLatin1Char('\n'));
     const qsizetype at = lines.indexOf(QStringLiteral("1=1"));
     QVERIFY(at > 0);
-    QCOMPARE(lines.mid(at + 1), QStringList{QStringLiteral("order by FIO;")});
+    QCOMPARE(lines.mid(at + 1), QStringList {QStringLiteral("order by FIO;")});
     lines = lines.mid(0, at);
     lines << QStringLiteral("1=1 and FIO = 'О''Коннор Патрик' and extSum is null");
     QSqlQuery q(db.db());

@@ -24,8 +24,9 @@ void TestScramble::constants()
     QCOMPARE(a.size(), 151);
     QCOMPARE(QSet<QChar>(a.begin(), a.end()).size(), 151);
 
-    const QString expected = QStringLiteral(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                            "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+    const QString expected =
+        QStringLiteral(" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                       "АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя");
     for (QChar c : expected)
         QVERIFY2(a.contains(c), qPrintable(QString(c)));
     // What an Argon2id hash string is made of besides letters and digits.
@@ -48,12 +49,13 @@ void TestScramble::roundTrip_data()
     std::reverse(reversed.begin(), reversed.end());
     QString doubled;
     for (QChar c : a)
-        doubled += QString(3, c);   // each character under every key letter
+        doubled += QString(3, c); // each character under every key letter
     QTest::newRow("whole alphabet") << a;
     QTest::newRow("alphabet reversed") << reversed;
     QTest::newRow("each character thrice") << doubled;
     QTest::newRow("one character") << QStringLiteral("a");
-    QTest::newRow("record") << QStringLiteral("Namep23АдминистраторPassp23$argon2id$v=19$m=65536,t=2,p=1$abc+/=");
+    QTest::newRow("record") << QStringLiteral(
+        "Namep23АдминистраторPassp23$argon2id$v=19$m=65536,t=2,p=1$abc+/=");
 }
 
 void TestScramble::roundTrip()

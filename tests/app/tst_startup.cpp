@@ -166,8 +166,7 @@ private Q_SLOTS:
         const QList<kit::DialogCall> boxes = m_dialogs->messageBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(DefaultCurrencyId, 0);
-        const QString expected =
-            TranslateFormat("TNS_NO_DB", {QDir::toNativeSeparators(file("tervane.db"))});
+        const QString expected = TranslateFormat("TNS_NO_DB", {QDir::toNativeSeparators(file("tervane.db"))});
         QCOMPARE(boxes.last().text, expected);
         QVERIFY(boxes.last().text.contains(file("tervane.db")));
         QCOMPARE(boxes.last().caption, TranslateKey("TNS_ERROR"));
@@ -209,7 +208,7 @@ private Q_SLOTS:
 
     void missingLanguageStopsTheStart_data()
     {
-        QTest::addColumn<QByteArray>("content");   // empty: no file
+        QTest::addColumn<QByteArray>("content"); // empty: no file
         QTest::newRow("no file") << QByteArray();
         QTest::newRow("no section") << QByteArray("; nothing\nTNS_X=y\n");
     }
@@ -283,7 +282,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(file("tervane.ini")));
         m_dialogs->answerFont(QFont(QStringLiteral("Serif"), 14));
         m_form->FontEdit1Execute();
-        QCOMPARE(m_form->font().pointSize(), 12);   // no larger than 12 points
+        QCOMPARE(m_form->font().pointSize(), 12); // no larger than 12 points
         m_form->resize(700, 500);
         m_form->move(30, 40);
         QCoreApplication::processEvents();
@@ -330,7 +329,7 @@ private Q_SLOTS:
         // The active table window judges the shared query.
         m_dialogs->clearCalls();
         QueryField("delete from Works where ID_Work = 0;", QString(), true);
-        QCOMPARE(boxTexts(), QStringList{TranslateKey("TNS_ERROR") + ": " + TranslateKey("TNS_NO_ACCESS")});
+        QCOMPARE(boxTexts(), QStringList {TranslateKey("TNS_ERROR") + ": " + TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(QueryField("select 7 as x;", "x", true)->asInteger(), 7);
         job->rights.clear();
         m_dialogs->clearCalls();
@@ -342,7 +341,8 @@ private Q_SLOTS:
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(!m_form->OpenAdmin->isEnabled());
         m_form->OpenAccessExecute();
-        QCOMPARE(boxTexts(), QStringList{TranslateKey("TNS_ERROR") + ": " + TranslateKey("TNS_ADMIN_RIGHTS")});
+        QCOMPARE(boxTexts(),
+                 QStringList {TranslateKey("TNS_ERROR") + ": " + TranslateKey("TNS_ADMIN_RIGHTS")});
         CurrentRoleId = AdministratorRoleId;
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(m_form->OpenAccess->isEnabled());

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(m_area->subWindowList().size(), 2);
         QCOMPARE(m_area->activeSubWindow()->widget(), static_cast<QWidget*>(d));
         QVERIFY(d->windowTitle().contains(QStringLiteral("<Test table>")));
-        QCOMPARE(items(d->ColumnList), (QStringList{"ID", "A", "B", "C"}));
+        QCOMPARE(items(d->ColumnList), (QStringList {"ID", "A", "B", "C"}));
         QVERIFY(!d->Panel2->isHidden());
         // A second open reuses the one dialog.
         f->OpenPropFormExecute();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         f->gridPasport->columnByField(QStringLiteral("B"))->setTitle(longTitle);
         f->gridPasport->columnByField(QStringLiteral("C"))->setTitle(QStringLiteral("Money|Dollar"));
         TTablePropForm* d = openDialog(f);
-        QCOMPARE(items(d->ColumnList), (QStringList{"ID", "A", longTitle, "Money Dollar"}));
+        QCOMPARE(items(d->ColumnList), (QStringList {"ID", "A", longTitle, "Money Dollar"}));
         // A narrow frame still leaves the whole title readable.
         m_area->activeSubWindow()->resize(560, 450);
         QTRY_VERIFY(d->ColumnList->viewport()->width() >= d->ColumnList->sizeHintForColumn(0));
@@ -178,7 +178,7 @@ private Q_SLOTS:
         select(d->ColumnList, longTitle);
         d->btnColumnUp->click();
         d->btnApply->click();
-        QCOMPARE(gridOrder(f->gridPasport), (QStringList{"ID", "B", "A", "C"}));
+        QCOMPARE(gridOrder(f->gridPasport), (QStringList {"ID", "B", "A", "C"}));
     }
 
     void anotherGridHidesTheGroupingSection()
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(d->SortKey(1), QStringLiteral("A"));
         QCOMPARE(d->SortValue(1), QStringLiteral("TNS_DESC"));
         // The labels say what the rows do: B ascending, then A descending.
-        QCOMPARE(values(f->dsMain, "ID"), (QStringList{"2", "1", "3", "4"}));
+        QCOMPARE(values(f->dsMain, "ID"), (QStringList {"2", "1", "3", "4"}));
     }
 
     void applyMovesAndHidesColumnsCloseChangesNothing()
@@ -218,18 +218,18 @@ private Q_SLOTS:
         select(d->ColumnList, QStringLiteral("C"));
         for (int i = 0; i < 3; ++i)
             d->btnColumnUp->click();
-        QCOMPARE(items(d->ColumnList), (QStringList{"C", "ID", "A", "B"}));
+        QCOMPARE(items(d->ColumnList), (QStringList {"C", "ID", "A", "B"}));
         QVERIFY(d->ColumnList->item(0)->isSelected());
         QVERIFY(!d->ColumnList->item(1)->isSelected());
-        d->btnColumnUp->click();   // already first
+        d->btnColumnUp->click(); // already first
         QCOMPARE(items(d->ColumnList).first(), QStringLiteral("C"));
-        d->ColumnList->item(2)->setCheckState(Qt::Unchecked);   // A
+        d->ColumnList->item(2)->setCheckState(Qt::Unchecked); // A
 
         d->btnClose->click();
         QTRY_VERIFY(f->PropForm.isNull());
         // Its frame goes with it: no empty window is left behind.
         QTRY_COMPARE(m_area->subWindowList().size(), 1);
-        QCOMPARE(gridOrder(f->gridPasport), (QStringList{"ID", "A", "B", "C"}));
+        QCOMPARE(gridOrder(f->gridPasport), (QStringList {"ID", "A", "B", "C"}));
 
         f->gridPasport->setFocus();
         d = openDialog(f);
@@ -238,9 +238,9 @@ private Q_SLOTS:
             d->btnColumnUp->click();
         d->ColumnList->item(2)->setCheckState(Qt::Unchecked);
         d->btnApply->click();
-        QCOMPARE(gridOrder(f->gridPasport), (QStringList{"C", "ID", "B"}));
-        QCOMPARE(gridOrder(f->gridPasport, false), (QStringList{"C", "ID", "A", "B"}));
-        QVERIFY(f->PropForm);   // stays open after Apply
+        QCOMPARE(gridOrder(f->gridPasport), (QStringList {"C", "ID", "B"}));
+        QCOMPARE(gridOrder(f->gridPasport, false), (QStringList {"C", "ID", "A", "B"}));
+        QVERIFY(f->PropForm); // stays open after Apply
     }
 
     void applyGroupsTheBaseGrid()
@@ -249,24 +249,24 @@ private Q_SLOTS:
         TTablePropForm* d = openDialog(f);
         select(d->ColumnList, QStringLiteral("B"));
         d->btnGroupRight->click();
-        d->btnGroupRight->click();   // once only
-        QCOMPARE(items(d->FieldList), QStringList{"B"});
+        d->btnGroupRight->click(); // once only
+        QCOMPARE(items(d->FieldList), QStringList {"B"});
         d->btnApply->click();
-        QCOMPARE(f->GroupFields, QStringList{"B"});
+        QCOMPARE(f->GroupFields, QStringList {"B"});
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(!f->GroupBox->isHidden());
         QCOMPARE(f->GroupTree->topLevelItemCount(), 2);
 
         // All, reorder, remove.
         d->btnGroupAllRight->click();
-        QCOMPARE(items(d->FieldList), (QStringList{"B", "ID", "A", "C"}));
+        QCOMPARE(items(d->FieldList), (QStringList {"B", "ID", "A", "C"}));
         d->FieldList->setCurrentRow(3);
         d->btnGroupUp->click();
-        QCOMPARE(items(d->FieldList), (QStringList{"B", "ID", "C", "A"}));
+        QCOMPARE(items(d->FieldList), (QStringList {"B", "ID", "C", "A"}));
         QCOMPARE(d->FieldList->currentRow(), 2);
         d->FieldList->setCurrentRow(3);
         d->btnGroupLeft->click();
-        QCOMPARE(items(d->FieldList), (QStringList{"B", "ID", "C"}));
+        QCOMPARE(items(d->FieldList), (QStringList {"B", "ID", "C"}));
         QCOMPARE(d->FieldList->currentRow(), 2);
         d->btnGroupAllLeft->click();
         QVERIFY(items(d->FieldList).isEmpty());
@@ -288,14 +288,14 @@ private Q_SLOTS:
 
         select(d->ColumnList, QStringLiteral("C"));
         d->btnSortRight->click();
-        d->btnSortRight->click();   // once only
+        d->btnSortRight->click(); // once only
         QCOMPARE(d->SortRowCount(), 1);
         d->SetSortValue(0, QStringLiteral("TNS_DESC"));
         d->btnApply->click();
         GridColumn* c = f->gridPasport->columnByField(QStringLiteral("C"));
         QCOMPARE(c->sortMarker(), SortMarker::Up);
         QCOMPARE(c->sortIndex(), 1);
-        QCOMPARE(values(f->dsMain, "C"), (QStringList{"5", "3", "2", "1"}));
+        QCOMPARE(values(f->dsMain, "C"), (QStringList {"5", "3", "2", "1"}));
 
         // A second column before it, ascending; then the order is swapped.
         select(d->ColumnList, QStringLiteral("B"));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(d->SortKey(1), QStringLiteral("C"));
         d->btnApply->click();
         QCOMPARE(f->dsMain->sort(), QStringLiteral("B, C DESC"));
-        QCOMPARE(values(f->dsMain, "ID"), (QStringList{"1", "2", "4", "3"}));
+        QCOMPARE(values(f->dsMain, "ID"), (QStringList {"1", "2", "4", "3"}));
         d->SortList->setCurrentCell(0, 0);
         d->btnSortDown->click();
         QCOMPARE(d->SortKey(0), QStringLiteral("C"));
@@ -334,8 +334,8 @@ private Q_SLOTS:
             (s->widget() == f ? formSub : dialogSub) = s;
         m_area->setActiveSubWindow(formSub);
         m_area->setActiveSubWindow(dialogSub);
-        QCOMPARE(d->ColumnList->item(1)->checkState(), Qt::Checked);    // A: not applied, lost
-        QCOMPARE(d->ColumnList->item(2)->checkState(), Qt::Unchecked);  // B: hidden in the grid
+        QCOMPARE(d->ColumnList->item(1)->checkState(), Qt::Checked);   // A: not applied, lost
+        QCOMPARE(d->ColumnList->item(2)->checkState(), Qt::Unchecked); // B: hidden in the grid
     }
 
     void closingTheTableWindowClosesTheDialog()

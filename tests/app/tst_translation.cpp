@@ -11,106 +11,388 @@ namespace {
 
 // Every key the program looks up.
 const char* const kProgramKeys[] = {
-    "TNS_PROGNAME", "TNS_MENU_FILE", "TNS_MENU_FILE_HINT", "TNS_OPEN_TABLE", "TNS_OPEN_TABLE_HINT",
-    "TNS_CLOSE", "TNS_CLOSE_HINT", "TNS_MENU_VIEW", "TNS_MENU_VIEW_HINT", "TNS_MENU_EDIT",
-    "TNS_MENU_EDIT_HINT", "TNS_MENU_OPTIONS", "TNS_MENU_OPTIONS_HINT", "TNS_MENU_WINDOW",
-    "TNS_MENU_WINDOW_HINT", "TNS_MENU_HELP", "TNS_MENU_HELP_HINT", "TNS_SMETA", "TNS_SPRAV",
-    "TNS_SPRAV_HINT", "TNS_WORKS", "TNS_WORK_HINT", "TNS_ACCESS", "TNS_ACCESS_HINT", "TNS_ADMIN",
-    "TNS_ADMIN_HINT", "TNS_SAVEAS", "TNS_SAVEAS_HINT", "TNS_PREVIEW", "TNS_PREVIEW_HINT",
-    "TNS_TOGGLE", "TNS_TOGGLE_HINT", "TNS_TABLE_PROPERTIES", "TNS_TABLE_PROPERTIES_HINT",
-    "TNS_FIND", "TNS_FIND_HINT", "TNS_CUT", "TNS_CUT_HINT", "TNS_COPY", "TNS_COPY_HINT",
-    "TNS_PASTE", "TNS_PASTE_HINT", "TNS_SELECTALL", "TNS_SELECTALL_HINT", "TNS_SELECTFONT",
-    "TNS_SELECTFONT_HINT", "TNS_CASCADE", "TNS_CASCADE_HINT", "TNS_TILEHORIZ", "TNS_TILEHORIZ_HINT",
-    "TNS_TILEVERT", "TNS_TILEVERT_HINT", "TNS_MINIMIZE", "TNS_MINIMIZE_HINT", "TNS_HELP_INDEX",
-    "TNS_HELP_INDEX_HINT", "TNS_HELP_ABOUT", "TNS_HELP_ABOUT_HINT", "TNS_EXIT", "TNS_EXIT_HINT",
-    "TNS_PIVOT_REPORT", "TNS_PIVOT_REPORT_HINT", "TNS_MATERIAL_REPORT", "TNS_MATERIAL_REPORT_HINT",
-    "TNS_WORK_REPORT", "TNS_WORK_REPORT_HINT", "TNS_TABEL", "TNS_TABEL_HINT", "TNS_UPDATE_DATABASE",
-    "TNS_SHOWKIT", "TNS_TODAY", "TNS_NO_DB", "TNS_NO_MDAC", "TNS_ADMIN_RIGHTS",
-    "TNS_SEARCH_CAPTION", "TNS_SEARCH_WHAT", "TNS_SEARCH_WHERE", "TNS_SEARCH_KIND",
-    "TNS_SEARCH_KIND_1", "TNS_SEARCH_KIND_2", "TNS_SEARCH_KIND_3", "TNS_SEARCH_MATCH",
-    "TNS_SEARCH_MATCH_1", "TNS_SEARCH_MATCH_2", "TNS_SEARCH_MATCH_3", "TNS_SEARCH_CASE",
-    "TNS_SEARCH_FORMAT", "TNS_SEARCH_NEXT", "TNS_BUTTON_CANCEL", "TNS_ABOUT_CAPTION", "TNS_VERSION",
-    "TNS_CORP", "TNS_ERROR", "TNS_WARNING", "TNS_INFO", "TNS_MESSAGE_OBJECT_DEL",
-    "TNS_MESSAGE_RASMAT_DEL", "TNS_MESSAGE_DEFECT_DEL", "TNS_MESSAGE_WORKPERSON_DEL",
-    "TNS_SUPPLY_DEL_RASMAT", "TNS_INOUT_INCOMES", "TNS_INOUT_CHARGES", "TNS_TARGET_WORK",
-    "TNS_TARGET_MATERIAL", "TNS_TARGET_OTHERS", "TNS_TARGET_INCOME", "TNS_CATEGORY_WORK_PAMENTS",
-    "TNS_CATEGORY_MATERIAL_SUPPLY", "TNS_CATEGORY_MATERIAL_DISTRIBUTION",
-    "TNS_CATEGORY_PERSONAL_PAYMENTS", "TNS_CATEGORY_PAYMENTS", "TNS_CATEGORY_MONEY", "TNS_DOLL",
-    "TNS_EURO", "TNS_UE", "TNS_NO_ACCESS", "TNS_NO_USER", "TNS_NO_ROLE", "TNS_USER_LOW",
-    "TNS_LOGIN", "TNS_PASSWORD", "TNS_BUTTON_OK", "TNS_BUTTON_CLOSE", "TNS_CHANGE_ADMIN",
-    "TNS_DEL_ADMIN", "TNS_ADDING", "TNS_DBL_CLICK_TO_CHANGE", "TNS_DELETING", "TNS_EDITING",
-    "TNS_ITEM", "TNS_ITEMS", "TNS_READING", "TNS_ROLE", "TNS_ROLES", "TNS_USERS2", "TNS_USER_DEL",
-    "TNS_USER_NEW", "TNS_MESSAGE_CANCEL", "TNS_FIO", "TNS_BUTTON_CLOSE_HINT", "TNS_BUTTON_DELETE",
-    "TNS_BUTTON_DELETE_HINT", "TNS_BUTTON_FIRST", "TNS_BUTTON_FIRST_HINT", "TNS_BUTTON_INSERT",
-    "TNS_BUTTON_INSERT_HINT", "TNS_BUTTON_LAST", "TNS_BUTTON_LAST_HINT", "TNS_BUTTON_NEXT",
-    "TNS_BUTTON_NEXT_HINT", "TNS_BUTTON_PRINT", "TNS_BUTTON_PRINT_HINT", "TNS_BUTTON_PRIOR",
-    "TNS_BUTTON_PRIOR_HINT", "TNS_BUTTON_SAME", "TNS_BUTTON_SAME_HINT", "TNS_BUTTON_TABLE_FORM",
-    "TNS_CURRENT", "TNS_CUSTFILTER", "TNS_EMPTY", "TNS_GROUP", "TNS_GROUPBOX", "TNS_GROUPBY",
-    "TNS_HIDECOLUMN", "TNS_NODATA", "TNS_NULL", "TNS_ROWCOUNT", "TNS_SORTASC", "TNS_SORTDESC",
-    "TNS_SORTNONE", "TNS_TABNO", "TNS_UNGROUPBY", "TNS_AMOUNT", "TNS_ASC", "TNS_DESC",
-    "TNS_GROUPING_COLUMNS", "TNS_PROPERTIES", "TNS_SORTING_COLUMNS", "TNS_SORTING_COLUMN_1",
-    "TNS_SORTING_COLUMN_2", "TNS_TABLE", "TNS_VISIBLE_COLUMNS", "TNS_DATE_AND", "TNS_DATE_BETWEEN",
-    "TNS_INPUTDATE", "TNS_ACCOUNT", "TNS_ACTIVE", "TNS_BTN_CLOSEKIT_HINT", "TNS_CATEGORY",
-    "TNS_COMMITED", "TNS_COST", "TNS_COUNT", "TNS_CURRENCY", "TNS_DEFECTS", "TNS_DEFECT_ACTION",
-    "TNS_DEFECT_CASE", "TNS_DEFECT_DATE", "TNS_DEFECT_NAME", "TNS_DEFECT_NEW", "TNS_DIRECTION",
-    "TNS_ID", "TNS_INCOM", "TNS_KITSLIST", "TNS_MATERIAL", "TNS_MATPROFIT", "TNS_MATREST",
-    "TNS_MESSAGE_CONTINUE", "TNS_MESSAGE_DELETE_KIT", "TNS_MESSAGE_DELETE_KIT_DOWN", "TNS_NAME",
-    "TNS_NAME_INCOM", "TNS_NAVAR", "TNS_NEW_INCOM", "TNS_NO_EMPTY", "TNS_OBJECT", "TNS_PAY_NAME",
-    "TNS_PAY_NEW", "TNS_PAY_VALUE", "TNS_PERFORMER", "TNS_PERSON", "TNS_PIVOT", "TNS_PROFIT",
-    "TNS_QUERY_COMPLETED", "TNS_RASMAT", "TNS_RASMAT_ASKDATE", "TNS_RASMAT_BUYDATE",
-    "TNS_RASMAT_SETDATE", "TNS_RASMAT_STATE", "TNS_RASMAT_VENDOR", "TNS_SHARING_WORK",
-    "TNS_SHOWALL", "TNS_SUMMA", "TNS_SUPPLY", "TNS_TARGET", "TNS_UNIT", "TNS_WORK",
-    "TNS_WORK_AMOUNT", "TNS_WORK_BEGINDATE", "TNS_WORK_COST", "TNS_WORK_ENDDATE", "TNS_WORK_HOURS",
-    "TNS_WORK_NEW", "TNS_WORK_PERSONAMOUNT", "TNS_WORK_PERSONAMOUNTU", "TNS_WORK_SUMMA",
-    "TNS_WORK_UNIT", "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATERIAL_COMMENTS",
-    "TNS_MATERIAL_CONSTRUCT", "TNS_MATERIAL_ID", "TNS_MATERIAL_MAKER", "TNS_MATERIAL_MATNAME",
-    "TNS_MATERIAL_SROKGOD", "TNS_MATERIAL_SROKSLU", "TNS_MATNAMES", "TNS_RASMATSTATES",
-    "TNS_ADDRESS", "TNS_COMMENTS", "TNS_MATERIALS", "TNS_MATERIAL_MARK", "TNS_PERSONAL",
-    "TNS_PHONE", "TNS_STATUS", "TNS_ALL_OBJECTS", "TNS_DATE", "TNS_PAY", "TNS_PRICE", "TNS_REST",
-    "TNS_WHOM", "TNS_SUM", "TNS_WORK_NAME", "TNS_MATERIAL_NAME", "TNS_PIVOT_TOTAL",
-    "TNS_PIVOT_TOTAL_MATERIAL", "TNS_PIVOT_TOTAL_WORK", "TNS_PIVOTREPORT_PRICE",
-    "TNS_PIVOTREPORT_TAXUNIT", "TNS_PIVOTREPORT_UNITS", "TNS_PIVOTREPORT_UNITWHAT",
+    "TNS_PROGNAME",
+    "TNS_MENU_FILE",
+    "TNS_MENU_FILE_HINT",
+    "TNS_OPEN_TABLE",
+    "TNS_OPEN_TABLE_HINT",
+    "TNS_CLOSE",
+    "TNS_CLOSE_HINT",
+    "TNS_MENU_VIEW",
+    "TNS_MENU_VIEW_HINT",
+    "TNS_MENU_EDIT",
+    "TNS_MENU_EDIT_HINT",
+    "TNS_MENU_OPTIONS",
+    "TNS_MENU_OPTIONS_HINT",
+    "TNS_MENU_WINDOW",
+    "TNS_MENU_WINDOW_HINT",
+    "TNS_MENU_HELP",
+    "TNS_MENU_HELP_HINT",
+    "TNS_SMETA",
+    "TNS_SPRAV",
+    "TNS_SPRAV_HINT",
+    "TNS_WORKS",
+    "TNS_WORK_HINT",
+    "TNS_ACCESS",
+    "TNS_ACCESS_HINT",
+    "TNS_ADMIN",
+    "TNS_ADMIN_HINT",
+    "TNS_SAVEAS",
+    "TNS_SAVEAS_HINT",
+    "TNS_PREVIEW",
+    "TNS_PREVIEW_HINT",
+    "TNS_TOGGLE",
+    "TNS_TOGGLE_HINT",
+    "TNS_TABLE_PROPERTIES",
+    "TNS_TABLE_PROPERTIES_HINT",
+    "TNS_FIND",
+    "TNS_FIND_HINT",
+    "TNS_CUT",
+    "TNS_CUT_HINT",
+    "TNS_COPY",
+    "TNS_COPY_HINT",
+    "TNS_PASTE",
+    "TNS_PASTE_HINT",
+    "TNS_SELECTALL",
+    "TNS_SELECTALL_HINT",
+    "TNS_SELECTFONT",
+    "TNS_SELECTFONT_HINT",
+    "TNS_CASCADE",
+    "TNS_CASCADE_HINT",
+    "TNS_TILEHORIZ",
+    "TNS_TILEHORIZ_HINT",
+    "TNS_TILEVERT",
+    "TNS_TILEVERT_HINT",
+    "TNS_MINIMIZE",
+    "TNS_MINIMIZE_HINT",
+    "TNS_HELP_INDEX",
+    "TNS_HELP_INDEX_HINT",
+    "TNS_HELP_ABOUT",
+    "TNS_HELP_ABOUT_HINT",
+    "TNS_EXIT",
+    "TNS_EXIT_HINT",
+    "TNS_PIVOT_REPORT",
+    "TNS_PIVOT_REPORT_HINT",
+    "TNS_MATERIAL_REPORT",
+    "TNS_MATERIAL_REPORT_HINT",
+    "TNS_WORK_REPORT",
+    "TNS_WORK_REPORT_HINT",
+    "TNS_TABEL",
+    "TNS_TABEL_HINT",
+    "TNS_UPDATE_DATABASE",
+    "TNS_SHOWKIT",
+    "TNS_TODAY",
+    "TNS_NO_DB",
+    "TNS_NO_MDAC",
+    "TNS_ADMIN_RIGHTS",
+    "TNS_SEARCH_CAPTION",
+    "TNS_SEARCH_WHAT",
+    "TNS_SEARCH_WHERE",
+    "TNS_SEARCH_KIND",
+    "TNS_SEARCH_KIND_1",
+    "TNS_SEARCH_KIND_2",
+    "TNS_SEARCH_KIND_3",
+    "TNS_SEARCH_MATCH",
+    "TNS_SEARCH_MATCH_1",
+    "TNS_SEARCH_MATCH_2",
+    "TNS_SEARCH_MATCH_3",
+    "TNS_SEARCH_CASE",
+    "TNS_SEARCH_FORMAT",
+    "TNS_SEARCH_NEXT",
+    "TNS_BUTTON_CANCEL",
+    "TNS_ABOUT_CAPTION",
+    "TNS_VERSION",
+    "TNS_CORP",
+    "TNS_ERROR",
+    "TNS_WARNING",
+    "TNS_INFO",
+    "TNS_MESSAGE_OBJECT_DEL",
+    "TNS_MESSAGE_RASMAT_DEL",
+    "TNS_MESSAGE_DEFECT_DEL",
+    "TNS_MESSAGE_WORKPERSON_DEL",
+    "TNS_SUPPLY_DEL_RASMAT",
+    "TNS_INOUT_INCOMES",
+    "TNS_INOUT_CHARGES",
+    "TNS_TARGET_WORK",
+    "TNS_TARGET_MATERIAL",
+    "TNS_TARGET_OTHERS",
+    "TNS_TARGET_INCOME",
+    "TNS_CATEGORY_WORK_PAMENTS",
+    "TNS_CATEGORY_MATERIAL_SUPPLY",
+    "TNS_CATEGORY_MATERIAL_DISTRIBUTION",
+    "TNS_CATEGORY_PERSONAL_PAYMENTS",
+    "TNS_CATEGORY_PAYMENTS",
+    "TNS_CATEGORY_MONEY",
+    "TNS_DOLL",
+    "TNS_EURO",
+    "TNS_UE",
+    "TNS_NO_ACCESS",
+    "TNS_NO_USER",
+    "TNS_NO_ROLE",
+    "TNS_USER_LOW",
+    "TNS_LOGIN",
+    "TNS_PASSWORD",
+    "TNS_BUTTON_OK",
+    "TNS_BUTTON_CLOSE",
+    "TNS_CHANGE_ADMIN",
+    "TNS_DEL_ADMIN",
+    "TNS_ADDING",
+    "TNS_DBL_CLICK_TO_CHANGE",
+    "TNS_DELETING",
+    "TNS_EDITING",
+    "TNS_ITEM",
+    "TNS_ITEMS",
+    "TNS_READING",
+    "TNS_ROLE",
+    "TNS_ROLES",
+    "TNS_USERS2",
+    "TNS_USER_DEL",
+    "TNS_USER_NEW",
+    "TNS_MESSAGE_CANCEL",
+    "TNS_FIO",
+    "TNS_BUTTON_CLOSE_HINT",
+    "TNS_BUTTON_DELETE",
+    "TNS_BUTTON_DELETE_HINT",
+    "TNS_BUTTON_FIRST",
+    "TNS_BUTTON_FIRST_HINT",
+    "TNS_BUTTON_INSERT",
+    "TNS_BUTTON_INSERT_HINT",
+    "TNS_BUTTON_LAST",
+    "TNS_BUTTON_LAST_HINT",
+    "TNS_BUTTON_NEXT",
+    "TNS_BUTTON_NEXT_HINT",
+    "TNS_BUTTON_PRINT",
+    "TNS_BUTTON_PRINT_HINT",
+    "TNS_BUTTON_PRIOR",
+    "TNS_BUTTON_PRIOR_HINT",
+    "TNS_BUTTON_SAME",
+    "TNS_BUTTON_SAME_HINT",
+    "TNS_BUTTON_TABLE_FORM",
+    "TNS_CURRENT",
+    "TNS_CUSTFILTER",
+    "TNS_EMPTY",
+    "TNS_GROUP",
+    "TNS_GROUPBOX",
+    "TNS_GROUPBY",
+    "TNS_HIDECOLUMN",
+    "TNS_NODATA",
+    "TNS_NULL",
+    "TNS_ROWCOUNT",
+    "TNS_SORTASC",
+    "TNS_SORTDESC",
+    "TNS_SORTNONE",
+    "TNS_TABNO",
+    "TNS_UNGROUPBY",
+    "TNS_AMOUNT",
+    "TNS_ASC",
+    "TNS_DESC",
+    "TNS_GROUPING_COLUMNS",
+    "TNS_PROPERTIES",
+    "TNS_SORTING_COLUMNS",
+    "TNS_SORTING_COLUMN_1",
+    "TNS_SORTING_COLUMN_2",
+    "TNS_TABLE",
+    "TNS_VISIBLE_COLUMNS",
+    "TNS_DATE_AND",
+    "TNS_DATE_BETWEEN",
+    "TNS_INPUTDATE",
+    "TNS_ACCOUNT",
+    "TNS_ACTIVE",
+    "TNS_BTN_CLOSEKIT_HINT",
+    "TNS_CATEGORY",
+    "TNS_COMMITED",
+    "TNS_COST",
+    "TNS_COUNT",
+    "TNS_CURRENCY",
+    "TNS_DEFECTS",
+    "TNS_DEFECT_ACTION",
+    "TNS_DEFECT_CASE",
+    "TNS_DEFECT_DATE",
+    "TNS_DEFECT_NAME",
+    "TNS_DEFECT_NEW",
+    "TNS_DIRECTION",
+    "TNS_ID",
+    "TNS_INCOM",
+    "TNS_KITSLIST",
+    "TNS_MATERIAL",
+    "TNS_MATPROFIT",
+    "TNS_MATREST",
+    "TNS_MESSAGE_CONTINUE",
+    "TNS_MESSAGE_DELETE_KIT",
+    "TNS_MESSAGE_DELETE_KIT_DOWN",
+    "TNS_NAME",
+    "TNS_NAME_INCOM",
+    "TNS_NAVAR",
+    "TNS_NEW_INCOM",
+    "TNS_NO_EMPTY",
+    "TNS_OBJECT",
+    "TNS_PAY_NAME",
+    "TNS_PAY_NEW",
+    "TNS_PAY_VALUE",
+    "TNS_PERFORMER",
+    "TNS_PERSON",
+    "TNS_PIVOT",
+    "TNS_PROFIT",
+    "TNS_QUERY_COMPLETED",
+    "TNS_RASMAT",
+    "TNS_RASMAT_ASKDATE",
+    "TNS_RASMAT_BUYDATE",
+    "TNS_RASMAT_SETDATE",
+    "TNS_RASMAT_STATE",
+    "TNS_RASMAT_VENDOR",
+    "TNS_SHARING_WORK",
+    "TNS_SHOWALL",
+    "TNS_SUMMA",
+    "TNS_SUPPLY",
+    "TNS_TARGET",
+    "TNS_UNIT",
+    "TNS_WORK",
+    "TNS_WORK_AMOUNT",
+    "TNS_WORK_BEGINDATE",
+    "TNS_WORK_COST",
+    "TNS_WORK_ENDDATE",
+    "TNS_WORK_HOURS",
+    "TNS_WORK_NEW",
+    "TNS_WORK_PERSONAMOUNT",
+    "TNS_WORK_PERSONAMOUNTU",
+    "TNS_WORK_SUMMA",
+    "TNS_WORK_UNIT",
+    "TNS_CONSTRUCTS",
+    "TNS_MAKERS",
+    "TNS_MATERIAL_COMMENTS",
+    "TNS_MATERIAL_CONSTRUCT",
+    "TNS_MATERIAL_ID",
+    "TNS_MATERIAL_MAKER",
+    "TNS_MATERIAL_MATNAME",
+    "TNS_MATERIAL_SROKGOD",
+    "TNS_MATERIAL_SROKSLU",
+    "TNS_MATNAMES",
+    "TNS_RASMATSTATES",
+    "TNS_ADDRESS",
+    "TNS_COMMENTS",
+    "TNS_MATERIALS",
+    "TNS_MATERIAL_MARK",
+    "TNS_PERSONAL",
+    "TNS_PHONE",
+    "TNS_STATUS",
+    "TNS_ALL_OBJECTS",
+    "TNS_DATE",
+    "TNS_PAY",
+    "TNS_PRICE",
+    "TNS_REST",
+    "TNS_WHOM",
+    "TNS_SUM",
+    "TNS_WORK_NAME",
+    "TNS_MATERIAL_NAME",
+    "TNS_PIVOT_TOTAL",
+    "TNS_PIVOT_TOTAL_MATERIAL",
+    "TNS_PIVOT_TOTAL_WORK",
+    "TNS_PIVOTREPORT_PRICE",
+    "TNS_PIVOTREPORT_TAXUNIT",
+    "TNS_PIVOTREPORT_UNITS",
+    "TNS_PIVOTREPORT_UNITWHAT",
     // Added by the program beyond the original list: the administrator dialog's refusals.
-    "TNS_ADMIN_BAD_CHARS", "TNS_ADMIN_BAD_NAME",
+    "TNS_ADMIN_BAD_CHARS",
+    "TNS_ADMIN_BAD_NAME",
     // The object tree's warnings.
-    "TNS_TREE_DATASET_CLOSED", "TNS_TREE_ROOT_DELETE",
+    "TNS_TREE_DATASET_CLOSED",
+    "TNS_TREE_ROOT_DELETE",
     // The banner, the side menu and the preview buttons.
-    "TNS_BANNER_HINT", "TNS_BANNER_LINK", "TNS_VIEW_SIDE", "TNS_CUSTOMER", "TNS_CONTRACTOR",
-    "TNS_PRINT_SETUP", "TNS_SAVE_PDF",
+    "TNS_BANNER_HINT",
+    "TNS_BANNER_LINK",
+    "TNS_VIEW_SIDE",
+    "TNS_CUSTOMER",
+    "TNS_CONTRACTOR",
+    "TNS_PRINT_SETUP",
+    "TNS_SAVE_PDF",
     // The find dialog, the export filters and the grid preview.
-    "TNS_SEARCH_ALL_COLUMNS", "TNS_SEARCH_NOT_FOUND", "TNS_EXPORT_FILTER_TXT", "TNS_EXPORT_FILTER_CSV", "TNS_EXPORT_FILTER_HTM", "TNS_EXPORT_FILTER_RTF", "TNS_EXPORT_FILTER_XLS", "TNS_PREVIEW_ZOOM_IN", "TNS_PREVIEW_ZOOM_OUT", "TNS_PREVIEW_FIT_WIDTH", "TNS_PREVIEW_PAGE_TEXTS", "TNS_PREVIEW_HEADER", "TNS_PREVIEW_FOOTER", "TNS_PREVIEW_LEFT", "TNS_PREVIEW_CENTER", "TNS_PREVIEW_RIGHT",
+    "TNS_SEARCH_ALL_COLUMNS",
+    "TNS_SEARCH_NOT_FOUND",
+    "TNS_EXPORT_FILTER_TXT",
+    "TNS_EXPORT_FILTER_CSV",
+    "TNS_EXPORT_FILTER_HTM",
+    "TNS_EXPORT_FILTER_RTF",
+    "TNS_EXPORT_FILTER_XLS",
+    "TNS_PREVIEW_ZOOM_IN",
+    "TNS_PREVIEW_ZOOM_OUT",
+    "TNS_PREVIEW_FIT_WIDTH",
+    "TNS_PREVIEW_PAGE_TEXTS",
+    "TNS_PREVIEW_HEADER",
+    "TNS_PREVIEW_FOOTER",
+    "TNS_PREVIEW_LEFT",
+    "TNS_PREVIEW_CENTER",
+    "TNS_PREVIEW_RIGHT",
     // The users and roles window.
     "TNS_SWITCH_RIGHT_HINT",
     // The reference tables window.
-    "TNS_MATERIAL_NEW", "TNS_PERSON_NEW", "TNS_MATERIAL_DEL_SUPPLY", "TNS_DELETE_RECORD",
+    "TNS_MATERIAL_NEW",
+    "TNS_PERSON_NEW",
+    "TNS_MATERIAL_DEL_SUPPLY",
+    "TNS_DELETE_RECORD",
     // A file the export could not write.
     "TNS_EXPORT_FAILED",
     // The job window's object names and paths that are too long.
-    "TNS_OBJECT_TITLE_LONG", "TNS_OBJECT_PATH_LONG",
+    "TNS_OBJECT_TITLE_LONG",
+    "TNS_OBJECT_PATH_LONG",
     // The sixth export filter and the progress bars of exports and reports.
-    "TNS_EXPORT_FILTER_XLSX", "TNS_PROGRESS_EXPORT", "TNS_PROGRESS_REPORT",
+    "TNS_EXPORT_FILTER_XLSX",
+    "TNS_PROGRESS_EXPORT",
+    "TNS_PROGRESS_REPORT",
     // The job window's supply, person card and timesheet messages.
-    "TNS_SUPPLY_NEEDS_MATERIAL", "TNS_PERSON_CARD_HINT", "TNS_TABEL_HOURS_RANGE",
+    "TNS_SUPPLY_NEEDS_MATERIAL",
+    "TNS_PERSON_CARD_HINT",
+    "TNS_TABEL_HOURS_RANGE",
     // A busy or bad database file; backups and the upgrade's copy.
-    "TNS_DB_BUSY_RETRY", "TNS_DB_SAVE_KEPT", "TNS_DB_FILE_EMPTY", "TNS_DB_FILE_NOT_DB",
-    "TNS_DB_FILE_DAMAGED", "TNS_DB_FILE_CANNOT_OPEN", "TNS_DB_FILE_ADVICE", "TNS_DB_READ_ONLY",
-    "TNS_BACKUP", "TNS_BACKUP_HINT", "TNS_BACKUP_CAPTION", "TNS_BACKUP_FILTER", "TNS_BACKUP_PROGRESS",
-    "TNS_BACKUP_DONE", "TNS_BACKUP_FAILED", "TNS_UPGRADE_NO_COPY", "TNS_UPGRADE_COPY_KEPT",
+    "TNS_DB_BUSY_RETRY",
+    "TNS_DB_SAVE_KEPT",
+    "TNS_DB_FILE_EMPTY",
+    "TNS_DB_FILE_NOT_DB",
+    "TNS_DB_FILE_DAMAGED",
+    "TNS_DB_FILE_CANNOT_OPEN",
+    "TNS_DB_FILE_ADVICE",
+    "TNS_DB_READ_ONLY",
+    "TNS_BACKUP",
+    "TNS_BACKUP_HINT",
+    "TNS_BACKUP_CAPTION",
+    "TNS_BACKUP_FILTER",
+    "TNS_BACKUP_PROGRESS",
+    "TNS_BACKUP_DONE",
+    "TNS_BACKUP_FAILED",
+    "TNS_UPGRADE_NO_COPY",
+    "TNS_UPGRADE_COPY_KEPT",
     // The database server's common failures (kit/data/pg/PgTexts).
-    "TNS_KIT_PG_UNREACHABLE", "TNS_KIT_PG_AUTH_FAILED", "TNS_KIT_PG_PASSWORD_NEEDED",
-    "TNS_KIT_PG_UNIQUE_VIOLATION", "TNS_KIT_PG_LOCK_TIMEOUT", "TNS_KIT_PG_CONNECTION_LOST",
+    "TNS_KIT_PG_UNREACHABLE",
+    "TNS_KIT_PG_AUTH_FAILED",
+    "TNS_KIT_PG_PASSWORD_NEEDED",
+    "TNS_KIT_PG_UNIQUE_VIOLATION",
+    "TNS_KIT_PG_LOCK_TIMEOUT",
+    "TNS_KIT_PG_CONNECTION_LOST",
     // The database on a server: its choice, its opening, what only a file has.
-    "TNS_DB_CHOICE_NO_ADDRESS", "TNS_DB_CHOICE_NOT_ADDRESS", "TNS_DB_CHOICE_BAD_ADDRESS",
-    "TNS_DB_CHOICE_PASSWORD", "TNS_DB_CHOICE_ENGINE", "TNS_DB_CHOICE_INCOMPLETE", "TNS_DB_CHOICE_PORT",
-    "TNS_DB_SERVER_UNREACHABLE", "TNS_DB_SERVER_REFUSED", "TNS_DB_SERVER_FAILED", "TNS_DB_SERVER_SCHEMA_FAILED",
-    "TNS_DB_SERVER_PASSWORD_CAPTION", "TNS_DB_SERVER_PASSWORD", "TNS_DB_SERVER_PASSWORD_WRONG",
+    "TNS_DB_CHOICE_NO_ADDRESS",
+    "TNS_DB_CHOICE_NOT_ADDRESS",
+    "TNS_DB_CHOICE_BAD_ADDRESS",
+    "TNS_DB_CHOICE_PASSWORD",
+    "TNS_DB_CHOICE_ENGINE",
+    "TNS_DB_CHOICE_INCOMPLETE",
+    "TNS_DB_CHOICE_PORT",
+    "TNS_DB_SERVER_UNREACHABLE",
+    "TNS_DB_SERVER_REFUSED",
+    "TNS_DB_SERVER_FAILED",
+    "TNS_DB_SERVER_SCHEMA_FAILED",
+    "TNS_DB_SERVER_PASSWORD_CAPTION",
+    "TNS_DB_SERVER_PASSWORD",
+    "TNS_DB_SERVER_PASSWORD_WRONG",
     "TNS_BACKUP_SERVER",
     // A record another copy of the program changed or deleted first.
-    "TNS_KIT_CHANGED_BY_ANOTHER_USER", "TNS_KIT_DELETED_BY_ANOTHER_USER",
+    "TNS_KIT_CHANGED_BY_ANOTHER_USER",
+    "TNS_KIT_DELETED_BY_ANOTHER_USER",
 };
 
 // Keys whose text is used as a format, with the one placeholder each carries.
-const struct { const char* key; const char* placeholder; } kFormatKeys[] = {
+const struct {
+    const char* key;
+    const char* placeholder;
+} kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
     {"TNS_ADMIN_BAD_CHARS", "%s"},
     {"TNS_MATERIAL_DEL_SUPPLY", "%d"},
@@ -155,8 +437,7 @@ QString shippedLangIni()
 
 } // namespace
 
-class TestTranslation : public QObject
-{
+class TestTranslation : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
@@ -207,34 +488,114 @@ void TestTranslation::readValue_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain") << "[A]\nK=text" << "A" << "K" << "text";
-    QTest::newRow("blanks dropped") << "[A]\nK =   two words \t" << "A" << "K" << "two words";
-    QTest::newRow("double quotes keep blanks") << "[A]\nK=\"  x  \"" << "A" << "K" << "  x  ";
-    QTest::newRow("single quotes keep blanks") << "[A]\nK=  ' x '  " << "A" << "K" << " x ";
-    QTest::newRow("inner quotes kept") << "[A]\nK=say \"hi\" now" << "A" << "K" << "say \"hi\" now";
-    QTest::newRow("unmatched quote kept") << "[A]\nK=\"open" << "A" << "K" << "\"open";
-    QTest::newRow("mixed quotes kept") << "[A]\nK=\"x'" << "A" << "K" << "\"x'";
-    QTest::newRow("lone quote kept") << "[A]\nK=\"" << "A" << "K" << "\"";
-    QTest::newRow("empty quoted") << "[A]\nK=\"\"" << "A" << "K" << "";
-    QTest::newRow("empty value") << "[A]\nK=" << "A" << "K" << "";
-    QTest::newRow("equals in value") << "[A]\nK=a=b" << "A" << "K" << "a=b";
-    QTest::newRow("semicolon in value") << "[A]\nK=a; b" << "A" << "K" << "a; b";
-    QTest::newRow("percent in value") << "[A]\nK=%d rows" << "A" << "K" << "%d rows";
-    QTest::newRow("key case ignored") << "[A]\ntns_Key=v" << "A" << "TNS_KEY" << "v";
-    QTest::newRow("section case ignored") << "[Russian]\nK=v" << "RUSSIAN" << "K" << "v";
-    QTest::newRow("CRLF lines") << "[A]\r\nK=v\r\nL=w\r\n" << "A" << "L" << "w";
-    QTest::newRow("CR lines") << "[A]\rK=v\rL=w" << "A" << "L" << "w";
-    QTest::newRow("indented lines") << "  [A]  \n   K=v" << "A" << "K" << "v";
-    QTest::newRow("first of repeated keys") << "[A]\nK=1\nK=2" << "A" << "K" << "1";
-    QTest::newRow("repeated section continues")
-        << "[A]\nK=1\n[B]\nK=2\n[A]\nL=3" << "A" << "L" << "3";
-    QTest::newRow("key in other section") << "[A]\nK=1\n[B]\nL=2" << "A" << "L" << "L";
-    QTest::newRow("missing key") << "[A]\nK=v" << "A" << "TNS_NONE" << "TNS_NONE";
-    QTest::newRow("missing section") << "[A]\nK=v" << "B" << "K" << "K";
-    QTest::newRow("comment ignored") << "[A]\n;K=v\n  ; L=w" << "A" << "K" << "K";
-    QTest::newRow("key before any section ignored") << "K=v\n[A]\nL=w" << "A" << "K" << "K";
-    QTest::newRow("line without equals ignored") << "[A]\nK\nL=w" << "A" << "K" << "K";
-    QTest::newRow("empty key ignored") << "[A]\n=v" << "A" << "" << "";
+    QTest::newRow("plain") << "[A]\nK=text"
+                           << "A"
+                           << "K"
+                           << "text";
+    QTest::newRow("blanks dropped") << "[A]\nK =   two words \t"
+                                    << "A"
+                                    << "K"
+                                    << "two words";
+    QTest::newRow("double quotes keep blanks") << "[A]\nK=\"  x  \""
+                                               << "A"
+                                               << "K"
+                                               << "  x  ";
+    QTest::newRow("single quotes keep blanks") << "[A]\nK=  ' x '  "
+                                               << "A"
+                                               << "K"
+                                               << " x ";
+    QTest::newRow("inner quotes kept") << "[A]\nK=say \"hi\" now"
+                                       << "A"
+                                       << "K"
+                                       << "say \"hi\" now";
+    QTest::newRow("unmatched quote kept") << "[A]\nK=\"open"
+                                          << "A"
+                                          << "K"
+                                          << "\"open";
+    QTest::newRow("mixed quotes kept") << "[A]\nK=\"x'"
+                                       << "A"
+                                       << "K"
+                                       << "\"x'";
+    QTest::newRow("lone quote kept") << "[A]\nK=\""
+                                     << "A"
+                                     << "K"
+                                     << "\"";
+    QTest::newRow("empty quoted") << "[A]\nK=\"\""
+                                  << "A"
+                                  << "K"
+                                  << "";
+    QTest::newRow("empty value") << "[A]\nK="
+                                 << "A"
+                                 << "K"
+                                 << "";
+    QTest::newRow("equals in value") << "[A]\nK=a=b"
+                                     << "A"
+                                     << "K"
+                                     << "a=b";
+    QTest::newRow("semicolon in value") << "[A]\nK=a; b"
+                                        << "A"
+                                        << "K"
+                                        << "a; b";
+    QTest::newRow("percent in value") << "[A]\nK=%d rows"
+                                      << "A"
+                                      << "K"
+                                      << "%d rows";
+    QTest::newRow("key case ignored") << "[A]\ntns_Key=v"
+                                      << "A"
+                                      << "TNS_KEY"
+                                      << "v";
+    QTest::newRow("section case ignored") << "[Russian]\nK=v"
+                                          << "RUSSIAN"
+                                          << "K"
+                                          << "v";
+    QTest::newRow("CRLF lines") << "[A]\r\nK=v\r\nL=w\r\n"
+                                << "A"
+                                << "L"
+                                << "w";
+    QTest::newRow("CR lines") << "[A]\rK=v\rL=w"
+                              << "A"
+                              << "L"
+                              << "w";
+    QTest::newRow("indented lines") << "  [A]  \n   K=v"
+                                    << "A"
+                                    << "K"
+                                    << "v";
+    QTest::newRow("first of repeated keys") << "[A]\nK=1\nK=2"
+                                            << "A"
+                                            << "K"
+                                            << "1";
+    QTest::newRow("repeated section continues") << "[A]\nK=1\n[B]\nK=2\n[A]\nL=3"
+                                                << "A"
+                                                << "L"
+                                                << "3";
+    QTest::newRow("key in other section") << "[A]\nK=1\n[B]\nL=2"
+                                          << "A"
+                                          << "L"
+                                          << "L";
+    QTest::newRow("missing key") << "[A]\nK=v"
+                                 << "A"
+                                 << "TNS_NONE"
+                                 << "TNS_NONE";
+    QTest::newRow("missing section") << "[A]\nK=v"
+                                     << "B"
+                                     << "K"
+                                     << "K";
+    QTest::newRow("comment ignored") << "[A]\n;K=v\n  ; L=w"
+                                     << "A"
+                                     << "K"
+                                     << "K";
+    QTest::newRow("key before any section ignored") << "K=v\n[A]\nL=w"
+                                                    << "A"
+                                                    << "K"
+                                                    << "K";
+    QTest::newRow("line without equals ignored") << "[A]\nK\nL=w"
+                                                 << "A"
+                                                 << "K"
+                                                 << "K";
+    QTest::newRow("empty key ignored") << "[A]\n=v"
+                                       << "A"
+                                       << ""
+                                       << "";
 }
 
 void TestTranslation::readValue()
@@ -284,9 +645,9 @@ void TestTranslation::decoding_data()
     QTest::addColumn<QString>("value");
 
     // "[Русский]" / "K=Привет, Ёжик №1 «ё»" in Windows-1251.
-    const QByteArray cp1251 =
-        "[\xD0\xF3\xF1\xF1\xEA\xE8\xE9]\r\n"
-        "K=\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA \xB9" "1 \xAB\xB8\xBB\r\n";
+    const QByteArray cp1251 = "[\xD0\xF3\xF1\xF1\xEA\xE8\xE9]\r\n"
+                              "K=\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA \xB9"
+                              "1 \xAB\xB8\xBB\r\n";
     QTest::newRow("windows-1251") << cp1251 << QStringLiteral("Русский")
                                   << QStringLiteral("Привет, Ёжик №1 «ё»");
 
@@ -330,18 +691,28 @@ void TestTranslation::firstSectionIsTheLanguage_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
 
-    const QByteArray enFirst = QStringLiteral(
-        "; comment\n[English]\nTNS_PROGNAME=Tervane\n"
-        "[Russian]\nTNS_PROGNAME=Тервейн\nTNS_ONLY_RU=Только здесь\n").toUtf8();
-    const QByteArray ruFirst = QStringLiteral(
-        "[Russian]\nTNS_PROGNAME=Тервейн\nTNS_ONLY_RU=Только здесь\n"
-        "[English]\nTNS_PROGNAME=Tervane\n").toUtf8();
+    const QByteArray enFirst = QStringLiteral("; comment\n[English]\nTNS_PROGNAME=Tervane\n"
+                                              "[Russian]\nTNS_PROGNAME=Тервейн\nTNS_ONLY_RU=Только здесь\n")
+                                   .toUtf8();
+    const QByteArray ruFirst = QStringLiteral("[Russian]\nTNS_PROGNAME=Тервейн\nTNS_ONLY_RU=Только здесь\n"
+                                              "[English]\nTNS_PROGNAME=Tervane\n")
+                                   .toUtf8();
 
-    QTest::newRow("english first") << enFirst << "English" << "TNS_PROGNAME" << "Tervane";
-    QTest::newRow("key only in second section") << enFirst << "English" << "TNS_ONLY_RU" << "TNS_ONLY_RU";
-    QTest::newRow("russian first") << ruFirst << "Russian" << "TNS_PROGNAME" << "Тервейн";
-    QTest::newRow("russian first, own key") << ruFirst << "Russian" << "TNS_ONLY_RU" << "Только здесь";
-    QTest::newRow("missing key") << ruFirst << "Russian" << "TNS_NOWHERE" << "TNS_NOWHERE";
+    QTest::newRow("english first") << enFirst << "English"
+                                   << "TNS_PROGNAME"
+                                   << "Tervane";
+    QTest::newRow("key only in second section") << enFirst << "English"
+                                                << "TNS_ONLY_RU"
+                                                << "TNS_ONLY_RU";
+    QTest::newRow("russian first") << ruFirst << "Russian"
+                                   << "TNS_PROGNAME"
+                                   << "Тервейн";
+    QTest::newRow("russian first, own key") << ruFirst << "Russian"
+                                            << "TNS_ONLY_RU"
+                                            << "Только здесь";
+    QTest::newRow("missing key") << ruFirst << "Russian"
+                                 << "TNS_NOWHERE"
+                                 << "TNS_NOWHERE";
 }
 
 void TestTranslation::firstSectionIsTheLanguage()
@@ -400,33 +771,34 @@ void TestTranslation::format_data()
     QTest::addColumn<QVariantList>("args");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("text") << "File %s not found." << QVariantList{"/x/a b.db"} << "File /x/a b.db not found.";
-    QTest::newRow("number") << "Works: %d" << QVariantList{2} << "Works: 2";
-    QTest::newRow("negative number") << "%d" << QVariantList{-15} << "-15";
-    QTest::newRow("large number") << "%d" << QVariantList{qlonglong(9000000000LL)} << "9000000000";
-    QTest::newRow("number given as text") << "%d" << QVariantList{"42"} << "42";
-    QTest::newRow("number to %s") << "[%s]" << QVariantList{7} << "[7]";
-    QTest::newRow("no placeholder") << "Continue?" << QVariantList{3} << "Continue?";
-    QTest::newRow("no placeholder, no args") << "Plain" << QVariantList{} << "Plain";
-    QTest::newRow("extra args ignored") << "%d of" << QVariantList{1, 2, 3} << "1 of";
-    QTest::newRow("two in order") << "%s has %d" << QVariantList{"Role", 2} << "Role has 2";
-    QTest::newRow("percent sign") << "%d%% done" << QVariantList{50} << "50% done";
-    QTest::newRow("upper case type") << "%D/%S" << QVariantList{1, "x"} << "1/x";
-    QTest::newRow("indexed") << "%1:s, %0:s" << QVariantList{"a", "b"} << "b, a";
-    QTest::newRow("index then next") << "%1:s %s" << QVariantList{"a", "b", "c"} << "b c";
-    QTest::newRow("width") << "[%4d]" << QVariantList{7} << "[   7]";
-    QTest::newRow("left width") << "[%-4s]" << QVariantList{"ab"} << "[ab  ]";
-    QTest::newRow("precision digits") << "%.3d" << QVariantList{7} << "007";
-    QTest::newRow("precision text") << "%.2s" << QVariantList{"abcdef"} << "ab";
-    QTest::newRow("missing argument kept") << "%d and %d" << QVariantList{1} << "1 and %d";
-    QTest::newRow("no arguments at all") << "Path: %s" << QVariantList{} << "Path: %s";
-    QTest::newRow("not a number kept") << "%d rows" << QVariantList{"many"} << "%d rows";
-    QTest::newRow("fraction is not a whole number") << "%d" << QVariantList{2.5} << "%d";
-    QTest::newRow("whole double") << "%d" << QVariantList{3.0} << "3";
-    QTest::newRow("unknown kind kept") << "%x %s" << QVariantList{"a"} << "%x a";
-    QTest::newRow("trailing percent") << "100%" << QVariantList{} << "100%";
-    QTest::newRow("printer macro untouched") << "%[Today]" << QVariantList{} << "%[Today]";
-    QTest::newRow("cyrillic") << "Работ у объекта: %d." << QVariantList{3} << "Работ у объекта: 3.";
+    QTest::newRow("text") << "File %s not found." << QVariantList {"/x/a b.db"}
+                          << "File /x/a b.db not found.";
+    QTest::newRow("number") << "Works: %d" << QVariantList {2} << "Works: 2";
+    QTest::newRow("negative number") << "%d" << QVariantList {-15} << "-15";
+    QTest::newRow("large number") << "%d" << QVariantList {qlonglong(9000000000LL)} << "9000000000";
+    QTest::newRow("number given as text") << "%d" << QVariantList {"42"} << "42";
+    QTest::newRow("number to %s") << "[%s]" << QVariantList {7} << "[7]";
+    QTest::newRow("no placeholder") << "Continue?" << QVariantList {3} << "Continue?";
+    QTest::newRow("no placeholder, no args") << "Plain" << QVariantList {} << "Plain";
+    QTest::newRow("extra args ignored") << "%d of" << QVariantList {1, 2, 3} << "1 of";
+    QTest::newRow("two in order") << "%s has %d" << QVariantList {"Role", 2} << "Role has 2";
+    QTest::newRow("percent sign") << "%d%% done" << QVariantList {50} << "50% done";
+    QTest::newRow("upper case type") << "%D/%S" << QVariantList {1, "x"} << "1/x";
+    QTest::newRow("indexed") << "%1:s, %0:s" << QVariantList {"a", "b"} << "b, a";
+    QTest::newRow("index then next") << "%1:s %s" << QVariantList {"a", "b", "c"} << "b c";
+    QTest::newRow("width") << "[%4d]" << QVariantList {7} << "[   7]";
+    QTest::newRow("left width") << "[%-4s]" << QVariantList {"ab"} << "[ab  ]";
+    QTest::newRow("precision digits") << "%.3d" << QVariantList {7} << "007";
+    QTest::newRow("precision text") << "%.2s" << QVariantList {"abcdef"} << "ab";
+    QTest::newRow("missing argument kept") << "%d and %d" << QVariantList {1} << "1 and %d";
+    QTest::newRow("no arguments at all") << "Path: %s" << QVariantList {} << "Path: %s";
+    QTest::newRow("not a number kept") << "%d rows" << QVariantList {"many"} << "%d rows";
+    QTest::newRow("fraction is not a whole number") << "%d" << QVariantList {2.5} << "%d";
+    QTest::newRow("whole double") << "%d" << QVariantList {3.0} << "3";
+    QTest::newRow("unknown kind kept") << "%x %s" << QVariantList {"a"} << "%x a";
+    QTest::newRow("trailing percent") << "100%" << QVariantList {} << "100%";
+    QTest::newRow("printer macro untouched") << "%[Today]" << QVariantList {} << "%[Today]";
+    QTest::newRow("cyrillic") << "Работ у объекта: %d." << QVariantList {3} << "Работ у объекта: 3.";
 }
 
 void TestTranslation::format()
@@ -488,8 +860,10 @@ void TestTranslation::shippedFileHasEveryKey()
         const QSet<QString> present(keys.begin(), keys.end());
         const QSet<QString> missing = expected - present;
         const QSet<QString> unknown = present - expected;
-        QVERIFY2(missing.isEmpty(), qPrintable(section + " lacks " + QStringList(missing.values()).join(", ")));
-        QVERIFY2(unknown.isEmpty(), qPrintable(section + " has unused " + QStringList(unknown.values()).join(", ")));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(section + " lacks " + QStringList(missing.values()).join(", ")));
+        QVERIFY2(unknown.isEmpty(),
+                 qPrintable(section + " has unused " + QStringList(unknown.values()).join(", ")));
     }
 }
 
@@ -567,10 +941,12 @@ void TestTranslation::shippedTextsThatCodeComparesAreDistinct()
         QVERIFY2(text("TNS_ASC") != text("TNS_DESC"), qPrintable(section));
 
         // The summary view's rows are selected by their category text.
-        const QStringList categories = {
-            text("TNS_CATEGORY_WORK_PAMENTS"), text("TNS_CATEGORY_MATERIAL_SUPPLY"),
-            text("TNS_CATEGORY_MATERIAL_DISTRIBUTION"), text("TNS_CATEGORY_PERSONAL_PAYMENTS"),
-            text("TNS_CATEGORY_PAYMENTS"), text("TNS_CATEGORY_MONEY")};
+        const QStringList categories = {text("TNS_CATEGORY_WORK_PAMENTS"),
+                                        text("TNS_CATEGORY_MATERIAL_SUPPLY"),
+                                        text("TNS_CATEGORY_MATERIAL_DISTRIBUTION"),
+                                        text("TNS_CATEGORY_PERSONAL_PAYMENTS"),
+                                        text("TNS_CATEGORY_PAYMENTS"),
+                                        text("TNS_CATEGORY_MONEY")};
         QCOMPARE(QSet<QString>(categories.begin(), categories.end()).size(), categories.size());
         QVERIFY2(text("TNS_INOUT_INCOMES") != text("TNS_INOUT_CHARGES"), qPrintable(section));
 

@@ -7,8 +7,8 @@
 // names the database) and the two take turns, one line at a time, through
 // copy two's standard input and output.
 
-#include "tst_jobform_fixture.h"
 #include "framework/ZundDBGrid.h"
+#include "tst_jobform_fixture.h"
 
 #include <kit/grid/DbEdit.h>
 
@@ -56,7 +56,10 @@ TJobForm* openWorks(JobFormFixture& f)
     return w;
 }
 
-int currentWork(TJobForm* w) { return JobFormFixture::key(w->dsWorkView, "ID_Work"); }
+int currentWork(TJobForm* w)
+{
+    return JobFormFixture::key(w->dsWorkView, "ID_Work");
+}
 
 // Copy two: answers each line of copy one with one line of its own.
 int runCopyTwo()
@@ -66,9 +69,7 @@ int runCopyTwo()
         return 3;
     f.init(true, qEnvironmentVariable(kCopyTwo));
     TJobForm* w = openWorks(f);
-    auto say = [](const QString& line) {
-        std::cout << line.toStdString() << std::endl;
-    };
+    auto say = [](const QString& line) { std::cout << line.toStdString() << std::endl; };
     say(QStringLiteral("ready %1").arg(currentWork(w)));
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -92,7 +93,8 @@ int runCopyTwo()
             for (const QString& b : boxes)
                 say(QStringLiteral("box ") + b);
             say(QStringLiteral("shows ") + w->editWorkName->text());
-            say(QStringLiteral("lists ") + w->dsWorkView->fieldByName(QStringLiteral("Name_Work"))->displayText());
+            say(QStringLiteral("lists ") +
+                w->dsWorkView->fieldByName(QStringLiteral("Name_Work"))->displayText());
         } else if (order == QLatin1String("quit")) {
             break;
         }
@@ -151,16 +153,20 @@ private Q_SLOTS:
     {
         TJobForm* w = openWorks(f);
         QVERIFY(!answer("ready").isEmpty());
-        const int before = f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(kObject));
+        const int before =
+            f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(kObject));
         w->Insert->trigger();
         JobFormFixture::idle();
         const int mine = currentWork(w);
         order(QStringLiteral("insert"));
         const int theirs = answer("inserted").toInt();
         QVERIFY(mine > 0 && theirs > 0 && mine != theirs);
-        QCOMPARE(f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(kObject)), before + 2);
+        QCOMPARE(f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(kObject)),
+                 before + 2);
         for (int id : {mine, theirs})
-            QCOMPARE(f.count(QStringLiteral("select count(*) from Works where ID_Work = :k"), {{QStringLiteral("k"), id}}), 1);
+            QCOMPARE(f.count(QStringLiteral("select count(*) from Works where ID_Work = :k"),
+                             {{QStringLiteral("k"), id}}),
+                     1);
     }
 
     void theLaterEditOfOneWorkIsRefused()
@@ -172,7 +178,9 @@ private Q_SLOTS:
         // Copy two has read the work; copy one changes its name first.
         typeInto(w->editWorkName, QStringLiteral("Штукатурка (первый)"));
         leaveForGrid(w);
-        QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"), {{QStringLiteral("k"), work}}).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"),
+                          {{QStringLiteral("k"), work}})
+                     .toString(),
                  QStringLiteral("Штукатурка (первый)"));
 
         order(QStringLiteral("name Штукатурка (второй)"));
@@ -181,16 +189,20 @@ private Q_SLOTS:
         // Copy two shows copy one's name now; the stored one is copy one's.
         QCOMPARE(answer("shows"), QStringLiteral("Штукатурка (первый)"));
         QCOMPARE(answer("lists"), QStringLiteral("Штукатурка (первый)"));
-        QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"), {{QStringLiteral("k"), work}}).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"),
+                          {{QStringLiteral("k"), work}})
+                     .toString(),
                  QStringLiteral("Штукатурка (первый)"));
         if (testOnServer()) {
             // And as the server's own client sees it, outside the program.
             QProcess psql;
-            psql.start(QStringLiteral("psql"),
-                       {f.conn->databaseName(), QStringLiteral("-At"), QStringLiteral("-c"),
-                        QStringLiteral("select \"Name_Work\" from \"Works\" where \"ID_Work\" = %1;").arg(work)});
+            psql.start(
+                QStringLiteral("psql"),
+                {f.conn->databaseName(), QStringLiteral("-At"), QStringLiteral("-c"),
+                 QStringLiteral("select \"Name_Work\" from \"Works\" where \"ID_Work\" = %1;").arg(work)});
             QVERIFY2(psql.waitForFinished(20000), "psql did not finish");
-            QCOMPARE(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(), QStringLiteral("Штукатурка (первый)"));
+            QCOMPARE(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(),
+                     QStringLiteral("Штукатурка (первый)"));
         }
     }
 };

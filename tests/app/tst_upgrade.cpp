@@ -44,7 +44,7 @@ class TestUpgrade : public QObject {
 private:
     std::unique_ptr<TestProgram> m_program;
     kit::Connection* m_conn = nullptr;
-    TZundADOQuery* m_qry = nullptr;   // the shared query
+    TZundADOQuery* m_qry = nullptr; // the shared query
     QStringList m_statements;
 
     void exec(const QString& sql) { m_conn->exec(sql); }
@@ -112,8 +112,7 @@ private Q_SLOTS:
         UpgradeDatabase();
         QVERIFY(DatabaseUpgraded);
         QCOMPARE(scalar("select Name_Currency from Currency where ID_Currency = 2").toString(), "Dollar");
-        QCOMPARE(scalar("select Name_Currency from Currency where ID_Currency = 3").toString(),
-                 "Eu\"ro's");
+        QCOMPARE(scalar("select Name_Currency from Currency where ID_Currency = 3").toString(), "Eu\"ro's");
         QCOMPARE(scalar("select Name_Currency from Currency where ID_Currency = 4").toString(), "Unit");
         QCOMPARE(scalar("select Name_Currency from Currency where ID_Currency = 1").toString(),
                  QString::fromUtf8("Рубль"));
@@ -128,9 +127,10 @@ private Q_SLOTS:
                  "E update [Currency] set Name_Currency = 'Eu\"ro''s' where ID_Currency = 3;");
 
         const QStringList columns = m_conn->columnNames(QStringLiteral("PivotView"));
-        QCOMPARE(columns, (QStringList{"Title", "InOut", "Target", "Category", "Name", "FIO", "What",
-                                       "Amount", "Cost", "Name_Currency", "SummaDoll", "SummaEuro",
-                                       "SummaUE", "Commited", "TableName", "ID"}));
+        QCOMPARE(columns,
+                 (QStringList {"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount",
+                               "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited",
+                               "TableName", "ID"}));
     }
 
     void runningTwiceChangesNothing()
@@ -170,7 +170,8 @@ private Q_SLOTS:
     void pivotViewKeepsActiveRowsAndSplitsCurrencies()
     {
         exec("insert into ObjectTree (Title, Path) values ('flat', 'house/flat');");
-        exec("insert into Works (ID_Work, IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, Active, Commited) values "
+        exec("insert into Works (ID_Work, IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, "
+             "Active, Commited) values "
              "(1, 1, 'off', 'm', 1, 100, 100, 2, 0, 1), (2, 1, 'on', 'm', 2, 50, 100, 2, 1, 1),"
              "(3, 1, 'euro', 'm', 1, 7, 7, 3, 1, 0), (4, 1, 'rouble', 'm', 1, 9, 9, 1, 1, 0);");
         UpgradeDatabase();
@@ -203,9 +204,12 @@ private Q_SLOTS:
     {
         exec("insert into ObjectTree (Title) values ('house');");
         exec("insert into Persons (ID_Person, FIO) values (1, 'Ivanov');");
-        exec("insert into Incom (ID_Incom, IObject, Name_Incom, Value_Incom, ICurrency, IPerson, Active) values (1, 1, 'advance', 300, 4, 1, 1);");
-        exec("insert into Materials (ID_Material, Name_Material, Mark_Material) values (1, 'brick', 'M150'), (2, 'sand', null), (3, null, 'X');");
-        exec("insert into Supply (ID_Supply, IMaterial, Unit, Amount, UnitPrice, Summa, ICurrency, Active) values "
+        exec("insert into Incom (ID_Incom, IObject, Name_Incom, Value_Incom, ICurrency, IPerson, Active) "
+             "values (1, 1, 'advance', 300, 4, 1, 1);");
+        exec("insert into Materials (ID_Material, Name_Material, Mark_Material) values (1, 'brick', 'M150'), "
+             "(2, 'sand', null), (3, null, 'X');");
+        exec("insert into Supply (ID_Supply, IMaterial, Unit, Amount, UnitPrice, Summa, ICurrency, Active) "
+             "values "
              "(1, 1, 'pc', 10, 1, 10, 2, 1), (2, 2, 't', 1, 5, 5, 2, 1), (3, 3, 'kg', 1, 1, 1, 2, 1);");
         UpgradeDatabase();
         const QVariantList income = pivotRow("IncomView", 1);

@@ -42,7 +42,8 @@ class TestZundDBGrid : public QObject {
     static void clickTitle(DataGrid& g, GridColumn* c)
     {
         QHeaderView* h = g.horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(c->index()) + 4, 4));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(c->index()) + 4, 4));
     }
 
 private Q_SLOTS:
@@ -92,12 +93,13 @@ private Q_SLOTS:
 
         const int name = grid.columnByField("Name_Work")->index();
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
-        QCOMPARE(grid.valueListSql(),
-                 QStringLiteral("select  '''' || Name_Work || '''' as Name_Work from ( select * from Work where "
-                                "IObject = :IObject and\n1=1\n ) group by Name_Work collate usertext "
-                                "order by Name_Work collate usertext;"));
+        QCOMPARE(
+            grid.valueListSql(),
+            QStringLiteral("select  '''' || Name_Work || '''' as Name_Work from ( select * from Work where "
+                           "IObject = :IObject and\n1=1\n ) group by Name_Work collate usertext "
+                           "order by Name_Work collate usertext;"));
         // Each distinct value once, its own apostrophe between the added ones; no null.
-        QCOMPARE(grid.filterValueList(name), (QStringList{"'alpha'", "'O'Brien'"}));
+        QCOMPARE(grid.filterValueList(name), (QStringList {"'alpha'", "'O'Brien'"}));
         QVERIFY(grid.valueListDataSet()->isActive());
         QCOMPARE(grid.valueListSource()->dataSet(), grid.valueListDataSet());
 
@@ -110,14 +112,14 @@ private Q_SLOTS:
         objects.setRecNo(1);
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
         grid.filterRow()->cell(name)->chooseValue(QStringLiteral("'O'Brien'"));
-        QCOMPARE(column(works, "ID_Work"), QStringList{"2"});
+        QCOMPARE(column(works, "ID_Work"), QStringList {"2"});
 
         // Another master row: the list follows the same parameter.
         grid.clearFilter();
         objects.setRecNo(2);
         grid.setCurrentColumn(grid.columnByField("Price"));
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
-        QCOMPARE(grid.filterValueList(name), QStringList{"'other'"});
+        QCOMPARE(grid.filterValueList(name), QStringList {"'other'"});
     }
 
     void titleClicksRewriteTheOrderClauseOfAQuery()
@@ -137,14 +139,16 @@ private Q_SLOTS:
 
         clickTitle(grid, name);
         QCOMPARE(name->sortMarker(), SortMarker::Down);
-        QCOMPARE(q.sql().join('\n'), QStringLiteral("select * from [Currency]  order by Name_Currency collate usertext;"));
-        QCOMPARE(column(q, "Name_Currency"), (QStringList{"dollar", "euro", "unit"}));
-        QCOMPARE(q.recNo(), 2);   // refreshed keeping the position
+        QCOMPARE(q.sql().join('\n'),
+                 QStringLiteral("select * from [Currency]  order by Name_Currency collate usertext;"));
+        QCOMPARE(column(q, "Name_Currency"), (QStringList {"dollar", "euro", "unit"}));
+        QCOMPARE(q.recNo(), 2); // refreshed keeping the position
 
         clickTitle(grid, name);
         QCOMPARE(name->sortMarker(), SortMarker::Up);
-        QCOMPARE(q.sql().join('\n'), QStringLiteral("select * from [Currency]   order by Name_Currency collate usertext DESC ;"));
-        QCOMPARE(column(q, "Name_Currency"), (QStringList{"unit", "euro", "dollar"}));
+        QCOMPARE(q.sql().join('\n'),
+                 QStringLiteral("select * from [Currency]   order by Name_Currency collate usertext DESC ;"));
+        QCOMPARE(column(q, "Name_Currency"), (QStringList {"unit", "euro", "dollar"}));
 
         clickTitle(grid, name);
         QCOMPARE(name->sortMarker(), SortMarker::None);
@@ -166,9 +170,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         GridColumn* price = grid.columnByField("Price");
         clickTitle(grid, price);
-        clickTitle(grid, price);   // up: descending
+        clickTitle(grid, price); // up: descending
         grid.setFilterText(price->index(), QStringLiteral("< 45"), true);
-        QCOMPARE(column(q, "ID_Work"), (QStringList{"4", "3", "2", "1"}));
+        QCOMPARE(column(q, "ID_Work"), (QStringList {"4", "3", "2", "1"}));
         QVERIFY(q.sql().join('\n').contains("1=1 and Price < 45"));
     }
 
@@ -187,13 +191,14 @@ private Q_SLOTS:
         clickTitle(grid, grid.columnByField("Rate"));
         QCOMPARE(ds.commandText(), QStringLiteral("select * from Currency;"));
         QCOMPARE(ds.sort(), QStringLiteral("Rate DESC "));
-        QCOMPARE(column(ds, "ID_Currency"), (QStringList{"3", "2", "4"}));
+        QCOMPARE(column(ds, "ID_Currency"), (QStringList {"3", "2", "4"}));
     }
 
     void theBaseGridIsTheKitsGrid()
     {
         TBaseGrid grid;
-        QCOMPARE(grid.sortMarkerCycle(), (QList<SortMarker>{SortMarker::None, SortMarker::Down, SortMarker::Up}));
+        QCOMPARE(grid.sortMarkerCycle(),
+                 (QList<SortMarker> {SortMarker::None, SortMarker::Down, SortMarker::Up}));
         QVERIFY(!grid.autoSortMarking());
     }
 };

@@ -28,14 +28,17 @@ public:
         QString env = qEnvironmentVariable("TERVANE_PG_ENV");
         if (env.isEmpty() || !QFile::exists(env)) {
             QProcess p;
-            p.start(QStringLiteral("bash"), {QStringLiteral(TERVANE_SOURCE_DIR "/scripts/pg-test-server.sh"), QStringLiteral("start")});
+            p.start(
+                QStringLiteral("bash"),
+                {QStringLiteral(TERVANE_SOURCE_DIR "/scripts/pg-test-server.sh"), QStringLiteral("start")});
             p.waitForFinished(120000);
             if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == kNotInstalled) {
                 *skip = QString::fromUtf8(p.readAllStandardError()).trimmed();
                 return false;
             }
             if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-                *error = QStringLiteral("pg-test-server.sh start: ") + QString::fromUtf8(p.readAllStandardError());
+                *error =
+                    QStringLiteral("pg-test-server.sh start: ") + QString::fromUtf8(p.readAllStandardError());
                 return false;
             }
             env = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').last();
@@ -83,7 +86,8 @@ public:
         const QString db = m_database + u'_' + suffix;
         kit::pg::PgSession admin;
         admin.open(conninfo(m_vars.value(QStringLiteral("PGDATABASE"))));
-        admin.execScript({QStringLiteral("drop database if exists \"%1\"").arg(db), QStringLiteral("create database \"%1\"").arg(db)});
+        admin.execScript({QStringLiteral("drop database if exists \"%1\"").arg(db),
+                          QStringLiteral("create database \"%1\"").arg(db)});
         m_extra << db;
         return db;
     }
@@ -104,8 +108,9 @@ public:
         }
         m_database.clear();
         if (!m_ownEnv.isEmpty()) {
-            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TERVANE_SOURCE_DIR "/scripts/pg-test-server.sh"),
-                                                       QStringLiteral("stop"), m_ownEnv});
+            QProcess::execute(QStringLiteral("bash"),
+                              {QStringLiteral(TERVANE_SOURCE_DIR "/scripts/pg-test-server.sh"),
+                               QStringLiteral("stop"), m_ownEnv});
             m_ownEnv.clear();
         }
     }

@@ -28,10 +28,7 @@ insert into Item (Name) values ('first'), ('second');
 // A second connection, of its own, holding "begin exclusive" on the file.
 class LockHolder {
 public:
-    explicit LockHolder(const QString& path)
-    {
-        sqlite3_open(QFile::encodeName(path).constData(), &m_db);
-    }
+    explicit LockHolder(const QString& path) { sqlite3_open(QFile::encodeName(path).constData(), &m_db); }
     ~LockHolder()
     {
         if (m_thread.joinable())
@@ -43,7 +40,8 @@ public:
     // A reader in the middle of its reading: writers may begin, not commit.
     bool readLock()
     {
-        return sqlite3_exec(m_db, "begin; select count(*) from Item;", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(m_db, "begin; select count(*) from Item;", nullptr, nullptr, nullptr) ==
+            SQLITE_OK;
     }
     void release()
     {
@@ -65,7 +63,7 @@ private:
 };
 
 // What the program's silent abort is to the kit: something it did not make.
-struct Silent {};
+struct Silent { };
 
 } // namespace
 
@@ -77,7 +75,7 @@ class TestBusy : public QObject {
     int m_questions = 0;
     int m_saveKeptQuestions = 0;
     QList<bool> m_waiting;
-    std::function<bool()> m_answer;          // the Retry/Cancel question
+    std::function<bool()> m_answer; // the Retry/Cancel question
     std::function<bool()> m_saveKeptAnswer;
 
     int countOnFile(const QString& where = QString())
@@ -113,9 +111,15 @@ private Q_SLOTS:
         m_saveKeptAnswer = [] { return false; };
         Connection::BusyHooks hooks;
         hooks.waiting = [this](bool w) { m_waiting << w; };
-        hooks.askRetry = [this] { ++m_questions; return m_answer(); };
+        hooks.askRetry = [this] {
+            ++m_questions;
+            return m_answer();
+        };
         hooks.gaveUp = [] { throw Silent(); };
-        hooks.askSaveKept = [this] { ++m_saveKeptQuestions; return m_saveKeptAnswer(); };
+        hooks.askSaveKept = [this] {
+            ++m_saveKeptQuestions;
+            return m_saveKeptAnswer();
+        };
         m_conn->setBusyHooks(hooks);
     }
     void cleanup()
@@ -141,8 +145,8 @@ private Q_SLOTS:
 
     void lockPastTheWait_data()
     {
-        QTest::addColumn<bool>("edit");     // else a new row
-        QTest::addColumn<bool>("retry");    // else Cancel
+        QTest::addColumn<bool>("edit");  // else a new row
+        QTest::addColumn<bool>("retry"); // else Cancel
         QTest::newRow("new row, Cancel") << false << false;
         QTest::newRow("new row, Retry") << false << true;
         QTest::newRow("changed row, Cancel") << true << false;
@@ -322,11 +326,12 @@ private Q_SLOTS:
         if (child == 0) {
             sqlite3* db = nullptr;
             sqlite3_open(QFile::encodeName(m_path).constData(), &db);
-            sqlite3_exec(db, "pragma journal_mode = delete; pragma synchronous = full;", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "pragma journal_mode = delete; pragma synchronous = full;", nullptr, nullptr,
+                         nullptr);
             sqlite3_exec(db, "insert into Item (Name) values ('committed');", nullptr, nullptr, nullptr);
             if (inTransaction) {
-                sqlite3_exec(db, "begin immediate; insert into Item (Name) values ('begun');", nullptr, nullptr,
-                             nullptr);
+                sqlite3_exec(db, "begin immediate; insert into Item (Name) values ('begun');", nullptr,
+                             nullptr, nullptr);
                 // Make the change reach the file, as a large one would.
                 sqlite3_db_cacheflush(db);
             }

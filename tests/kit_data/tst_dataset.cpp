@@ -116,7 +116,9 @@ from n;)");
                 if (!want.isValid()) {
                     ++nulls;
                     if (got.isValid())
-                        QFAIL(qPrintable(QStringLiteral("row %1 %2: %3 for a null").arg(r).arg(f->fieldName(), got.toString())));
+                        QFAIL(qPrintable(QStringLiteral("row %1 %2: %3 for a null")
+                                             .arg(r)
+                                             .arg(f->fieldName(), got.toString())));
                     continue;
                 }
                 bool same;
@@ -126,16 +128,17 @@ from n;)");
                     same = got.toDouble() == format::roundMoney(want.toDouble());
                 else if (f->dataType() == FieldType::DateTime)
                     same = QDateTime::fromString(got.toString().left(10), Qt::ISODate).date() ==
-                               QDateTime::fromString(want.toString().left(10), Qt::ISODate).date();
+                        QDateTime::fromString(want.toString().left(10), Qt::ISODate).date();
                 else
                     same = got.toString() == want.toString();
                 if (!same)
                     QFAIL(qPrintable(QStringLiteral("row %1 %2: %3, the select read %4")
-                                         .arg(r).arg(f->fieldName(), got.toString(), want.toString())));
+                                         .arg(r)
+                                         .arg(f->fieldName(), got.toString(), want.toString())));
             }
         }
         QVERIFY(nulls > 15000);
-        QCOMPARE(ds.valueAt(7, ds.fieldByName("Amount")->index()).toDouble(), 0.76);   // 0.755 in cents
+        QCOMPARE(ds.valueAt(7, ds.fieldByName("Amount")->index()).toDouble(), 0.76); // 0.755 in cents
     }
 
     void engineErrorsCarryTheEngineMessage()
@@ -146,7 +149,8 @@ from n;)");
             ds.open();
             QFAIL("no error");
         } catch (const DbError& e) {
-            QVERIFY2(e.message().contains(testOnServer() ? "does not exist" : "no such table"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(testOnServer() ? "does not exist" : "no such table"),
+                     qPrintable(e.message()));
         }
         QVERIFY(!ds.isActive());
     }
@@ -179,15 +183,15 @@ from n;)");
         detail.setMasterFields("ID");
         master.open();
         detail.open();
-        QCOMPARE(ids(detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(detail), (QList<qlonglong> {1, 2, 5}));
         master.next();
-        QCOMPARE(ids(detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(detail), (QList<qlonglong> {3, 4}));
         master.next();
         QCOMPARE(detail.recordCount(), 0);
         // A row added elsewhere shows after the next master move.
         m_conn->exec("insert into Detail (IMaster, Name) values (2, 'new');");
         master.prior();
-        QCOMPARE(ids(detail), (QList<qlonglong>{3, 4, 6}));
+        QCOMPARE(ids(detail), (QList<qlonglong> {3, 4, 6}));
     }
 
     void masterLinkWithIndexFieldsFiltersCachedRows()
@@ -202,9 +206,9 @@ from n;)");
         detail.setIndexFieldNames("IMaster");
         master.open();
         detail.open();
-        QCOMPARE(ids(detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(detail), (QList<qlonglong> {1, 2, 5}));
         master.next();
-        QCOMPARE(ids(detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(detail), (QList<qlonglong> {3, 4}));
         // A new detail row takes the master's value.
         detail.append();
         QCOMPARE(detail.fieldByName("IMaster")->asInteger(), 2);
@@ -216,28 +220,30 @@ from n;)");
         master.first();
         QCOMPARE(detail.recordCount(), 3);
         master.enableControls();
-        QCOMPARE(ids(detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(detail), (QList<qlonglong> {1, 2, 5}));
     }
 
     void filterExpressions_data()
     {
         QTest::addColumn<QString>("expr");
         QTest::addColumn<QList<qlonglong>>("expected");
-        QTest::newRow("string =, case ignored") << "Name = 'BETA'" << QList<qlonglong>{2};
-        QTest::newRow("number >") << "Amount > 5" << QList<qlonglong>{1, 3};
-        QTest::newRow("number <=") << "Amount <= 2" << QList<qlonglong>{2, 5};
-        QTest::newRow("<>") << "IMaster <> 1" << QList<qlonglong>{3, 4};
-        QTest::newRow("and / or") << "IMaster = 1 and Amount = 2 or Name = 'gamma'" << QList<qlonglong>{2, 3, 5};
-        QTest::newRow("parentheses") << "IMaster = 1 and (Amount = 2 or Name = 'alpha')" << QList<qlonglong>{1, 2, 5};
-        QTest::newRow("= NULL") << "Amount = NULL" << QList<qlonglong>{4};
-        QTest::newRow("<> NULL") << "Note <> NULL and IMaster = 1" << QList<qlonglong>{1, 5};
-        QTest::newRow("is null") << "Note is null" << QList<qlonglong>{2};
-        QTest::newRow("doubled quote") << "Note = 'it''s'" << QList<qlonglong>{3};
-        QTest::newRow("date >=") << "Happened >= '01.03.2005'" << QList<qlonglong>{1, 2, 3};
-        QTest::newRow("date iso <") << "Happened < '2005-03-01'" << QList<qlonglong>{5};
-        QTest::newRow("boolean flag") << "Active = False" << QList<qlonglong>{2};
-        QTest::newRow("like") << "Name like '%ta'" << QList<qlonglong>{2, 4};
-        QTest::newRow("lower-case words") << "imaster = 2 AND note = 'y'" << QList<qlonglong>{4};
+        QTest::newRow("string =, case ignored") << "Name = 'BETA'" << QList<qlonglong> {2};
+        QTest::newRow("number >") << "Amount > 5" << QList<qlonglong> {1, 3};
+        QTest::newRow("number <=") << "Amount <= 2" << QList<qlonglong> {2, 5};
+        QTest::newRow("<>") << "IMaster <> 1" << QList<qlonglong> {3, 4};
+        QTest::newRow("and / or") << "IMaster = 1 and Amount = 2 or Name = 'gamma'"
+                                  << QList<qlonglong> {2, 3, 5};
+        QTest::newRow("parentheses") << "IMaster = 1 and (Amount = 2 or Name = 'alpha')"
+                                     << QList<qlonglong> {1, 2, 5};
+        QTest::newRow("= NULL") << "Amount = NULL" << QList<qlonglong> {4};
+        QTest::newRow("<> NULL") << "Note <> NULL and IMaster = 1" << QList<qlonglong> {1, 5};
+        QTest::newRow("is null") << "Note is null" << QList<qlonglong> {2};
+        QTest::newRow("doubled quote") << "Note = 'it''s'" << QList<qlonglong> {3};
+        QTest::newRow("date >=") << "Happened >= '01.03.2005'" << QList<qlonglong> {1, 2, 3};
+        QTest::newRow("date iso <") << "Happened < '2005-03-01'" << QList<qlonglong> {5};
+        QTest::newRow("boolean flag") << "Active = False" << QList<qlonglong> {2};
+        QTest::newRow("like") << "Name like '%ta'" << QList<qlonglong> {2, 4};
+        QTest::newRow("lower-case words") << "imaster = 2 AND note = 'y'" << QList<qlonglong> {4};
     }
     void filterExpressions()
     {
@@ -278,19 +284,19 @@ from n;)");
         ds.setCommandText("select * from Detail;");
         ds.open();
         ds.setSort("Amount DESC , Name");
-        QCOMPARE(ids(ds), (QList<qlonglong>{1, 3, 2, 5, 4}));   // nulls last when descending
+        QCOMPARE(ids(ds), (QList<qlonglong> {1, 3, 2, 5, 4})); // nulls last when descending
         ds.setSort("Amount, Name DESC");
-        QCOMPARE(ids(ds), (QList<qlonglong>{4, 5, 2, 3, 1}));
+        QCOMPARE(ids(ds), (QList<qlonglong> {4, 5, 2, 3, 1}));
         QVERIFY(ds.locate("Name", QString("gamma")));
         Bookmark b = ds.bookmark();
         ds.setSort("Name");
-        QCOMPARE(ds.fieldByName("Name")->asString(), QString("gamma"));  // the cursor stays on its row
+        QCOMPARE(ds.fieldByName("Name")->asString(), QString("gamma")); // the cursor stays on its row
         ds.first();
         QVERIFY(ds.bookmarkValid(b));
         ds.gotoBookmark(b);
         QCOMPARE(ds.fieldByName("ID_Detail")->asInteger(), 3);
         ds.setSort("");
-        QCOMPARE(ids(ds), (QList<qlonglong>{1, 2, 3, 4, 5}));
+        QCOMPARE(ids(ds), (QList<qlonglong> {1, 2, 3, 4, 5}));
         QVERIFY_THROWS_EXCEPTION(DbError, ds.setSort("Nope"));
     }
 
@@ -298,9 +304,12 @@ from n;)");
     {
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("only key") << "Note" << "Note";
-        QTest::newRow("second key") << "Name , Note DESC" << "Note";
-        QTest::newRow("bracketed") << "[Amount] DESC" << "Amount";
+        QTest::newRow("only key") << "Note"
+                                  << "Note";
+        QTest::newRow("second key") << "Name , Note DESC"
+                                    << "Note";
+        QTest::newRow("bracketed") << "[Amount] DESC"
+                                   << "Amount";
     }
 
     void reopenWithoutTheSortedFieldClearsTheSortAndLogsIt()
@@ -318,7 +327,7 @@ from n;)");
         ds.open();
         QVERIFY(ds.isActive());
         QCOMPARE(ds.sort(), QString());
-        QCOMPARE(ids(ds), (QList<qlonglong>{5, 4, 3, 2, 1}));   // the statement's own order
+        QCOMPARE(ids(ds), (QList<qlonglong> {5, 4, 3, 2, 1})); // the statement's own order
         const QStringList lines = recentLogLines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().contains("dsDetail"), qPrintable(lines.first()));
@@ -375,7 +384,8 @@ from n;)");
     void editAndDeleteByKey()
     {
         DataSet ds;
-        ds.setCommandText("select d.*, m.Name as MasterName from Detail d left join Master m on m.ID = d.IMaster order by ID_Detail;");
+        ds.setCommandText("select d.*, m.Name as MasterName from Detail d left join Master m on m.ID = "
+                          "d.IMaster order by ID_Detail;");
         ds.open();
         QCOMPARE(ds.updateTable(), QString("Detail"));
         QVERIFY(ds.fieldByName("MasterName")->originColumn().isEmpty());
@@ -384,8 +394,10 @@ from n;)");
         ds.fieldByName("Note")->setValue("changed");
         ds.fieldByName("Happened")->setValue(QDateTime(QDate(2007, 5, 6), QTime(7, 8, 9)));
         ds.post();
-        QCOMPARE(m_conn->scalar("select Note from Detail where ID_Detail = 3;").toString(), QString("changed"));
-        QCOMPARE(m_conn->scalar("select Happened from Detail where ID_Detail = 3;").toString(), QString("2007-05-06 07:08:09"));
+        QCOMPARE(m_conn->scalar("select Note from Detail where ID_Detail = 3;").toString(),
+                 QString("changed"));
+        QCOMPARE(m_conn->scalar("select Happened from Detail where ID_Detail = 3;").toString(),
+                 QString("2007-05-06 07:08:09"));
         QCOMPARE(m_conn->scalar("select Name from Master where ID = 2;").toString(), QString("second"));
         ds.deleteRecord();
         QCOMPARE(ds.recordCount(), 4);
@@ -430,10 +442,30 @@ from n;)");
     {
         struct Guarded : DataSet {
             QString refuse;
-            void doBeforeOpen() override { DataSet::doBeforeOpen(); if (refuse == "R") throw std::runtime_error("R"); }
-            void doBeforeInsert() override { DataSet::doBeforeInsert(); if (refuse == "A") throw std::runtime_error("A"); }
-            void doBeforeEdit() override { DataSet::doBeforeEdit(); if (refuse == "E") throw std::runtime_error("E"); }
-            void doBeforeDelete() override { DataSet::doBeforeDelete(); if (refuse == "D") throw std::runtime_error("D"); }
+            void doBeforeOpen() override
+            {
+                DataSet::doBeforeOpen();
+                if (refuse == "R")
+                    throw std::runtime_error("R");
+            }
+            void doBeforeInsert() override
+            {
+                DataSet::doBeforeInsert();
+                if (refuse == "A")
+                    throw std::runtime_error("A");
+            }
+            void doBeforeEdit() override
+            {
+                DataSet::doBeforeEdit();
+                if (refuse == "E")
+                    throw std::runtime_error("E");
+            }
+            void doBeforeDelete() override
+            {
+                DataSet::doBeforeDelete();
+                if (refuse == "D")
+                    throw std::runtime_error("D");
+            }
         } ds;
         ds.setCommandText("select * from Detail order by ID_Detail;");
         QStringList order;
@@ -446,14 +478,17 @@ from n;)");
         ds.setRecNo(2);
         for (const char* letter : {"A", "E", "D"}) {
             ds.refuse = letter;
-            if (ds.refuse == "A") QVERIFY_THROWS_EXCEPTION(std::runtime_error, ds.insert());
-            if (ds.refuse == "E") QVERIFY_THROWS_EXCEPTION(std::runtime_error, ds.edit());
-            if (ds.refuse == "D") QVERIFY_THROWS_EXCEPTION(std::runtime_error, ds.deleteRecord());
+            if (ds.refuse == "A")
+                QVERIFY_THROWS_EXCEPTION(std::runtime_error, ds.insert());
+            if (ds.refuse == "E")
+                QVERIFY_THROWS_EXCEPTION(std::runtime_error, ds.edit());
+            if (ds.refuse == "D")
+                QVERIFY_THROWS_EXCEPTION(std::runtime_error, ds.deleteRecord());
             QCOMPARE(ds.state(), DataSetState::Browse);
             QCOMPARE(ds.recordCount(), 5);
             QCOMPARE(ds.recNo(), 2);
         }
-        QCOMPARE(order, QStringList{"own"});   // the data set's own event ran first
+        QCOMPARE(order, QStringList {"own"}); // the data set's own event ran first
         QCOMPARE(m_conn->scalar("select count(*) from Detail;").toInt(), 5);
     }
 
@@ -485,7 +520,8 @@ from n;)");
         ds.setCommandText("select * from Detail order by ID_Detail;");
         ds.addCalcField("Label", FieldType::String, 60);
         ds.onCalcFields = [](DataSet& d) {
-            QString mark = d.fieldByName("Note")->isNull() ? QString() : " ," + d.fieldByName("Note")->asString();
+            QString mark =
+                d.fieldByName("Note")->isNull() ? QString() : " ," + d.fieldByName("Note")->asString();
             d.fieldByName("Label")->setValue(d.fieldByName("Name")->asString() + mark);
         };
         ds.open();
@@ -496,7 +532,7 @@ from n;)");
         ds.edit();
         ds.fieldByName("Note")->setValue("n");
         QCOMPARE(ds.fieldByName("Label")->asString(), QString("Beta ,n"));
-        ds.post();   // the calculated field is never written
+        ds.post(); // the calculated field is never written
         QCOMPARE(m_conn->scalar("select Note from Detail where ID_Detail = 2;").toString(), QString("n"));
     }
 
@@ -507,7 +543,7 @@ from n;)");
         q.addSql("where IMaster = 1;");
         q.setParam("n", "q");
         QCOMPARE(q.execSQL(), 3);
-        QCOMPARE(q.paramNames(), QStringList{"n"});
+        QCOMPARE(q.paramNames(), QStringList {"n"});
         q.clearSql();
         q.addSql("select count(*) as c from Detail where Note = 'q' and Name <> ':notaparam';");
         QVERIFY(q.paramNames().isEmpty());

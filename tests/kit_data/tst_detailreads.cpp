@@ -33,7 +33,11 @@ const char* kRecordSql = "select * from Detail where ID_Detail = :ID_Detail;";
 // prepared anew; a kept one counts up).
 class StatementLog {
 public:
-    explicit StatementLog(sqlite3* h) : m_h(h) { sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &StatementLog::traced, this); }
+    explicit StatementLog(sqlite3* h)
+        : m_h(h)
+    {
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &StatementLog::traced, this);
+    }
     ~StatementLog() { sqlite3_trace_v2(m_h, 0, nullptr, nullptr); }
     int runs(const char* sql) const { return int(earlierRuns(sql).size()); }
     QList<int> earlierRuns(const char* sql) const
@@ -59,7 +63,8 @@ private:
     {
         auto* log = static_cast<StatementLog*>(self);
         auto* st = static_cast<sqlite3_stmt*>(stmt);
-        log->m_log.append({QString::fromUtf8(sqlite3_sql(st)), sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0)});
+        log->m_log.append(
+            {QString::fromUtf8(sqlite3_sql(st)), sqlite3_stmt_status(st, SQLITE_STMTSTATUS_RUN, 0)});
         return 0;
     }
     sqlite3* m_h;
@@ -69,7 +74,8 @@ private:
 // Whether each read went through a statement run before.
 bool allKept(const QList<int>& earlierRuns)
 {
-    return !earlierRuns.isEmpty() && std::all_of(earlierRuns.begin(), earlierRuns.end(), [](int n) { return n > 0; });
+    return !earlierRuns.isEmpty() &&
+        std::all_of(earlierRuns.begin(), earlierRuns.end(), [](int n) { return n > 0; });
 }
 
 // A second connection of its own holding "begin exclusive" on the file.
@@ -116,7 +122,7 @@ class TestDetailReads : public QObject {
     // window's tree, its view and the record panel.
     struct Chain {
         DataSet master, detail, record;
-        DataSource masterSource{&master}, detailSource{&detail};
+        DataSource masterSource {&master}, detailSource {&detail};
         Chain()
         {
             master.setCommandText("select * from Master order by ID;");
@@ -169,15 +175,15 @@ private Q_SLOTS:
         Chain c;
         StatementLog log(m_conn->handle());
         c.master.next();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {3, 4}));
         QCOMPARE(recordId(c.record), 3);
         QCOMPARE(log.runs(kDetailSql), 1);
         QCOMPARE(log.runs(kRecordSql), 1);
-        c.master.next();   // to the master with no details
+        c.master.next(); // to the master with no details
         QCOMPARE(c.detail.recordCount(), 0);
         QCOMPARE(c.record.recordCount(), 0);
         c.master.first();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {1, 2, 5}));
         QCOMPARE(recordId(c.record), 1);
         QCOMPARE(log.runs(kDetailSql), 3);
         QCOMPARE(log.runs(kRecordSql), 3);
@@ -201,7 +207,7 @@ private Q_SLOTS:
         Chain c;
         StatementLog log(m_conn->handle());
         c.master.next();
-        QCOMPARE(log.texts(), (QStringList{"begin deferred;", kDetailSql, kRecordSql, "commit;"}));
+        QCOMPARE(log.texts(), (QStringList {"begin deferred;", kDetailSql, kRecordSql, "commit;"}));
         QVERIFY(!m_conn->readBatchOpen());
         QVERIFY(sqlite3_get_autocommit(m_conn->handle()));
         LockHolder other(m_path);
@@ -215,11 +221,12 @@ private Q_SLOTS:
         DataSource watch(&c.detail);
         connect(&watch, &DataSource::dataReset, this, [&] {
             try {
-                m_conn->writeTransaction([&] { m_conn->exec("update Master set Name = 'renamed' where ID = 1;"); });
+                m_conn->writeTransaction(
+                    [&] { m_conn->exec("update Master set Name = 'renamed' where ID = 1;"); });
                 m_conn->exec("update Master set Name = 'again' where ID = 2;");
-                c.detail.fieldByName("Name");   // reads nothing
+                c.detail.fieldByName("Name"); // reads nothing
                 m_conn->scalar("select count(*) from Detail;");
-                c.record.refresh();   // a read after the writes: a batch again
+                c.record.refresh(); // a read after the writes: a batch again
             } catch (const DbError& e) {
                 failure = e.message();
             }
@@ -235,29 +242,31 @@ private Q_SLOTS:
         c.master.first();
         QCOMPARE(failure, QString());
         QVERIFY(lockedWhileWaiting);
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {1, 2, 5}));
         QCOMPARE(recordId(c.record), 1);
         QVERIFY(sqlite3_get_autocommit(m_conn->handle()));
         // Both writes are on the file for everyone.
         sqlite3* reader = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &reader), SQLITE_OK);
         QStringList names;
-        sqlite3_exec(reader, "select Name from Master where ID in (1, 2) order by ID;",
-                     [](void* out, int, char** v, char**) {
-                         static_cast<QStringList*>(out)->append(QString::fromUtf8(v[0]));
-                         return 0;
-                     },
-                     &names, nullptr);
+        sqlite3_exec(
+            reader, "select Name from Master where ID in (1, 2) order by ID;",
+            [](void* out, int, char** v, char**) {
+                static_cast<QStringList*>(out)->append(QString::fromUtf8(v[0]));
+                return 0;
+            },
+            &names, nullptr);
         sqlite3_close(reader);
-        QCOMPARE(names, (QStringList{"renamed", "again"}));
+        QCOMPARE(names, (QStringList {"renamed", "again"}));
         // The batch's transaction never held a write.
         const QString detail = QString::fromUtf8(kDetailSql), record = QString::fromUtf8(kRecordSql);
-        QCOMPARE(log.texts(), (QStringList{"begin deferred;", detail, record, "commit;",
-                                           "begin immediate;", "update Master set Name = 'renamed' where ID = 1;",
-                                           "commit;", "update Master set Name = 'again' where ID = 2;",
-                                           "select count(*) from Detail;",
-                                           "select type from sqlite_master where lower(name) = lower(:n);",
-                                           "begin deferred;", record, "commit;"}));
+        QCOMPARE(
+            log.texts(),
+            (QStringList {"begin deferred;", detail, record, "commit;", "begin immediate;",
+                          "update Master set Name = 'renamed' where ID = 1;", "commit;",
+                          "update Master set Name = 'again' where ID = 2;", "select count(*) from Detail;",
+                          "select type from sqlite_master where lower(name) = lower(:n);", "begin deferred;",
+                          record, "commit;"}));
     }
 
     // Signals that change neither the master's rows nor the parameters
@@ -266,9 +275,9 @@ private Q_SLOTS:
     {
         Chain c;
         StatementLog log(m_conn->handle());
-        c.master.first();                       // already there
+        c.master.first(); // already there
         c.master.disableControls();
-        c.master.enableControls();              // nothing happened meanwhile
+        c.master.enableControls(); // nothing happened meanwhile
         QCOMPARE(log.runs(kDetailSql), 0);
         QCOMPARE(log.runs(kRecordSql), 0);
 
@@ -283,9 +292,9 @@ private Q_SLOTS:
         works.open();
         owner.open();
         log.clear();
-        works.next();                           // alpha -> beta, both of master 1
+        works.next(); // alpha -> beta, both of master 1
         QCOMPARE(log.runs("select * from Master where ID = :IMaster;"), 0);
-        works.next();                           // -> gamma, master 2
+        works.next(); // -> gamma, master 2
         QCOMPARE(owner.fieldByName("Name")->asString(), QStringLiteral("second"));
         QCOMPARE(log.runs("select * from Master where ID = :IMaster;"), 1);
 
@@ -293,7 +302,7 @@ private Q_SLOTS:
         log.clear();
         c.master.refresh();
         QVERIFY(log.runs(kDetailSql) >= 1);
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {1, 2, 5}));
     }
 
     // What another statement wrote shows at a refresh of the detail, or of
@@ -303,17 +312,17 @@ private Q_SLOTS:
         Chain c;
         m_conn->exec("insert into Detail (IMaster, Name) values (1, 'zeta');");
         c.detail.refresh();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5, 6}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {1, 2, 5, 6}));
         m_conn->exec("insert into Detail (IMaster, Name) values (1, 'eta');");
         c.master.refresh();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5, 6, 7}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {1, 2, 5, 6, 7}));
         m_conn->exec("update Detail set Name = 'ALPHA' where ID_Detail = 1;");
         c.record.refresh();
         QCOMPARE(c.record.fieldByName("Name")->asString(), QStringLiteral("ALPHA"));
         // And at the next move, through the kept statement.
         m_conn->exec("insert into Detail (IMaster, Name) values (2, 'theta');");
         c.master.next();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{3, 4, 8}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {3, 4, 8}));
     }
 
     // The engine prepares a kept statement again by itself when the schema
@@ -326,10 +335,10 @@ private Q_SLOTS:
         m_conn->exec("create index DetailMaster on Detail (IMaster);");
         m_conn->exec("alter table Detail add column Extra integer default 7;");
         c.master.next();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {3, 4}));
         QCOMPARE(recordId(c.record), 3);
         c.master.first();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{1, 2, 5}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {1, 2, 5}));
         QCOMPARE(log.runs(kDetailSql), 2);
         QVERIFY(allKept(log.earlierRuns(kDetailSql)));
         c.detail.refresh();
@@ -342,7 +351,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, c.master.next());
         m_conn->exec("alter table DetailGone rename to Detail;");
         c.detail.refresh();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {3, 4}));
     }
 
     // A read that finds the database locked is tried again (Retry) through
@@ -364,7 +373,7 @@ private Q_SLOTS:
         m_conn->setBusyHooks(hooks);
         c.master.next();
         QCOMPARE(questions, 1);
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {3, 4}));
         QCOMPARE(recordId(c.record), 3);
         QVERIFY(log.runs(kDetailSql) >= 2);
         QVERIFY(allKept(log.earlierRuns(kDetailSql)));
@@ -383,14 +392,15 @@ private Q_SLOTS:
         QVERIFY(sqlite3_next_stmt(h, nullptr));
         bool leftOver = true;
         // Watched for this close only: the lambda holds this frame's locals.
-        const QMetaObject::Connection watch = connect(m_conn.get(), &Connection::closing, this,
-                                                      [&] { leftOver = sqlite3_next_stmt(h, nullptr) != nullptr; });
+        const QMetaObject::Connection watch = connect(m_conn.get(), &Connection::closing, this, [&] {
+            leftOver = sqlite3_next_stmt(h, nullptr) != nullptr;
+        });
         m_conn->close();
         disconnect(watch);
         QVERIFY(!leftOver);
         m_conn->open();
         c.master.next();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{3, 4}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {3, 4}));
         QCOMPARE(recordId(c.record), 3);
 
         // A data set's own close and destruction let its statement go too.
@@ -414,9 +424,9 @@ private Q_SLOTS:
         Chain c;
         c.detail.setCommandText("select * from Detail where IMaster = :ID order by ID_Detail desc;");
         c.master.next();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{4, 3}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {4, 3}));
         c.master.first();
-        QCOMPARE(ids(c.detail), (QList<qlonglong>{5, 2, 1}));
+        QCOMPARE(ids(c.detail), (QList<qlonglong> {5, 2, 1}));
     }
 };
 

@@ -41,7 +41,7 @@ begin
 end;
 )";
 
-const qlonglong kEdited = 2;   // the row both copies work on: not the first one
+const qlonglong kEdited = 2; // the row both copies work on: not the first one
 
 // One copy of the program: its own connection and a data set over the works,
 // standing on the edited row.
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QTest::newRow("money stored as 1.005") << "Price" << QVariant(2.0);
         QTest::newRow("float") << "Rate" << QVariant(0.3);
         QTest::newRow("date stored alone") << "Day" << QVariant(QDateTime(QDate(2024, 2, 9), QTime(0, 0)));
-        QTest::newRow("time stored with a space") << "Stamp"
-                                                  << QVariant(QDateTime(QDate(2024, 1, 5), QTime(12, 30)));
+        QTest::newRow("time stored with a space")
+            << "Stamp" << QVariant(QDateTime(QDate(2024, 1, 5), QTime(12, 30)));
         QTest::newRow("yes/no") << "Done" << QVariant(true);
         QTest::newRow("whole number") << "Qty" << QVariant(9);
         QTest::newRow("null") << "Note" << QVariant("first note");
@@ -247,10 +247,14 @@ private Q_SLOTS:
         c.setDatabaseName(m_path);
         c.open();
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from Work;")).toInt(), 5);
-        QCOMPARE(c.scalar(QStringLiteral("select Name from Work where ID_Work = :k;"), {{QStringLiteral("k"), a}}).toString(),
-                 QStringLiteral("tiles"));
-        QCOMPARE(c.scalar(QStringLiteral("select Name from Work where ID_Work = :k;"), {{QStringLiteral("k"), b}}).toString(),
-                 QStringLiteral("floor"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select Name from Work where ID_Work = :k;"), {{QStringLiteral("k"), a}})
+                .toString(),
+            QStringLiteral("tiles"));
+        QCOMPARE(
+            c.scalar(QStringLiteral("select Name from Work where ID_Work = :k;"), {{QStringLiteral("k"), b}})
+                .toString(),
+            QStringLiteral("floor"));
     }
 
     // A before-delete handler that deletes the row itself, with what hangs

@@ -58,7 +58,8 @@ private Q_SLOTS:
         m_conn->writeTransaction([this] {
             m_conn->exec(QStringLiteral(
                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 60000) "
-                "insert into Item (ID, Name) select i, printf('item %06d %s', i, hex(randomblob(40))) from n;"));
+                "insert into Item (ID, Name) select i, printf('item %06d %s', i, hex(randomblob(40))) from "
+                "n;"));
         });
     }
     void cleanup() { m_conn.reset(); }
@@ -68,15 +69,15 @@ private Q_SLOTS:
     // it holds are the first ones without a gap.
     void copyWhileAnotherConnectionWrites()
     {
-        std::atomic<bool> stop{false};
-        std::atomic<int> committed{60000};
+        std::atomic<bool> stop {false};
+        std::atomic<int> committed {60000};
         std::thread writer([&] {
             sqlite3* db = nullptr;
             sqlite3_open(QFile::encodeName(m_path).constData(), &db);
             sqlite3_busy_timeout(db, 5000);
             for (int i = 60001; !stop; ++i) {
-                const QByteArray sql = QByteArray("insert into Item (ID, Name) values (") + QByteArray::number(i)
-                                       + ", 'written during the copy');";
+                const QByteArray sql = QByteArray("insert into Item (ID, Name) values (") +
+                    QByteArray::number(i) + ", 'written during the copy');";
                 if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
                     committed = i;
                 // A busy user of the program, not a tight loop.
@@ -92,7 +93,7 @@ private Q_SLOTS:
                 stop = true;
                 t.join();
             }
-        } join{stop, writer};
+        } join {stop, writer};
         while (committed < 60050)
             std::this_thread::yield();
         const int before = committed;
@@ -106,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(steps > 1);
         QCOMPARE(Backup::check(copy), QString());
         const int rows = onCopy(copy, QStringLiteral("select count(*) from Item;")).toInt();
-        QVERIFY2(rows >= before, qPrintable(QStringLiteral("%1 rows, %2 committed before").arg(rows).arg(before)));
+        QVERIFY2(rows >= before,
+                 qPrintable(QStringLiteral("%1 rows, %2 committed before").arg(rows).arg(before)));
         QCOMPARE(onCopy(copy, QStringLiteral("select max(ID) from Item;")).toInt(), rows);
         QVERIFY(!QFile::exists(copy + QStringLiteral(".part")));
     }

@@ -39,12 +39,16 @@ QString canonical(const QVariant& v)
     if (!v.isValid() || v.isNull())
         return QStringLiteral("<null>");
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Double: return QString::number(std::round(v.toDouble() * 10000) / 10000, 'f', 4);
-    case QMetaType::QDateTime: return format::dateTimeToIso(v.toDateTime());
-    default: return v.toString();
+    case QMetaType::Double:
+        return QString::number(std::round(v.toDouble() * 10000) / 10000, 'f', 4);
+    case QMetaType::QDateTime:
+        return format::dateTimeToIso(v.toDateTime());
+    default:
+        return v.toString();
     }
 }
 
@@ -76,7 +80,8 @@ Rows rowsOf(PgResult& res)
 
 Rows sorted(Rows rows)
 {
-    std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) { return a.join(u'\x1f') < b.join(u'\x1f'); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QStringList& a, const QStringList& b) { return a.join(u'\x1f') < b.join(u'\x1f'); });
     return rows;
 }
 
@@ -146,7 +151,8 @@ private Q_SLOTS:
             QFAIL(qPrintable(error));
         }
         text::setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-        const QStringList scripts = {readSource("src/database/schema.sql"), readSource("src/database/demo.sql"),
+        const QStringList scripts = {readSource("src/database/schema.sql"),
+                                     readSource("src/database/demo.sql"),
                                      QString::fromUtf8(program::kPivotView)};
 
         m_sqlite = std::make_unique<Connection>();
@@ -163,8 +169,9 @@ private Q_SLOTS:
         pays.setCommandText(QStringLiteral("select ID_Pay, Date_Pay from Pays;"));
         pays.open();
         for (int r = 0; r < pays.recordCount(); ++r)
-            m_pg.exec(QStringLiteral("update \"Pays\" set \"Date_Pay\" = :d where \"ID_Pay\" = :id"),
-                      {{QStringLiteral("d"), pays.valueAt(r, 1)}, {QStringLiteral("id"), pays.valueAt(r, 0)}});
+            m_pg.exec(
+                QStringLiteral("update \"Pays\" set \"Date_Pay\" = :d where \"ID_Pay\" = :id"),
+                {{QStringLiteral("d"), pays.valueAt(r, 1)}, {QStringLiteral("id"), pays.valueAt(r, 0)}});
     }
 
     void cleanupTestCase()
@@ -191,15 +198,18 @@ private Q_SLOTS:
                 // A view's computed column has no declared type on SQLite:
                 // the kit takes the kind of its values (whole numbers, or a
                 // double for any fraction); the server keeps numeric exact.
-                if (rel.view && c.type == FieldType::Decimal
-                    && (expected == FieldType::Float || expected == FieldType::Integer))
+                if (rel.view && c.type == FieldType::Decimal &&
+                    (expected == FieldType::Float || expected == FieldType::Integer))
                     expected = FieldType::Decimal;
-                QVERIFY2(c.type == expected, qPrintable(where + QStringLiteral(": %1 against %2").arg(int(c.type)).arg(int(expected))));
+                QVERIFY2(c.type == expected,
+                         qPrintable(where +
+                                    QStringLiteral(": %1 against %2").arg(int(c.type)).arg(int(expected))));
                 // SQLite gives a union's column the size of one of its
                 // parts; the server gives it none.
                 if (!rel.view || c.size > 0)
                     QVERIFY2(c.size == std::max(f->size(), 0),
-                             qPrintable(where + QStringLiteral(": size %1 against %2").arg(c.size).arg(f->size())));
+                             qPrintable(where +
+                                        QStringLiteral(": size %1 against %2").arg(c.size).arg(f->size())));
             }
         }
     }
@@ -237,7 +247,7 @@ private Q_SLOTS:
                 QCOMPARE(serverChanged, liteChanged);
             // And the tables hold the same afterwards.
             if (!s.after.isEmpty()) {
-                const program::Statement check{s.name, s.after, {}};
+                const program::Statement check {s.name, s.after, {}};
                 runOnSqlite(check, &lite, &liteChanged);
                 runOnServer(check, &server, &serverChanged);
                 QCOMPARE(sorted(server), sorted(lite));
@@ -248,7 +258,9 @@ private Q_SLOTS:
             if (s.ordered)
                 QCOMPARE(folded(server), folded(lite));
             else
-                QVERIFY2(sorted(server) == sorted(lite), qPrintable(describe(sorted(server)) + QStringLiteral("\n--- against\n") + describe(sorted(lite))));
+                QVERIFY2(sorted(server) == sorted(lite),
+                         qPrintable(describe(sorted(server)) + QStringLiteral("\n--- against\n") +
+                                    describe(sorted(lite))));
         } else {
             QCOMPARE(server.size(), lite.size());
         }
@@ -258,9 +270,11 @@ private Q_SLOTS:
     {
         // What the collation and ilike do on the server, the functions the
         // connection registers do on SQLite (TextCompare).
-        const QStringList words = {"ёлка", "Ёлка", "елка", "Елка", "ель", "ёж", "Яблоко", "жук", "Жук", "apple", "Apple",
-                                   "Zebra", "zebra", "10", "9", "-x", "O'Brien", "o'brien", "Ärger", "arg", "Öl", "ol"};
-        const QString create = QStringLiteral("create table Words (ID integer primary key autoincrement, W varchar(20));");
+        const QStringList words = {"ёлка",    "Ёлка",    "елка",  "Елка",  "ель",   "ёж", "Яблоко", "жук",
+                                   "Жук",     "apple",   "Apple", "Zebra", "zebra", "10", "9",      "-x",
+                                   "O'Brien", "o'brien", "Ärger", "arg",   "Öl",    "ol"};
+        const QString create =
+            QStringLiteral("create table Words (ID integer primary key autoincrement, W varchar(20));");
         m_sqlite->exec(create);
         m_pg.execScript({m_dialect.toPostgres(create)});
         auto drop = qScopeGuard([this] {
@@ -272,7 +286,8 @@ private Q_SLOTS:
             m_pg.exec(m_dialect.toPostgres(QStringLiteral("insert into Words (W) values (:w);")), {{"w", w}});
         }
         QStringList expected = words;
-        std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) { return text::compare(a, b) < 0; });
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString& a, const QString& b) { return text::compare(a, b) < 0; });
 
         const struct {
             const char* sql;
@@ -284,10 +299,12 @@ private Q_SLOTS:
             {"select W from Words where W like 'ЁЛ%';", false},
             {"select W from Words where W like 'ар%' or W like 'Är%';", false},
             {"select W from Words where W like '_л';", false},
-            {"select UnitWhat from (select W as UnitWhat from Words) group by UnitWhat collate usertext order by UnitWhat collate usertext;", true},
+            {"select UnitWhat from (select W as UnitWhat from Words) group by UnitWhat collate usertext "
+             "order by UnitWhat collate usertext;",
+             true},
         };
         for (const auto& q : queries) {
-            const program::Statement s{QString::fromUtf8(q.sql), QString::fromUtf8(q.sql), {}, q.ordered};
+            const program::Statement s {QString::fromUtf8(q.sql), QString::fromUtf8(q.sql), {}, q.ordered};
             Rows lite, server;
             int dummy = 0;
             runOnSqlite(s, &lite, &dummy);
@@ -320,7 +337,7 @@ private Q_SLOTS:
             QCOMPARE(other->name, rel.name);
             QCOMPARE(other->view, rel.view);
             if (rel.view)
-                continue;   // the dialect knows a view's aliases, not its columns
+                continue; // the dialect knows a view's aliases, not its columns
             QCOMPARE(other->columns.size(), rel.columns.size());
             for (int i = 0; i < rel.columns.size(); ++i) {
                 QCOMPARE(other->columns[i].name, rel.columns[i].name);
@@ -340,7 +357,8 @@ private Q_SLOTS:
         m_pg.begin();
         auto undo = qScopeGuard([this] { m_pg.rollback(); });
         auto insertWork = [this] {
-            return m_pg.insertReturningKey(m_dialect.toPostgres("insert into Works (Name_Work) values ('новая');"), {}, "ID_Work");
+            return m_pg.insertReturningKey(
+                m_dialect.toPostgres("insert into Works (Name_Work) values ('новая');"), {}, "ID_Work");
         };
         // The demo's works have the keys 1 to 12; keys the server handed out
         // to rows rolled back since are gone for good, as on SQLite.
@@ -349,7 +367,10 @@ private Q_SLOTS:
         m_pg.execCommand(QStringLiteral("delete from \"Works\" where \"ID_Work\" > 12"));
         pg::schema::resetIdentities(m_pg);
         QCOMPARE(insertWork(), qint64(13));
-        QCOMPARE(m_pg.insertReturningKey(m_dialect.toPostgres("insert into Currency (Name_Currency) values ('Юань');"), {}, "ID_Currency"), qint64(5));
+        QCOMPARE(m_pg.insertReturningKey(
+                     m_dialect.toPostgres("insert into Currency (Name_Currency) values ('Юань');"), {},
+                     "ID_Currency"),
+                 qint64(5));
         // last_insert_rowid() gives the key handed out last.
         QCOMPARE(m_pg.scalar(m_dialect.toPostgres("select last_insert_rowid();")).toLongLong(), qint64(5));
     }

@@ -13,10 +13,10 @@ using namespace kit;
 using namespace kit::pg;
 
 // The tests below the server's line need it; without PostgreSQL they skip.
-#define NEED_SERVER()                   \
-    do {                                \
-        if (!m_ready)                   \
-            QSKIP(qPrintable(m_skip));  \
+#define NEED_SERVER()                                                                                        \
+    do {                                                                                                     \
+        if (!m_ready)                                                                                        \
+            QSKIP(qPrintable(m_skip));                                                                       \
     } while (false)
 
 class TestPgSession : public QObject {
@@ -44,18 +44,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("positional");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("in order") << "select :a, :b" << "select $1, $2" << QStringList{"a", "b"};
-        QTest::newRow("a name twice, any case") << "where x = :Id or y = :ID or z = :id2" << "where x = $1 or y = $1 or z = $2"
-                                                << QStringList{"Id", "id2"};
-        QTest::newRow("not in texts or names") << "select ':a', \"b:c\", :d" << "select ':a', \"b:c\", $1" << QStringList{"d"};
-        QTest::newRow("a doubled apostrophe") << "select 'it''s :a', :b" << "select 'it''s :a', $1" << QStringList{"b"};
-        QTest::newRow("backslash escapes") << "select E'\\':x', :y" << "select E'\\':x', $1" << QStringList{"y"};
-        QTest::newRow("casts stay") << "select :a::integer, x::text" << "select $1::integer, x::text" << QStringList{"a"};
-        QTest::newRow("comments") << "select 1 -- :a\n, /* :b /* :c */ */ :d" << "select 1 -- :a\n, /* :b /* :c */ */ $1"
-                                  << QStringList{"d"};
-        QTest::newRow("a function body") << "as $body1$ begin x := :a; end $body1$ , :b" << "as $body1$ begin x := :a; end $body1$ , $1"
-                                         << QStringList{"b"};
-        QTest::newRow("a time of day") << "select '10:30', :t" << "select '10:30', $1" << QStringList{"t"};
+        QTest::newRow("in order") << "select :a, :b"
+                                  << "select $1, $2" << QStringList {"a", "b"};
+        QTest::newRow("a name twice, any case")
+            << "where x = :Id or y = :ID or z = :id2"
+            << "where x = $1 or y = $1 or z = $2" << QStringList {"Id", "id2"};
+        QTest::newRow("not in texts or names") << "select ':a', \"b:c\", :d"
+                                               << "select ':a', \"b:c\", $1" << QStringList {"d"};
+        QTest::newRow("a doubled apostrophe") << "select 'it''s :a', :b"
+                                              << "select 'it''s :a', $1" << QStringList {"b"};
+        QTest::newRow("backslash escapes") << "select E'\\':x', :y"
+                                           << "select E'\\':x', $1" << QStringList {"y"};
+        QTest::newRow("casts stay") << "select :a::integer, x::text"
+                                    << "select $1::integer, x::text" << QStringList {"a"};
+        QTest::newRow("comments") << "select 1 -- :a\n, /* :b /* :c */ */ :d"
+                                  << "select 1 -- :a\n, /* :b /* :c */ */ $1" << QStringList {"d"};
+        QTest::newRow("a function body") << "as $body1$ begin x := :a; end $body1$ , :b"
+                                         << "as $body1$ begin x := :a; end $body1$ , $1" << QStringList {"b"};
+        QTest::newRow("a time of day") << "select '10:30', :t"
+                                       << "select '10:30', $1" << QStringList {"t"};
     }
 
     void namedParametersBecomePositional()
@@ -82,10 +89,13 @@ private Q_SLOTS:
         // A socket folder where no server listens.
         QTemporaryDir empty;
         PgSession s;
-        const PgError e = failureOf([&] { s.open(QStringLiteral("host=%1 port=1 dbname=x connect_timeout=5").arg(empty.path())); });
+        const PgError e = failureOf(
+            [&] { s.open(QStringLiteral("host=%1 port=1 dbname=x connect_timeout=5").arg(empty.path())); });
         QCOMPARE(e.kind(), PgError::Kind::Unreachable);
-        QVERIFY2(e.message().startsWith(pgText(PgText::Unreachable, empty.path() + ":1")), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(e.engineMessage()) && !e.engineMessage().isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(pgText(PgText::Unreachable, empty.path() + ":1")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(e.engineMessage()) && !e.engineMessage().isEmpty(),
+                 qPrintable(e.message()));
     }
 
     void translatedTextsNameTheServerAndTheUser()
@@ -110,10 +120,11 @@ private Q_SLOTS:
         }
         m_ready = true;
         m_s.open(m_server.conninfo());
-        m_s.execScript({QStringLiteral(
-            "create table \"T\" (\"ID\" integer generated by default as identity primary key, \"Name\" varchar(20) unique, "
-            "\"Money\" numeric(18,2), \"F\" double precision, \"B\" boolean default true, \"D\" timestamp(0), "
-            "\"N\" integer not null default 0)")});
+        m_s.execScript({QStringLiteral("create table \"T\" (\"ID\" integer generated by default as identity "
+                                       "primary key, \"Name\" varchar(20) unique, "
+                                       "\"Money\" numeric(18,2), \"F\" double precision, \"B\" boolean "
+                                       "default true, \"D\" timestamp(0), "
+                                       "\"N\" integer not null default 0)")});
     }
 
     void cleanupTestCase()
@@ -137,18 +148,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("size");
         QTest::newRow("smallint") << "7::smallint" << QVariant(qlonglong(7)) << int(FieldType::Integer) << 0;
-        QTest::newRow("bigint") << "9007199254740993::bigint" << QVariant(qlonglong(9007199254740993LL)) << int(FieldType::Integer) << 0;
+        QTest::newRow("bigint") << "9007199254740993::bigint" << QVariant(qlonglong(9007199254740993LL))
+                                << int(FieldType::Integer) << 0;
         QTest::newRow("money") << "12.50::numeric(18,2)" << QVariant(12.5) << int(FieldType::Decimal) << 0;
-        QTest::newRow("a sum of money") << "sum(x) from (values (0.1::numeric), (0.2)) v(x)" << QVariant(0.3) << int(FieldType::Decimal) << 0;
+        QTest::newRow("a sum of money") << "sum(x) from (values (0.1::numeric), (0.2)) v(x)" << QVariant(0.3)
+                                        << int(FieldType::Decimal) << 0;
         QTest::newRow("double") << "1.5::float8" << QVariant(1.5) << int(FieldType::Float) << 0;
         QTest::newRow("yes") << "true" << QVariant(true) << int(FieldType::Boolean) << 0;
-        QTest::newRow("text of a size") << "'ёлка'::varchar(10)" << QVariant(QString("ёлка")) << int(FieldType::String) << 10;
-        QTest::newRow("a date at midnight") << "'2024-03-01'::timestamp(0)" << QVariant(QString("2024-03-01")) << int(FieldType::DateTime) << 0;
-        QTest::newRow("a time of day") << "'2024-03-01 10:30:05'::timestamp(0)" << QVariant(QString("2024-03-01 10:30:05"))
-                                       << int(FieldType::DateTime) << 0;
-        QTest::newRow("a date") << "'2024-03-01'::date" << QVariant(QString("2024-03-01")) << int(FieldType::DateTime) << 0;
+        QTest::newRow("text of a size")
+            << "'ёлка'::varchar(10)" << QVariant(QString("ёлка")) << int(FieldType::String) << 10;
+        QTest::newRow("a date at midnight") << "'2024-03-01'::timestamp(0)" << QVariant(QString("2024-03-01"))
+                                            << int(FieldType::DateTime) << 0;
+        QTest::newRow("a time of day")
+            << "'2024-03-01 10:30:05'::timestamp(0)" << QVariant(QString("2024-03-01 10:30:05"))
+            << int(FieldType::DateTime) << 0;
+        QTest::newRow("a date") << "'2024-03-01'::date" << QVariant(QString("2024-03-01"))
+                                << int(FieldType::DateTime) << 0;
         QTest::newRow("null") << "null::integer" << QVariant() << int(FieldType::Integer) << 0;
-        QTest::newRow("bytes") << "'\\x00ff'::bytea" << QVariant(QByteArray("\x00\xff", 2)) << int(FieldType::String) << 0;
+        QTest::newRow("bytes") << "'\\x00ff'::bytea" << QVariant(QByteArray("\x00\xff", 2))
+                               << int(FieldType::String) << 0;
     }
 
     void valuesComeAsTheSqliteSideGivesThem()
@@ -182,7 +200,8 @@ private Q_SLOTS:
         QTest::newRow("yes/no as text") << "B" << QVariant(QString("1")) << QVariant(true);
         QTest::newRow("a date and time") << "D" << QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 30)))
                                          << QVariant(QString("2024-03-01 10:30:00"));
-        QTest::newRow("a date as ISO text") << "D" << QVariant(QString("2024-03-01")) << QVariant(QString("2024-03-01"));
+        QTest::newRow("a date as ISO text")
+            << "D" << QVariant(QString("2024-03-01")) << QVariant(QString("2024-03-01"));
         QTest::newRow("a number as text") << "N" << QVariant(QString("42")) << QVariant(qlonglong(42));
         QTest::newRow("null") << "Money" << QVariant() << QVariant();
     }
@@ -193,14 +212,19 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(QVariant, value);
         QFETCH(QVariant, readBack);
-        const qint64 id = m_s.insertReturningKey(QStringLiteral("insert into \"T\" (\"%1\") values (:v);").arg(column),
-                                                 {{QStringLiteral("V"), value}}, QStringLiteral("ID"));
+        const qint64 id =
+            m_s.insertReturningKey(QStringLiteral("insert into \"T\" (\"%1\") values (:v);").arg(column),
+                                   {{QStringLiteral("V"), value}}, QStringLiteral("ID"));
         QCOMPARE(m_s.lastInsertId(), id);
-        const QVariant got = m_s.scalar(QStringLiteral("select \"%1\" from \"T\" where \"ID\" = :id").arg(column), {{"id", id}});
+        const QVariant got = m_s.scalar(
+            QStringLiteral("select \"%1\" from \"T\" where \"ID\" = :id").arg(column), {{"id", id}});
         QCOMPARE(got, readBack);
         // And it finds the row again as a parameter of a comparison.
         if (value.isValid())
-            QCOMPARE(m_s.scalar(QStringLiteral("select count(*) from \"T\" where \"%1\" = :v").arg(column), {{"v", value}}).toLongLong(), 1);
+            QCOMPARE(m_s.scalar(QStringLiteral("select count(*) from \"T\" where \"%1\" = :v").arg(column),
+                                {{"v", value}})
+                         .toLongLong(),
+                     1);
     }
 
     void aMissingParameterIsNull()
@@ -212,10 +236,12 @@ private Q_SLOTS:
     void columnsNameTheirTableAndColumn()
     {
         NEED_SERVER();
-        m_s.execScript({QStringLiteral("create view \"TV\" as select \"ID\" as \"Key\", \"Name\" from \"T\"")});
+        m_s.execScript(
+            {QStringLiteral("create view \"TV\" as select \"ID\" as \"Key\", \"Name\" from \"T\"")});
         auto drop = qScopeGuard([this] { m_s.execScript({QStringLiteral("drop view \"TV\"")}); });
-        PgResult r = m_s.exec(QStringLiteral("select t.\"Name\" as \"Shown\", t.\"Money\", t.\"N\" + 1 as \"Next\", v.\"Key\" "
-                                             "from \"T\" t left join \"TV\" v on v.\"Key\" = t.\"ID\""));
+        PgResult r = m_s.exec(
+            QStringLiteral("select t.\"Name\" as \"Shown\", t.\"Money\", t.\"N\" + 1 as \"Next\", v.\"Key\" "
+                           "from \"T\" t left join \"TV\" v on v.\"Key\" = t.\"ID\""));
         QCOMPARE(r.columns()[0].name, QString("Shown"));
         QCOMPARE(r.columns()[0].table, QString("T"));
         QCOMPARE(r.columns()[0].column, QString("Name"));
@@ -227,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(r.columns()[3].column, QString("Key"));
         // A column added later is found as well.
         m_s.execScript({QStringLiteral("alter table \"T\" add column \"Later\" integer")});
-        auto dropColumn = qScopeGuard([this] { m_s.execScript({QStringLiteral("alter table \"T\" drop column \"Later\"")}); });
+        auto dropColumn = qScopeGuard(
+            [this] { m_s.execScript({QStringLiteral("alter table \"T\" drop column \"Later\"")}); });
         PgResult later = m_s.exec(QStringLiteral("select \"Later\" from \"T\""));
         QCOMPARE(later.columns()[0].column, QString("Later"));
     }
@@ -251,24 +278,27 @@ private Q_SLOTS:
             try {
                 m_s.transaction([&] {
                     m_s.exec(QStringLiteral("insert into \"T\" (\"Name\") values ('inner')"));
-                    m_s.exec(QStringLiteral("insert into \"T\" (\"Name\") values ('kept')"));   // unique
+                    m_s.exec(QStringLiteral("insert into \"T\" (\"Name\") values ('kept')")); // unique
                 });
-            } catch (const PgError&) {
-            }
+            } catch (const PgError&) { }
             QVERIFY(m_s.inTransaction());
         });
-        QCOMPARE(m_s.scalar(QStringLiteral("select string_agg(\"Name\", ',' order by \"Name\") from \"T\"")).toString(), QString("kept,outer"));
+        QCOMPARE(m_s.scalar(QStringLiteral("select string_agg(\"Name\", ',' order by \"Name\") from \"T\""))
+                     .toString(),
+                 QString("kept,outer"));
     }
 
     void commonFailuresGetTheUsersText()
     {
         NEED_SERVER();
         m_s.exec(QStringLiteral("insert into \"T\" (\"Name\") values ('one')"));
-        PgError e = failureOf([&] { m_s.exec(QStringLiteral("insert into \"T\" (\"Name\") values ('one')")); });
+        PgError e =
+            failureOf([&] { m_s.exec(QStringLiteral("insert into \"T\" (\"Name\") values ('one')")); });
         QCOMPARE(e.kind(), PgError::Kind::UniqueViolation);
         QCOMPARE(e.sqlState(), QString("23505"));
         QVERIFY(e.message().startsWith(pgText(PgText::UniqueViolation)));
-        QVERIFY2(e.message().contains("duplicate key"), qPrintable(e.message()));   // the server's own text under it
+        QVERIFY2(e.message().contains("duplicate key"),
+                 qPrintable(e.message())); // the server's own text under it
 
         e = failureOf([&] { m_s.exec(QStringLiteral("insert into \"T\" (\"N\") values (null)")); });
         QCOMPARE(e.kind(), PgError::Kind::Constraint);
@@ -289,7 +319,8 @@ private Q_SLOTS:
         other.exec(QStringLiteral("update \"T\" set \"Name\" = 'mine' where \"ID\" = 1"));
         m_s.setLockTimeout(200);
         auto restore = qScopeGuard([this] { m_s.setLockTimeout(PgSession::DefaultLockTimeoutMs); });
-        const PgError e = failureOf([&] { m_s.exec(QStringLiteral("update \"T\" set \"Name\" = 'yours' where \"ID\" = 1")); });
+        const PgError e = failureOf(
+            [&] { m_s.exec(QStringLiteral("update \"T\" set \"Name\" = 'yours' where \"ID\" = 1")); });
         QCOMPARE(e.kind(), PgError::Kind::LockTimeout);
         QVERIFY(e.message().startsWith(pgText(PgText::LockTimeout)));
         other.rollback();
@@ -301,7 +332,8 @@ private Q_SLOTS:
         NEED_SERVER();
         PgSession s;
         s.open(m_server.conninfo());
-        const PgError e = failureOf([&] { s.exec(QStringLiteral("select pg_terminate_backend(pg_backend_pid())")); });
+        const PgError e =
+            failureOf([&] { s.exec(QStringLiteral("select pg_terminate_backend(pg_backend_pid())")); });
         QCOMPARE(e.kind(), PgError::Kind::ConnectionLost);
         QVERIFY(e.message().startsWith(pgText(PgText::ConnectionLost)));
     }
@@ -317,7 +349,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray original = f.readAll();
         f.close();
-        const QByteArray rule = QStringLiteral("local %1 %2 scram-sha-256\n").arg(m_server.database(), role).toUtf8();
+        const QByteArray rule =
+            QStringLiteral("local %1 %2 scram-sha-256\n").arg(m_server.database(), role).toUtf8();
         auto writeHba = [&](const QByteArray& content) {
             QFile w(hba);
             QVERIFY(w.open(QIODevice::WriteOnly | QIODevice::Truncate));

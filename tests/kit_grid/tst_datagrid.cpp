@@ -86,11 +86,14 @@ private Q_SLOTS:
 
     void modelStaysConsistentThroughDataSetChanges()
     {
-        QAbstractItemModelTester tester(m_grid->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(m_grid->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(m_grid->model()->rowCount(), 5);
-        QCOMPARE(m_grid->model()->columnCount(), 5);   // one column per field when none is defined
-        QCOMPARE(m_grid->model()->data(m_grid->model()->index(4, col("Amount"))).toString(), QStringLiteral("1234.56"));
-        QCOMPARE(m_grid->model()->data(m_grid->model()->index(0, col("Happened"))).toString(), QStringLiteral("01.03.2005"));
+        QCOMPARE(m_grid->model()->columnCount(), 5); // one column per field when none is defined
+        QCOMPARE(m_grid->model()->data(m_grid->model()->index(4, col("Amount"))).toString(),
+                 QStringLiteral("1234.56"));
+        QCOMPARE(m_grid->model()->data(m_grid->model()->index(0, col("Happened"))).toString(),
+                 QStringLiteral("01.03.2005"));
         m_ds->setSort("Name");
         m_ds->setRecNo(2);
         m_ds->edit();
@@ -158,16 +161,17 @@ private Q_SLOTS:
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.last().at(0).toString(), QStringLiteral("Name collate usertext = 'O''Brien'"));
-        QCOMPARE(names(), QStringList{"O'Brien"});
+        QCOMPARE(names(), QStringList {"O'Brien"});
         QVERIFY(m_ds->sql().contains("1=1 and Name collate usertext = 'O''Brien'"));
 
         m_grid->setFilterText(col("Name"), QStringLiteral("'O''Brien' or Иван*"), true);
-        QCOMPARE(names(), (QStringList{"O'Brien", "Иванов"}));
+        QCOMPARE(names(), (QStringList {"O'Brien", "Иванов"}));
         // Two columns are joined by AND; the value list form of a quoted value reads too.
         m_grid->setFilterText(col("Name"), QStringLiteral("'O'Brien'"));
         m_grid->setFilterText(col("Qty"), QStringLiteral(">= 2"), true);
-        QCOMPARE(m_grid->filterCondition(), QStringLiteral("Name collate usertext = 'O''Brien' AND Qty >= 2"));
-        QCOMPARE(names(), QStringList{"O'Brien"});
+        QCOMPARE(m_grid->filterCondition(),
+                 QStringLiteral("Name collate usertext = 'O''Brien' AND Qty >= 2"));
+        QCOMPARE(names(), QStringList {"O'Brien"});
         // The same text again sends nothing.
         const int before = int(changed.count());
         QTest::keyClick(m_grid->filterRow()->cell(col("Qty")), Qt::Key_Return);
@@ -175,16 +179,16 @@ private Q_SLOTS:
 
         m_grid->clearFilter();
         QCOMPARE(m_ds->recordCount(), 5);
-        QCOMPARE(m_ds->sql(), (QStringList{"select * from Work where", "1=1", ";"}));
+        QCOMPARE(m_ds->sql(), (QStringList {"select * from Work where", "1=1", ";"}));
     }
 
     void dateFilterMatchesRowsWithATime()
     {
         m_grid->setFilterRowVisible(true);
         m_grid->setFilterText(col("Happened"), QStringLiteral("01.03.05"), true);
-        QCOMPARE(names(), (QStringList{"alpha", "O'Brien"}));
+        QCOMPARE(names(), (QStringList {"alpha", "O'Brien"}));
         m_grid->setFilterText(col("Happened"), QStringLiteral(">= '01.03.05' and  <='02.03.05'"), true);
-        QCOMPARE(names(), (QStringList{"alpha", "O'Brien", "Иванов"}));
+        QCOMPARE(names(), (QStringList {"alpha", "O'Brien", "Иванов"}));
     }
 
     void badExpressionIsMarkedAndNothingIsSent()
@@ -210,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(!amount->isInvalid());
         QVERIFY(amount->toolTip().isEmpty());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(names(), QStringList{"beta"});
+        QCOMPARE(names(), QStringList {"beta"});
     }
 
     void valueListIsFilledWhenAboutToShowAndAppliesOnChoice()
@@ -219,13 +223,14 @@ private Q_SLOTS:
         m_grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
         const int c = col("Name");
-        connect(m_grid.get(), &DataGrid::filterValueListRequested, this,
-                [&](int column) { m_grid->setFilterValueList(column, {"'alpha'", "'O'Brien'"}); });
+        connect(m_grid.get(), &DataGrid::filterValueListRequested, this, [&](int column) {
+            m_grid->setFilterValueList(column, {"'alpha'", "'O'Brien'"});
+        });
         FilterCell* cell = m_grid->filterRow()->cell(c);
         QVERIFY(cell->showValueList());
         QCOMPARE(cell->popup()->count(), 2);
         cell->chooseValue(cell->popup()->item(1)->text());
-        QCOMPARE(names(), QStringList{"O'Brien"});
+        QCOMPARE(names(), QStringList {"O'Brien"});
         // A cell nobody fills shows no list.
         QVERIFY(!m_grid->filterRow()->cell(col("Qty"))->showValueList() ||
                 !m_grid->filterValueList(col("Qty")).isEmpty());
@@ -241,7 +246,7 @@ private Q_SLOTS:
         FilterCell* name = m_grid->filterRow()->cell(col("Name"));
         name->setFocus();
         QTest::keyClick(name, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), m_grid->filterRow()->cell(col("Qty")));   // Amount is hidden
+        QCOMPARE(QApplication::focusWidget(), m_grid->filterRow()->cell(col("Qty"))); // Amount is hidden
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), name);
     }
@@ -255,15 +260,17 @@ private Q_SLOTS:
         // A plain click only moves; ctrl selects.
         QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, cellCenter(0, col("Name")));
         QCOMPARE(m_grid->selectionKind(), DataGrid::SelectionKind::None);
-        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(1, col("Name")));
-        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCenter(3, col("Name")));
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          cellCenter(1, col("Name")));
+        QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          cellCenter(3, col("Name")));
         QCOMPARE(m_grid->selectionKind(), DataGrid::SelectionKind::Rows);
-        QCOMPARE(m_grid->selectedBookmarks(), (QList<Bookmark>{m_ds->bookmarkAt(1), m_ds->bookmarkAt(3)}));
+        QCOMPARE(m_grid->selectedBookmarks(), (QList<Bookmark> {m_ds->bookmarkAt(1), m_ds->bookmarkAt(3)}));
         QCOMPARE(m_ds->recNo(), 4);
 
         auto t = m_grid->toTableSource();
         QCOMPARE(t->rowCount(), 2);
-        QCOMPARE(t->columnCount(), 4);   // the hidden key column is not exported
+        QCOMPARE(t->columnCount(), 4); // the hidden key column is not exported
         QCOMPARE(t->title(0), QStringLiteral("Name"));
         QCOMPARE(t->text(0, 0), QStringLiteral("O'Brien"));
         QCOMPARE(t->text(1, 1), QStringLiteral("-1.05"));
@@ -333,7 +340,7 @@ private Q_SLOTS:
         auto t = m_grid->toTableSource(DataGrid::SelectionKind::All);
         QVERIFY(t->hasFooter());
         QCOMPARE(t->footerText(col("Amount") - 0), QStringLiteral("-1.05"));
-        QVERIFY(!m_grid->grab().isNull());   // paints with the footer
+        QVERIFY(!m_grid->grab().isNull()); // paints with the footer
     }
 
     void editingInPlaceKeepsBadInputInEdit()
@@ -393,8 +400,8 @@ private Q_SLOTS:
                               QPoint(h->sectionViewportPosition(qty->index()) + 5, 5));
         };
         const QList<SortMarker> expected = baseFormCycle
-            ? QList<SortMarker>{SortMarker::Down, SortMarker::Up, SortMarker::None}
-            : QList<SortMarker>{SortMarker::Up, SortMarker::None, SortMarker::Up};
+            ? QList<SortMarker> {SortMarker::Down, SortMarker::Up, SortMarker::None}
+            : QList<SortMarker> {SortMarker::Up, SortMarker::None, SortMarker::Up};
         for (SortMarker m : expected) {
             click();
             QCOMPARE(qty->sortMarker(), m);
@@ -426,17 +433,18 @@ private Q_SLOTS:
         m_grid->setLocalSort(false);
         m_grid->setSortMarker(name, SortMarker::None);
         m_grid->applyKitSort();
-        QCOMPARE(m_ds->sql(), (QStringList{"select * from Work where", "1=1", "ORDER BY Qty DESC", ";"}));
+        QCOMPARE(m_ds->sql(), (QStringList {"select * from Work where", "1=1", "ORDER BY Qty DESC", ";"}));
         QCOMPARE(names().first(), QStringLiteral("gamma"));
         // A filter keeps the SQL sort.
         m_grid->setFilterText(col("Qty"), "< 5", true);
-        QCOMPARE(m_ds->sql(), (QStringList{"select * from Work where", "1=1 and Qty < 5", "ORDER BY Qty DESC", ";"}));
+        QCOMPARE(m_ds->sql(),
+                 (QStringList {"select * from Work where", "1=1 and Qty < 5", "ORDER BY Qty DESC", ";"}));
         QCOMPARE(names().first(), QStringLiteral("beta"));
 
         // Without multi-marking, a new marker clears the others.
         m_grid->setMultiSortMarking(false);
         m_grid->setSortMarker(name, SortMarker::Down);
-        QCOMPARE(m_grid->sortMarkedColumns(), QList<GridColumn*>{name});
+        QCOMPARE(m_grid->sortMarkedColumns(), QList<GridColumn*> {name});
         QCOMPARE(qty->sortMarker(), SortMarker::None);
     }
 
@@ -455,7 +463,7 @@ private Q_SLOTS:
         };
         m_ds->setRecNo(3);
         m_grid->grab();
-        QCOMPARE(italicRows, (QSet<int>{1, 3}));
+        QCOMPARE(italicRows, (QSet<int> {1, 3}));
         QVERIFY(sawCurrent);
     }
 

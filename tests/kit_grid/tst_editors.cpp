@@ -68,7 +68,7 @@ class TestEditors : public QObject {
     std::unique_ptr<Connection> m_conn;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<QWidget> m_window;
-    QLineEdit* m_other = nullptr;   // somewhere to move the focus to
+    QLineEdit* m_other = nullptr; // somewhere to move the focus to
     std::unique_ptr<DataSet> m_items;
     std::unique_ptr<DataSource> m_src;
 
@@ -80,7 +80,7 @@ class TestEditors : public QObject {
         m_src = std::make_unique<DataSource>(ds);
     }
 
-    template <class E>
+    template<class E>
     E* editor(const QString& field)
     {
         auto* e = new E(m_src.get(), field, m_window.get());
@@ -186,12 +186,12 @@ private Q_SLOTS:
         QTest::keyClicks(name, "new");
         QCOMPARE(m_items->state(), DataSetState::Edit);
         QVERIFY(name->isModified());
-        QCOMPARE(m_items->fieldByName("Name")->asString(), QString("first"));   // not yet
+        QCOMPARE(m_items->fieldByName("Name")->asString(), QString("first")); // not yet
         leave();
         QCOMPARE(m_items->fieldByName("Name")->asString(), QString("new"));
         QCOMPARE(exits, 1);
-        QCOMPARE(seenOnExit, QString("new"));   // the exit handler sees the value written
-        QCOMPARE(m_items->state(), DataSetState::Edit);   // posting is the window's business
+        QCOMPARE(seenOnExit, QString("new"));           // the exit handler sees the value written
+        QCOMPARE(m_items->state(), DataSetState::Edit); // posting is the window's business
         QCOMPARE(m_conn->scalar("select Name from Item where ID = 1").toString(), QString("first"));
     }
 
@@ -202,7 +202,7 @@ private Q_SLOTS:
         focus(name);
         name->selectAll();
         QTest::keyClicks(name, "typed");
-        m_items->post();   // the focus never left the editor
+        m_items->post(); // the focus never left the editor
         QCOMPARE(m_conn->scalar("select Name from Item where ID = 1").toString(), QString("typed"));
         // Bad input still in an editor stops the move, and the row stays in edit.
         focus(qty);
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QTest::keyClicks(note, "a");
         QTest::keyClick(note, Qt::Key_Return);
         QTest::keyClicks(note, "b");
-        QCOMPARE(m_items->fieldByName("Note")->asString(), QString("one"));   // Enter is a line here
+        QCOMPARE(m_items->fieldByName("Note")->asString(), QString("one")); // Enter is a line here
         leave();
         QCOMPARE(m_items->fieldByName("Note")->asString(), QString("a\nb"));
     }
@@ -282,11 +282,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("dateEditor");
-        QTest::newRow("letters in money") << "Amount" << "12x" << false;
-        QTest::newRow("fraction in whole number") << "Qty" << "1.5" << false;
-        QTest::newRow("impossible date") << "Happened" << "31.02.2005" << true;
-        QTest::newRow("no date at all") << "Happened" << "soon" << true;
-        QTest::newRow("impossible date in a text column") << "DateText" << "30.13.2005" << true;
+        QTest::newRow("letters in money") << "Amount"
+                                          << "12x" << false;
+        QTest::newRow("fraction in whole number") << "Qty"
+                                                  << "1.5" << false;
+        QTest::newRow("impossible date") << "Happened"
+                                         << "31.02.2005" << true;
+        QTest::newRow("no date at all") << "Happened"
+                                        << "soon" << true;
+        QTest::newRow("impossible date in a text column") << "DateText"
+                                                          << "30.13.2005" << true;
     }
     void badInputIsReportedAndTheRecordStaysInEdit()
     {
@@ -310,7 +315,7 @@ private Q_SLOTS:
         QVERIFY2(box.text.contains(typed), qPrintable(box.text));
         QCOMPARE(m_items->state(), DataSetState::Edit);
         QVERIFY(w->hasFocus());
-        QCOMPARE(line->text(), typed);          // left for the user to correct
+        QCOMPARE(line->text(), typed); // left for the user to correct
         QCOMPARE(m_items->fieldByName(field)->value(), before);
         QCOMPARE(exits, 0);
         // Corrected, it goes through.
@@ -337,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(ds->state(), DataSetState::Browse);
         QVERIFY(ds->asked > 0);
         active->click();
-        QVERIFY(active->isChecked());   // unchanged
+        QVERIFY(active->isChecked()); // unchanged
         focus(mat);
         QTest::keyClicks(mat, "q");
         QCOMPARE(mat->text(), QString("one"));
@@ -397,7 +402,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("stored");
         QTest::newRow("short format") << "05.03.2006" << QDateTime(QDate(2006, 3, 5), QTime(0, 0));
         QTest::newRow("short digits") << "5.3.06" << QDateTime(QDate(2006, 3, 5), QTime(0, 0));
-        QTest::newRow("time dropped in date-only") << "05.03.2006 10:20:00" << QDateTime(QDate(2006, 3, 5), QTime(0, 0));
+        QTest::newRow("time dropped in date-only")
+            << "05.03.2006 10:20:00" << QDateTime(QDate(2006, 3, 5), QTime(0, 0));
         QTest::newRow("cleared") << "" << QDateTime();
     }
     void dateEditorReadsTypedDates()
@@ -437,7 +443,7 @@ private Q_SLOTS:
         auto* text = editor<DbDateEdit>("DateText");
         QCOMPARE(text->text(), QString("01.03.2005"));
         QCOMPARE(text->date(), QDate(2005, 3, 1));
-        text->pickDate(QDate(2007, 12, 24));   // a pick is written at once
+        text->pickDate(QDate(2007, 12, 24)); // a pick is written at once
         QCOMPARE(m_items->fieldByName("DateText")->asString(), QString("24.12.2007"));
         text->clearValue();
         QVERIFY(m_items->fieldByName("DateText")->isNull());
@@ -455,9 +461,9 @@ private Q_SLOTS:
         focus(&picker);
         picker.selectAll();
         QTest::keyClicks(&picker, "01.06.2024");
-        QCOMPARE(seen.size(), 1);   // not on every keystroke
+        QCOMPARE(seen.size(), 1); // not on every keystroke
         leave();
-        QCOMPARE(seen, (QList<QDate>{QDate(2024, 5, 17), QDate(2024, 6, 1)}));
+        QCOMPARE(seen, (QList<QDate> {QDate(2024, 5, 17), QDate(2024, 6, 1)}));
         QCOMPARE(picker.date(), QDate(2024, 6, 1));
         focus(&picker);
         picker.selectAll();
@@ -480,10 +486,10 @@ private Q_SLOTS:
         };
         focus(note);
         QCOMPARE(enters, 1);
-        QCOMPARE(note->items(), (QStringList{"alpha", "beta", "one"}));
-        QCOMPARE(note->text(), QString("one"));   // filling the list keeps the text
+        QCOMPARE(note->items(), (QStringList {"alpha", "beta", "one"}));
+        QCOMPARE(note->text(), QString("one")); // filling the list keeps the text
         QCOMPARE(m_items->state(), DataSetState::Browse);
-        note->pickItem(1);                         // a pick is written at once
+        note->pickItem(1); // a pick is written at once
         QCOMPARE(m_items->fieldByName("Note")->asString(), QString("beta"));
         QCOMPARE(m_items->state(), DataSetState::Edit);
         note->lineEdit()->selectAll();
@@ -491,7 +497,7 @@ private Q_SLOTS:
         leave();
         QCOMPARE(m_items->fieldByName("Note")->asString(), QString("gamma"));
         focus(note);
-        QCOMPARE(enters, 2);   // each time the editor gets the focus
+        QCOMPARE(enters, 2); // each time the editor gets the focus
     }
 
     // --- lookup combo ---------------------------------------------------------------------
@@ -505,7 +511,7 @@ private Q_SLOTS:
         auto* mat = editor<DbLookupCombo>("IMat");
         mat->setLookup(&matSrc, "ID_Mat", "Name_Mat");
         QCOMPARE(mat->text(), QString("Cement"));
-        QCOMPARE(mats.fieldByName("Name_Mat")->asString(), QString("Cement"));   // the list follows
+        QCOMPARE(mats.fieldByName("Name_Mat")->asString(), QString("Cement")); // the list follows
         m_items->next();
         QCOMPARE(mat->text(), QString("Brick"));
         QCOMPARE(mats.fieldByName("Name_Mat")->asString(), QString("Brick"));
@@ -594,13 +600,15 @@ private Q_SLOTS:
         leave();
         QCOMPARE(m_items->fieldByName("IMat")->asInteger(), 4);
         QCOMPARE(mat->text(), QString("O'Brien's tile"));
-        QCOMPARE(m_conn->scalar("select Name_Mat from Mat where ID_Mat = 4").toString(), QString("O'Brien's tile"));
+        QCOMPARE(m_conn->scalar("select Name_Mat from Mat where ID_Mat = 4").toString(),
+                 QString("O'Brien's tile"));
     }
 
     void lookupDropDownGridHasTitledSortableColumns()
     {
         DataSet mats;
-        mats.setCommandText("select ID_Mat, Name_Mat, Mark, Name_Mat || ' ' || ifnull(Mark, '') as Mat from Mat order by ID_Mat;");
+        mats.setCommandText("select ID_Mat, Name_Mat, Mark, Name_Mat || ' ' || ifnull(Mark, '') as Mat from "
+                            "Mat order by ID_Mat;");
         mats.open();
         mats.fieldByName("Name_Mat")->setDisplayLabel("Material");
         mats.fieldByName("Mark")->setDisplayLabel("Grade");
@@ -615,14 +623,14 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("Material"));
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("Grade"));
-        QVERIFY(grid->isColumnHidden(0));   // the shown field, not a column of its own here
+        QVERIFY(grid->isColumnHidden(0)); // the shown field, not a column of its own here
         QVERIFY(!grid->isHeaderHidden());
         QCOMPARE(grid->header()->sectionResizeMode(1), QHeaderView::Interactive);
         Q_EMIT grid->header()->sectionClicked(1);
         QCOMPARE(model->item(0, 1)->text(), QString("Brick"));
         Q_EMIT grid->header()->sectionClicked(1);
         QCOMPARE(model->item(0, 1)->text(), QString("Sand"));
-        QCOMPARE(mat->text(), QString("Cement M400"));   // sorting the list changes no value
+        QCOMPARE(mat->text(), QString("Cement M400")); // sorting the list changes no value
         mat->showPopup();
         QVERIFY(grid->isVisible());
         mat->hidePopup();
@@ -640,9 +648,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("uncheckedValue");
         QTest::addColumn<bool>("firstRowChecked");
         QTest::addColumn<QString>("afterClick");
-        QTest::newRow("yes/no column") << "Active" << "True" << "False" << true << "False";
-        QTest::newRow("plus and minus") << "Flag" << "+" << "-" << true << "-";
-        QTest::newRow("text not matching either") << "Note" << "yes" << "no" << false << "yes";
+        QTest::newRow("yes/no column") << "Active"
+                                       << "True"
+                                       << "False" << true << "False";
+        QTest::newRow("plus and minus") << "Flag"
+                                        << "+"
+                                        << "-" << true << "-";
+        QTest::newRow("text not matching either") << "Note"
+                                                  << "yes"
+                                                  << "no" << false << "yes";
     }
     void checkBoxWritesItsValues()
     {
@@ -678,11 +692,11 @@ private Q_SLOTS:
         QCOMPARE(name->actions().size(), 2);
         name->editButton(1)->trigger();
         name->editButton(0)->trigger();
-        QCOMPARE(clicks, (QList<int>{1, 0}));
+        QCOMPARE(clicks, (QList<int> {1, 0}));
         // Lookups carry theirs in the line edit.
         mat->addEditButton();
         QVERIFY(mat->lineEdit()->actions().contains(mat->editButton(0)));
-        QCOMPARE(m_items->state(), DataSetState::Browse);   // a click edits nothing by itself
+        QCOMPARE(m_items->state(), DataSetState::Browse); // a click edits nothing by itself
     }
 
     void changeCallbackFollowsTheShownValue()

@@ -119,8 +119,8 @@ QList<QStringList> readOdfTableRows(QXmlStreamReader& xml)
     QList<QStringList> rows;
     QStringList row;
     QString cell;
-    int paragraphs = 0;      // paragraphs begun in the current cell
-    int repeated = 1;        // a cell written once for several columns
+    int paragraphs = 0; // paragraphs begun in the current cell
+    int repeated = 1;   // a cell written once for several columns
     bool inParagraph = false;
     int tableDepth = 0;
     while (!xml.atEnd()) {
@@ -136,7 +136,8 @@ QList<QStringList> readOdfTableRows(QXmlStreamReader& xml)
             else if (name == u"table-cell" || name == u"covered-table-cell") {
                 cell.clear();
                 paragraphs = 0;
-                repeated = qMax(1, xml.attributes().value(QLatin1String("table:number-columns-repeated")).toInt());
+                repeated =
+                    qMax(1, xml.attributes().value(QLatin1String("table:number-columns-repeated")).toInt());
             } else if (name == u"p" || name == u"h") {
                 if (paragraphs++ > 0)
                     cell += u'\n';
@@ -174,12 +175,14 @@ RtfReadResult readRtfWithLibreOffice(const QString& rtfFile, const QString& work
     const QString outDir = QDir(workDir).filePath(QStringLiteral("converted"));
     QDir().mkpath(outDir);
     // A profile of its own: two converters on one profile block each other.
-    const QString profile = QUrl::fromLocalFile(QDir(workDir).filePath(QStringLiteral("lo-profile"))).toString();
+    const QString profile =
+        QUrl::fromLocalFile(QDir(workDir).filePath(QStringLiteral("lo-profile"))).toString();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(soffice(), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                        QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
-                        QStringLiteral("--outdir"), outDir, rtfFile});
+    p.start(soffice(),
+            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+             QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("fodt"),
+             QStringLiteral("--outdir"), outDir, rtfFile});
     if (!p.waitForFinished(240000)) {
         p.kill();
         p.waitForFinished();
@@ -280,12 +283,12 @@ QString xls2csv()
 // The workbook as xls2csv reads it: sheets, each a list of rows.
 // extra: more options (-g N rounds numbers to N digits and leaves texts alone,
 // which tells a number from a text that looks like one).
-QList<QList<QStringList>> readWorkbook(const QString& path, QString* error,
-                                       const QStringList& extra = {})
+QList<QList<QStringList>> readWorkbook(const QString& path, QString* error, const QStringList& extra = {})
 {
     QProcess p;
-    p.start(xls2csv(), QStringList{"-d", "utf-8", "-q", "2", "-f", "%Y-%m-%d %H:%M", "-b", "#SHEET#\n"}
-                           + extra + QStringList{path});
+    p.start(xls2csv(),
+            QStringList {"-d", "utf-8", "-q", "2", "-f", "%Y-%m-%d %H:%M", "-b", "#SHEET#\n"} + extra +
+                QStringList {path});
     p.waitForFinished(120000);
     QList<QList<QStringList>> sheets;
     if (p.exitCode() != 0) {
@@ -362,9 +365,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
-        QTest::newRow("one level") << "Name" << "Name";
-        QTest::newRow("two levels") << "Money|Dollar" << "Money Dollar";
-        QTest::newRow("empty upper") << "|Dollar" << "Dollar";
+        QTest::newRow("one level") << "Name"
+                                   << "Name";
+        QTest::newRow("two levels") << "Money|Dollar"
+                                    << "Money Dollar";
+        QTest::newRow("empty upper") << "|Dollar"
+                                     << "Dollar";
     }
     void titlesOfTwoLevelsAreJoined()
     {
@@ -456,7 +462,7 @@ private Q_SLOTS:
         exportTable(t, file, ExportFormat::Rtf);
         const QByteArray rtf = readAll(file);
         QVERIFY(rtf.startsWith("{\\rtf1"));
-        QVERIFY(rtf.contains("\\u1050?"));   // К
+        QVERIFY(rtf.contains("\\u1050?")); // К
         QVERIFY(rtf.contains("\\{"));
         QVERIFY(rtf.contains("tab\\tab here\\\\back"));
         QCOMPARE(kit::test::firstNonAscii(rtf), qsizetype(-1));
@@ -509,7 +515,7 @@ private Q_SLOTS:
         if (xls2csv().isEmpty())
             QSKIP("xls2csv (catdoc) is not installed");
         MemoryTable t = sampleTable();
-        const QString longer = QString(10000, u'щ') + QStringLiteral("|tail");   // crosses record limits
+        const QString longer = QString(10000, u'щ') + QStringLiteral("|tail"); // crosses record limits
         t.addRow({longer, 5, 5, 5, QVariant(), longer});
         t.addRow({"12345.678", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
         const QString file = path("t.xls");
@@ -520,21 +526,22 @@ private Q_SLOTS:
         QCOMPARE(sheets.size(), 1);
         const auto& rows = sheets[0];
         QCOMPARE(rows.size(), t.rowCount() + 2);
-        QCOMPARE(rows[0], (QStringList{"Name", "Money Dollar", "Money Euro", "Count", "Date", "Note"}));
-        QCOMPARE(rows[1], (QStringList{"Smith, John", "1234.5", "10.25", "3", "2005-03-01 00:00", "say \"hi\""}));
-        QCOMPARE(rows[2], (QStringList{"O'Brien", "-0.5", "", "0", "2006-01-15 10:30", "line1\nline2"}));
+        QCOMPARE(rows[0], (QStringList {"Name", "Money Dollar", "Money Euro", "Count", "Date", "Note"}));
+        QCOMPARE(rows[1],
+                 (QStringList {"Smith, John", "1234.5", "10.25", "3", "2005-03-01 00:00", "say \"hi\""}));
+        QCOMPARE(rows[2], (QStringList {"O'Brien", "-0.5", "", "0", "2006-01-15 10:30", "line1\nline2"}));
         // Before the first Excel date: kept as its text.
-        QCOMPARE(rows[3], (QStringList{kCyrillic, "1000000", "2", "42", "01.06.1899", "tab\there\\back"}));
+        QCOMPARE(rows[3], (QStringList {kCyrillic, "1000000", "2", "42", "01.06.1899", "tab\there\\back"}));
         QCOMPARE(rows[4][0], kLong);
         QCOMPARE(rows[5][0], longer);
         QCOMPARE(rows[5][5], longer);
         QCOMPARE(rows[6][0], QStringLiteral("12345.678"));
-        QCOMPARE(rows[7], (QStringList{"", "1001234.01", "12.25", "38", "", "total"}));
+        QCOMPARE(rows[7], (QStringList {"", "1001234.01", "12.25", "38", "", "total"}));
 
         // Numbers are number cells: rounded by the reader; texts are not.
         const auto rounded = readWorkbook(file, &error, {"-g", "3"});
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(rounded[0][1].mid(1, 4), (QStringList{"1.23e+03", "10.2", "3", "2005-03-01 00:00"}));
+        QCOMPARE(rounded[0][1].mid(1, 4), (QStringList {"1.23e+03", "10.2", "3", "2005-03-01 00:00"}));
         QCOMPARE(rounded[0][6][0], QStringLiteral("12345.678"));
     }
 
@@ -548,7 +555,7 @@ private Q_SLOTS:
             t.addRow({i, QStringLiteral("строка %1").arg(i)});
         t.setFooter({"9", "end"});
         ExportOptions o;
-        o.maxRowsPerSheet = 5;   // title + 4 rows a sheet
+        o.maxRowsPerSheet = 5; // title + 4 rows a sheet
         const QString file = path("split.xls");
         exportTable(t, file, ExportFormat::Xls, o);
         QString error;
@@ -557,12 +564,12 @@ private Q_SLOTS:
         QCOMPARE(sheets.size(), 3);
         QList<QStringList> body;
         for (const auto& s : sheets) {
-            QCOMPARE(s[0], (QStringList{"N", "Text"}));
+            QCOMPARE(s[0], (QStringList {"N", "Text"}));
             body += s.mid(1);
         }
         QCOMPARE(body.size(), 10);
-        QCOMPARE(body[8], (QStringList{"8", "строка 8"}));
-        QCOMPARE(body[9], (QStringList{"9", "end"}));
+        QCOMPARE(body[8], (QStringList {"8", "строка 8"}));
+        QCOMPARE(body[9], (QStringList {"9", "end"}));
     }
 
     // More rows than one sheet holds, and a stream big enough to need the
@@ -635,8 +642,7 @@ private Q_SLOTS:
     void unwritablePathIsAnError()
     {
         const MemoryTable t = sampleTable();
-        QVERIFY_THROWS_EXCEPTION(ExportError,
-                                 exportTable(t, path("no/such/dir/x.csv"), ExportFormat::Csv));
+        QVERIFY_THROWS_EXCEPTION(ExportError, exportTable(t, path("no/such/dir/x.csv"), ExportFormat::Csv));
     }
 };
 

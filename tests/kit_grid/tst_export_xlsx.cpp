@@ -86,7 +86,7 @@ QString soffice()
 class TestExportXlsx : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QTemporaryDir m_profile;   // LibreOffice's own, so a running one is not disturbed
+    QTemporaryDir m_profile; // LibreOffice's own, so a running one is not disturbed
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -98,18 +98,21 @@ class TestExportXlsx : public QObject {
         QDir(out).removeRecursively();
         QDir().mkpath(out);
         QProcess p;
-        p.start(soffice(), {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString(),
-                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                            // comma, quote, UTF-8, en-US, quote all texts, as shown, every sheet
-                            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,true,true,true,false,false,-1"),
-                            QStringLiteral("--outdir"), out, file});
+        p.start(
+            soffice(),
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+             // comma, quote, UTF-8, en-US, quote all texts, as shown, every sheet
+             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,true,true,true,false,false,-1"),
+             QStringLiteral("--outdir"), out, file});
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
             *error = QString::fromUtf8(p.readAllStandardError());
             return {};
         }
         QList<QList<Row>> sheets;
         QDir d(out);
-        QFileInfoList files = d.entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Time | QDir::Reversed);
+        QFileInfoList files =
+            d.entryInfoList({QStringLiteral("*.csv")}, QDir::Files, QDir::Time | QDir::Reversed);
         std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
             return a.fileName().size() != b.fileName().size() ? a.fileName().size() < b.fileName().size()
                                                               : a.fileName() < b.fileName();
@@ -142,9 +145,11 @@ class TestExportXlsx : public QObject {
             .addColumn("Rate", FieldType::Float)
             .addColumn("Дата", FieldType::DateTime)
             .addColumn("Note", FieldType::String);
-        t.addRow({"Кирпич, марка \"М-150\"", 1234.5, 3, 0.125, QDateTime(QDate(2005, 3, 1), QTime(0, 0)), "ёлка"});
+        t.addRow(
+            {"Кирпич, марка \"М-150\"", 1234.5, 3, 0.125, QDateTime(QDate(2005, 3, 1), QTime(0, 0)), "ёлка"});
         t.addRow({"O'Brien", -0.5, 0, 1e-3, QDateTime(QDate(2006, 1, 15), QTime(10, 30)), "line1\nline2"});
-        t.addRow({"12345", 1000000000.01, -7, QVariant(), QDateTime(QDate(1899, 6, 1), QTime(0, 0)), QString()});
+        t.addRow(
+            {"12345", 1000000000.01, -7, QVariant(), QDateTime(QDate(1899, 6, 1), QTime(0, 0)), QString()});
         t.addRow({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), "="});
         t.setFooter({"Итого", "1001234.01", "-4", "", "", "total"});
         return t;
@@ -155,11 +160,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("written");
-        QTest::newRow("bare") << "report" << "report.xlsx";
-        QTest::newRow("upper case kept") << "Book.XLSX" << "Book.XLSX";
-        QTest::newRow("mixed case kept") << "a.XlSx" << "a.XlSx";
-        QTest::newRow("old workbook extension") << "data.xls" << "data.xls.xlsx";
-        QTest::newRow("ends in lsx only") << "notes.lsx" << "notes.lsx.xlsx";
+        QTest::newRow("bare") << "report"
+                              << "report.xlsx";
+        QTest::newRow("upper case kept") << "Book.XLSX"
+                                         << "Book.XLSX";
+        QTest::newRow("mixed case kept") << "a.XlSx"
+                                         << "a.XlSx";
+        QTest::newRow("old workbook extension") << "data.xls"
+                                                << "data.xls.xlsx";
+        QTest::newRow("ends in lsx only") << "notes.lsx"
+                                          << "notes.lsx.xlsx";
     }
     void fileNameGetsTheExtensionOnlyWhenMissing()
     {
@@ -181,14 +191,17 @@ private Q_SLOTS:
         QCOMPARE(sheets.size(), 1);
         const QList<Row>& rows = sheets[0];
         QCOMPARE(rows.size(), 1 + t.rowCount() + 1);
-        QCOMPARE(textsOf(rows[0]), (QStringList{"Наименование", "Деньги Доллар", "Count", "Rate", "Дата", "Note"}));
+        QCOMPARE(textsOf(rows[0]),
+                 (QStringList {"Наименование", "Деньги Доллар", "Count", "Rate", "Дата", "Note"}));
         // Money in "0.00", dates in the built-in short formats, numbers as numbers.
-        QCOMPARE(textsOf(rows[1]), (QStringList{"Кирпич, марка \"М-150\"", "1234.50", "3", "0.125", "3/1/2005", "ёлка"}));
-        QCOMPARE(textsOf(rows[2]), (QStringList{"O'Brien", "-0.50", "0", "0.001", "1/15/2006 10:30", "line1\nline2"}));
+        QCOMPARE(textsOf(rows[1]),
+                 (QStringList {"Кирпич, марка \"М-150\"", "1234.50", "3", "0.125", "3/1/2005", "ёлка"}));
+        QCOMPARE(textsOf(rows[2]),
+                 (QStringList {"O'Brien", "-0.50", "0", "0.001", "1/15/2006 10:30", "line1\nline2"}));
         // A date before the first serial day stays text; a text of digits stays text.
-        QCOMPARE(textsOf(rows[3]), (QStringList{"12345", "1000000000.01", "-7", "", "01.06.1899", ""}));
-        QCOMPARE(textsOf(rows[4]), (QStringList{"", "", "", "", "", "="}));
-        QCOMPARE(textsOf(rows[5]), (QStringList{"Итого", "1001234.01", "-4", "", "", "total"}));
+        QCOMPARE(textsOf(rows[3]), (QStringList {"12345", "1000000000.01", "-7", "", "01.06.1899", ""}));
+        QCOMPARE(textsOf(rows[4]), (QStringList {"", "", "", "", "", "="}));
+        QCOMPARE(textsOf(rows[5]), (QStringList {"Итого", "1001234.01", "-4", "", "", "total"}));
         const QList<bool> textCells[] = {
             {true, true, true, true, true, true},
             {true, false, false, false, false, true},
@@ -197,9 +210,10 @@ private Q_SLOTS:
         };
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 6; ++c)
-                QVERIFY2(rows[r][c].quoted == textCells[r][c],
-                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(rows[r][c].text)));
-        QVERIFY(!rows[5][1].quoted);   // footer sums are numbers too
+                QVERIFY2(
+                    rows[r][c].quoted == textCells[r][c],
+                    qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(rows[r][c].text)));
+        QVERIFY(!rows[5][1].quoted); // footer sums are numbers too
     }
 
     void columnsKeepTheGridsWidthsAndTitlesStayInView()
@@ -212,7 +226,8 @@ private Q_SLOTS:
         const QString sheet = part(file, "xl/worksheets/sheet1.xml");
         QVERIFY2(sheet.contains("<pane ySplit=\"1\""), qPrintable(sheet.left(800)));
         QHash<int, double> widths;
-        static const QRegularExpression col(QStringLiteral("<col min=\"(\\d+)\" max=\"\\d+\" width=\"([0-9.]+)\""));
+        static const QRegularExpression col(
+            QStringLiteral("<col min=\"(\\d+)\" max=\"\\d+\" width=\"([0-9.]+)\""));
         for (auto m = col.globalMatch(sheet); m.hasNext();) {
             const auto hit = m.next();
             widths[hit.captured(1).toInt()] = hit.captured(2).toDouble();
@@ -234,7 +249,9 @@ private Q_SLOTS:
         t.addColumn("N", FieldType::Integer).addColumn("Сумма", FieldType::Decimal).addColumn("Текст");
         const int rows = 100000;
         t.setGenerated(rows, [](int r, int c) {
-            return c == 0 ? QVariant(r) : c == 1 ? QVariant(r / 4.0) : QVariant(QStringLiteral("строка %1").arg(r));
+            return c == 0 ? QVariant(r)
+                : c == 1  ? QVariant(r / 4.0)
+                          : QVariant(QStringLiteral("строка %1").arg(r));
         });
         const QString file = path("big.xlsx");
         exportXlsxFile(t, file, ExportOptions());
@@ -243,8 +260,8 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheets.size(), 1);
         QCOMPARE(sheets[0].size(), rows + 1);
-        QCOMPARE(textsOf(sheets[0][70000]), (QStringList{"69999", "17499.75", "строка 69999"}));
-        QCOMPARE(textsOf(sheets[0].last()), (QStringList{"99999", "24999.75", "строка 99999"}));
+        QCOMPARE(textsOf(sheets[0][70000]), (QStringList {"69999", "17499.75", "строка 69999"}));
+        QCOMPARE(textsOf(sheets[0].last()), (QStringList {"99999", "24999.75", "строка 99999"}));
         QVERIFY(!sheets[0].last()[0].quoted && sheets[0].last()[2].quoted);
     }
 
@@ -260,19 +277,19 @@ private Q_SLOTS:
         ExportOptions o;
         o.sheetName = QStringLiteral("Works: [all]");
         const QString file = path("split.xlsx");
-        exportXlsxFile(t, file, o, 5);   // title + 4 rows a sheet
+        exportXlsxFile(t, file, o, 5); // title + 4 rows a sheet
         QString error;
         const auto sheets = readWithLibreOffice(file, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(sheets.size(), 3);
         QList<Row> body;
         for (const auto& s : sheets) {
-            QCOMPARE(textsOf(s[0]), (QStringList{"N", "Text"}));
+            QCOMPARE(textsOf(s[0]), (QStringList {"N", "Text"}));
             body += s.mid(1);
         }
         QCOMPARE(body.size(), 10);
-        QCOMPARE(textsOf(body[8]), (QStringList{"8", "строка 8"}));
-        QCOMPARE(textsOf(body[9]), (QStringList{"9", "end"}));
+        QCOMPARE(textsOf(body[8]), (QStringList {"8", "строка 8"}));
+        QCOMPARE(textsOf(body[9]), (QStringList {"9", "end"}));
         if (!QStandardPaths::findExecutable("unzip").isEmpty()) {
             const QString book = part(file, "xl/workbook.xml");
             for (const char* name : {"Works_ _all_", "Works_ _all_ (2)", "Works_ _all_ (3)"})

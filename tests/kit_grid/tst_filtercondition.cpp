@@ -26,10 +26,13 @@ private Q_SLOTS:
         QTest::newRow("plain string") << "alpha" << S << "F collate usertext = 'alpha'";
         QTest::newRow("string with blanks") << " New York " << S << "F collate usertext = 'New York'";
         QTest::newRow("apostrophe in bare value") << "O'Brien" << S << "F collate usertext = 'O''Brien'";
-        QTest::newRow("quoted with doubled apostrophe") << "'O''Brien'" << S << "F collate usertext = 'O''Brien'";
+        QTest::newRow("quoted with doubled apostrophe")
+            << "'O''Brien'" << S << "F collate usertext = 'O''Brien'";
         QTest::newRow("value list form") << "'O'Brien'" << S << "F collate usertext = 'O''Brien'";
-        QTest::newRow("quoted keeps and") << "'Smith and Sons'" << S << "F collate usertext = 'Smith and Sons'";
-        QTest::newRow("injection stays literals") << "x' or 1=1 --" << S << "(F collate usertext = 'x''' or F collate usertext = '1=1 --')";
+        QTest::newRow("quoted keeps and")
+            << "'Smith and Sons'" << S << "F collate usertext = 'Smith and Sons'";
+        QTest::newRow("injection stays literals")
+            << "x' or 1=1 --" << S << "(F collate usertext = 'x''' or F collate usertext = '1=1 --')";
         QTest::newRow("quoted injection") << "'x'' or 1=1 --'" << S << "F collate usertext = 'x'' or 1=1 --'";
         QTest::newRow("cyrillic") << "Иванов" << S << "F collate usertext = 'Иванов'";
         QTest::newRow("star pattern") << "Ив*" << S << "F like 'Ив%' escape '\\'";
@@ -44,8 +47,11 @@ private Q_SLOTS:
         QTest::newRow("is not null") << "is not null" << I << "F is not null";
         QTest::newRow("= null") << "= null" << D << "F is null";
         QTest::newRow("word starting with null") << "nullable" << S << "F collate usertext = 'nullable'";
-        QTest::newRow("or of strings") << "'a' or 'b'" << S << "(F collate usertext = 'a' or F collate usertext = 'b')";
-        QTest::newRow("|| and &&") << "a || b&&c" << S << "(F collate usertext = 'a' or F collate usertext = 'b' and F collate usertext = 'c')";
+        QTest::newRow("or of strings")
+            << "'a' or 'b'" << S << "(F collate usertext = 'a' or F collate usertext = 'b')";
+        QTest::newRow("|| and &&")
+            << "a || b&&c" << S
+            << "(F collate usertext = 'a' or F collate usertext = 'b' and F collate usertext = 'c')";
         QTest::newRow("integer") << "42" << I << "F = 42";
         QTest::newRow("decimal comma") << ">= 10,5" << D << "F >= 10.5";
         QTest::newRow("range") << ">=10 and <=20" << I << "(F >= 10 and F <= 20)";
@@ -60,10 +66,10 @@ private Q_SLOTS:
         QTest::newRow("date <>") << "<> 01.03.2005" << T << "(F < '2005-03-01' or F >= '2005-03-02')";
         QTest::newRow("date with time") << ">= 01.03.2005 10:30:00" << T << "F >= '2005-03-01 10:30:00'";
         // What the date range dialog writes.
-        QTest::newRow("date range dialog") << ">= '01.03.05' and  <='31.03.05'" << T
-                                           << "(F >= '2005-03-01' and F < '2005-04-01')";
-        QTest::newRow("date range dialog one day") << "= '01.02.05'" << T
-                                                   << "(F >= '2005-02-01' and F < '2005-02-02')";
+        QTest::newRow("date range dialog")
+            << ">= '01.03.05' and  <='31.03.05'" << T << "(F >= '2005-03-01' and F < '2005-04-01')";
+        QTest::newRow("date range dialog one day")
+            << "= '01.02.05'" << T << "(F >= '2005-02-01' and F < '2005-02-02')";
     }
     void language()
     {
@@ -109,7 +115,8 @@ private Q_SLOTS:
     {
         const QString old = FilterCondition::errorTemplate(FilterCondition::Error::BadNumber);
         FilterCondition::setErrorText(FilterCondition::Error::BadNumber, QStringLiteral("«%1» — не число"));
-        FilterCondition c = FilterCondition::parse(QStringLiteral("x1"), QStringLiteral("F"), FieldType::Integer);
+        FilterCondition c =
+            FilterCondition::parse(QStringLiteral("x1"), QStringLiteral("F"), FieldType::Integer);
         QCOMPARE(c.errorText(), QStringLiteral("«x1» — не число"));
         FilterCondition::setErrorText(FilterCondition::Error::BadNumber, old);
     }
@@ -134,9 +141,8 @@ private Q_SLOTS:
         QTest::newRow("user view, filtered")
             << lines("select * from UserView|where|1=1||and |1=1;") << "Name = 'x'"
             << lines("select * from UserView|where|1=1 and Name = 'x'|;") << true;
-        QTest::newRow("user view, cleared")
-            << lines("select * from UserView|where|1=1||and |1=1;") << ""
-            << lines("select * from UserView|where|1=1|;") << true;
+        QTest::newRow("user view, cleared") << lines("select * from UserView|where|1=1||and |1=1;") << ""
+                                            << lines("select * from UserView|where|1=1|;") << true;
         // "select * from MaterialView", ";" rewritten to end with "where ", "1=1;".
         QTest::newRow("material view without where")
             << lines("select * from MaterialView||where |1=1;") << "(A = 1) AND (B = 'y')"
@@ -156,8 +162,8 @@ private Q_SLOTS:
             << lines("select * from T where|1=1|;") << true;
         QTest::newRow("no marker line")
             << lines("select * from T;") << "A = 1" << lines("select * from T;") << false;
-        QTest::newRow("indented marker is not a marker")
-            << lines("select * from T where|  1=1|;") << "A = 1" << lines("select * from T where|  1=1|;") << false;
+        QTest::newRow("indented marker is not a marker") << lines("select * from T where|  1=1|;") << "A = 1"
+                                                         << lines("select * from T where|  1=1|;") << false;
     }
     void applyFilter()
     {
@@ -184,21 +190,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("output");
         const QString cur = QStringLiteral("select * from [Currency] order by Name_Currency;");
-        QTest::newRow("click 1: ascending")
-            << cur << "Name_Currency" << "select * from [Currency]  order by Name_Currency;";
+        QTest::newRow("click 1: ascending") << cur << "Name_Currency"
+                                            << "select * from [Currency]  order by Name_Currency;";
         QTest::newRow("click 2: descending") << "select * from [Currency]  order by Name_Currency;"
-                                             << "Name_Currency DESC " << "select * from [Currency]   order by Name_Currency DESC ;";
-        QTest::newRow("click 3: none") << "select * from [Currency]   order by Name_Currency DESC ;" << ""
+                                             << "Name_Currency DESC "
+                                             << "select * from [Currency]   order by Name_Currency DESC ;";
+        QTest::newRow("click 3: none") << "select * from [Currency]   order by Name_Currency DESC ;"
+                                       << ""
                                        << "select * from [Currency]   ;";
-        QTest::newRow("no clause yet") << "select * from WorkView where\n1=1\n;" << "A, B DESC "
+        QTest::newRow("no clause yet") << "select * from WorkView where\n1=1\n;"
+                                       << "A, B DESC "
                                        << "select * from WorkView where\n1=1\n order by A, B DESC ;";
         QTest::newRow("order inside a literal is data")
-            << "select * from T where\n1=1 and N = 'order by x;'\n;" << "A"
+            << "select * from T where\n1=1 and N = 'order by x;'\n;"
+            << "A"
             << "select * from T where\n1=1 and N = 'order by x;'\n order by A;";
         QTest::newRow("order of a sub-select stays")
-            << "select * from (select * from T order by B) where\n1=1\n;" << "A"
+            << "select * from (select * from T order by B) where\n1=1\n;"
+            << "A"
             << "select * from (select * from T order by B) where\n1=1\n order by A;";
-        QTest::newRow("column named like the word") << "select Border by_x from T;" << "A"
+        QTest::newRow("column named like the word") << "select Border by_x from T;"
+                                                    << "A"
                                                     << "select Border by_x from T order by A;";
     }
     void orderClause()
@@ -218,10 +230,10 @@ private Q_SLOTS:
                                                  << lines("select * from T where|1=1|ORDER BY A DESC, B|;");
         QTest::newRow("replaces its line") << lines("select * from T where|1=1|ORDER BY A DESC, B|;") << "C"
                                            << lines("select * from T where|1=1|ORDER BY C|;");
-        QTest::newRow("keeps the line's semicolon") << lines("select * from T|order by X;") << "C"
-                                                    << lines("select * from T|ORDER BY C;");
-        QTest::newRow("last line with the semicolon") << lines("select * from T where|1=1;") << "C"
-                                                      << lines("select * from T where|1=1|ORDER BY C;");
+        QTest::newRow("keeps the line's semicolon")
+            << lines("select * from T|order by X;") << "C" << lines("select * from T|ORDER BY C;");
+        QTest::newRow("last line with the semicolon")
+            << lines("select * from T where|1=1;") << "C" << lines("select * from T where|1=1|ORDER BY C;");
         QTest::newRow("removed") << lines("select * from T where|1=1|ORDER BY A|;") << ""
                                  << lines("select * from T where|1=1|;");
     }

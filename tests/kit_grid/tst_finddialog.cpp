@@ -35,9 +35,9 @@ FindDialogTexts someTexts()
     t.findIn = "Find in:";
     t.allColumns = "<All columns>";
     t.direction = "Direction:";
-    t.directions = QStringList{"Up", "Down", "All"};
+    t.directions = QStringList {"Up", "Down", "All"};
     t.matching = "Matching:";
-    t.matchTypes = QStringList{"From any part of field", "Whole field", "From beginning of field"};
+    t.matchTypes = QStringList {"From any part of field", "Whole field", "From beginning of field"};
     t.caseSensitive = "Case sensitive";
     t.formatSensitive = "Format sensitive";
     t.findNext = "Find next";
@@ -54,7 +54,7 @@ class TestFindDialog : public QObject {
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<DataSet> m_ds;
     std::unique_ptr<FindDialog> m_find;
-    const QList<FindColumn> m_columns{{"Name", "Name"}, {"Amount", "Amount"}, {"Born", "Born"}};
+    const QList<FindColumn> m_columns {{"Name", "Name"}, {"Amount", "Amount"}, {"Born", "Born"}};
 
     // Presses Find next until nothing is found; the record numbers visited.
     QList<int> visits(int limit = 6)
@@ -104,8 +104,8 @@ private Q_SLOTS:
         m_find->setDirection(FindDirection::Down);
         m_find->setMatchType(FindMatch::WholeField);
         FindDialogTexts t = someTexts();
-        t.directions = QStringList{"Вверх", "Вниз", "Везде"};
-        t.matchTypes = QStringList{"С любой части", "Целиком", "С начала"};
+        t.directions = QStringList {"Вверх", "Вниз", "Везде"};
+        t.matchTypes = QStringList {"С любой части", "Целиком", "С начала"};
         t.caption = "Поиск";
         m_find->setTexts(t);
         m_find->setTarget(m_ds.get(), m_columns, 0);
@@ -134,16 +134,23 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("visited");
         using M = FindMatch;
         using D = FindDirection;
-        QTest::newRow("any part down") << "anna" << M::AnyPart << D::Down << false << 1 << QList<int>{3, 5};
-        QTest::newRow("any part up") << "anna" << M::AnyPart << D::Up << false << 5 << QList<int>{3, 1};
-        QTest::newRow("whole field down") << "anna" << M::WholeField << D::Down << false << 1 << QList<int>{};
-        QTest::newRow("whole field all wraps") << "anna" << M::WholeField << D::All << false << 2 << QList<int>{1, 1, 1};
-        QTest::newRow("from beginning") << "anna" << M::FromBeginning << D::Down << false << 1 << QList<int>{3};
-        QTest::newRow("from beginning up") << "b" << M::FromBeginning << D::Up << false << 5 << QList<int>{2};
-        QTest::newRow("case sensitive") << "Anna" << M::AnyPart << D::Down << true << 1 << QList<int>{};
-        QTest::newRow("case sensitive all") << "anna" << M::AnyPart << D::All << true << 1 << QList<int>{3, 5, 3, 5};
-        QTest::newRow("all from the last row") << "a" << M::FromBeginning << D::All << false << 5 << QList<int>{1, 3, 1};
-        QTest::newRow("down stops at the end") << "Carl" << M::WholeField << D::Down << false << 4 << QList<int>{};
+        QTest::newRow("any part down") << "anna" << M::AnyPart << D::Down << false << 1 << QList<int> {3, 5};
+        QTest::newRow("any part up") << "anna" << M::AnyPart << D::Up << false << 5 << QList<int> {3, 1};
+        QTest::newRow("whole field down")
+            << "anna" << M::WholeField << D::Down << false << 1 << QList<int> {};
+        QTest::newRow("whole field all wraps")
+            << "anna" << M::WholeField << D::All << false << 2 << QList<int> {1, 1, 1};
+        QTest::newRow("from beginning")
+            << "anna" << M::FromBeginning << D::Down << false << 1 << QList<int> {3};
+        QTest::newRow("from beginning up")
+            << "b" << M::FromBeginning << D::Up << false << 5 << QList<int> {2};
+        QTest::newRow("case sensitive") << "Anna" << M::AnyPart << D::Down << true << 1 << QList<int> {};
+        QTest::newRow("case sensitive all")
+            << "anna" << M::AnyPart << D::All << true << 1 << QList<int> {3, 5, 3, 5};
+        QTest::newRow("all from the last row")
+            << "a" << M::FromBeginning << D::All << false << 5 << QList<int> {1, 3, 1};
+        QTest::newRow("down stops at the end")
+            << "Carl" << M::WholeField << D::Down << false << 4 << QList<int> {};
     }
     void findsByMatchTypeDirectionAndCase()
     {
@@ -174,10 +181,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("formatSensitive");
         QTest::addColumn<QList<int>>("visited");
-        QTest::newRow("shown money") << "10.50" << true << QList<int>{4, 1};
-        QTest::newRow("raw money") << "10.50" << false << QList<int>{};
-        QTest::newRow("raw value") << "10.5" << false << QList<int>{4, 1};
-        QTest::newRow("raw value is not the shown one") << "10.5" << true << QList<int>{};
+        QTest::newRow("shown money") << "10.50" << true << QList<int> {4, 1};
+        QTest::newRow("raw money") << "10.50" << false << QList<int> {};
+        QTest::newRow("raw value") << "10.5" << false << QList<int> {4, 1};
+        QTest::newRow("raw value is not the shown one") << "10.5" << true << QList<int> {};
     }
     void formatSensitiveComparesTheShownText()
     {
@@ -197,17 +204,17 @@ private Q_SLOTS:
     void allColumnsGoesCellByCell()
     {
         m_ds->setRecNo(1);
-        m_find->setTarget(m_ds.get(), m_columns, 0);   // the grid stands on Name
+        m_find->setTarget(m_ds.get(), m_columns, 0); // the grid stands on Name
         m_find->setSearchColumn(-1);
         QCOMPARE(m_find->searchColumn(), -1);
         m_find->setFindText("1980");
         m_find->setDirection(FindDirection::Down);
         QList<QPair<int, int>> found;
         m_find->onFound = [&](int row, int column) { found << qMakePair(row, column); };
-        QVERIFY(m_find->findNext());   // the current row's later cells come first
+        QVERIFY(m_find->findNext()); // the current row's later cells come first
         QVERIFY(m_find->findNext());
         QVERIFY(!m_find->findNext());
-        QCOMPARE(found, (QList<QPair<int, int>>{{0, 2}, {4, 2}}));
+        QCOMPARE(found, (QList<QPair<int, int>> {{0, 2}, {4, 2}}));
         // With a column chosen, only that column counts.
         m_ds->setRecNo(1);
         m_find->setSearchColumn(0);
@@ -221,7 +228,7 @@ private Q_SLOTS:
     void searchFollowsTheRowsShown()
     {
         m_ds->setSort("Name DESC");
-        m_ds->first();   // Hanna, Carl, Bob, anna-maria, Anna (case ignored)
+        m_ds->first(); // Hanna, Carl, Bob, anna-maria, Anna (case ignored)
         m_find->setTarget(m_ds.get(), m_columns, 0);
         m_find->setFindText("anna");
         m_find->setDirection(FindDirection::Down);
@@ -257,7 +264,7 @@ private Q_SLOTS:
         m_find->setFormatSensitive(true);
         m_find->setMatchType(FindMatch::WholeField);
         QVERIFY(m_find->findNext());
-        QCOMPARE(m_ds->recNo(), 1);   // the one in the current row comes last with "All"
+        QCOMPARE(m_ds->recNo(), 1); // the one in the current row comes last with "All"
         m_find->cancelButton()->click();
         QVERIFY(!m_find->isVisible());
     }

@@ -41,10 +41,15 @@ MemoryTable rowsTable(int rows)
 MemoryTable materialsTable()
 {
     MemoryTable t;
-    const std::pair<const char*, int> columns[] = {
-        {"Название по каталогу", 165}, {"Наименование материала", 200}, {"Марка", 120},
-        {"Условия применения", 150},   {"Изготовитель", 130},           {"Срок годности", 110},
-        {"Срок службы", 110},          {"Заметки", 200},                {"Код", 60}};
+    const std::pair<const char*, int> columns[] = {{"Название по каталогу", 165},
+                                                   {"Наименование материала", 200},
+                                                   {"Марка", 120},
+                                                   {"Условия применения", 150},
+                                                   {"Изготовитель", 130},
+                                                   {"Срок годности", 110},
+                                                   {"Срок службы", 110},
+                                                   {"Заметки", 200},
+                                                   {"Код", 60}};
     for (const auto& [title, width] : columns)
         t.addColumn(QString::fromUtf8(title), FieldType::String, width);
     t.addRow({"Плитка", "Плитка настенная", "Белая 20x30", "Влажные помещения", "Kerama Marazzi", "",
@@ -91,7 +96,7 @@ QFont titleFontOf(const GridPrinter& gp, const PrintedItem& title)
 }
 
 struct PdfWord {
-    QRectF box;   // points, from the page's top-left corner
+    QRectF box; // points, from the page's top-left corner
     QString text;
 };
 
@@ -102,8 +107,8 @@ QList<PdfWord> pdfWords(const QString& pdf, QString* error)
     p.waitForFinished(60000);
     if (p.exitCode() != 0)
         *error = QString::fromUtf8(p.readAllStandardError());
-    static const QRegularExpression word(
-        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     QList<PdfWord> out;
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     for (auto m = word.globalMatch(html); m.hasNext();) {
@@ -195,12 +200,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("todayWord");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("translated word") << "Сегодня" << "%[Сегодня]" << "05.03.2024";
-        QTest::newRow("english word always") << "Сегодня" << "Printed %[Today]." << "Printed 05.03.2024.";
-        QTest::newRow("both twice") << "Heute" << "%[Heute] / %[Today] / %[Heute]"
+        QTest::newRow("translated word") << "Сегодня"
+                                         << "%[Сегодня]"
+                                         << "05.03.2024";
+        QTest::newRow("english word always") << "Сегодня"
+                                             << "Printed %[Today]."
+                                             << "Printed 05.03.2024.";
+        QTest::newRow("both twice") << "Heute"
+                                    << "%[Heute] / %[Today] / %[Heute]"
                                     << "05.03.2024 / 05.03.2024 / 05.03.2024";
-        QTest::newRow("other words stay") << "Сегодня" << "%[Tomorrow] %[сегодня]" << "%[Tomorrow] %[сегодня]";
-        QTest::newRow("word without brackets stays") << "Сегодня" << "Сегодня" << "Сегодня";
+        QTest::newRow("other words stay") << "Сегодня"
+                                          << "%[Tomorrow] %[сегодня]"
+                                          << "%[Tomorrow] %[сегодня]";
+        QTest::newRow("word without brackets stays") << "Сегодня"
+                                                     << "Сегодня"
+                                                     << "Сегодня";
     }
     void pageTextsGetTodaysDate()
     {
@@ -271,8 +285,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("points");
         QTest::addColumn<bool>("fit");
-        QTest::addColumn<QString>("how");   // widened, smaller (font), broken (words)
-        QTest::addColumn<int>("narrow");    // the column that needs more width
+        QTest::addColumn<QString>("how"); // widened, smaller (font), broken (words)
+        QTest::addColumn<int>("narrow");  // the column that needs more width
         QTest::newRow("materials list") << "materials" << 9 << true << "widened" << 4;
         QTest::newRow("materials list, large font") << "materials" << 12 << true << "smaller" << 4;
         QTest::newRow("a narrow column, not fitted to the page") << "narrow" << 9 << false << "widened" << 0;
@@ -288,7 +302,7 @@ private Q_SLOTS:
         QFETCH(QString, how);
         QFETCH(int, narrow);
         MemoryTable t = table == "materials" ? materialsTable()
-                        : table == "twenty"  ? narrowTable(20, QStringLiteral("Column"))
+            : table == "twenty"              ? narrowTable(20, QStringLiteral("Column"))
                                              : narrowTable(40, QStringLiteral("Изготовитель"));
         if (table == "narrow") {
             t = MemoryTable();
@@ -322,25 +336,25 @@ private Q_SLOTS:
                 QVERIFY2(widthMm(f, part) <= room,
                          qPrintable(QStringLiteral("\"%1\" in %2 mm").arg(part).arg(title.rectMm.width())));
             // The title row is as high as the wrapped lines.
-            QVERIFY(title.rectMm.height() + tolerance
-                    >= wrappedHeightMm(f, title.text, room - tolerance, title.breakAnywhere) + 2 * pad);
+            QVERIFY(title.rectMm.height() + tolerance >=
+                    wrappedHeightMm(f, title.text, room - tolerance, title.breakAnywhere) + 2 * pad);
             // The column below has the title's width.
             QCOMPARE(cells[title.column].rectMm.left(), title.rectMm.left());
             QCOMPARE(cells[title.column].rectMm.width(), title.rectMm.width());
         }
         if (fit)
             QVERIFY(cells.last().rectMm.right() <= kA4.width() - 2 + 1e-6);
-        const bool smaller =
-            std::any_of(titles.cbegin(), titles.cend(), [](const PrintedItem& it) { return it.fontScale < 1.0; });
-        const bool broken =
-            std::any_of(titles.cbegin(), titles.cend(), [](const PrintedItem& it) { return it.breakAnywhere; });
+        const bool smaller = std::any_of(titles.cbegin(), titles.cend(),
+                                         [](const PrintedItem& it) { return it.fontScale < 1.0; });
+        const bool broken = std::any_of(titles.cbegin(), titles.cend(),
+                                        [](const PrintedItem& it) { return it.breakAnywhere; });
         QCOMPARE(smaller, how != "widened");
         QCOMPARE(broken, how == "broken");
         // The narrow column got width from the others wherever they had it.
         if (table == "materials" || table == "narrow")
             QVERIFY2(cells[narrow].rectMm.width() > proportional,
                      qPrintable(QStringLiteral("%1 mm").arg(cells[narrow].rectMm.width())));
-        else   // no column has any to give: the widths stay in proportion
+        else // no column has any to give: the widths stay in proportion
             QVERIFY(qAbs(cells.first().rectMm.width() - cells.last().rectMm.width()) < 1e-6);
     }
 
@@ -372,7 +386,8 @@ private Q_SLOTS:
                     return w.text == part && cell.contains(w.box.center());
                 });
                 QVERIFY2(found != words.cend(), qPrintable(part));
-                QVERIFY2(found->box.left() >= cell.left() - tolerance && found->box.right() <= cell.right() + tolerance,
+                QVERIFY2(found->box.left() >= cell.left() - tolerance &&
+                             found->box.right() <= cell.right() + tolerance,
                          qPrintable(QStringLiteral("\"%1\" at %2..%3 pt, its cell %4..%5 pt")
                                         .arg(part)
                                         .arg(found->box.left())
@@ -403,8 +418,7 @@ private Q_SLOTS:
         const QRectF inside = QRectF(QPointF(0, 0), kA4).marginsRemoved(margins);
         for (const PrintedPage& p : gp.layout(kA4))
             for (const PrintedItem& it : p.items)
-                QVERIFY2(inside.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(it.rectMm),
-                         qPrintable(it.text));
+                QVERIFY2(inside.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(it.rectMm), qPrintable(it.text));
     }
 
     void footerRowFollowsTheLastRow()
@@ -495,7 +509,7 @@ private Q_SLOTS:
         }
         QVERIFY(text.contains(QStringLiteral("Кирпич 0")));
         QVERIFY(text.contains(QStringLiteral("Кирпич 149")));
-        QVERIFY(text.contains(QStringLiteral("223.50")));   // 149 * 1.5
+        QVERIFY(text.contains(QStringLiteral("223.50"))); // 149 * 1.5
     }
 
     void previewShowsThePagesAndSavesPdf()
@@ -529,7 +543,7 @@ private Q_SLOTS:
         dialogs.cancelFile();
         QCOMPARE(preview.savePdfExecute(), QString());
 
-        const QString file = m_dir.filePath("preview");   // the suffix is added
+        const QString file = m_dir.filePath("preview"); // the suffix is added
         dialogs.answerFile(file);
         QTest::mouseClick(preview.findChild<QToolButton*>("btnSavePdf"), Qt::LeftButton);
         const DialogCall call = dialogs.calls(DialogCall::Kind::SaveFile).last();
@@ -560,7 +574,7 @@ private Q_SLOTS:
         QVERIFY(!preview.printExecute());
         QVERIFY(!QFileInfo::exists(file));
 
-        dialogs.answerPrint(true);   // printer setup
+        dialogs.answerPrint(true); // printer setup
         QVERIFY(preview.printSetupExecute());
 
         dialogs.answerPrint(true);

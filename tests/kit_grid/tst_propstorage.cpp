@@ -58,8 +58,13 @@ class TestPropStorage : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
-    const QStringList kProps{
-        "<P>.Height", "<P>.Left", "<P>.PixelsPerInch", "<P>.Top", "<P>.Width", "<P>.Font",
+    const QStringList kProps {
+        "<P>.Height",
+        "<P>.Left",
+        "<P>.PixelsPerInch",
+        "<P>.Top",
+        "<P>.Width",
+        "<P>.Font",
         "TreePanel.<P>.Width",
         "FormPanel.TabSheet1.GridPanel.<P>.Height",
         "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
@@ -111,7 +116,7 @@ private Q_SLOTS:
             PropStorage ps(&f, "TTestForm", &s);
             ps.setStoredProps(kProps);
             ps.save();
-            QCOMPARE(s.childGroups(), QStringList{"TTestForm"});
+            QCOMPARE(s.childGroups(), QStringList {"TTestForm"});
         }
         TTestForm g;
         g.resize(300, 200);

@@ -100,7 +100,7 @@ private Q_SLOTS:
         m_window->show();
         note->setSelection(1, 1);
         combo->lineEdit()->setSelection(1, 2);
-        items.next();   // 'one' again
+        items.next(); // 'one' again
         QCOMPARE(note->text(), QStringLiteral("one"));
         QCOMPARE(note->cursorPosition(), 3);
         QVERIFY(!note->hasSelectedText());
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(!grid->isVisible());
         items.last();
         src.setDataSet(&narrow);
-        src.setDataSet(&items);   // reset while hidden, on the last row
+        src.setDataSet(&items); // reset while hidden, on the last row
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(grid->currentIndex().row(), 2);
 
@@ -181,9 +181,9 @@ private Q_SLOTS:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(grid->model()->rowCount(), 2);
-        grid->horizontalHeader()->resizeSection(0, 200);   // as the user's drag
+        grid->horizontalHeader()->resizeSection(0, 200); // as the user's drag
 
-        kinds.next();   // 'three'
+        kinds.next(); // 'three'
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->data(grid->model()->index(0, 0)).toString(), QStringLiteral("third"));
         QCOMPARE(grid->columnWidth(0), 200);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QStringLiteral("third"));
         QCOMPARE(name->cursorPosition(), 5);
 
-        kinds.prior();   // 'one' again: two rows, the caret after the reading
+        kinds.prior(); // 'one' again: two rows, the caret after the reading
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(grid->columnWidth(0), 200);
         QCOMPARE(name->text(), QStringLiteral("first"));
@@ -218,7 +218,8 @@ private Q_SLOTS:
         for (int i = 0; i < 40; ++i)
             lines << QStringLiteral("line %1").arg(i);
         const QString longText = lines.join('\n');
-        m_conn->exec("insert into Memo values (1, null), (2, :n), (3, :n || ' more'), (4, :n);", {{"n", longText}});
+        m_conn->exec("insert into Memo values (1, null), (2, :n), (3, :n || ' more'), (4, :n);",
+                     {{"n", longText}});
         DataSet memos;
         memos.setCommandText("select * from Memo order by ID;");
         memos.open();
@@ -240,29 +241,29 @@ private Q_SLOTS:
             QCOMPARE(bar->value(), bar->minimum());
         };
 
-        memos.next();   // from nothing
+        memos.next(); // from nothing
         shownAsNew(longText);
 
         memo->setFocus();
         QTest::keyClicks(memo, "x");
         QVERIFY(memo->document()->isUndoAvailable());
-        memos.cancel();   // the typing dropped
+        memos.cancel(); // the typing dropped
         shownAsNew(longText);
 
         QTextCursor caret = memo->textCursor();
         caret.movePosition(QTextCursor::End);
         memo->setTextCursor(caret);
         QVERIFY(bar->value() > bar->minimum());
-        memos.next();   // the caret at the end of a text scrolled down
+        memos.next(); // the caret at the end of a text scrolled down
         shownAsNew(longText + QStringLiteral(" more"));
 
         caret.setPosition(int(longText.size()) / 2);
         memo->setTextCursor(caret);
         bar->setValue(bar->maximum());
-        memos.next();   // the caret inside it
+        memos.next(); // the caret inside it
         shownAsNew(longText);
 
-        memos.first();   // back to nothing
+        memos.first(); // back to nothing
         shownAsNew(QString());
     }
 };

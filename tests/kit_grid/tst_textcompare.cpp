@@ -21,11 +21,24 @@ using namespace kit;
 namespace {
 
 const QStringList kNames = {
-    "Краска интерьерная", "краска фасадная", "Tikkurila краска", "Плитка керамическая",
-    "Напольная плитка",   "ёлка",            "Елка",             "Ёмкость",
-    "Кирпич",             "кирпич",          "КИРПИЧ",           "арматура",
-    "цемент",             "Шпаклёвка",       "O'Brien",          "код_1",
-    "кодX1",              "50% скидка",
+    "Краска интерьерная",
+    "краска фасадная",
+    "Tikkurila краска",
+    "Плитка керамическая",
+    "Напольная плитка",
+    "ёлка",
+    "Елка",
+    "Ёмкость",
+    "Кирпич",
+    "кирпич",
+    "КИРПИЧ",
+    "арматура",
+    "цемент",
+    "Шпаклёвка",
+    "O'Brien",
+    "код_1",
+    "кодX1",
+    "50% скидка",
 };
 
 QStringList sorted(QStringList l)
@@ -93,37 +106,50 @@ private Q_SLOTS:
 
     void filterRowAndClientFilterAgree_data()
     {
-        QTest::addColumn<QString>("cell");     // as typed in the filter row
-        QTest::addColumn<QString>("client");   // the client filter's spelling, empty: none
+        QTest::addColumn<QString>("cell");   // as typed in the filter row
+        QTest::addColumn<QString>("client"); // the client filter's spelling, empty: none
         QTest::addColumn<QStringList>("rows");
         const QStringList paints = {"Краска интерьерная", "краска фасадная"};
-        QTest::newRow("lower-case pattern") << "краска*" << "Name LIKE 'краска*'" << paints;
-        QTest::newRow("upper-case pattern") << "КРАСКА*" << "Name LIKE 'КРАСКА*'" << paints;
-        QTest::newRow("latin pattern") << "tikk*" << "Name LIKE 'tikk*'" << QStringList{"Tikkurila краска"};
-        QTest::newRow("inside") << "*плитка*" << "Name LIKE '*плитка*'"
-                                << QStringList{"Плитка керамическая", "Напольная плитка"};
-        QTest::newRow("ё in a pattern") << "*ёмк*" << "Name LIKE '*ёмк*'" << QStringList{"Ёмкость"};
-        QTest::newRow("quoted exact in another case") << "'Ёлка'" << "Name = 'Ёлка'" << QStringList{"ёлка"};
-        QTest::newRow("е and ё stay apart") << "елка" << "Name = 'елка'" << QStringList{"Елка"};
-        QTest::newRow("every case of a value") << "кирпич" << "Name = 'кирпич'"
-                                               << QStringList{"Кирпич", "кирпич", "КИРПИЧ"};
+        QTest::newRow("lower-case pattern") << "краска*"
+                                            << "Name LIKE 'краска*'" << paints;
+        QTest::newRow("upper-case pattern") << "КРАСКА*"
+                                            << "Name LIKE 'КРАСКА*'" << paints;
+        QTest::newRow("latin pattern") << "tikk*"
+                                       << "Name LIKE 'tikk*'" << QStringList {"Tikkurila краска"};
+        QTest::newRow("inside") << "*плитка*"
+                                << "Name LIKE '*плитка*'"
+                                << QStringList {"Плитка керамическая", "Напольная плитка"};
+        QTest::newRow("ё in a pattern") << "*ёмк*"
+                                        << "Name LIKE '*ёмк*'" << QStringList {"Ёмкость"};
+        QTest::newRow("quoted exact in another case") << "'Ёлка'"
+                                                      << "Name = 'Ёлка'" << QStringList {"ёлка"};
+        QTest::newRow("е and ё stay apart") << "елка"
+                                            << "Name = 'елка'" << QStringList {"Елка"};
+        QTest::newRow("every case of a value")
+            << "кирпич"
+            << "Name = 'кирпич'" << QStringList {"Кирпич", "кирпич", "КИРПИЧ"};
         QStringList notBrick = kNames;
         notBrick.removeAll("Кирпич");
         notBrick.removeAll("кирпич");
         notBrick.removeAll("КИРПИЧ");
-        QTest::newRow("not equal ignores case") << "<> кирпич" << "Name <> 'кирпич'" << notBrick;
+        QTest::newRow("not equal ignores case") << "<> кирпич"
+                                                << "Name <> 'кирпич'" << notBrick;
         QStringList noPaint = kNames;
         for (const QString& p : paints)
             noPaint.removeAll(p);
-        QTest::newRow("not like ignores case") << "<> КРАСКА*" << "NOT Name LIKE 'КРАСКА*' AND Name IS NOT NULL" << noPaint;
-        QTest::newRow("alphabet after ц") << "> цемент" << "Name > 'цемент'"
-                                          << QStringList{"Шпаклёвка", "Tikkurila краска", "O'Brien"};
-        QTest::newRow("apostrophe") << "o'brien" << "Name = 'o''brien'" << QStringList{"O'Brien"};
+        QTest::newRow("not like ignores case") << "<> КРАСКА*"
+                                               << "NOT Name LIKE 'КРАСКА*' AND Name IS NOT NULL" << noPaint;
+        QTest::newRow("alphabet after ц")
+            << "> цемент"
+            << "Name > 'цемент'" << QStringList {"Шпаклёвка", "Tikkurila краска", "O'Brien"};
+        QTest::newRow("apostrophe") << "o'brien"
+                                    << "Name = 'o''brien'" << QStringList {"O'Brien"};
         // The filter row's underscore is plain text (the escape clause);
         // the client's spelling has no such pattern.
-        QTest::newRow("underscore is plain") << "КОД_*" << "" << QStringList{"код_1"};
-        QTest::newRow("quoted percent is plain") << "'50% СКИДКА'" << "Name = '50% скидка'"
-                                                 << QStringList{"50% скидка"};
+        QTest::newRow("underscore is plain") << "КОД_*"
+                                             << "" << QStringList {"код_1"};
+        QTest::newRow("quoted percent is plain") << "'50% СКИДКА'"
+                                                 << "Name = '50% скидка'" << QStringList {"50% скидка"};
     }
     void filterRowAndClientFilterAgree()
     {
@@ -142,10 +168,23 @@ private Q_SLOTS:
         // Digits and punctuation first, "ё" right after "е", Cyrillic before
         // Latin in the Russian alphabet, case ignored (a stable sort keeps
         // the case variants of one value in the order read).
-        const QStringList up = {"50% скидка", "арматура", "Елка", "ёлка", "Ёмкость",
-                                "Кирпич", "кирпич", "КИРПИЧ", "код_1", "кодX1",
-                                "Краска интерьерная", "краска фасадная", "Напольная плитка",
-                                "Плитка керамическая", "цемент", "Шпаклёвка", "O'Brien",
+        const QStringList up = {"50% скидка",
+                                "арматура",
+                                "Елка",
+                                "ёлка",
+                                "Ёмкость",
+                                "Кирпич",
+                                "кирпич",
+                                "КИРПИЧ",
+                                "код_1",
+                                "кодX1",
+                                "Краска интерьерная",
+                                "краска фасадная",
+                                "Напольная плитка",
+                                "Плитка керамическая",
+                                "цемент",
+                                "Шпаклёвка",
+                                "O'Brien",
                                 "Tikkurila краска"};
         QTest::newRow("ascending") << "" << up;
         QStringList down = up;
@@ -159,8 +198,8 @@ private Q_SLOTS:
         // Case variants compare equal: ID keeps them in a known order.
         DataSet engine;
         engine.setConnection(m_conn.get());
-        engine.setCommandText("select Name from T where Name is not null order by " +
-                              text::collate("Name") + direction + ", ID" + direction + ";");
+        engine.setCommandText("select Name from T where Name is not null order by " + text::collate("Name") +
+                              direction + ", ID" + direction + ";");
         engine.open();
         DataSet client;
         client.setConnection(m_conn.get());
@@ -197,12 +236,12 @@ private Q_SLOTS:
     void groupingAndDistinctMergeCase()
     {
         SKIP_ON_SERVER("a bare column beside its case-blind grouping, which only the file engine allows");
-        const QVariant n = m_conn->scalar("select count(*) from T where Name is not null group by " +
-                                          text::collate("Name") + " having " +
-                                          QString::fromLatin1(text::kEqualFunction) + "(Name, 'кирпич');");
+        const QVariant n =
+            m_conn->scalar("select count(*) from T where Name is not null group by " + text::collate("Name") +
+                           " having " + QString::fromLatin1(text::kEqualFunction) + "(Name, 'кирпич');");
         QCOMPARE(n.toInt(), 3);
-        const QVariant distinct = m_conn->scalar("select count(*) from (select distinct " + text::collate("Name") +
-                                                 " from T where Name is not null);");
+        const QVariant distinct = m_conn->scalar("select count(*) from (select distinct " +
+                                                 text::collate("Name") + " from T where Name is not null);");
         QCOMPARE(distinct.toInt(), kNames.size() - 2);
     }
 
@@ -213,18 +252,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("escape");
-        QTest::addColumn<int>("expected");   // -1: null
-        QTest::newRow("prefix any case") << "ШПАКЛЁВКА" << "шпак%" << "" << 1;
-        QTest::newRow("one character") << "Ёлка" << "_лка" << "" << 1;
-        QTest::newRow("one is one") << "Ёлка" << "_ка" << "" << 0;
-        QTest::newRow("escaped percent") << "50% скидка" << "50!%%" << "!" << 1;
-        QTest::newRow("escaped percent is plain") << "50 скидка" << "50!%%" << "!" << 0;
-        QTest::newRow("escaped underscore") << "код_1" << "код\\_1" << "\\" << 1;
-        QTest::newRow("escaped underscore is plain") << "кодX1" << "код\\_1" << "\\" << 0;
-        QTest::newRow("backtracking") << "аббабб" << "%аб%бб" << "" << 1;
-        QTest::newRow("empty pattern") << "" << "" << "" << 1;
-        QTest::newRow("whole, not part") << "краска" << "крас" << "" << 0;
-        QTest::newRow("outside the BMP") << "𝔸x" << "_X" << "" << 1;
+        QTest::addColumn<int>("expected"); // -1: null
+        QTest::newRow("prefix any case") << "ШПАКЛЁВКА"
+                                         << "шпак%"
+                                         << "" << 1;
+        QTest::newRow("one character") << "Ёлка"
+                                       << "_лка"
+                                       << "" << 1;
+        QTest::newRow("one is one") << "Ёлка"
+                                    << "_ка"
+                                    << "" << 0;
+        QTest::newRow("escaped percent") << "50% скидка"
+                                         << "50!%%"
+                                         << "!" << 1;
+        QTest::newRow("escaped percent is plain") << "50 скидка"
+                                                  << "50!%%"
+                                                  << "!" << 0;
+        QTest::newRow("escaped underscore") << "код_1"
+                                            << "код\\_1"
+                                            << "\\" << 1;
+        QTest::newRow("escaped underscore is plain") << "кодX1"
+                                                     << "код\\_1"
+                                                     << "\\" << 0;
+        QTest::newRow("backtracking") << "аббабб"
+                                      << "%аб%бб"
+                                      << "" << 1;
+        QTest::newRow("empty pattern") << ""
+                                       << ""
+                                       << "" << 1;
+        QTest::newRow("whole, not part") << "краска"
+                                         << "крас"
+                                         << "" << 0;
+        QTest::newRow("outside the BMP") << "𝔸x"
+                                         << "_X"
+                                         << "" << 1;
     }
     void likeFunction()
     {
@@ -236,7 +297,8 @@ private Q_SLOTS:
                                              : QStringLiteral("select :v like :p escape :e;");
         const QVariant r = m_conn->scalar(sql, {{"v", value}, {"p", pattern}, {"e", escape}});
         QCOMPARE(r.isNull() ? -1 : r.toInt(), expected);
-        const text::LikePattern p = text::LikePattern::sql(pattern, escape.isEmpty() ? 0 : escape.at(0).unicode());
+        const text::LikePattern p =
+            text::LikePattern::sql(pattern, escape.isEmpty() ? 0 : escape.at(0).unicode());
         QCOMPARE(int(p.matches(value)), expected);
     }
 
@@ -255,12 +317,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("text");
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("letters in a number") << "abc" << int(FieldType::Integer) << int(KitText::FilterBadNumber)
-                                             << "«%1» — не число" << "«abc» — не число";
-        QTest::newRow("unclosed apostrophe") << "'abc" << int(FieldType::String) << int(KitText::FilterUnclosed)
-                                             << "Апостроф не закрыт." << "Апостроф не закрыт.";
-        QTest::newRow("impossible date") << "31.02.2005" << int(FieldType::DateTime) << int(KitText::FilterBadDate)
-                                         << "«%1» — не дата (%2)" << "«31.02.2005» — не дата (DD.MM.YYYY)";
+        QTest::newRow("letters in a number")
+            << "abc" << int(FieldType::Integer) << int(KitText::FilterBadNumber) << "«%1» — не число"
+            << "«abc» — не число";
+        QTest::newRow("unclosed apostrophe")
+            << "'abc" << int(FieldType::String) << int(KitText::FilterUnclosed) << "Апостроф не закрыт."
+            << "Апостроф не закрыт.";
+        QTest::newRow("impossible date") << "31.02.2005" << int(FieldType::DateTime)
+                                         << int(KitText::FilterBadDate) << "«%1» — не дата (%2)"
+                                         << "«31.02.2005» — не дата (DD.MM.YYYY)";
     }
     void kitTextsReplaceTheEnglish()
     {
@@ -295,7 +360,8 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith("Файл не является базой данных."), qPrintable(message));
         QVERIFY2(message.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB))), qPrintable(message));
         // A message of the kit's own stays as it is.
-        QCOMPARE(DbError("Sort: field 'X' not found.").message(), QStringLiteral("Sort: field 'X' not found."));
+        QCOMPARE(DbError("Sort: field 'X' not found.").message(),
+                 QStringLiteral("Sort: field 'X' not found."));
     }
 };
 

@@ -76,16 +76,18 @@ class TestReport : public QObject {
         m_rep->setTitle(QStringLiteral("Fixture"));
         ReportBand* head = m_rep->addBand(BandKind::GroupHeader, QStringLiteral("Head"), 10.0);
         head->addHLine(QStringLiteral("lineTop"), 0);
-        head->addLabel(QStringLiteral("labName"), QStringLiteral("Наименование"), 3.4, 3.0, reportFont(8, true));
+        head->addLabel(QStringLiteral("labName"), QStringLiteral("Наименование"), 3.4, 3.0,
+                       reportFont(8, true));
         head->addVLine(QStringLiteral("lineSplit"), 60.0);
         ReportBand* det = m_rep->addBand(BandKind::SubDetail, QStringLiteral("Lines"), 4.0);
         det->setDataSet(m_ds.get());
         det->addField(QStringLiteral("Name"), 3.4, 0.5, 56.1, reportFont(6));
-        det->addField(QStringLiteral("Price"), 154.1, 0.5, 10.4, reportFont(6), Qt::AlignRight)->setDecimals(2);
+        det->addField(QStringLiteral("Price"), 154.1, 0.5, 10.4, reportFont(6), Qt::AlignRight)
+            ->setDecimals(2);
         ReportBand* foot = m_rep->addBand(BandKind::GroupFooter, QStringLiteral("Foot"), 5.0);
         foot->setColor(QColor(192, 220, 192));
-        ReportLabel* total = foot->addLabel(QStringLiteral("labTotal"), QString(), 154.1, 0.5, reportFont(6, true),
-                                            Qt::AlignRight, 10.4);
+        ReportLabel* total = foot->addLabel(QStringLiteral("labTotal"), QString(), 154.1, 0.5,
+                                            reportFont(6, true), Qt::AlignRight, 10.4);
         total->onPrint = [this](ReportLabel&, QString& text) {
             double s = 0;
             for (int r = 0; r < m_ds->recordCount(); ++r)
@@ -125,10 +127,10 @@ private Q_SLOTS:
         QStringList order;
         for (const PlacedBand& b : p.bands)
             order << b.name;
-        QCOMPARE(order, (QStringList{"Head", "Lines", "Lines", "Lines", "Foot"}));
-        QCOMPARE(p.texts("Name"), (QStringList{"Позиция 1", "Позиция 2", "Позиция 3"}));
-        QCOMPARE(p.texts("Price"), (QStringList{"1.50", "3.00", "4.50"}));
-        QCOMPARE(p.texts("labTotal"), QStringList{"9.00"});
+        QCOMPARE(order, (QStringList {"Head", "Lines", "Lines", "Lines", "Foot"}));
+        QCOMPARE(p.texts("Name"), (QStringList {"Позиция 1", "Позиция 2", "Позиция 3"}));
+        QCOMPARE(p.texts("Price"), (QStringList {"1.50", "3.00", "4.50"}));
+        QCOMPARE(p.texts("labTotal"), QStringList {"9.00"});
         // Bands follow each other from the top margin; items are placed within them.
         QCOMPARE(p.bands[0].rect, QRectF(10, 10, 190, 10));
         QCOMPARE(p.bands[1].rect.top(), 20.0);
@@ -145,15 +147,15 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages[0].bandCount("Lines"), 0);
         QCOMPARE(pages[0].bandCount("Head"), 1);
-        QCOMPARE(pages[0].texts("labTotal"), QStringList{QString()});
+        QCOMPARE(pages[0].texts("labTotal"), QStringList {QString()});
     }
 
     void nullAndNegativeZeroPrintBlankAndUnsigned()
     {
         m_conn->exec("insert into Item (Name, Qty, Price) values (null, null, null), ('x', 1, -0.001)");
         const QList<ReportPage> pages = m_rep->layout();
-        QCOMPARE(pages[0].texts("Name"), (QStringList{QString(), "x"}));
-        QCOMPARE(pages[0].texts("Price"), (QStringList{QString(), "0.00"}));
+        QCOMPARE(pages[0].texts("Name"), (QStringList {QString(), "x"}));
+        QCOMPARE(pages[0].texts("Price"), (QStringList {QString(), "0.00"}));
     }
 
     void numbersPrintFixedWithoutGrouping_data()
@@ -177,7 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         m_conn->exec("insert into Item (Name, Qty, Price) values ('x', 1, :p)", {{"p", value}});
         static_cast<ReportFieldText*>(m_rep->band("Lines")->item("Price"))->setDecimals(decimals);
-        QCOMPARE(m_rep->layout().first().texts("Price"), QStringList{text});
+        QCOMPARE(m_rep->layout().first().texts("Price"), QStringList {text});
     }
 
     void fullPageContinuesWithHeaderAgain()
@@ -213,12 +215,12 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 2);
         QCOMPARE(bandsOf(pages, "Title"), 1);
         QCOMPARE(pages[0].bands.first().name, QString("Title"));
-        QCOMPARE(textsOf(pages, "labPage"), (QStringList{"1", "2"}));
+        QCOMPARE(textsOf(pages, "labPage"), (QStringList {"1", "2"}));
         for (const ReportPage& p : pages) {
             QCOMPARE(p.bands.last().name, QString("PageFoot"));
             QCOMPARE(p.bands.last().rect.bottom(), 287.0);
         }
-        QCOMPARE(pages[0].texts("labObject"), QStringList{"Объект"});
+        QCOMPARE(pages[0].texts("labObject"), QStringList {"Объект"});
         QCOMPARE(pages[1].texts("labObject"), QStringList());
         QCOMPARE(pages[0].find("labObject")->rect.topLeft(), QPointF(10.2, 6.8));
     }
@@ -232,11 +234,13 @@ private Q_SLOTS:
             t = m_ds->fieldByName("Name")->asString();
             seen << t;
         };
-        det->beforePrint = [&](ReportBand&, bool& print) { print = m_ds->fieldByName("Qty")->asInteger() != 2; };
+        det->beforePrint = [&](ReportBand&, bool& print) {
+            print = m_ds->fieldByName("Qty")->asInteger() != 2;
+        };
         const QList<ReportPage> pages = m_rep->layout();
-        QCOMPARE(seen, (QStringList{"Позиция 1", "Позиция 3"}));
-        QCOMPARE(pages[0].texts("Name"), (QStringList{"Позиция 1", "Позиция 3"}));
-        QCOMPARE(m_ds->recNo(), 1);   // the cursor is put back
+        QCOMPARE(seen, (QStringList {"Позиция 1", "Позиция 3"}));
+        QCOMPARE(pages[0].texts("Name"), (QStringList {"Позиция 1", "Позиция 3"}));
+        QCOMPARE(m_ds->recNo(), 1); // the cursor is put back
     }
 
     void stoppedReportHasNoPagesNorPreview()
@@ -252,7 +256,7 @@ private Q_SLOTS:
     void selfSizingLabelsKeepTheirAnchor_data()
     {
         QTest::addColumn<int>("align");
-        QTest::addColumn<double>("anchor");   // left, centre or right edge expected
+        QTest::addColumn<double>("anchor"); // left, centre or right edge expected
         QTest::newRow("left") << int(Qt::AlignLeft) << 62.7;
         QTest::newRow("centre") << int(Qt::AlignHCenter) << 62.7 + 15.5 / 2;
         QTest::newRow("right") << int(Qt::AlignRight) << 62.7 + 15.5;
@@ -269,9 +273,10 @@ private Q_SLOTS:
         const double w = textWidthMm(reportFont(6, true), "A rather long head");
         QVERIFY(w > 15.5);
         QCOMPARE(i->rect.width(), w);
-        const double x = 10.0 + (align == Qt::AlignLeft ? i->rect.left() - 10.0
-                                 : align == Qt::AlignRight ? i->rect.right() - 10.0
-                                                           : i->rect.center().x() - 10.0);
+        const double x = 10.0 +
+            (align == Qt::AlignLeft        ? i->rect.left() - 10.0
+                 : align == Qt::AlignRight ? i->rect.right() - 10.0
+                                           : i->rect.center().x() - 10.0);
         QVERIFY2(qAbs(x - 10.0 - anchor) < 1e-9, qPrintable(QString::number(x)));
         QVERIFY(!i->clip);
     }
@@ -312,8 +317,8 @@ private Q_SLOTS:
         QVERIFY2(text.contains("Наименование"), qPrintable(text.left(400)));
         QVERIFY(text.contains("Позиция 1 "));
         QVERIFY(text.contains("Позиция 80"));
-        QVERIFY(text.contains("4860.00"));   // 1.5 * (1 + ... + 80)
-        QCOMPARE(text.count('\f'), 2);        // two pages
+        QVERIFY(text.contains("4860.00")); // 1.5 * (1 + ... + 80)
+        QCOMPARE(text.count('\f'), 2);     // two pages
         QVERIFY(!m_rep->saveAsPdf(m_dir.filePath("no/such/folder/items.pdf")));
     }
 
@@ -339,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.offered.margins(QPageLayout::Millimeter).left(), 10.0);
         QCOMPARE(m_rep->pageSetup().paperSize.toSize(), QSize(297, 210));
         QCOMPARE(m_rep->pageSetup().margins.left(), 25.0);
-        QVERIFY(pv->pageCount() > 2);   // shorter pages hold fewer lines
+        QVERIFY(pv->pageCount() > 2); // shorter pages hold fewer lines
         QCOMPARE(pv->pageImage(0, 4.0).size(), QSize(1188, 840));
         QVERIFY(dialogs.messageBoxes().isEmpty());
         pv->close();
@@ -375,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(QFile(pdf).size() > 1000);
 
         dialogs.cancelFile();
-        pv->savePdf();   // cancelled: nothing happens
+        pv->savePdf(); // cancelled: nothing happens
         dialogs.answerPrint(false);
         pv->findChild<QToolButton*>("btnPrintSetup")->click();
         dialogs.answerPrint(false);

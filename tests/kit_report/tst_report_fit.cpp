@@ -15,7 +15,8 @@
 using namespace kit;
 
 namespace {
-const char* kSchema = "create table Item (ID integer primary key autoincrement, Name varchar(40), Price real);";
+const char* kSchema =
+    "create table Item (ID integer primary key autoincrement, Name varchar(40), Price real);";
 const QString kLong = QStringLiteral("Кирпич облицовочный пустотелый одинарный М-150 красный гладкий");
 } // namespace
 
@@ -88,7 +89,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("width");
-        QTest::addColumn<double>("minimum");   // 0: never cut
+        QTest::addColumn<double>("minimum"); // 0: never cut
         QTest::addColumn<bool>("shrunk");
         QTest::addColumn<bool>("cut");
         QTest::newRow("fits as it is") << "1234.50" << 10.4 << 4.0 << false << false;
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(p.waitForFinished(30000));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(text.contains("Кирпич"), qPrintable(text));
-        QVERIFY2(!text.contains("гладкий"), qPrintable(text));   // the hidden end
+        QVERIFY2(!text.contains("гладкий"), qPrintable(text)); // the hidden end
         QCOMPARE(text.count(u'…'), 3);
     }
 
@@ -172,7 +173,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("title");
         QTest::addColumn<int>("rows");
-        QTest::addColumn<int>("headPage");   // where the header first prints
+        QTest::addColumn<int>("headPage"); // where the header first prints
         QTest::addColumn<int>("pages");
         // 277 mm of room. 265 + 10 leaves 2 mm: no line fits under the header.
         QTest::newRow("header alone would end the page") << 265.0 << 3 << 1 << 2;
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QFETCH(qint64, cancelAt);
         QFETCH(bool, shown);
         fill(rows, "x", 1.0);
-        m_rep->band("Lines")->beforePrint = [](ReportBand&, bool&) {};   // the cursor follows the lines
+        m_rep->band("Lines")->beforePrint = [](ReportBand&, bool&) {}; // the cursor follows the lines
         Report::previewTexts().progress = "Preparing";
         Report::previewTexts().cancel = "Stop";
         ScriptedProgress progress;
@@ -236,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(t.cancelText, QString("Stop"));
         QCOMPARE(t.total, qint64(rows));
         QVERIFY(t.finished);
-        QVERIFY(t.updates <= 250);   // a few hundred reports, not one per line
+        QVERIFY(t.updates <= 250); // a few hundred reports, not one per line
         if (cancelAt < 0) {
             QVERIFY(prepared);
             QCOMPARE(t.lastDone, qint64(rows));
@@ -248,7 +249,7 @@ private Q_SLOTS:
             QVERIFY(!prepared);
             QVERIFY(t.lastDone >= cancelAt && t.lastDone < rows);
             QCOMPARE(m_rep->pageCount(), 0);
-            QCOMPARE(m_ds->recNo(), 1);   // the cursor is put back
+            QCOMPARE(m_ds->recNo(), 1); // the cursor is put back
             QVERIFY(m_rep->preview() == nullptr);
         }
     }

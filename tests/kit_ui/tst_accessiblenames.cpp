@@ -14,8 +14,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
@@ -35,7 +35,7 @@ QString readName(QWidget* w)
     return iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>");
 }
 
-template <class W>
+template<class W>
 W* named(W* w, const char* name)
 {
     w->setObjectName(QString::fromLatin1(name));
@@ -167,7 +167,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         kit::installAccessibleNames();
-        kit::installAccessibleNames();   // a second call adds nothing
+        kit::installAccessibleNames(); // a second call adds nothing
         m_window = std::make_unique<QWidget>();
         m_window->setWindowTitle(QStringLiteral("Reference tables"));
         auto* l = new QHBoxLayout(m_window.get());
@@ -196,26 +196,46 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("name");
-        QTest::newRow("label above") << "editName" << "Name";
-        QTest::newRow("label above, not the one over the editor above") << "editMark" << "Mark";
-        QTest::newRow("label on the left, same line") << "editCost" << "Cost";
-        QTest::newRow("no label near") << "editLoose" << "";
-        QTest::newRow("buddy label") << "editPhone" << "Phone";
-        QTest::newRow("another's buddy is not taken") << "editBelowBuddy" << "";
-        QTest::newRow("a label beside another control is not taken") << "editUnderCost" << "";
-        QTest::newRow("name of the window's own") << "editOwn" << "Own name";
-        QTest::newRow("icon button: its tip") << "btnIcon" << "Refresh";
-        QTest::newRow("box layout, first") << "editFrom" << "Dates between";
-        QTest::newRow("box layout, past a stretch") << "editTo" << "and";
-        QTest::newRow("grid layout, on the left") << "comboUnit" << "Unit";
-        QTest::newRow("grid layout, above") << "editComment" << "Comment";
-        QTest::newRow("line edit of a combo: the combo's") << "comboCurrencyEdit" << "Currency";
-        QTest::newRow("group box it fills alone") << "editFind" << "Find";
-        QTest::newRow("group box shared") << "editLow" << "";
-        QTest::newRow("placeholder") << "editHinted" << "Type to search";
-        QTest::newRow("grid alone on a page") << "gridSingle" << "Materials";
-        QTest::newRow("grid sharing its page") << "gridFirst" << "";
-        QTest::newRow("window in the working area") << "childWindow" << "Works";
+        QTest::newRow("label above") << "editName"
+                                     << "Name";
+        QTest::newRow("label above, not the one over the editor above") << "editMark"
+                                                                        << "Mark";
+        QTest::newRow("label on the left, same line") << "editCost"
+                                                      << "Cost";
+        QTest::newRow("no label near") << "editLoose"
+                                       << "";
+        QTest::newRow("buddy label") << "editPhone"
+                                     << "Phone";
+        QTest::newRow("another's buddy is not taken") << "editBelowBuddy"
+                                                      << "";
+        QTest::newRow("a label beside another control is not taken") << "editUnderCost"
+                                                                     << "";
+        QTest::newRow("name of the window's own") << "editOwn"
+                                                  << "Own name";
+        QTest::newRow("icon button: its tip") << "btnIcon"
+                                              << "Refresh";
+        QTest::newRow("box layout, first") << "editFrom"
+                                           << "Dates between";
+        QTest::newRow("box layout, past a stretch") << "editTo"
+                                                    << "and";
+        QTest::newRow("grid layout, on the left") << "comboUnit"
+                                                  << "Unit";
+        QTest::newRow("grid layout, above") << "editComment"
+                                            << "Comment";
+        QTest::newRow("line edit of a combo: the combo's") << "comboCurrencyEdit"
+                                                           << "Currency";
+        QTest::newRow("group box it fills alone") << "editFind"
+                                                  << "Find";
+        QTest::newRow("group box shared") << "editLow"
+                                          << "";
+        QTest::newRow("placeholder") << "editHinted"
+                                     << "Type to search";
+        QTest::newRow("grid alone on a page") << "gridSingle"
+                                              << "Materials";
+        QTest::newRow("grid sharing its page") << "gridFirst"
+                                               << "";
+        QTest::newRow("window in the working area") << "childWindow"
+                                                    << "Works";
     }
 
     void controlIsNamedByWhatIsReadNextToIt()

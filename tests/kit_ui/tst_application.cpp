@@ -17,10 +17,14 @@ enum class Throw { Abort, Runtime, Utf8, NotStd };
 void throwKind(Throw kind)
 {
     switch (kind) {
-    case Throw::Abort: kit::abort();
-    case Throw::Runtime: throw std::runtime_error("disk full");
-    case Throw::Utf8: throw std::runtime_error(QString::fromUtf8("нет такой таблицы: Works").toStdString());
-    case Throw::NotStd: throw 42;
+    case Throw::Abort:
+        kit::abort();
+    case Throw::Runtime:
+        throw std::runtime_error("disk full");
+    case Throw::Utf8:
+        throw std::runtime_error(QString::fromUtf8("нет такой таблицы: Works").toStdString());
+    case Throw::NotStd:
+        throw 42;
     }
 }
 
@@ -68,8 +72,7 @@ void TestApplication::eventHandlerExceptions_data()
     QTest::addColumn<QString>("message"); // empty: no box at all
     QTest::newRow("abort is silent") << int(Throw::Abort) << QString();
     QTest::newRow("own message") << int(Throw::Runtime) << QString("disk full");
-    QTest::newRow("utf-8 message") << int(Throw::Utf8)
-                                   << QString::fromUtf8("нет такой таблицы: Works");
+    QTest::newRow("utf-8 message") << int(Throw::Utf8) << QString::fromUtf8("нет такой таблицы: Works");
     QTest::newRow("not a std::exception") << int(Throw::NotStd) << Application::unknownErrorText();
 }
 

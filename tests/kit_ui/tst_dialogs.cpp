@@ -42,15 +42,14 @@ void TestDialogs::buttonsAndDefault_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<QList<int>>("buttons");
     QTest::addColumn<int>("defaultButton");
-    QTest::newRow("ok") << (MB_OK | MB_ICONERROR) << QList<int>{IDOK} << IDOK;
-    QTest::newRow("ok cancel") << MB_OKCANCEL << QList<int>{IDOK, IDCANCEL} << IDOK;
-    QTest::newRow("yes no, default 2") << (MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2)
-                                       << QList<int>{IDYES, IDNO} << IDNO;
-    QTest::newRow("yes no cancel, default 3") << (MB_YESNOCANCEL | MB_DEFBUTTON3)
-                                              << QList<int>{IDYES, IDNO, IDCANCEL} << IDCANCEL;
-    QTest::newRow("retry cancel") << MB_RETRYCANCEL << QList<int>{IDRETRY, IDCANCEL} << IDRETRY;
-    QTest::newRow("default beyond the buttons") << (MB_OK | MB_DEFBUTTON3) << QList<int>{IDOK}
-                                                << IDOK;
+    QTest::newRow("ok") << (MB_OK | MB_ICONERROR) << QList<int> {IDOK} << IDOK;
+    QTest::newRow("ok cancel") << MB_OKCANCEL << QList<int> {IDOK, IDCANCEL} << IDOK;
+    QTest::newRow("yes no, default 2")
+        << (MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) << QList<int> {IDYES, IDNO} << IDNO;
+    QTest::newRow("yes no cancel, default 3")
+        << (MB_YESNOCANCEL | MB_DEFBUTTON3) << QList<int> {IDYES, IDNO, IDCANCEL} << IDCANCEL;
+    QTest::newRow("retry cancel") << MB_RETRYCANCEL << QList<int> {IDRETRY, IDCANCEL} << IDRETRY;
+    QTest::newRow("default beyond the buttons") << (MB_OK | MB_DEFBUTTON3) << QList<int> {IDOK} << IDOK;
 }
 
 void TestDialogs::buttonsAndDefault()
@@ -97,11 +96,10 @@ void TestDialogs::closingTheBoxAnswers()
 
 void TestDialogs::windowsFiltersBecomeQtFilters()
 {
-    const QStringList filters{"Text files (*.txt)|*.TXT", "Scripts|*.sql;*.ddl",
-                              "Everything (*)"};
-    QCOMPARE(DialogService::qtNameFilters(filters),
-             QStringList({"Text files (*.TXT *.txt)", "Scripts (*.sql *.SQL *.ddl *.DDL)",
-                          "Everything (*)"}));
+    const QStringList filters {"Text files (*.txt)|*.TXT", "Scripts|*.sql;*.ddl", "Everything (*)"};
+    QCOMPARE(
+        DialogService::qtNameFilters(filters),
+        QStringList({"Text files (*.TXT *.txt)", "Scripts (*.sql *.SQL *.ddl *.DDL)", "Everything (*)"}));
 }
 
 void TestDialogs::realFontDialogRefusesLargerSizes()
@@ -126,8 +124,8 @@ void TestDialogs::realFontDialogRefusesLargerSizes()
     // The size list offers no 14 to pick.
     bool picked = false;
     for (QListView* list : dlg.findChildren<QListView*>()) {
-        const QModelIndexList hits = list->model()->match(list->model()->index(0, 0),
-                                                          Qt::DisplayRole, "14", 1, Qt::MatchExactly);
+        const QModelIndexList hits =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "14", 1, Qt::MatchExactly);
         if (!hits.isEmpty()) {
             list->setCurrentIndex(hits.first());
             picked = true;
@@ -158,8 +156,7 @@ void TestDialogs::scriptedAnswersAreUsedInOrderAndRecorded()
     ScriptedDialogs dialogs(ScriptedDialogs::Unscripted::Strict);
     dialogs.answerMessageBox(IDNO).answerMessageBox(IDYES);
 
-    QCOMPARE(DialogService::instance()->messageBox("Delete?\r", "Warning", MB_YESNO | MB_ICONWARNING),
-             IDNO);
+    QCOMPARE(DialogService::instance()->messageBox("Delete?\r", "Warning", MB_YESNO | MB_ICONWARNING), IDNO);
     QCOMPARE(DialogService::instance()->messageBox("Really?", "Warning", MB_YESNO), IDYES);
 
     const QList<DialogCall> boxes = dialogs.messageBoxes();
@@ -186,8 +183,7 @@ void TestDialogs::unscriptedDialogsFollowThePolicy_data()
     QTest::newRow("ok boxes: question") << okBoxes << MB_YESNO << 0 << true;
     QTest::newRow("ok boxes: ok cancel") << okBoxes << MB_OKCANCEL << 0 << true;
     QTest::newRow("strict: error box") << strict << (MB_OK | MB_ICONERROR) << 0 << true;
-    QTest::newRow("lenient: default button") << lenient << (MB_YESNO | MB_DEFBUTTON2) << IDNO
-                                             << false;
+    QTest::newRow("lenient: default button") << lenient << (MB_YESNO | MB_DEFBUTTON2) << IDNO << false;
 }
 
 void TestDialogs::unscriptedDialogsFollowThePolicy()
@@ -196,7 +192,7 @@ void TestDialogs::unscriptedDialogsFollowThePolicy()
     QFETCH(int, flags);
     QFETCH(int, result);
     QFETCH(bool, fails);
-    ScriptedDialogs dialogs{ScriptedDialogs::Unscripted(policy)};
+    ScriptedDialogs dialogs {ScriptedDialogs::Unscripted(policy)};
     QStringList failures;
     dialogs.setFailureHandler([&](const QString& m) { failures << m; });
 
@@ -209,7 +205,8 @@ void TestDialogs::unscriptedDialogsFollowThePolicy()
     // The other dialogs are never answered by default, except when lenient.
     QString name = DialogService::instance()->getSaveFileName("Save", "file1", {});
     QVERIFY(name.isEmpty());
-    QCOMPARE(failures.size(), (fails ? 1 : 0) + (policy == int(ScriptedDialogs::Unscripted::Lenient) ? 0 : 1));
+    QCOMPARE(failures.size(),
+             (fails ? 1 : 0) + (policy == int(ScriptedDialogs::Unscripted::Lenient) ? 0 : 1));
 }
 
 void TestDialogs::answerThatIsNotAButtonFails()
@@ -226,7 +223,7 @@ void TestDialogs::fileAnswerSetsFilterIndexAndRecordsTheRequest()
 {
     ScriptedDialogs dialogs;
     dialogs.answerFile("/tmp/out.csv", 2);
-    const QStringList filters{"Text files (*.txt)|*.TXT", "Comma separated values (*.csv)|*.CSV"};
+    const QStringList filters {"Text files (*.txt)|*.TXT", "Comma separated values (*.csv)|*.CSV"};
     int index = 1;
     QCOMPARE(DialogService::instance()->getSaveFileName("Export", "file1", filters, &index),
              QString("/tmp/out.csv"));
@@ -244,9 +241,7 @@ void TestDialogs::cancelledFileKeepsFilterIndex()
     ScriptedDialogs dialogs;
     dialogs.cancelFile();
     int index = 3;
-    QVERIFY(DialogService::instance()
-                ->getOpenFileName("Open", QString(), {}, &index, "sql")
-                .isEmpty());
+    QVERIFY(DialogService::instance()->getOpenFileName("Open", QString(), {}, &index, "sql").isEmpty());
     QCOMPARE(index, 3);
     QCOMPARE(dialogs.lastCall().kind, DialogCall::Kind::OpenFile);
     QCOMPARE(dialogs.lastCall().defaultSuffix, QString("sql"));
@@ -304,7 +299,8 @@ void TestDialogs::passwordAnswers()
         QVERIFY(!calls[1].accepted);
         // What a test reads of the calls never holds the password.
         for (const DialogCall& c : calls)
-            QVERIFY(!c.text.contains("s3cret") && !c.fileName.contains("s3cret") && !c.path.contains("s3cret"));
+            QVERIFY(!c.text.contains("s3cret") && !c.fileName.contains("s3cret") &&
+                    !c.path.contains("s3cret"));
 
         QStringList failures;
         dialogs.setFailureHandler([&](const QString& m) { failures << m; });

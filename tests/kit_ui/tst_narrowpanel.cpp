@@ -79,7 +79,8 @@ private Q_SLOTS:
         QCOMPARE(p.area.horizontalScrollBar()->maximum(), 0);
         QVERIFY(!overlapping(p.editors));
         for (QWidget* e : p.editors)
-            QVERIFY2(e->geometry().right() < p.area.viewport()->width(), qPrintable(QString::number(e->geometry().right())));
+            QVERIFY2(e->geometry().right() < p.area.viewport()->width(),
+                     qPrintable(QString::number(e->geometry().right())));
         // Each label stays over its own editor.
         for (int i = 0; i < p.labels.size(); ++i) {
             QCOMPARE(p.labels[i]->x(), p.editors[i]->x());

@@ -206,7 +206,7 @@ void TestPageControl::userChangeAsksOnChangingAndCallsOnChange()
 
     const QPoint tabB = pc.tabBar()->tabRect(1).center();
     QTest::mouseClick(pc.tabBar(), Qt::LeftButton, {}, tabB);
-    QCOMPARE(asked, QList<TabSheet*>{b});
+    QCOMPARE(asked, QList<TabSheet*> {b});
     QCOMPARE(pc.activePage(), a);
     QCOMPARE(pc.tabBar()->currentIndex(), 0);
     QVERIFY(log.take().isEmpty());

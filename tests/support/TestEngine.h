@@ -12,7 +12,8 @@
 
 inline bool testOnServer()
 {
-    return qEnvironmentVariable("TERVANE_TEST_ENGINE").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+    return qEnvironmentVariable("TERVANE_TEST_ENGINE")
+               .compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
 // The server of this test program, started (or found) on first use; its
@@ -61,8 +62,8 @@ inline QString testDatabaseName(const QString& path)
 
 // A test function about the file engine's own ways (its locks, its
 // pragmas, a schema broken in its words) says so on the server's run.
-#define SKIP_ON_SERVER(why)                                                                 \
-    do {                                                                                    \
-        if (testOnServer())                                                                 \
-            QSKIP("about the file engine only: " why);                                      \
+#define SKIP_ON_SERVER(why)                                                                                  \
+    do {                                                                                                     \
+        if (testOnServer())                                                                                  \
+            QSKIP("about the file engine only: " why);                                                       \
     } while (0)

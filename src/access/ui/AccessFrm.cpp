@@ -30,7 +30,10 @@
 
 namespace {
 
-QString tr_(const char* key) { return TranslateKey(QString::fromLatin1(key)); }
+QString tr_(const char* key)
+{
+    return TranslateKey(QString::fromLatin1(key));
+}
 
 // Layout of the record panel (pixels, as designed).
 constexpr int kEditLeft = 24;
@@ -58,9 +61,9 @@ void openOrClose(kit::DataSet* ds, bool open)
         else
             ds->close();
     } catch (...) {
-        kit::logException(QStringLiteral("%1 of %2")
-                              .arg(open ? QStringLiteral("opening") : QStringLiteral("closing"),
-                                   ds->objectName()));
+        kit::logException(
+            QStringLiteral("%1 of %2")
+                .arg(open ? QStringLiteral("opening") : QStringLiteral("closing"), ds->objectName()));
     }
 }
 
@@ -82,7 +85,8 @@ void goBackTo(kit::DataSet* ds, const char* key, const QVariant& value)
 
 } // namespace
 
-TAccessForm::TAccessForm(QWidget* parent) : TBaseForm(parent)
+TAccessForm::TAccessForm(QWidget* parent)
+    : TBaseForm(parent)
 {
     CreateDataSets();
     CreateUsersPanel();
@@ -92,13 +96,13 @@ TAccessForm::TAccessForm(QWidget* parent) : TBaseForm(parent)
     Rights = QStringLiteral("READ");
     setWindowTitle(tr_("TNS_ACCESS"));
     if (PropStorageEh1) {
-        for (const char* path : {
-                 "<P>.Height", "<P>.Left", "<P>.PixelsPerInch", "<P>.Top", "<P>.Width",
-                 "FormPanel.TabSheet1.GridPanel.<P>.Height",
-                 "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
-                 "FormPanel.TabSheetRoles.ScrollBox2.OperPanel.GridOper.<P>.Columns.<ForAllItems>.Width",
-                 "FormPanel.TabSheetRoles.ScrollBox2.RolesPanel.<P>.Height",
-                 "FormPanel.TabSheetRoles.ScrollBox2.RolesPanel.GridRoles.<P>.Columns.<ForAllItems>.Width"})
+        for (const char* path :
+             {"<P>.Height", "<P>.Left", "<P>.PixelsPerInch", "<P>.Top", "<P>.Width",
+              "FormPanel.TabSheet1.GridPanel.<P>.Height",
+              "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
+              "FormPanel.TabSheetRoles.ScrollBox2.OperPanel.GridOper.<P>.Columns.<ForAllItems>.Width",
+              "FormPanel.TabSheetRoles.ScrollBox2.RolesPanel.<P>.Height",
+              "FormPanel.TabSheetRoles.ScrollBox2.RolesPanel.GridRoles.<P>.Columns.<ForAllItems>.Width"})
             PropStorageEh1->addStoredProp(QString::fromLatin1(path));
     }
     dsMain = dsUserView;
@@ -140,8 +144,8 @@ TAccessForm::~TAccessForm()
     disconnect(qApp, nullptr, this, nullptr);
     if (srcUsers)
         srcUsers->removeUpdateRecordHook(editUserPassword);
-    for (kit::DataSet* ds : {static_cast<kit::DataSet*>(dsOper), dsRoleOperView,
-                             static_cast<kit::DataSet*>(dsUsers)})
+    for (kit::DataSet* ds :
+         {static_cast<kit::DataSet*>(dsOper), dsRoleOperView, static_cast<kit::DataSet*>(dsUsers)})
         if (ds)
             ds->setMasterSource(nullptr);
 }
@@ -163,13 +167,15 @@ void TAccessForm::CreateDataSets()
     };
 
     // The stored password (a hash) is not even read into the list.
-    dsUserView = static_cast<TZundADODataSet*>(make(new TZundADODataSet(this), "dsUserView",
-        QStringLiteral("select FIO, Name_Role, Login, ID_User, ID_Role from UserView where 1=1 ;")));
+    dsUserView = static_cast<TZundADODataSet*>(
+        make(new TZundADODataSet(this), "dsUserView",
+             QStringLiteral("select FIO, Name_Role, Login, ID_User, ID_Role from UserView where 1=1 ;")));
     dsUserView->setReadOnly(true);
     srcUserView = source(dsUserView, "srcUserView");
 
-    dsUsers = static_cast<TZundADODataSet*>(make(new TZundADODataSet(this), "dsUsers",
-        QStringLiteral("select * from Users where ID_User = :ID_User;")));
+    dsUsers =
+        static_cast<TZundADODataSet*>(make(new TZundADODataSet(this), "dsUsers",
+                                           QStringLiteral("select * from Users where ID_User = :ID_User;")));
     dsUsers->setMasterSource(srcUserView);
     dsUsers->setMasterFields(QStringLiteral("ID_User"));
     srcUsers = source(dsUsers, "srcUsers");
@@ -178,18 +184,20 @@ void TAccessForm::CreateDataSets()
     dsRoles->setReadOnly(true);
     srcRoles = source(dsRoles, "srcRoles");
 
-    dsRole = static_cast<TZundADODataSet*>(make(new TZundADODataSet(this), "dsRole",
-        QStringLiteral("select * from Roles order by Name_Role;")));
+    dsRole = static_cast<TZundADODataSet*>(
+        make(new TZundADODataSet(this), "dsRole", QStringLiteral("select * from Roles order by Name_Role;")));
     srcRole = source(dsRole, "srcRole");
 
-    dsRoleOperView = make(new kit::DataSet(this), "dsRoleOperView",
+    dsRoleOperView = make(
+        new kit::DataSet(this), "dsRoleOperView",
         QStringLiteral("select * from RoleOperView where ID_Role = :ID_Role and 1=1 order by Name_Target ;"));
     dsRoleOperView->setReadOnly(true);
     dsRoleOperView->setMasterSource(srcRole);
     dsRoleOperView->setMasterFields(QStringLiteral("ID_Role"));
     srcRoleOperView = source(dsRoleOperView, "srcRoleOperView");
 
-    dsOper = make(new kit::DataSet(this), "dsOper", QStringLiteral("select * from Oper where ID_Oper = :ID_Oper;"));
+    dsOper = make(new kit::DataSet(this), "dsOper",
+                  QStringLiteral("select * from Oper where ID_Oper = :ID_Oper;"));
     dsOper->setMasterSource(srcRoleOperView);
     dsOper->setMasterFields(QStringLiteral("ID_Oper"));
     srcOper = source(dsOper, "srcOper");
@@ -246,7 +254,7 @@ void TAccessForm::CreateUsersPanel()
     label(labUserRole, "labUserRole", 64);
     editUserRole = new kit::DbLookupCombo(srcUsers, QStringLiteral("IRole"), UserPanel);
     editUserRole->setLookup(srcRoles, QStringLiteral("ID_Role"), QStringLiteral("Name_Role"));
-    editUserRole->addEditButton();   // as designed: a button without an action
+    editUserRole->addEditButton(); // as designed: a button without an action
     place(editUserRole, "editUserRole", 86);
 
     label(labUserLogin, "labUserLogin", 120);
@@ -333,7 +341,7 @@ void TAccessForm::CreateRolesTab()
     btnAdd = new QToolButton(OperPanel);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
     btnAdd->setText(QStringLiteral("+/-"));
-    btnAdd->setFocusPolicy(Qt::NoFocus);   // the rights grid keeps the cell cursor
+    btnAdd->setFocusPolicy(Qt::NoFocus); // the rights grid keeps the cell cursor
     operStrip->addWidget(btnAdd);
     operLayout->addLayout(operStrip);
     GridOper = new TZundDBGrid(OperPanel);
@@ -411,7 +419,7 @@ void TAccessForm::ApplyFieldLabels()
         hideField(dsRoleOperView, f);
 }
 
-void TAccessForm::EditField(const QString&) {}
+void TAccessForm::EditField(const QString&) { }
 
 void TAccessForm::RefreshLookups()
 {
@@ -464,13 +472,22 @@ void TAccessForm::RolesTab(bool open)
 
 void TAccessForm::TabSheet1Show()
 {
-    RefreshLookups();   // roles added on the other tab are offered at once
+    RefreshLookups(); // roles added on the other tab are offered at once
     UsersTab(true);
 }
 
-void TAccessForm::TabSheet1Hide() { UsersTab(false); }
-void TAccessForm::TabSheetRolesShow() { RolesTab(true); }
-void TAccessForm::TabSheetRolesHide() { RolesTab(false); }
+void TAccessForm::TabSheet1Hide()
+{
+    UsersTab(false);
+}
+void TAccessForm::TabSheetRolesShow()
+{
+    RolesTab(true);
+}
+void TAccessForm::TabSheetRolesHide()
+{
+    RolesTab(false);
+}
 
 // --- window -----------------------------------------------------------------------------
 
@@ -504,7 +521,8 @@ void TAccessForm::FormCanResize()
 
 bool TAccessForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && (watched == ScrollBox1->viewport() || (GridRoles && watched == GridRoles->viewport())))
+    if (event->type() == QEvent::Resize &&
+        (watched == ScrollBox1->viewport() || (GridRoles && watched == GridRoles->viewport())))
         FormCanResize();
     return TBaseForm::eventFilter(watched, event);
 }

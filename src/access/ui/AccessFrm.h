@@ -30,19 +30,18 @@ public:
     ~TAccessForm() override;
 
     // --- data sets and sources (objectName = member name) -----------------------
-    TZundADODataSet* dsUserView = nullptr;    // list of users (without the password column)
-    TZundADODataSet* dsUsers = nullptr;       // the user being edited, follows srcUserView
-    kit::DataSet* dsRoles = nullptr;          // list of the user's role editor
-    TZundADODataSet* dsRole = nullptr;        // the roles grid
-    kit::DataSet* dsRoleOperView = nullptr;   // rights of the selected role, follows srcRole
-    kit::DataSet* dsOper = nullptr;           // the Oper row behind the current rights row
-    kit::DataSource *srcUserView = nullptr, *srcUsers = nullptr, *srcRoles = nullptr,
-                    *srcRole = nullptr, *srcRoleOperView = nullptr, *srcOper = nullptr;
+    TZundADODataSet* dsUserView = nullptr;  // list of users (without the password column)
+    TZundADODataSet* dsUsers = nullptr;     // the user being edited, follows srcUserView
+    kit::DataSet* dsRoles = nullptr;        // list of the user's role editor
+    TZundADODataSet* dsRole = nullptr;      // the roles grid
+    kit::DataSet* dsRoleOperView = nullptr; // rights of the selected role, follows srcRole
+    kit::DataSet* dsOper = nullptr;         // the Oper row behind the current rights row
+    kit::DataSource *srcUserView = nullptr, *srcUsers = nullptr, *srcRoles = nullptr, *srcRole = nullptr,
+                    *srcRoleOperView = nullptr, *srcOper = nullptr;
 
     // --- users tab (TabSheet1): record panel in ScrollBox1 ----------------------
-    QWidget* UserPanel = nullptr;             // the contents of ScrollBox1
-    QLabel *labUserFIO = nullptr, *labUserRole = nullptr, *labUserLogin = nullptr,
-           *labUserPassword = nullptr;
+    QWidget* UserPanel = nullptr; // the contents of ScrollBox1
+    QLabel *labUserFIO = nullptr, *labUserRole = nullptr, *labUserLogin = nullptr, *labUserPassword = nullptr;
     kit::DbEdit* editUserFIO = nullptr;
     kit::DbLookupCombo* editUserRole = nullptr;
     kit::DbEdit* editUserLogin = nullptr;
@@ -54,13 +53,13 @@ public:
     // --- roles tab -----------------------------------------------------------------
     kit::TabSheet* TabSheetRoles = nullptr;
     QWidget* ScrollBox2 = nullptr;
-    QSplitter* HSplitter = nullptr;           // between RolesPanel and OperPanel
+    QSplitter* HSplitter = nullptr; // between RolesPanel and OperPanel
     QWidget* RolesPanel = nullptr;
     QLabel* labRoles = nullptr;
     TZundDBGrid* GridRoles = nullptr;
     QWidget* OperPanel = nullptr;
     QLabel* labTarget = nullptr;
-    QToolButton* btnAdd = nullptr;            // "+/-": switches the right of the current cell
+    QToolButton* btnAdd = nullptr; // "+/-": switches the right of the current cell
     TZundDBGrid* GridOper = nullptr;
 
     // The target last selected in the rights grid; kept while the roles change.
@@ -111,5 +110,5 @@ private:
     void RolesTab(bool open);
     void FocusChanged(QWidget* old, QWidget* now);
 
-    QVariant m_userKey, m_roleKey;   // rows of the lists while their tab is closed
+    QVariant m_userKey, m_roleKey; // rows of the lists while their tab is closed
 };

@@ -77,8 +77,8 @@ void TAccessForm::GridOperDblClick()
     if (!column || !dsRoleOperView->isActive() || dsRoleOperView->isEmpty())
         return;
     const QString name = column->fieldName();
-    static const QStringList rightColumns{QStringLiteral("Read"), QStringLiteral("Edit"),
-                                          QStringLiteral("Add"), QStringLiteral("Delete")};
+    static const QStringList rightColumns {QStringLiteral("Read"), QStringLiteral("Edit"),
+                                           QStringLiteral("Add"), QStringLiteral("Delete")};
     if (!rightColumns.contains(name, Qt::CaseInsensitive))
         return;
     const QChar letter = name.at(0).toUpper();
@@ -134,16 +134,16 @@ void TAccessForm::dsRoleBeforeDelete()
     const int id = int(dsRole->fieldByName(QStringLiteral("ID_Role"))->asInteger());
     const int users = CountRows(QStringLiteral("Users"), QStringLiteral("IRole"), id);
     if (users > 0) {
-        ShowWarning(TranslateFormat(QStringLiteral("TNS_USER_DEL"), {users}) + QLatin1Char('\r')
-                    + TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL")));
+        ShowWarning(TranslateFormat(QStringLiteral("TNS_USER_DEL"), {users}) + QLatin1Char('\r') +
+                    TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL")));
         kit::abort();
     }
 }
 
 void TAccessForm::dsRoleAfterDelete()
 {
-    QueryField(QStringLiteral("delete from Oper where IRole not in (select ID_Role from Roles);"),
-               QString(), true);
+    QueryField(QStringLiteral("delete from Oper where IRole not in (select ID_Role from Roles);"), QString(),
+               true);
     RefreshLookups();
     RefreshKeepPosition(dsRoleOperView, false);
 }

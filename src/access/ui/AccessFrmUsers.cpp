@@ -25,8 +25,8 @@ QString nowText()
     const QDateTime now = QDateTime::currentDateTime();
     QString timeFormat = loc.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + loc.toString(now.time(), timeFormat.trimmed());
+    return loc.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+        loc.toString(now.time(), timeFormat.trimmed());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "access/ui/Login.h"
 
-#include "access/ui/PasswordFrm.h"
 #include "access/PasswordHash.h"
 #include "access/ZundADOQuery.h"
+#include "access/ui/PasswordFrm.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
 #include "kit/data/TextCompare.h"
@@ -71,7 +71,7 @@ QList<UserMatch> findUsers(const QString& name, const QString& password)
             // is at least not left behind.
             q->setParam(QStringLiteral("Login"), QVariant());
         }
-    } cleanup{q};
+    } cleanup {q};
 
     q->close();
     q->clearSql();
@@ -95,9 +95,9 @@ void extendCaption(QWidget* mainWindow)
 {
     if (!mainWindow)
         return;
-    mainWindow->setWindowTitle(mainWindow->windowTitle() + QStringLiteral(" (")
-                               + TranslateKey(QStringLiteral("TNS_USER_LOW"))
-                               + QLatin1Char(' ') + CurrentUserName + QLatin1Char(')'));
+    mainWindow->setWindowTitle(mainWindow->windowTitle() + QStringLiteral(" (") +
+                               TranslateKey(QStringLiteral("TNS_USER_LOW")) + QLatin1Char(' ') +
+                               CurrentUserName + QLatin1Char(')'));
 }
 
 } // namespace
@@ -134,7 +134,10 @@ bool DecodeAdminRecord(const QString& scrambled, QString* name, QString* passwor
     return SplitAdminRecord(plain, name, passwordHash);
 }
 
-void SetLoginDialogExec(LoginDialogExec exec) { g_exec = std::move(exec); }
+void SetLoginDialogExec(LoginDialogExec exec)
+{
+    g_exec = std::move(exec);
+}
 
 namespace {
 
@@ -159,7 +162,7 @@ bool runLogin(QWidget* mainWindow)
     const int result = execDialog(*dialog);
     const QString name = dialog->editName->text();
     const QString password = dialog->editPassword->text();
-    dialog->editPassword->clear();   // the secret is not kept in the dialog
+    dialog->editPassword->clear(); // the secret is not kept in the dialog
     if (result != QDialog::Accepted || name.isEmpty() || password.isEmpty())
         return false;
 

@@ -16,7 +16,8 @@ QPointer<TPasswordDlg> g_instance;
 constexpr int kEditLeft = 18;
 } // namespace
 
-TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent)
+TPasswordDlg::TPasswordDlg(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("PasswordDlg"));
     setFixedSize(303, 190);
@@ -65,7 +66,10 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : QDialog(parent)
 
 TPasswordDlg::~TPasswordDlg() = default;
 
-TPasswordDlg* TPasswordDlg::instance() { return g_instance; }
+TPasswordDlg* TPasswordDlg::instance()
+{
+    return g_instance;
+}
 
 void TPasswordDlg::FormCreate()
 {

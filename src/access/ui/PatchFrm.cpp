@@ -1,7 +1,7 @@
 #include "access/ui/PatchFrm.h"
 
-#include "access/ui/Login.h"
 #include "access/PasswordHash.h"
+#include "access/ui/Login.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
 #include "kit/ui/DialogService.h"
@@ -19,11 +19,12 @@ namespace {
 constexpr int kEditLeft = 16;
 } // namespace
 
-TPatchForm::TPatchForm(QWidget* parent) : QDialog(parent)
+TPatchForm::TPatchForm(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("PatchForm"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(291, 174);
 
     labName = new QLabel(this);
@@ -140,8 +141,9 @@ void TPatchForm::storeRecord(const QString& record)
     ds->open();
     const bool exists = !ds->isEmpty();
     ds->close();
-    prepareQuery(exists ? QStringLiteral("update Info set Info_Name = :Info_Name where ID_Info = 3;")
-                        : QStringLiteral("insert into Info ( ID_Info, Info_Name ) values ( 3, :Info_Name );"));
+    prepareQuery(exists
+                     ? QStringLiteral("update Info set Info_Name = :Info_Name where ID_Info = 3;")
+                     : QStringLiteral("insert into Info ( ID_Info, Info_Name ) values ( 3, :Info_Name );"));
     ds->setParam(QStringLiteral("Info_Name"), record);
     ds->execSQL();
     ds->clearSql();
@@ -183,11 +185,10 @@ void TPatchForm::Button1Click()
         return;
     }
 
-    if (CurrentRoleId != NobodyRoleId
-        && AppMessageBox(TranslateKey(QStringLiteral("TNS_DEL_ADMIN")),
-                         TranslateKey(QStringLiteral("TNS_WARNING")),
-                         kit::MB_YESNO | kit::MB_ICONWARNING)
-               == kit::IDYES) {
+    if (CurrentRoleId != NobodyRoleId &&
+        AppMessageBox(TranslateKey(QStringLiteral("TNS_DEL_ADMIN")),
+                      TranslateKey(QStringLiteral("TNS_WARNING")),
+                      kit::MB_YESNO | kit::MB_ICONWARNING) == kit::IDYES) {
         prepareQuery(QStringLiteral("delete from Info where ID_Info = 3;"));
         ds->execSQL();
         ds->clearSql();

@@ -41,7 +41,11 @@ struct PartFile {
 
 struct Handle {
     sqlite3* db = nullptr;
-    ~Handle() { if (db) sqlite3_close(db); }
+    ~Handle()
+    {
+        if (db)
+            sqlite3_close(db);
+    }
 };
 
 QString samePathReason(const QString& source, const QString& target)
@@ -59,7 +63,8 @@ void probeFolder(const QString& part)
 {
     QFile f(part);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DbError(QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(part), f.errorString()));
+        throw DbError(
+            QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(part), f.errorString()));
     f.close();
 }
 
@@ -79,11 +84,13 @@ int syncFile(const QString& path)
 QString Backup::check(const QString& path)
 {
     Handle h;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h.db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK)
         return h.db ? QString::fromUtf8(sqlite3_errmsg(h.db)) : QStringLiteral("cannot open the copy");
     // Read through memory mapping and a large cache: the check reads every
     // page and every index entry once.
-    sqlite3_exec(h.db, "pragma mmap_size = 268435456; pragma cache_size = -65536;", nullptr, nullptr, nullptr);
+    sqlite3_exec(h.db, "pragma mmap_size = 268435456; pragma cache_size = -65536;", nullptr, nullptr,
+                 nullptr);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h.db, "pragma integrity_check;", -1, &st, nullptr) != SQLITE_OK)
         return QString::fromUtf8(sqlite3_errmsg(h.db));
@@ -127,8 +134,12 @@ bool Backup::copy(Connection& source, const QString& target, const Progress& pro
         throw DbError(QString::fromUtf8(sqlite3_errmsg(dest.db)));
     struct Finish {
         sqlite3_backup* b;
-        ~Finish() { if (b) sqlite3_backup_finish(b); }
-    } finish{b};
+        ~Finish()
+        {
+            if (b)
+                sqlite3_backup_finish(b);
+        }
+    } finish {b};
 
     // Each step reads under its own short lock; a write by another program
     // in between starts the copy over, so once the steps outnumber what the
@@ -182,14 +193,16 @@ bool Backup::copy(Connection& source, const QString& target, const Progress& pro
     if (!problem.isEmpty())
         throw DbError(QStringLiteral("the copy failed its check: %1").arg(problem));
     if (syncError)
-        throw DbError(QStringLiteral("cannot write %1: %2")
-                          .arg(QDir::toNativeSeparators(part.path), QString::fromLocal8Bit(std::strerror(syncError))));
+        throw DbError(
+            QStringLiteral("cannot write %1: %2")
+                .arg(QDir::toNativeSeparators(part.path), QString::fromLocal8Bit(std::strerror(syncError))));
     // Put in place in one step: the old file, if any, stays whole until then.
     if (std::rename(QFile::encodeName(part.path).constData(), QFile::encodeName(target).constData()) != 0)
-        throw DbError(QStringLiteral("cannot write %1: %2")
-                          .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
+        throw DbError(
+            QStringLiteral("cannot write %1: %2")
+                .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
     part.keep = true;
-    syncFile(QFileInfo(target).absolutePath());   // the new name, too
+    syncFile(QFileInfo(target).absolutePath()); // the new name, too
     return true;
 }
 

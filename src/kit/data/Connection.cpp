@@ -16,9 +16,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
-#include <sqlite3.h>
 #include <chrono>
 #include <ctime>
+#include <sqlite3.h>
 
 namespace kit {
 
@@ -88,8 +88,14 @@ Connection::~Connection()
         g_default = nullptr;
 }
 
-Connection* Connection::defaultConnection() { return g_default; }
-void Connection::setDefaultConnection(Connection* c) { g_default = c; }
+Connection* Connection::defaultConnection()
+{
+    return g_default;
+}
+void Connection::setDefaultConnection(Connection* c)
+{
+    g_default = c;
+}
 
 void Connection::open()
 {
@@ -128,7 +134,8 @@ void Connection::openServer()
     // The collation the statements name for the user's text, on a database
     // whose tables came from elsewhere as well.
     try {
-        if (session->scalar(QStringLiteral("select count(*) from pg_collation where collname = 'usertext'")).toLongLong() == 0)
+        if (session->scalar(QStringLiteral("select count(*) from pg_collation where collname = 'usertext'"))
+                .toLongLong() == 0)
             session->execScript(SqlDialect::preludeStatements(text::locale()));
     } catch (const DbError& e) {
         logError(QStringLiteral("server collation"), e.message());
@@ -173,10 +180,14 @@ QString insertTarget(const QString& statement)
     return m.hasMatch() ? m.captured(1).replace(QLatin1String("\"\""), QLatin1String("\"")) : QString();
 }
 
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+        QLatin1Char('"');
+}
 
 // Another user's lock waited for in vain is the same "busy" as on a file.
-template <typename F>
+template<typename F>
 auto onServer(F&& f) -> decltype(f())
 {
     try {
@@ -201,10 +212,12 @@ int Connection::serverExec(const QString& statement, const QVariantMap& params)
 {
     // A savepoint outside a transaction begins one on a file, and its
     // release commits it; the server wants the transaction said.
-    static const QRegularExpression savepointRe(QStringLiteral("^\\s*(savepoint|release(?:\\s+savepoint)?)\\s+\"?([^\"\\s;]+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression endRe(QStringLiteral("^\\s*(commit|end|rollback)\\s*(transaction)?\\s*;?\\s*$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression savepointRe(
+        QStringLiteral("^\\s*(savepoint|release(?:\\s+savepoint)?)\\s+\"?([^\"\\s;]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression endRe(
+        QStringLiteral("^\\s*(commit|end|rollback)\\s*(transaction)?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch sp = savepointRe.match(statement);
     if (sp.hasMatch()) {
         const bool opening = sp.captured(1).compare(QLatin1String("savepoint"), Qt::CaseInsensitive) == 0;
@@ -243,8 +256,10 @@ int Connection::serverExec(const QString& statement, const QVariantMap& params)
             const int select = statement.indexOf(QLatin1String(" select "), 0, Qt::CaseInsensitive);
             int listEnd = values >= 0 ? values : select;
             const bool listed = open >= 0 && (listEnd < 0 || open < listEnd);
-            if (key && (!listed || statement.mid(open, (listEnd < 0 ? statement.size() : listEnd) - open)
-                                        .contains(quoted(key->name), Qt::CaseInsensitive))) {
+            if (key &&
+                (!listed ||
+                 statement.mid(open, (listEnd < 0 ? statement.size() : listEnd) - open)
+                     .contains(quoted(key->name), Qt::CaseInsensitive))) {
                 const int n = m_server->exec(statement, params).affectedRows();
                 m_server->exec(QStringLiteral("select setval(pg_get_serial_sequence(:t, :c), "
                                               "greatest((select max(%1) from %2), 1))")
@@ -256,7 +271,8 @@ int Connection::serverExec(const QString& statement, const QVariantMap& params)
                 QString st = statement.trimmed();
                 while (st.endsWith(QLatin1Char(';')))
                     st.chop(1);
-                const pg::PgResult r = m_server->exec(st + QStringLiteral(" returning ") + quoted(key->name), params);
+                const pg::PgResult r =
+                    m_server->exec(st + QStringLiteral(" returning ") + quoted(key->name), params);
                 if (r.rowCount() > 0)
                     m_serverLastId = r.value(r.rowCount() - 1, 0).toLongLong();
                 return r.affectedRows();
@@ -379,7 +395,8 @@ void Connection::abandon(const QString& message)
     ++m_abandoned;
     // Until control is back in the event loop: the rest of what the user
     // asked for gives up at once instead of waiting and asking again.
-    QMetaObject::invokeMethod(this, [this] { m_givenUp = false; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_givenUp = false; }, Qt::QueuedConnection);
     if (m_hooks.gaveUp)
         m_hooks.gaveUp();
     throw DbBusyError(message);
@@ -394,7 +411,8 @@ void Connection::runOperation(const std::function<void()>& op)
     for (;;) {
         struct Scope {
             Connection* c;
-            explicit Scope(Connection* conn) : c(conn)
+            explicit Scope(Connection* conn)
+                : c(conn)
             {
                 ++c->m_operationDepth;
                 c->m_busySince = -1;
@@ -409,8 +427,7 @@ void Connection::runOperation(const std::function<void()>& op)
                     if (c->m_hooks.waiting) {
                         try {
                             c->m_hooks.waiting(false);
-                        } catch (...) {
-                        }
+                        } catch (...) { }
                     }
                 }
             }
@@ -449,7 +466,8 @@ void Connection::writeTransaction(const std::function<void()>& fn)
                 exec(QStringLiteral("rollback to kit_write;"));
                 exec(QStringLiteral("release kit_write;"));
             } catch (...) {
-                logError(QStringLiteral("write transaction"), QStringLiteral("rolling back the savepoint failed"));
+                logError(QStringLiteral("write transaction"),
+                         QStringLiteral("rolling back the savepoint failed"));
             }
             throw;
         }
@@ -496,9 +514,13 @@ void Connection::close()
     }
 }
 
-bool Connection::isOpen() const { return m_handle != nullptr || m_server != nullptr; }
+bool Connection::isOpen() const
+{
+    return m_handle != nullptr || m_server != nullptr;
+}
 
-Connection::ReadBatch::ReadBatch(Connection* c) : m_c(c)
+Connection::ReadBatch::ReadBatch(Connection* c)
+    : m_c(c)
 {
     if (m_c)
         ++m_c->m_batchDepth;
@@ -528,7 +550,7 @@ void Connection::joinReadBatch()
         sqlite3_prepare_v2(m_handle, "commit;", -1, &m_batchCommit, nullptr);
         if (!m_batchBegin || !m_batchCommit) {
             dropBatchStatements();
-            return;   // the reads go one by one, as without a batch
+            return; // the reads go one by one, as without a batch
         }
     }
     const int rc = sqlite3_step(m_batchBegin);
@@ -571,8 +593,14 @@ bool Connection::isServerAddress(const QString& name)
     return n.contains(words);
 }
 
-pg::PgSession* Connection::serverSession() const { return m_server.get(); }
-SqlDialect* Connection::dialect() const { return m_server ? m_dialect.get() : nullptr; }
+pg::PgSession* Connection::serverSession() const
+{
+    return m_server.get();
+}
+SqlDialect* Connection::dialect() const
+{
+    return m_server ? m_dialect.get() : nullptr;
+}
 
 Connection::Rows Connection::select(const QString& sql, const QVariantMap& params)
 {
@@ -611,16 +639,23 @@ Connection::Rows Connection::select(const QString& sql, const QVariantMap& param
             row.reserve(n);
             for (int i = 0; i < n; ++i) {
                 switch (sqlite3_column_type(s.st, i)) {
-                case SQLITE_INTEGER: row << QVariant(qlonglong(sqlite3_column_int64(s.st, i))); break;
-                case SQLITE_FLOAT: row << QVariant(sqlite3_column_double(s.st, i)); break;
-                case SQLITE_NULL: row << QVariant(); break;
+                case SQLITE_INTEGER:
+                    row << QVariant(qlonglong(sqlite3_column_int64(s.st, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(s.st, i));
+                    break;
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
                 case SQLITE_BLOB:
                     row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, i)),
                                                sqlite3_column_bytes(s.st, i)));
                     break;
                 default:
-                    row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)),
-                                                      sqlite3_column_bytes(s.st, i)));
+                    row << QVariant(
+                        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, i)),
+                                          sqlite3_column_bytes(s.st, i)));
                 }
             }
             out.rows << row;
@@ -641,16 +676,23 @@ qint64 Connection::insertRow(const QString& insertSql, const QVariantMap& params
         QString key = m_dialect->catalogue().spelling(keyColumn);
         if (key.isEmpty())
             key = keyColumn;
-        runOperation([&] { onServer([&] { m_serverLastId = m_server->insertReturningKey(st, params, key); }); });
+        runOperation(
+            [&] { onServer([&] { m_serverLastId = m_server->insertReturningKey(st, params, key); }); });
         return m_serverLastId;
     }
     exec(insertSql, params);
     return lastInsertId();
 }
 
-QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
 
-QString Connection::lastErrorMessage() const { return engineMessage(m_handle); }
+QString Connection::lastErrorMessage() const
+{
+    return engineMessage(m_handle);
+}
 
 qint64 Connection::lastInsertId() const
 {
@@ -688,8 +730,7 @@ int Connection::exec(const QString& sql, const QVariantMap& params)
             if (!s.st) // blanks or a comment
                 return;
             bindParams(s.st, params);
-            while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) {
-            }
+            while ((rc = sqlite3_step(s.st)) == SQLITE_ROW) { }
             if (rc != SQLITE_DONE)
                 throwEngine(m_handle, rc);
             changed = sqlite3_changes(m_handle);
@@ -699,7 +740,10 @@ int Connection::exec(const QString& sql, const QVariantMap& params)
     return changed;
 }
 
-void Connection::execScript(const QString& sql) { exec(sql); }
+void Connection::execScript(const QString& sql)
+{
+    exec(sql);
+}
 
 QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
 {
@@ -724,12 +768,18 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
         rc = sqlite3_step(s.st);
         if (rc == SQLITE_ROW) {
             switch (sqlite3_column_type(s.st, 0)) {
-            case SQLITE_INTEGER: result = QVariant(qlonglong(sqlite3_column_int64(s.st, 0))); break;
-            case SQLITE_FLOAT: result = QVariant(sqlite3_column_double(s.st, 0)); break;
-            case SQLITE_NULL: break;
+            case SQLITE_INTEGER:
+                result = QVariant(qlonglong(sqlite3_column_int64(s.st, 0)));
+                break;
+            case SQLITE_FLOAT:
+                result = QVariant(sqlite3_column_double(s.st, 0));
+                break;
+            case SQLITE_NULL:
+                break;
             default:
-                result = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
-                                                    sqlite3_column_bytes(s.st, 0)));
+                result =
+                    QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, 0)),
+                                               sqlite3_column_bytes(s.st, 0)));
             }
             return;
         }
@@ -764,7 +814,8 @@ QStringList Connection::columnNames(const QString& table)
         return out;
     }
     Stmt s;
-    QByteArray text = QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
+    QByteArray text =
+        QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
     // A locked schema is no empty table: that would hide the columns.
     if (int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr); rc != SQLITE_OK) {
         if (isBusy(rc))
@@ -786,7 +837,8 @@ QString Connection::primaryKey(const QString& table)
     if (m_server)
         return m_dialect->catalogue().primaryKey(table);
     Stmt s;
-    QByteArray text = QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
+    QByteArray text =
+        QStringLiteral("pragma table_info(\"%1\")").arg(QString(table).replace('"', "\"\"")).toUtf8();
     if (int rc = sqlite3_prepare_v2(m_handle, text.constData(), -1, &s.st, nullptr); rc != SQLITE_OK) {
         if (isBusy(rc))
             throwEngine(m_handle, rc);
@@ -870,13 +922,19 @@ void bindParams(sqlite3_stmt* st, const QVariantMap& params)
         auto it = params.constFind(key);
         if (it == params.constEnd()) {
             for (auto j = params.constBegin(); j != params.constEnd(); ++j)
-                if (j.key().compare(key, Qt::CaseInsensitive) == 0) { it = j; break; }
+                if (j.key().compare(key, Qt::CaseInsensitive) == 0) {
+                    it = j;
+                    break;
+                }
         }
         bindVariant(st, i, it == params.constEnd() ? QVariant() : it.value());
     }
 }
 } // namespace
 
-void bindNamedParams(sqlite3_stmt* st, const QVariantMap& params) { bindParams(st, params); }
+void bindNamedParams(sqlite3_stmt* st, const QVariantMap& params)
+{
+    bindParams(st, params);
+}
 
 } // namespace kit

@@ -20,7 +20,7 @@ namespace kit {
 namespace pg {
 class PgResult;
 class PgSession;
-}
+} // namespace pg
 class SqlDialect;
 
 // Which engine a connection speaks to: the embedded file, or a server.
@@ -178,7 +178,7 @@ public:
         ReadBatch& operator=(const ReadBatch&) = delete;
 
     private:
-        QPointer<Connection> m_c;   // a handler may take the connection down
+        QPointer<Connection> m_c; // a handler may take the connection down
     };
     // A data set is about to read on the file.
     void joinReadBatch();
@@ -212,13 +212,13 @@ private:
     std::unique_ptr<SqlDialect> m_dialect;
     QHash<QString, QStringList> m_serverScripts;
     qint64 m_serverLastId = 0;
-    QString m_savepointBegan;   // the savepoint that began the server's transaction
+    QString m_savepointBegan; // the savepoint that began the server's transaction
     sqlite3* m_handle = nullptr;
 
     int m_busyWaitMs = DefaultBusyWaitMs;
     BusyHooks m_hooks;
     int m_operationDepth = 0;
-    qint64 m_busySince = -1;      // ms on the steady clock, -1: not waiting
+    qint64 m_busySince = -1; // ms on the steady clock, -1: not waiting
     bool m_busyTimedOut = false;
     bool m_waitingShown = false;
     bool m_givenUp = false;
@@ -226,10 +226,10 @@ private:
     int m_abandoned = 0;
 
     int m_batchDepth = 0;
-    bool m_batchOpen = false;           // the batch's "begin" ran
+    bool m_batchOpen = false; // the batch's "begin" ran
     sqlite3_stmt* m_batchBegin = nullptr;
     sqlite3_stmt* m_batchCommit = nullptr;
-    bool m_batchHooked = false;         // ends on the event loop's waits
+    bool m_batchHooked = false; // ends on the event loop's waits
 };
 
 } // namespace kit

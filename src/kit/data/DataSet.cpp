@@ -3,8 +3,8 @@
 #include "DataSource.h"
 #include "FilterExpression.h"
 
-#include "kit/log/Log.h"
 #include "TextCompare.h"
+#include "kit/log/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 
 namespace kit {
 
-using detail::Stmt;
 using detail::splitNames;
+using detail::Stmt;
 
 namespace {
 
@@ -52,10 +52,11 @@ QDateTime fastIso(const QString& s)
 
 } // namespace
 
-
 // ---------------------------------------------------------------------------
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+DataSet::DataSet(QObject* parent)
+    : QObject(parent)
+{ }
 
 DataSet::~DataSet()
 {
@@ -94,7 +95,10 @@ void DataSet::parseParams()
             int j = i + 1;
             while (j < n) {
                 if (s[j] == c) {
-                    if (j + 1 < n && s[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < n && s[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -154,8 +158,9 @@ QString DataSet::updateTable() const
     if (!m_updateTable.isEmpty())
         return m_updateTable;
     if (!m_derivedKnown) {
-        static const QRegularExpression rx(QStringLiteral("\\bfrom\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[A-Za-z_]\\w*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression rx(
+            QStringLiteral("\\bfrom\\s+(\\[[^\\]]+\\]|\"[^\"]+\"|[A-Za-z_]\\w*)"),
+            QRegularExpression::CaseInsensitiveOption);
         QRegularExpressionMatch m = rx.match(m_commandText);
         QString t = m.hasMatch() ? m.captured(1) : QString();
         if (t.size() > 1 && (t.startsWith('[') || t.startsWith('"')))
@@ -391,7 +396,8 @@ void DataSet::rebuildView(Bookmark keep)
             const FieldType t = m_fields[size_t(col)]->dataType();
             Key& key = keys[k];
             key.desc = m_sortKeys[k].desc;
-            key.numeric = t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal || t == FieldType::Boolean;
+            key.numeric = t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal ||
+                t == FieldType::Boolean;
             key.collate = t == FieldType::String;
             key.null.resize(m_rows.size());
             if (key.numeric)
@@ -421,7 +427,8 @@ void DataSet::rebuildView(Bookmark keep)
                 if (na || nb)
                     c = na == nb ? 0 : (na ? -1 : 1);
                 else if (k.numeric)
-                    c = k.num[size_t(a)] < k.num[size_t(b)] ? -1 : (k.num[size_t(a)] > k.num[size_t(b)] ? 1 : 0);
+                    c = k.num[size_t(a)] < k.num[size_t(b)] ? -1
+                                                            : (k.num[size_t(a)] > k.num[size_t(b)] ? 1 : 0);
                 else if (k.collate)
                     c = k.collated[size_t(a)]->compare(*k.collated[size_t(b)]);
                 else
@@ -493,7 +500,8 @@ Field* DataSet::fieldByName(const QString& name) const
 {
     Field* f = findField(name);
     if (!f)
-        throw DbError(QStringLiteral("%1: field '%2' not found.").arg(objectName().isEmpty() ? QStringLiteral("Data set") : objectName(), name));
+        throw DbError(QStringLiteral("%1: field '%2' not found.")
+                          .arg(objectName().isEmpty() ? QStringLiteral("Data set") : objectName(), name));
     return f;
 }
 
@@ -507,10 +515,22 @@ QStringList DataSet::fieldNames() const
 
 // --- open / close ---------------------------------------------------------------
 
-void DataSet::doBeforeOpen() { fire(beforeOpen); }
-void DataSet::doBeforeInsert() { fire(beforeInsert); }
-void DataSet::doBeforeEdit() { fire(beforeEdit); }
-void DataSet::doBeforeDelete() { fire(beforeDelete); }
+void DataSet::doBeforeOpen()
+{
+    fire(beforeOpen);
+}
+void DataSet::doBeforeInsert()
+{
+    fire(beforeInsert);
+}
+void DataSet::doBeforeEdit()
+{
+    fire(beforeEdit);
+}
+void DataSet::doBeforeDelete()
+{
+    fire(beforeDelete);
+}
 
 void DataSet::readRowsGuarded()
 {
@@ -580,10 +600,13 @@ void DataSet::close()
     std::swap(m_stash.cells, m_cells);
     if (!m_stashClearQueued) {
         m_stashClearQueued = true;
-        QMetaObject::invokeMethod(this, [this] {
-            m_stashClearQueued = false;
-            m_stash = Stash();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_stashClearQueued = false;
+                m_stash = Stash();
+            },
+            Qt::QueuedConnection);
     }
     m_view.clear();
     m_cur = -1;
@@ -677,7 +700,8 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const
 {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
-    return fromRaw(m_fields[size_t(fieldIndex)].get(), m_rows[size_t(m_view[size_t(row)])].values[fieldIndex]);
+    return fromRaw(m_fields[size_t(fieldIndex)].get(),
+                   m_rows[size_t(m_view[size_t(row)])].values[fieldIndex]);
 }
 
 QString DataSet::displayTextAt(int row, int fieldIndex) const
@@ -801,7 +825,10 @@ Bookmark DataSet::bookmark() const
     return r ? r->id : 0;
 }
 
-bool DataSet::bookmarkValid(Bookmark b) const { return rowOfBookmark(b) >= 0; }
+bool DataSet::bookmarkValid(Bookmark b) const
+{
+    return rowOfBookmark(b) >= 0;
+}
 
 void DataSet::gotoBookmark(Bookmark b)
 {
@@ -836,9 +863,9 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
         const qlonglong key = *static_cast<const qlonglong*>(wanted[0].constData());
         for (size_t r = 0; r < m_view.size(); ++r) {
             const QVariant& v = m_rows[size_t(m_view[r])].values[col];
-            if (v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData()) != key
-                                                  : FilterExpression::compareValues(FieldType::Integer, v, wanted[0],
-                                                                                    false) != 0)
+            if (v.typeId() == QMetaType::LongLong
+                    ? *static_cast<const qlonglong*>(v.constData()) != key
+                    : FilterExpression::compareValues(FieldType::Integer, v, wanted[0], false) != 0)
                 continue;
             if (int(r) != m_cur)
                 setCurrentRow(int(r), true);
@@ -858,7 +885,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
             if (vn || wn) {
                 ok = vn && wn;
             } else if (f->dataType() == FieldType::String) {
-                if (caseInsensitive)   // as the engine's same_text and like
+                if (caseInsensitive) // as the engine's same_text and like
                     ok = partialKey ? text::startsWith(v.toString(), w.toString())
                                     : text::equal(v.toString(), w.toString());
                 else
@@ -917,7 +944,10 @@ QList<DataSource*> DataSet::dataSources() const
     return out;
 }
 
-void DataSet::disableControls() { ++m_disableCount; }
+void DataSet::disableControls()
+{
+    ++m_disableCount;
+}
 
 void DataSet::enableControls()
 {
@@ -946,7 +976,10 @@ Connection* DataSet::batchConnection() const
 
 void DataSet::notifyReset()
 {
-    if (m_disableCount) { m_pendingReset = true; return; }
+    if (m_disableCount) {
+        m_pendingReset = true;
+        return;
+    }
     // The details read again after this one share one read of the file.
     const Connection::ReadBatch batch(batchConnection());
     for (const auto& s : m_sources)
@@ -956,7 +989,10 @@ void DataSet::notifyReset()
 
 void DataSet::notifyScrolled()
 {
-    if (m_disableCount) { m_pendingReset = true; return; }
+    if (m_disableCount) {
+        m_pendingReset = true;
+        return;
+    }
     const Connection::ReadBatch batch(batchConnection());
     for (const auto& s : m_sources)
         if (s)
@@ -965,7 +1001,10 @@ void DataSet::notifyScrolled()
 
 void DataSet::notifyState()
 {
-    if (m_disableCount) { m_pendingReset = true; return; }
+    if (m_disableCount) {
+        m_pendingReset = true;
+        return;
+    }
     for (const auto& s : m_sources)
         if (s)
             Q_EMIT s->stateChanged();
@@ -973,7 +1012,10 @@ void DataSet::notifyState()
 
 void DataSet::notifyRow(int row)
 {
-    if (m_disableCount) { m_pendingReset = true; return; }
+    if (m_disableCount) {
+        m_pendingReset = true;
+        return;
+    }
     for (const auto& s : m_sources)
         if (s)
             Q_EMIT s->rowChanged(row);
@@ -981,7 +1023,10 @@ void DataSet::notifyRow(int row)
 
 void DataSet::notifyField(Field* f)
 {
-    if (m_disableCount) { m_pendingReset = true; return; }
+    if (m_disableCount) {
+        m_pendingReset = true;
+        return;
+    }
     for (const auto& s : m_sources)
         if (s)
             Q_EMIT s->fieldChanged(f);

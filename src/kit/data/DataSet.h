@@ -22,7 +22,7 @@ class FilterExpression;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
-using Bookmark = quint64;   // 0 is "no bookmark"
+using Bookmark = quint64; // 0 is "no bookmark"
 
 // A statement's rows read into memory on open, with a cursor, editing by
 // primary key and the events of the original data sets.
@@ -77,7 +77,7 @@ public:
     // parameters, the cached rows are filtered: indexField[i] = masterField[i].
     void setMasterSource(DataSource* src);
     DataSource* masterSource() const { return m_masterSource; }
-    void setMasterFields(const QString& fields);   // "A;B"
+    void setMasterFields(const QString& fields); // "A;B"
     QString masterFields() const { return m_masterFields.join(';'); }
     // ADO's index field names: the detail key of an unparameterised master
     // link and, as well, the client sort order ("A DESC , B").
@@ -106,20 +106,20 @@ public:
     void close();
     bool isActive() const { return m_state != DataSetState::Inactive; }
     void setActive(bool a) { a ? open() : close(); }
-    void requery();          // close and open, on the first row
+    void requery(); // close and open, on the first row
     void refresh() { requery(); }
 
     // --- fields -----------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     Field* field(int i) const { return m_fields[size_t(i)].get(); }
-    Field* findField(const QString& name) const;     // nullptr when absent
-    Field* fieldByName(const QString& name) const;   // throws when absent
+    Field* findField(const QString& name) const;   // nullptr when absent
+    Field* fieldByName(const QString& name) const; // throws when absent
     QStringList fieldNames() const;
     // Definitions stay across close/open; labels, visibility and widths too.
 
     // --- navigation ---------------------------------------------------------
     int recordCount() const { return int(m_view.size()); }
-    int recNo() const { return m_cur < 0 ? 0 : m_cur + 1; }   // 1-based, 0 when empty
+    int recNo() const { return m_cur < 0 ? 0 : m_cur + 1; } // 1-based, 0 when empty
     void setRecNo(int n);
     bool isEmpty() const { return m_view.empty(); }
     bool bof() const { return m_bof; }
@@ -131,18 +131,18 @@ public:
     int moveBy(int distance);
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
-    void gotoBookmark(Bookmark b);    // throws when not found
+    void gotoBookmark(Bookmark b); // throws when not found
     // Fields "A;B"; values one per field. Returns false and stays when none.
-    bool locate(const QString& fields, const QVariantList& values,
-                bool caseInsensitive = false, bool partialKey = false);
-    bool locate(const QString& field, const QVariant& value) { return locate(field, QVariantList{value}); }
+    bool locate(const QString& fields, const QVariantList& values, bool caseInsensitive = false,
+                bool partialKey = false);
+    bool locate(const QString& field, const QVariant& value) { return locate(field, QVariantList {value}); }
     QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultField);
 
     // Random access for grids: row is a 0-based index of the visible rows.
     QVariant valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
     Bookmark bookmarkAt(int row) const;
-    int rowOfBookmark(Bookmark b) const;   // -1 when not visible
+    int rowOfBookmark(Bookmark b) const; // -1 when not visible
 
     // --- editing ----------------------------------------------------------
     DataSetState state() const { return m_state; }
@@ -152,8 +152,8 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool r) { m_readOnly = r; }
     void edit();
-    void insert();       // a new row before the current one
-    void append();       // a new row at the end
+    void insert(); // a new row before the current one
+    void append(); // a new row at the end
     void post();
     void cancel();
     void deleteRecord();
@@ -228,7 +228,11 @@ private:
         };
         std::vector<Block> blocks;
         CellArena() = default;
-        CellArena(CellArena&& o) noexcept : blocks(std::move(o.blocks)) { o.blocks.clear(); }
+        CellArena(CellArena&& o) noexcept
+            : blocks(std::move(o.blocks))
+        {
+            o.blocks.clear();
+        }
         CellArena& operator=(CellArena&& o) noexcept
         {
             if (this != &o) {
@@ -260,7 +264,8 @@ private:
     // same name from before the read is kept (its label, width, handlers).
     static std::unique_ptr<Field> takeOldField(std::vector<std::unique_ptr<Field>>& old, const QString& name);
     void addCalculatedFields(std::vector<std::unique_ptr<Field>>& old);
-    void readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows, CellArena& cells);
+    void readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows,
+                        CellArena& cells);
     // The server's statement of the command text. Rows without an order
     // come from a server as they lie on disk, which an update changes, so
     // they are put in the order of their key, as a file gives them (orderKey).
@@ -278,8 +283,8 @@ private:
     Row* currentRow() const;
     QVariant currentValue(int fieldIndex) const;
     void setCurrentValue(Field* f, const QVariant& v);
-    QVariant toRaw(const Field* f, const QVariant& v) const;    // field value -> cached form
-    QVariant fromRaw(const Field* f, const QVariant& v) const;  // cached form -> field value
+    QVariant toRaw(const Field* f, const QVariant& v) const;   // field value -> cached form
+    QVariant fromRaw(const Field* f, const QVariant& v) const; // cached form -> field value
     int fieldIndexOf(const QString& name) const;
     void removeViewRow(int viewIndex);
     void bindFilter();
@@ -305,7 +310,11 @@ private:
     // After a reopen that gave up on a busy database: the rows of the last
     // close when they are of the same statement. True when restored.
     bool restoreStash();
-    void fire(const Event& e) { if (e) e(*this); }
+    void fire(const Event& e)
+    {
+        if (e)
+            e(*this);
+    }
 
     void notifyReset();
     void notifyScrolled();
@@ -332,7 +341,10 @@ private:
     std::shared_ptr<FilterExpression> m_filterTree;
     bool m_filterBound = false;
     QString m_sortText;
-    struct SortKey { int field; bool desc; };
+    struct SortKey {
+        int field;
+        bool desc;
+    };
     std::vector<SortKey> m_sortKeys;
     void compileSort();
     // After a read: a sort the fields no longer allow is cleared and logged.
@@ -351,16 +363,16 @@ private:
     void forgetFieldNames();
     bool m_fieldsFromDefs = false;
 
-    std::vector<Row> m_rows;                    // every row read
+    std::vector<Row> m_rows; // every row read
     CellArena m_cells;
-    std::vector<int> m_view;                    // visible rows, indexes into m_rows
+    std::vector<int> m_view; // visible rows, indexes into m_rows
     Bookmark m_nextId = 1;
-    int m_cur = -1;                             // index into m_view
+    int m_cur = -1; // index into m_view
     bool m_bof = true, m_eof = true;
 
     DataSetState m_state = DataSetState::Inactive;
-    QVector<QVariant> m_backup;                 // values before edit, for cancel and the key
-    Row* m_calcRow = nullptr;                   // row whose calculated fields are being filled
+    QVector<QVariant> m_backup; // values before edit, for cancel and the key
+    Row* m_calcRow = nullptr;   // row whose calculated fields are being filled
     bool m_modified = false;
     bool m_updatingRecord = false;
     bool m_readOnly = false;
@@ -409,7 +421,11 @@ private:
 // Suspends the checks of a data set for one scope.
 class ChecksSuspended {
 public:
-    explicit ChecksSuspended(DataSet& ds) : m_ds(ds) { m_ds.suspendChecks(); }
+    explicit ChecksSuspended(DataSet& ds)
+        : m_ds(ds)
+    {
+        m_ds.suspendChecks();
+    }
     ~ChecksSuspended() { m_ds.resumeChecks(); }
     ChecksSuspended(const ChecksSuspended&) = delete;
     ChecksSuspended& operator=(const ChecksSuspended&) = delete;
@@ -433,7 +449,7 @@ public:
     int rowsAffected() const { return m_rowsAffected; }
 
 protected:
-    int execPlain();   // runs the statement with no checks
+    int execPlain(); // runs the statement with no checks
 
 private:
     QStringList m_lines;

@@ -12,8 +12,8 @@
 
 namespace kit {
 
-using detail::Stmt;
 using detail::splitNames;
+using detail::Stmt;
 
 namespace {
 
@@ -37,8 +37,8 @@ QString stillHolds(const Field* f, const QString& column, const QString& param, 
     case FieldType::DateTime:
         if (engine == Engine::PostgreSQL) {
             // A typed parameter: the server compares it as a time.
-            const QDateTime dt = old.typeId() == QMetaType::QString ? format::isoToDateTime(old.toString())
-                                                                    : old.toDateTime();
+            const QDateTime dt =
+                old.typeId() == QMetaType::QString ? format::isoToDateTime(old.toString()) : old.toDateTime();
             params.insert(param, dt.isValid() ? QVariant(dt) : old);
             return QStringLiteral("%1 = :%2").arg(c, param);
         }
@@ -189,9 +189,12 @@ QVariant DataSet::storageValue(const Field* f, const QVariant& raw) const
         return QVariant();
     switch (f->dataType()) {
     // A yes/no goes as one: the file stores 1 or 0, the server's column is boolean.
-    case FieldType::Boolean: return QVariant(raw.toBool());
-    case FieldType::Decimal: return QVariant(format::roundMoney(raw.toDouble()));
-    default: return raw;
+    case FieldType::Boolean:
+        return QVariant(raw.toBool());
+    case FieldType::Decimal:
+        return QVariant(format::roundMoney(raw.toDouble()));
+    default:
+        return raw;
     }
 }
 
@@ -220,9 +223,9 @@ void DataSet::writeInsert()
         marks << QStringLiteral(":") + p;
         params.insert(p, storageValue(f.get(), v));
     }
-    QString sql = cols.isEmpty()
-        ? QStringLiteral("insert into \"%1\" default values;").arg(table)
-        : QStringLiteral("insert into \"%1\" (%2) values (%3);").arg(table, cols.join(", "), marks.join(", "));
+    QString sql = cols.isEmpty() ? QStringLiteral("insert into \"%1\" default values;").arg(table)
+                                 : QStringLiteral("insert into \"%1\" (%2) values (%3);")
+                                       .arg(table, cols.join(", "), marks.join(", "));
     // The server names the new row's key itself; a file's row is found by
     // its rowid.
     const QString keyColumn = c->isServer() ? c->primaryKey(table) : QString();
@@ -231,9 +234,10 @@ void DataSet::writeInsert()
         return;
 
     // Read back the key and the defaults the engine filled in.
-    const QString where = keyColumn.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("\"%1\"").arg(keyColumn);
-    const Connection::Rows back =
-        c->select(QStringLiteral("select * from \"%1\" where %2 = :k;").arg(table, where), {{QStringLiteral("k"), id}});
+    const QString where =
+        keyColumn.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("\"%1\"").arg(keyColumn);
+    const Connection::Rows back = c->select(
+        QStringLiteral("select * from \"%1\" where %2 = :k;").arg(table, where), {{QStringLiteral("k"), id}});
     if (back.rows.isEmpty())
         return;
     const QVariantList& values = back.rows.first();
@@ -250,8 +254,9 @@ int DataSet::writeKeyIndex() const
     const QString key = keyField();
     int keyIndex = -1;
     for (const auto& f : m_fields)
-        if (!f->isCalculated() && (f->originColumn().compare(key, Qt::CaseInsensitive) == 0 ||
-                                   (keyIndex < 0 && f->fieldName().compare(key, Qt::CaseInsensitive) == 0)))
+        if (!f->isCalculated() &&
+            (f->originColumn().compare(key, Qt::CaseInsensitive) == 0 ||
+             (keyIndex < 0 && f->fieldName().compare(key, Qt::CaseInsensitive) == 0)))
             if (keyIndex < 0)
                 keyIndex = f->index();
     return keyIndex;
@@ -266,7 +271,8 @@ void DataSet::writeUpdate()
         throw DbError(QStringLiteral("%1: no key to write the record by.").arg(objectName()));
     const int keyIndex = writeKeyIndex();
     if (keyIndex < 0)
-        throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
+        throw DbError(
+            QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
     Row* r = currentRow();
     QStringList sets, checks;
     QVariantMap params;
@@ -490,7 +496,8 @@ void DataSet::deleteRecord()
             if (!kf)
                 kf = findField(key);
             if (!kf)
-                throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
+                throw DbError(
+                    QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
             deleted = rowsWritten(connection(), table,
                                   QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
                                   {{QStringLiteral("k0"), kf->value()}});

@@ -12,17 +12,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 namespace kit {
 
-using detail::Stmt;
 using detail::splitNames;
+using detail::Stmt;
 
 namespace {
 
@@ -61,10 +61,12 @@ public:
     enum Kind { Integer = 1, Float = 2, Text = 4 };
 
     CellReader(sqlite3_stmt* st, std::vector<FieldType> types, std::vector<char> unknown)
-        : m_st(st), m_types(std::move(types)), m_unknown(std::move(unknown)),
-          m_seen(m_types.size(), 0), m_texts(m_types.size())
-    {
-    }
+        : m_st(st)
+        , m_types(std::move(types))
+        , m_unknown(std::move(unknown))
+        , m_seen(m_types.size(), 0)
+        , m_texts(m_types.size())
+    { }
 
     // cell is a fresh, empty variant: a null stays as it is.
     void read(int i, QVariant* cell)
@@ -245,21 +247,21 @@ void DataSet::readRows()
     if (c->isServer()) {
         readServerRows(c, params, firstBuild, rows, cells);
     } else {
-    sqlite3_stmt* st = statementFor(c, firstBuild);
-    try {
-        bindNamedParams(st, params);
-        if (firstBuild)
-            buildFields(st);
-        c->joinReadBatch();
-        readAllRows(st, rows, cells, seen);
-    } catch (...) {
-        // No read lock outlives the read. A busy engine is tried again with
-        // the same statement; any other failure prepares anew next time.
-        if ((sqlite3_reset(st) & 0xff) != SQLITE_BUSY)
-            dropStatement();
-        throw;
-    }
-    sqlite3_reset(st);
+        sqlite3_stmt* st = statementFor(c, firstBuild);
+        try {
+            bindNamedParams(st, params);
+            if (firstBuild)
+                buildFields(st);
+            c->joinReadBatch();
+            readAllRows(st, rows, cells, seen);
+        } catch (...) {
+            // No read lock outlives the read. A busy engine is tried again with
+            // the same statement; any other failure prepares anew next time.
+            if ((sqlite3_reset(st) & 0xff) != SQLITE_BUSY)
+                dropStatement();
+            throw;
+        }
+        sqlite3_reset(st);
     }
     settleComputedTypes(rows, seen);
 
@@ -270,7 +272,8 @@ void DataSet::readRows()
     compileSortAfterRead();
     m_filterBound = false;
     if (m_filtered && m_filterTree) {
-        QString unknownName = m_filterTree->bind([this](const QString& nm) -> const Field* { return findField(nm); });
+        QString unknownName =
+            m_filterTree->bind([this](const QString& nm) -> const Field* { return findField(nm); });
         m_filterBound = unknownName.isEmpty();
     }
     rebuildView(0);
@@ -291,7 +294,8 @@ QString DataSet::serverStatement(Connection* c)
     const QString lower = sql.toLower();
     const QString table = updateTable();
     if (lower.startsWith(QLatin1String("select")) && !lower.contains(QLatin1String("order by")) &&
-        !lower.contains(QLatin1String(" group by ")) && !lower.contains(QLatin1String(" union ")) && !table.isEmpty()) {
+        !lower.contains(QLatin1String(" group by ")) && !lower.contains(QLatin1String(" union ")) &&
+        !table.isEmpty()) {
         QString key = c->primaryKey(table);
         if (key.isEmpty() && c->isView(table) && table.endsWith(QLatin1String("View"), Qt::CaseInsensitive)) {
             const QString guess = QStringLiteral("ID_") + table.left(table.size() - 4);
@@ -306,7 +310,8 @@ QString DataSet::serverStatement(Connection* c)
         // A list of plain columns only: an aggregate gives one row anyway.
         const bool plain = !list.contains(QLatin1Char('(')) && !list.contains(QLatin1String("distinct"));
         m_serverText.orderKey.clear();
-        if (!key.isEmpty() && (star || (plain && list.contains(QLatin1Char('"') + key.toLower() + QLatin1Char('"')))))
+        if (!key.isEmpty() &&
+            (star || (plain && list.contains(QLatin1Char('"') + key.toLower() + QLatin1Char('"')))))
             m_serverText.orderKey = key;
     } else {
         m_serverText.orderKey.clear();
@@ -344,7 +349,7 @@ void readInParts(int count, const std::function<void(int, int)>& read)
         try {
             threads.emplace_back(part, p);
         } catch (const std::system_error&) {
-            inline_from = p;   // no thread to be had: the rest here
+            inline_from = p; // no thread to be had: the rest here
             break;
         }
     }
@@ -465,7 +470,8 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
                 std::vector<size_t> order(rows.size());
                 for (size_t i = 0; i < order.size(); ++i)
                     order[i] = i;
-                std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+                std::stable_sort(order.begin(), order.end(),
+                                 [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
                 std::vector<Row> sorted;
                 sorted.reserve(rows.size());
                 for (size_t i : order)
@@ -636,7 +642,10 @@ private:
 
 } // namespace
 
-void DataSet::releaseKeptCells() { KeptCells::instance().release(); }
+void DataSet::releaseKeptCells()
+{
+    KeptCells::instance().release();
+}
 
 QVariant* DataSet::CellArena::alloc(int n)
 {

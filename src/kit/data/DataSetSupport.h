@@ -14,7 +14,11 @@ namespace detail {
 // A prepared statement finalised when it goes out of scope.
 struct Stmt {
     sqlite3_stmt* st = nullptr;
-    ~Stmt() { if (st) sqlite3_finalize(st); }
+    ~Stmt()
+    {
+        if (st)
+            sqlite3_finalize(st);
+    }
 };
 
 // Field names of "A;B" or "A DESC , B" (directions and brackets dropped).

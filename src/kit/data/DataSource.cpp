@@ -3,9 +3,15 @@
 
 namespace kit {
 
-DataSource::DataSource(QObject* parent) : QObject(parent) {}
+DataSource::DataSource(QObject* parent)
+    : QObject(parent)
+{ }
 
-DataSource::DataSource(DataSet* ds, QObject* parent) : QObject(parent) { setDataSet(ds); }
+DataSource::DataSource(DataSet* ds, QObject* parent)
+    : QObject(parent)
+{
+    setDataSet(ds);
+}
 
 DataSource::~DataSource()
 {

@@ -11,12 +11,16 @@ namespace kit {
 // first and keeps the engine's own message under it.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message) : DbError(describeEngineMessage(message), 0) {}
+    explicit DbError(const QString& message)
+        : DbError(describeEngineMessage(message), 0)
+    { }
     QString message() const { return m_message; }
 
 private:
     DbError(const QString& described, int)
-        : std::runtime_error(described.toStdString()), m_message(described) {}
+        : std::runtime_error(described.toStdString())
+        , m_message(described)
+    { }
     QString m_message;
 };
 
@@ -25,7 +29,10 @@ private:
 class DbConflictError : public DbError {
 public:
     enum class Kind { Changed, Deleted };
-    DbConflictError(Kind kind, const QString& message) : DbError(message), m_kind(kind) {}
+    DbConflictError(Kind kind, const QString& message)
+        : DbError(message)
+        , m_kind(kind)
+    { }
     Kind kind() const { return m_kind; }
 
 private:

@@ -10,9 +10,18 @@ namespace format {
 namespace {
 QString g_shortDate = QStringLiteral("dd.MM.yyyy");
 }
-QString shortDateFormat() { return g_shortDate; }
-void setShortDateFormat(const QString& f) { g_shortDate = f; }
-QString shortDateTimeFormat() { return g_shortDate + QStringLiteral(" hh:mm:ss"); }
+QString shortDateFormat()
+{
+    return g_shortDate;
+}
+void setShortDateFormat(const QString& f)
+{
+    g_shortDate = f;
+}
+QString shortDateTimeFormat()
+{
+    return g_shortDate + QStringLiteral(" hh:mm:ss");
+}
 
 QString numberToText(double v, int decimals)
 {
@@ -48,10 +57,10 @@ QDateTime textToDateTime(const QString& text, bool* ok)
 {
     const QString t = text.trimmed();
     static const char* const forms[] = {
-        "dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy",
-        "dd.MM.yy hh:mm:ss", "dd.MM.yy", "d.M.yy",
-        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
-        "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss.zzz"};
+        "dd.MM.yyyy hh:mm:ss",    "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy",
+        "dd.MM.yy hh:mm:ss",      "dd.MM.yy",         "d.M.yy",     "yyyy-MM-dd HH:mm:ss",
+        "yyyy-MM-ddTHH:mm:ss",    "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss.zzz",
+        "yyyy-MM-ddTHH:mm:ss.zzz"};
     QDateTime dt;
     dt = QDateTime::fromString(t, g_shortDate);
     if (!dt.isValid())
@@ -61,7 +70,8 @@ QDateTime textToDateTime(const QString& text, bool* ok)
             break;
         dt = QDateTime::fromString(t, QString::fromLatin1(f));
         // Two-digit years mean this century or the last one's end, as users expect.
-        if (dt.isValid() && QByteArray(f).contains("yy") && !QByteArray(f).contains("yyyy") && dt.date().year() < 1950)
+        if (dt.isValid() && QByteArray(f).contains("yy") && !QByteArray(f).contains("yyyy") &&
+            dt.date().year() < 1950)
             dt = dt.addYears(100);
     }
     if (ok)
@@ -103,16 +113,22 @@ double roundMoney(double v)
 } // namespace format
 
 Field::Field(DataSet* owner, const QString& name, FieldType type, int size, int index)
-    : m_owner(owner), m_name(name), m_type(type), m_size(size), m_index(index)
-{
-}
+    : m_owner(owner)
+    , m_name(name)
+    , m_type(type)
+    , m_size(size)
+    , m_index(index)
+{ }
 
 bool Field::isNumeric() const
 {
     return m_type == FieldType::Integer || m_type == FieldType::Float || m_type == FieldType::Decimal;
 }
 
-QVariant Field::value() const { return m_owner->currentValue(m_index); }
+QVariant Field::value() const
+{
+    return m_owner->currentValue(m_index);
+}
 
 bool Field::isNull() const
 {
@@ -129,7 +145,10 @@ void Field::setValue(const QVariant& v)
     m_owner->setCurrentValue(this, c);
 }
 
-QString Field::asString() const { return textOf(value()).isNull() ? QString(QLatin1String("")) : textOf(value()); }
+QString Field::asString() const
+{
+    return textOf(value()).isNull() ? QString(QLatin1String("")) : textOf(value());
+}
 qint64 Field::asInteger() const
 {
     QVariant v = value();
@@ -150,7 +169,8 @@ bool Field::asBoolean() const
 {
     QVariant v = value();
     if (v.typeId() == QMetaType::QString)
-        return v.toString() == QLatin1String("+") || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return v.toString() == QLatin1String("+") ||
+            v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return v.toBool();
 }
 QDateTime Field::asDateTime() const
@@ -186,8 +206,7 @@ void Field::setAsString(const QString& text)
     case FieldType::Decimal:
         v = format::textToNumber(text, &ok);
         if (!ok)
-            throw DbError(kitText(KitText::NotNumber)
-                              .arg(text, displayLabel()));
+            throw DbError(kitText(KitText::NotNumber).arg(text, displayLabel()));
         break;
     case FieldType::Boolean: {
         QString t = text.trimmed().toLower();
@@ -202,8 +221,8 @@ void Field::setAsString(const QString& text)
     case FieldType::DateTime: {
         QDateTime dt = format::textToDateTime(text, &ok);
         if (!ok)
-            throw DbError(kitText(KitText::NotDate)
-                              .arg(text, displayLabel(), format::shortDateFormat().toUpper()));
+            throw DbError(
+                kitText(KitText::NotDate).arg(text, displayLabel(), format::shortDateFormat().toUpper()));
         v = dt;
         break;
     }
@@ -225,7 +244,8 @@ QString Field::textOf(const QVariant& v) const
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::DateTime: {
-        QDateTime dt = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : format::isoToDateTime(v.toString());
+        QDateTime dt =
+            v.typeId() == QMetaType::QDateTime ? v.toDateTime() : format::isoToDateTime(v.toString());
         if (!dt.isValid())
             return v.toString();
         return dt.time() == QTime(0, 0) ? dt.toString(format::shortDateFormat())

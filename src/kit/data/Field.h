@@ -13,10 +13,10 @@ enum class FieldType { String, Integer, Float, Decimal, Boolean, DateTime };
 // Conversions shared by fields, editors and grids. The program uses "." for
 // its numbers whatever the user's regional settings say.
 namespace format {
-QString shortDateFormat();              // "dd.MM.yyyy"
+QString shortDateFormat(); // "dd.MM.yyyy"
 void setShortDateFormat(const QString& f);
-QString shortDateTimeFormat();          // short date + " hh:mm:ss"
-QString numberToText(double v, int decimals = -1);  // "." separator, no grouping
+QString shortDateTimeFormat();                     // short date + " hh:mm:ss"
+QString numberToText(double v, int decimals = -1); // "." separator, no grouping
 // Parses a number written with "." (a "," is accepted as well); ok=false on garbage.
 double textToNumber(const QString& text, bool* ok);
 // Parses a date in the short format, with or without a time; also ISO text.
@@ -24,7 +24,7 @@ QDateTime textToDateTime(const QString& text, bool* ok);
 // ISO text as stored in the database: date only when the time is midnight.
 QString dateTimeToIso(const QDateTime& dt);
 QDateTime isoToDateTime(const QString& text);
-double roundMoney(double v);            // to cents, half away from zero
+double roundMoney(double v); // to cents, half away from zero
 } // namespace format
 
 // One column of a data set; its value is the value in the data set's current
@@ -35,8 +35,8 @@ public:
 
     QString fieldName() const { return m_name; }
     FieldType dataType() const { return m_type; }
-    int size() const { return m_size; }       // characters for strings, 0 otherwise
-    int index() const { return m_index; }     // position among the data set's fields
+    int size() const { return m_size; }   // characters for strings, 0 otherwise
+    int index() const { return m_index; } // position among the data set's fields
     DataSet* dataSet() const { return m_owner; }
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
@@ -45,7 +45,7 @@ public:
     void setVisible(bool v) { m_visible = v; }
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool r) { m_readOnly = r; }
-    int displayWidth() const { return m_displayWidth; }   // characters, 0 = from size
+    int displayWidth() const { return m_displayWidth; } // characters, 0 = from size
     void setDisplayWidth(int w) { m_displayWidth = w; }
     bool isCalculated() const { return m_calculated; }
     bool isNumeric() const;
@@ -63,9 +63,9 @@ public:
     void clear() { setValue(QVariant()); }
     bool isNull() const;
 
-    QString asString() const;    // the value as text, "" for null
-    qint64 asInteger() const;    // 0 for null
-    double asFloat() const;      // 0 for null
+    QString asString() const; // the value as text, "" for null
+    qint64 asInteger() const; // 0 for null
+    double asFloat() const;   // 0 for null
     bool asBoolean() const;
     QDateTime asDateTime() const;
     // Parses text the user typed; bad input throws DbError with a clear message.

@@ -10,14 +10,14 @@ namespace kit {
 struct FilterExpression::Node {
     enum Kind { And, Or, Not, Compare, IsNull, IsNotNull, Const } kind = Const;
     std::shared_ptr<Node> a, b;
-    QString field;          // Compare / IsNull
-    QString op;             // "=", "<>", "<", ">", "<=", ">=", "LIKE"
-    QVariant literal;       // string, double or null
+    QString field;    // Compare / IsNull
+    QString op;       // "=", "<>", "<", ">", "<=", ">=", "LIKE"
+    QVariant literal; // string, double or null
     bool constValue = true;
     // bound
     int column = -1;
     FieldType type = FieldType::String;
-    QVariant boundLiteral;  // converted to the field's raw form
+    QVariant boundLiteral; // converted to the field's raw form
     text::LikePattern like;
 };
 
@@ -31,7 +31,9 @@ struct Token {
 
 class Lexer {
 public:
-    explicit Lexer(const QString& s) : m_s(s) {}
+    explicit Lexer(const QString& s)
+        : m_s(s)
+    { }
     std::vector<Token> run()
     {
         std::vector<Token> out;
@@ -39,7 +41,10 @@ public:
         const int n = int(m_s.size());
         while (i < n) {
             QChar c = m_s[i];
-            if (c.isSpace()) { ++i; continue; }
+            if (c.isSpace()) {
+                ++i;
+                continue;
+            }
             Token t;
             t.pos = i;
             if (c == '\'' || c == '"') {
@@ -49,7 +54,11 @@ public:
                 bool closed = false;
                 while (i < n) {
                     if (m_s[i] == q) {
-                        if (i + 1 < n && m_s[i + 1] == q) { v += q; i += 2; continue; }
+                        if (i + 1 < n && m_s[i + 1] == q) {
+                            v += q;
+                            i += 2;
+                            continue;
+                        }
                         ++i;
                         closed = true;
                         break;
@@ -57,7 +66,9 @@ public:
                     v += m_s[i++];
                 }
                 if (!closed)
-                    throw DbError(QStringLiteral("Filter: the text starting at position %1 has no closing quote.").arg(t.pos + 1));
+                    throw DbError(
+                        QStringLiteral("Filter: the text starting at position %1 has no closing quote.")
+                            .arg(t.pos + 1));
                 t.kind = Token::String;
                 t.text = v;
             } else if (c == '[') {
@@ -67,10 +78,17 @@ public:
                 t.kind = Token::Ident;
                 t.text = m_s.mid(i + 1, j - i - 1);
                 i = j + 1;
-            } else if (c == '(') { t.kind = Token::LParen; ++i; }
-            else if (c == ')') { t.kind = Token::RParen; ++i; }
-            else if (c == '=' ) { t.kind = Token::Op; t.text = "="; ++i; }
-            else if (c == '<' || c == '>') {
+            } else if (c == '(') {
+                t.kind = Token::LParen;
+                ++i;
+            } else if (c == ')') {
+                t.kind = Token::RParen;
+                ++i;
+            } else if (c == '=') {
+                t.kind = Token::Op;
+                t.text = "=";
+                ++i;
+            } else if (c == '<' || c == '>') {
                 t.kind = Token::Op;
                 if (i + 1 < n && (m_s[i + 1] == '=' || (c == '<' && m_s[i + 1] == '>'))) {
                     t.text = m_s.mid(i, 2);
@@ -112,7 +130,9 @@ using NodeP = std::shared_ptr<FilterExpression::Node>;
 
 class Parser {
 public:
-    explicit Parser(std::vector<Token> t) : m_t(std::move(t)) {}
+    explicit Parser(std::vector<Token> t)
+        : m_t(std::move(t))
+    { }
     NodeP parse()
     {
         NodeP n = orExpr();
@@ -209,7 +229,10 @@ private:
         if (isWord("is")) {
             ++m_i;
             bool neg = false;
-            if (isWord("not")) { neg = true; ++m_i; }
+            if (isWord("not")) {
+                neg = true;
+                ++m_i;
+            }
             if (!isWord("null"))
                 fail(QStringLiteral("NULL expected"));
             ++m_i;
@@ -243,7 +266,10 @@ private:
     size_t m_i = 0;
 };
 
-bool isNullV(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullV(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 QString bindError(const NodeP& n, const std::function<const Field*(const QString&)>& find)
 {
@@ -280,7 +306,8 @@ QString bindError(const NodeP& n, const std::function<const Field*(const QString
     case FieldType::Float:
     case FieldType::Decimal: {
         bool ok = false;
-        double d = lit.typeId() == QMetaType::QString ? format::textToNumber(lit.toString(), &ok) : lit.toDouble(&ok);
+        double d = lit.typeId() == QMetaType::QString ? format::textToNumber(lit.toString(), &ok)
+                                                      : lit.toDouble(&ok);
         n->boundLiteral = ok ? QVariant(d) : lit;
         break;
     }
@@ -292,7 +319,8 @@ QString bindError(const NodeP& n, const std::function<const Field*(const QString
             n->boundLiteral = lit.toBool();
         break;
     case FieldType::String:
-        n->boundLiteral = lit.typeId() == QMetaType::Double ? QVariant(format::numberToText(lit.toDouble())) : lit;
+        n->boundLiteral =
+            lit.typeId() == QMetaType::Double ? QVariant(format::numberToText(lit.toDouble())) : lit;
         break;
     }
     return {};
@@ -302,12 +330,18 @@ bool eval(const NodeP& n, const std::function<QVariant(int)>& value)
 {
     using K = FilterExpression::Node;
     switch (n->kind) {
-    case K::And: return eval(n->a, value) && eval(n->b, value);
-    case K::Or: return eval(n->a, value) || eval(n->b, value);
-    case K::Not: return !eval(n->a, value);
-    case K::Const: return n->constValue;
-    case K::IsNull: return n->column >= 0 && isNullV(value(n->column));
-    case K::IsNotNull: return n->column >= 0 && !isNullV(value(n->column));
+    case K::And:
+        return eval(n->a, value) && eval(n->b, value);
+    case K::Or:
+        return eval(n->a, value) || eval(n->b, value);
+    case K::Not:
+        return !eval(n->a, value);
+    case K::Const:
+        return n->constValue;
+    case K::IsNull:
+        return n->column >= 0 && isNullV(value(n->column));
+    case K::IsNotNull:
+        return n->column >= 0 && !isNullV(value(n->column));
     case K::Compare: {
         if (n->column < 0)
             return false;
@@ -319,12 +353,18 @@ bool eval(const NodeP& n, const std::function<QVariant(int)>& value)
             return n->like.matches(s);
         }
         int c = FilterExpression::compareValues(n->type, v, n->boundLiteral);
-        if (n->op == "=") return c == 0;
-        if (n->op == "<>") return c != 0;
-        if (n->op == "<") return c < 0;
-        if (n->op == ">") return c > 0;
-        if (n->op == "<=") return c <= 0;
-        if (n->op == ">=") return c >= 0;
+        if (n->op == "=")
+            return c == 0;
+        if (n->op == "<>")
+            return c != 0;
+        if (n->op == "<")
+            return c < 0;
+        if (n->op == ">")
+            return c > 0;
+        if (n->op == "<=")
+            return c <= 0;
+        if (n->op == ">=")
+            return c >= 0;
         return false;
     }
     }

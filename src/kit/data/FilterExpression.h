@@ -26,7 +26,8 @@ public:
     bool matches(const std::function<QVariant(int)>& value) const;
 
     // Compares raw cached values of one field type: <0, 0, >0; nulls first.
-    static int compareValues(FieldType type, const QVariant& a, const QVariant& b, bool caseInsensitive = true);
+    static int compareValues(FieldType type, const QVariant& a, const QVariant& b,
+                             bool caseInsensitive = true);
 
 private:
     std::shared_ptr<Node> m_root;

@@ -12,9 +12,9 @@ enum class KitText {
     NotWholeNumber,
     NotNumber,
     NotYesNo,
-    NotDate,            // %3 the date format
+    NotDate, // %3 the date format
     InvalidValue,
-    DateEditNotDate,    // %1 the text, %2 the date format
+    DateEditNotDate, // %1 the text, %2 the date format
     // posting: %1 the field, %2 the size
     TooLong,
     RecordNotFound,
@@ -43,7 +43,7 @@ enum class KitText {
 
 struct KitTextInfo {
     KitText id;
-    const char* name;      // e.g. "NOT_A_NUMBER"
+    const char* name; // e.g. "NOT_A_NUMBER"
     const char* english;
 };
 

@@ -4,7 +4,9 @@ namespace kit {
 
 // --- Query -----------------------------------------------------------------------
 
-Query::Query(QObject* parent) : DataSet(parent) {}
+Query::Query(QObject* parent)
+    : DataSet(parent)
+{ }
 
 void Query::setSql(const QStringList& lines)
 {
@@ -30,7 +32,10 @@ void Query::setCommandText(const QString& sql)
     DataSet::setCommandText(sql);
 }
 
-int Query::execSQL() { return execPlain(); }
+int Query::execSQL()
+{
+    return execPlain();
+}
 
 int Query::execPlain()
 {

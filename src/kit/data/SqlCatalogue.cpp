@@ -52,7 +52,10 @@ void SqlCatalogue::dropRelation(const QString& name)
         }
 }
 
-void SqlCatalogue::addName(const QString& name) { remember(name); }
+void SqlCatalogue::addName(const QString& name)
+{
+    remember(name);
+}
 
 void SqlCatalogue::clear()
 {
@@ -68,7 +71,10 @@ const SqlCatalogue::Relation* SqlCatalogue::relation(const QString& name) const
     return nullptr;
 }
 
-QString SqlCatalogue::spelling(const QString& name) const { return m_spelling.value(name.toLower()); }
+QString SqlCatalogue::spelling(const QString& name) const
+{
+    return m_spelling.value(name.toLower());
+}
 
 bool SqlCatalogue::isBooleanColumn(const QString& column) const
 {

@@ -15,10 +15,10 @@ class SqlCatalogue {
 public:
     struct Column {
         QString name;
-        QString declaredType;    // as the schema declares it, e.g. "DECIMAL(18,2)"
+        QString declaredType; // as the schema declares it, e.g. "DECIMAL(18,2)"
         bool boolean = false;
         bool primaryKey = false;
-        bool identity = false;   // the engine hands out its values
+        bool identity = false; // the engine hands out its values
     };
     struct Relation {
         QString name;
@@ -47,7 +47,7 @@ public:
 private:
     void remember(const QString& name);
     QList<Relation> m_relations;
-    QHash<QString, QString> m_spelling;   // lower case -> first spelling met
+    QHash<QString, QString> m_spelling; // lower case -> first spelling met
 };
 
 } // namespace kit

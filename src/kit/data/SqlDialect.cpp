@@ -16,8 +16,8 @@ QString SqlDialect::toPostgres(const QString& statement)
     if (it != m_done.constEnd())
         return *it;
     const QString head = statement.trimmed().left(12).toLower();
-    const bool schemaChange = head.startsWith(QLatin1String("create")) || head.startsWith(QLatin1String("drop"))
-                              || head.startsWith(QLatin1String("alter"));
+    const bool schemaChange = head.startsWith(QLatin1String("create")) ||
+        head.startsWith(QLatin1String("drop")) || head.startsWith(QLatin1String("alter"));
     const QString out = rewrite(statement, false).join(QStringLiteral(";\n"));
     // A change of the schema may change what later statements mean.
     if (schemaChange)
@@ -39,7 +39,8 @@ QStringList SqlDialect::scriptToPostgres(const QString& script)
 QString SqlDialect::collationLocale(const QLocale& locale)
 {
     // ICU's secondary strength: letter case ignored, accents and "ё" kept.
-    QString language = locale.language() == QLocale::C ? QStringLiteral("und") : locale.bcp47Name().section(u'-', 0, 0);
+    QString language =
+        locale.language() == QLocale::C ? QStringLiteral("und") : locale.bcp47Name().section(u'-', 0, 0);
     if (language.isEmpty())
         language = QStringLiteral("und");
     return language + QStringLiteral("-u-ks-level2");
@@ -47,7 +48,8 @@ QString SqlDialect::collationLocale(const QLocale& locale)
 
 QStringList SqlDialect::preludeStatements(const QLocale& locale)
 {
-    return {QStringLiteral("create collation if not exists %1 (provider = icu, locale = '%2', deterministic = false)")
+    return {QStringLiteral(
+                "create collation if not exists %1 (provider = icu, locale = '%2', deterministic = false)")
                 .arg(QLatin1String(text::kCollation), collationLocale(locale))};
 }
 

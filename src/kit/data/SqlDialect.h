@@ -22,7 +22,9 @@ namespace kit {
 class SqlDialect {
 public:
     SqlDialect() = default;
-    explicit SqlDialect(const SqlCatalogue& catalogue) : m_catalogue(catalogue) {}
+    explicit SqlDialect(const SqlCatalogue& catalogue)
+        : m_catalogue(catalogue)
+    { }
 
     SqlCatalogue& catalogue() { return m_catalogue; }
     const SqlCatalogue& catalogue() const { return m_catalogue; }

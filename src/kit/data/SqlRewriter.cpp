@@ -13,21 +13,138 @@ const QSet<QString>& keywords()
 {
     static const QSet<QString> k = [] {
         QSet<QString> s;
-        for (const char* w :
-             {"select", "distinct", "all", "from", "where", "group", "by", "having", "order", "asc", "desc",
-              "limit", "offset", "union", "intersect", "except", "join", "left", "right", "full", "inner",
-              "outer", "cross", "natural", "on", "using", "as", "and", "or", "not", "is", "null", "in",
-              "between", "like", "ilike", "glob", "escape", "exists", "case", "when", "then", "else", "end",
-              "insert", "into", "values", "default", "update", "set", "delete", "create", "drop", "alter",
-              "table", "view", "index", "unique", "trigger", "temp", "temporary", "if", "add", "column",
-              "rename", "to", "primary", "key", "check", "constraint", "references", "foreign", "collate",
-              "with", "recursive", "begin", "commit", "rollback", "savepoint", "release", "transaction",
-              "instead", "of", "before", "after", "for", "each", "row", "true", "false", "returning",
-              "conflict", "do", "nothing", "over", "partition", "filter", "window", "nulls", "first", "last",
-              "immediate", "deferred", "exclusive", "isnull", "notnull", "autoincrement", "abort", "fail",
-              "ignore", "pragma", "integer", "int", "smallint", "bigint", "tinyint", "varchar", "text",
-              "real", "double", "precision", "float", "numeric", "decimal", "boolean", "datetime",
-              "timestamp", "blob", "interval", "distinct", "only", "lateral"})
+        for (const char* w : {"select",
+                              "distinct",
+                              "all",
+                              "from",
+                              "where",
+                              "group",
+                              "by",
+                              "having",
+                              "order",
+                              "asc",
+                              "desc",
+                              "limit",
+                              "offset",
+                              "union",
+                              "intersect",
+                              "except",
+                              "join",
+                              "left",
+                              "right",
+                              "full",
+                              "inner",
+                              "outer",
+                              "cross",
+                              "natural",
+                              "on",
+                              "using",
+                              "as",
+                              "and",
+                              "or",
+                              "not",
+                              "is",
+                              "null",
+                              "in",
+                              "between",
+                              "like",
+                              "ilike",
+                              "glob",
+                              "escape",
+                              "exists",
+                              "case",
+                              "when",
+                              "then",
+                              "else",
+                              "end",
+                              "insert",
+                              "into",
+                              "values",
+                              "default",
+                              "update",
+                              "set",
+                              "delete",
+                              "create",
+                              "drop",
+                              "alter",
+                              "table",
+                              "view",
+                              "index",
+                              "unique",
+                              "trigger",
+                              "temp",
+                              "temporary",
+                              "if",
+                              "add",
+                              "column",
+                              "rename",
+                              "to",
+                              "primary",
+                              "key",
+                              "check",
+                              "constraint",
+                              "references",
+                              "foreign",
+                              "collate",
+                              "with",
+                              "recursive",
+                              "begin",
+                              "commit",
+                              "rollback",
+                              "savepoint",
+                              "release",
+                              "transaction",
+                              "instead",
+                              "of",
+                              "before",
+                              "after",
+                              "for",
+                              "each",
+                              "row",
+                              "true",
+                              "false",
+                              "returning",
+                              "conflict",
+                              "do",
+                              "nothing",
+                              "over",
+                              "partition",
+                              "filter",
+                              "window",
+                              "nulls",
+                              "first",
+                              "last",
+                              "immediate",
+                              "deferred",
+                              "exclusive",
+                              "isnull",
+                              "notnull",
+                              "autoincrement",
+                              "abort",
+                              "fail",
+                              "ignore",
+                              "pragma",
+                              "integer",
+                              "int",
+                              "smallint",
+                              "bigint",
+                              "tinyint",
+                              "varchar",
+                              "text",
+                              "real",
+                              "double",
+                              "precision",
+                              "float",
+                              "numeric",
+                              "decimal",
+                              "boolean",
+                              "datetime",
+                              "timestamp",
+                              "blob",
+                              "interval",
+                              "distinct",
+                              "only",
+                              "lateral"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -36,8 +153,9 @@ const QSet<QString>& keywords()
 
 const QSet<QString>& aggregates()
 {
-    static const QSet<QString> a = {QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("min"),
-                                    QStringLiteral("max"), QStringLiteral("avg"), QStringLiteral("total"),
+    static const QSet<QString> a = {QStringLiteral("count"),        QStringLiteral("sum"),
+                                    QStringLiteral("min"),          QStringLiteral("max"),
+                                    QStringLiteral("avg"),          QStringLiteral("total"),
                                     QStringLiteral("group_concat"), QStringLiteral("string_agg")};
     return a;
 }
@@ -45,9 +163,9 @@ const QSet<QString>& aggregates()
 bool isComparison(const Node& n)
 {
     if (n.kind == Kind::Punct)
-        return n.text == QLatin1String("=") || n.text == QLatin1String("==") || n.text == QLatin1String("<>")
-               || n.text == QLatin1String("!=") || n.text == QLatin1String("<") || n.text == QLatin1String(">")
-               || n.text == QLatin1String("<=") || n.text == QLatin1String(">=");
+        return n.text == QLatin1String("=") || n.text == QLatin1String("==") ||
+            n.text == QLatin1String("<>") || n.text == QLatin1String("!=") || n.text == QLatin1String("<") ||
+            n.text == QLatin1String(">") || n.text == QLatin1String("<=") || n.text == QLatin1String(">=");
     return n.isWord("is");
 }
 
@@ -56,15 +174,17 @@ bool endsOperand(const Node& n)
 {
     if (n.kind == Kind::Punct)
         return n.text == QLatin1String(",") || n.text == QLatin1String(";") || isComparison(n);
-    return n.isWordIn({"and", "or", "escape", "then", "else", "when", "end", "order", "group", "having", "limit",
-                       "union", "intersect", "except", "from", "where", "is", "not", "like", "ilike", "glob",
-                       "in", "between", "collate", "asc", "desc", "on", "join", "left", "inner", "cross",
-                       "window", "returning", "offset"});
+    return n.isWordIn({"and",   "or",      "escape",  "then",   "else",      "when",      "end",
+                       "order", "group",   "having",  "limit",  "union",     "intersect", "except",
+                       "from",  "where",   "is",      "not",    "like",      "ilike",     "glob",
+                       "in",    "between", "collate", "asc",    "desc",      "on",        "join",
+                       "left",  "inner",   "cross",   "window", "returning", "offset"});
 }
 
 QString quoted(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+        QLatin1Char('"');
 }
 
 // A column reference at i: a name, or name.name; returns the index after it.
@@ -79,7 +199,10 @@ int refEnd(const Seq& s, int i)
 
 } // namespace
 
-bool isKeyword(const QString& lower) { return keywords().contains(lower); }
+bool isKeyword(const QString& lower)
+{
+    return keywords().contains(lower);
+}
 
 // --- the statement --------------------------------------------------------------------------
 
@@ -96,11 +219,12 @@ QStringList Rewriter::run(const QString& statement)
     collectNames(s);
     const Node& first = s[size_t(f)];
     if (first.isWord("begin"))
-        return {QStringLiteral("begin")};       // deferred, immediate, exclusive: the server locks rows as it writes
+        return {
+            QStringLiteral("begin")}; // deferred, immediate, exclusive: the server locks rows as it writes
     if (first.isWord("end"))
         return {QStringLiteral("commit")};
     if (first.isWordIn({"commit", "rollback", "savepoint", "release"}))
-        return {text(s).simplified()};          // savepoint names as written: the server folds them alike
+        return {text(s).simplified()}; // savepoint names as written: the server folds them alike
     if (first.isWord("pragma"))
         return {pragma(s, f)};
 
@@ -124,7 +248,8 @@ QStringList Rewriter::run(const QString& statement)
         alterTable(s);
     } else if (first.isWord("drop")) {
         for (int k = nextSig(s, f); k >= 0; k = nextSig(s, k))
-            if (s[size_t(k)].isName() && !s[size_t(k)].isWordIn({"table", "view", "index", "trigger", "if", "exists"})) {
+            if (s[size_t(k)].isName() &&
+                !s[size_t(k)].isWordIn({"table", "view", "index", "trigger", "if", "exists"})) {
                 m_cat.dropRelation(s[size_t(k)].name());
                 break;
             }
@@ -185,7 +310,7 @@ QString Rewriter::ident(const QString& name) const
 struct Rewriter::ColumnDef {
     SqlCatalogue::Column column;
     int nameAt = -1;
-    int typeEnd = -1;   // index after the type's last node
+    int typeEnd = -1; // index after the type's last node
     QString pgType;
 };
 
@@ -200,9 +325,9 @@ Rewriter::ColumnDef Rewriter::parseColumn(const Seq& item) const
     QString args;
     int last = d.nameAt;
     int k = nextSig(item, d.nameAt);
-    while (k >= 0 && item[size_t(k)].kind == Kind::Word
-           && !item[size_t(k)].isWordIn({"primary", "not", "null", "default", "check", "unique", "references",
-                                         "collate", "constraint", "generated", "as"})) {
+    while (k >= 0 && item[size_t(k)].kind == Kind::Word &&
+           !item[size_t(k)].isWordIn({"primary", "not", "null", "default", "check", "unique", "references",
+                                      "collate", "constraint", "generated", "as"})) {
         words << item[size_t(k)].text;
         last = k;
         k = nextSig(item, k);
@@ -215,7 +340,8 @@ Rewriter::ColumnDef Rewriter::parseColumn(const Seq& item) const
     d.column.declaredType = words.join(QLatin1Char(' ')) + (args.isEmpty() ? QString() : u'(' + args + u')');
     const QString rest = shape(item, d.typeEnd);
     d.column.primaryKey = rest.contains(QLatin1String("primary key"));
-    d.column.identity = d.column.primaryKey && d.column.declaredType.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0;
+    d.column.identity = d.column.primaryKey &&
+        d.column.declaredType.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0;
     d.column.boolean = d.column.declaredType.contains(QLatin1String("BOOL"), Qt::CaseInsensitive);
     // The rowid of SQLite's INTEGER PRIMARY KEY is handed out by the
     // engine; "by default" keeps the explicit keys the scripts give.
@@ -235,9 +361,11 @@ Seq Rewriter::buildColumn(const Seq& item, const ColumnDef& d) const
             continue;
         }
         const int p = prevSig(item, k);
-        if (d.column.boolean && n.kind == Kind::Number && (n.text == QLatin1String("0") || n.text == QLatin1String("1"))
-            && p >= 0 && item[size_t(p)].isWord("default")) {
-            out.push_back(Node::raw(n.text == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false")));
+        if (d.column.boolean && n.kind == Kind::Number &&
+            (n.text == QLatin1String("0") || n.text == QLatin1String("1")) && p >= 0 &&
+            item[size_t(p)].isWord("default")) {
+            out.push_back(
+                Node::raw(n.text == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false")));
             continue;
         }
         out.push_back(n);
@@ -252,7 +380,8 @@ QString Rewriter::columnType(const QString& declared)
     const QString d = declared.toUpper();
     const qsizetype open = d.indexOf(u'(');
     const QString args = open >= 0 ? d.mid(open) : QString();
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) || d.contains(QLatin1String("TEXT")))
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("CLOB")) ||
+        d.contains(QLatin1String("TEXT")))
         return args.isEmpty() ? QStringLiteral("text") : QStringLiteral("varchar") + args;
     if (d.contains(QLatin1String("BOOL")))
         return QStringLiteral("boolean");
@@ -272,7 +401,8 @@ QString Rewriter::columnType(const QString& declared)
         return QStringLiteral("smallint");
     if (d.contains(QLatin1String("INT")))
         return QStringLiteral("integer");
-    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+        d.contains(QLatin1String("DOUB")))
         return QStringLiteral("double precision");
     if (d.contains(QLatin1String("BLOB")))
         return QStringLiteral("bytea");
@@ -297,7 +427,7 @@ QStringList Rewriter::createTable(Seq& s, int tableWord)
         n = nextSig(s, n);
     const int g = n >= 0 ? nextSig(s, n) : -1;
     if (n < 0 || g < 0 || s[size_t(g)].kind != Kind::Group)
-        return {render(s)};   // create table ... as select
+        return {render(s)}; // create table ... as select
     SqlCatalogue::Relation rel;
     rel.name = s[size_t(n)].name();
 
@@ -330,7 +460,7 @@ QStringList Rewriter::createTable(Seq& s, int tableWord)
     Seq kids;
     for (size_t k = 0; k < items.size(); ++k) {
         if (k > 0)
-            kids.push_back(Node{Kind::Punct, QStringLiteral(","), {}});
+            kids.push_back(Node {Kind::Punct, QStringLiteral(","), {}});
         const Seq built = defs[k].nameAt >= 0 ? buildColumn(items[k], defs[k]) : items[k];
         kids.insert(kids.end(), built.begin(), built.end());
     }
@@ -396,11 +526,12 @@ void Rewriter::learnView(const Seq& s, int viewWord)
             if (!x.isWord("as"))
                 continue;
             const int a = nextSig(q, i);
-            if (a < 0 || !q[size_t(a)].isName() || (q[size_t(a)].kind == Kind::Word && isKeyword(q[size_t(a)].text.toLower())))
+            if (a < 0 || !q[size_t(a)].isName() ||
+                (q[size_t(a)].kind == Kind::Word && isKeyword(q[size_t(a)].text.toLower())))
                 continue;
             const QString name = q[size_t(a)].name();
             if (!rel.column(name))
-                rel.columns << SqlCatalogue::Column{name, QString(), false, false, false};
+                rel.columns << SqlCatalogue::Column {name, QString(), false, false, false};
         }
     };
     aliases(s);
@@ -472,7 +603,8 @@ void Rewriter::insertPass(Seq& s, int first)
                     continue;
                 const SqlCatalogue::Column* c = rel->column(columns[column]);
                 if (c && c->boolean && (v.text == QLatin1String("0") || v.text == QLatin1String("1")))
-                    v = Node::raw(v.text == QLatin1String("1") ? QStringLiteral("true") : QStringLiteral("false"));
+                    v = Node::raw(v.text == QLatin1String("1") ? QStringLiteral("true")
+                                                               : QStringLiteral("false"));
             }
         }
     }
@@ -483,13 +615,15 @@ void Rewriter::insertPass(Seq& s, int first)
     } else if (mode == QLatin1String("replace")) {
         const QString key = m_cat.primaryKey(table);
         if (key.isEmpty())
-            throw DbError(QStringLiteral("insert or replace into %1: the table's primary key is not known").arg(table));
+            throw DbError(
+                QStringLiteral("insert or replace into %1: the table's primary key is not known").arg(table));
         QStringList sets;
         for (const QString& c : columns)
             if (c.compare(key, Qt::CaseInsensitive) != 0)
                 sets << ident(c) + QStringLiteral(" = excluded.") + ident(c);
         conflict = sets.isEmpty() ? QStringLiteral(" on conflict do nothing")
-                                  : QStringLiteral(" on conflict (%1) do update set %2").arg(ident(key), sets.join(QStringLiteral(", ")));
+                                  : QStringLiteral(" on conflict (%1) do update set %2")
+                                        .arg(ident(key), sets.join(QStringLiteral(", ")));
     }
     if (conflict.isEmpty())
         return;
@@ -529,8 +663,8 @@ void Rewriter::orderNullsPass(Seq& s)
             continue;
         int end = int(s.size());
         for (int k = by + 1; k < int(s.size()); ++k)
-            if (s[size_t(k)].isWordIn({"limit", "offset", "union", "intersect", "except", "window", "rows", "range",
-                                       "groups", "for"})) {
+            if (s[size_t(k)].isWordIn({"limit", "offset", "union", "intersect", "except", "window", "rows",
+                                       "range", "groups", "for"})) {
                 end = k;
                 break;
             }
@@ -552,7 +686,8 @@ void Rewriter::orderNullsPass(Seq& s)
             if (said)
                 continue;
             const bool desc = s[size_t(last)].isWord("desc");
-            s.insert(s.begin() + last + 1, Node::raw(desc ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first")));
+            s.insert(s.begin() + last + 1,
+                     Node::raw(desc ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first")));
         }
         i = by;
     }
@@ -635,8 +770,8 @@ void Rewriter::subqueryAliasPass(Seq& s)
             inFrom = true;
             continue;
         }
-        if (n.isWordIn({"where", "group", "having", "order", "limit", "union", "intersect", "except", "window",
-                        "on", "using", "returning", "set", "values"})) {
+        if (n.isWordIn({"where", "group", "having", "order", "limit", "union", "intersect", "except",
+                        "window", "on", "using", "returning", "set", "values"})) {
             inFrom = false;
             continue;
         }
@@ -649,10 +784,10 @@ void Rewriter::subqueryAliasPass(Seq& s)
         if (p < 0 || !(s[size_t(p)].isWordIn({"from", "join"}) || s[size_t(p)].isPunct(",")))
             continue;
         const int nx = nextSig(s, i);
-        const bool named = nx >= 0
-                           && (s[size_t(nx)].isWord("as")
-                               || (s[size_t(nx)].isName()
-                                   && !(s[size_t(nx)].kind == Kind::Word && isKeyword(s[size_t(nx)].text.toLower()))));
+        const bool named = nx >= 0 &&
+            (s[size_t(nx)].isWord("as") ||
+             (s[size_t(nx)].isName() &&
+              !(s[size_t(nx)].kind == Kind::Word && isKeyword(s[size_t(nx)].text.toLower()))));
         if (!named)
             s.insert(s.begin() + i + 1, Node::raw(QStringLiteral(" as \"subquery%1\"").arg(++m_aliases)));
     }
@@ -680,7 +815,8 @@ void Rewriter::groupCollatePass(Seq& s)
                 const int by = nextSig(s, k);
                 if (by >= 0 && s[size_t(by)].isWord("by"))
                     group = by;
-            } else if (group >= 0 && groupEnd == int(s.size()) && n.isWordIn({"having", "order", "limit", "window"})) {
+            } else if (group >= 0 && groupEnd == int(s.size()) &&
+                       n.isWordIn({"having", "order", "limit", "window"})) {
                 groupEnd = k;
             }
         }
@@ -705,7 +841,8 @@ void Rewriter::groupCollatePass(Seq& s)
                 Node& n = q[size_t(k)];
                 if (n.kind == Kind::Group) {
                     const int p = prevSig(q, k);
-                    if (!(p >= 0 && q[size_t(p)].kind == Kind::Word && aggregates().contains(q[size_t(p)].text.toLower())))
+                    if (!(p >= 0 && q[size_t(p)].kind == Kind::Word &&
+                          aggregates().contains(q[size_t(p)].text.toLower())))
                         wrap(n.kids, 0, int(n.kids.size()));
                     continue;
                 }
@@ -713,7 +850,7 @@ void Rewriter::groupCollatePass(Seq& s)
                 if (e < 0 || (k > 0 && q[size_t(k - 1)].isPunct(".")))
                     continue;
                 if (const int p = prevSig(q, k); p >= 0 && q[size_t(p)].isWord("as"))
-                    continue;   // the item's name, not X
+                    continue; // the item's name, not X
                 const int nx = nextSig(q, e - 1);
                 if (nx >= 0 && (q[size_t(nx)].kind == Kind::Group || q[size_t(nx)].isPunct(".")))
                     continue;
@@ -786,7 +923,7 @@ bool Rewriter::distinctOrderPass(Seq& s)
         if (s[size_t(k)].isWord("collate"))
             collated = true;
         else if (s[size_t(k)].isPunct("."))
-            return false;   // a qualified name means nothing outside
+            return false; // a qualified name means nothing outside
     if (!collated)
         return false;
     Seq inner(s.begin() + sel, s.begin() + order);
@@ -847,12 +984,13 @@ QString Rewriter::emitQuoted(const Seq& s, int i)
     const int p = prevSig(s, i);
     const int nx = nextSig(s, i);
     const QString name = n.name();
-    const bool named = (p >= 0 && (s[size_t(p)].isWord("as") || s[size_t(p)].isPunct(".")))
-                       || (nx >= 0 && s[size_t(nx)].isPunct(".")) || !m_cat.spelling(name).isEmpty()
-                       || m_local.contains(name.toLower());
+    const bool named = (p >= 0 && (s[size_t(p)].isWord("as") || s[size_t(p)].isPunct("."))) ||
+        (nx >= 0 && s[size_t(nx)].isPunct(".")) || !m_cat.spelling(name).isEmpty() ||
+        m_local.contains(name.toLower());
     if (named)
         return ident(name);
-    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QStringLiteral("''")) +
+        QLatin1Char('\'');
 }
 
 bool Rewriter::isBooleanRef(const Seq& s, int i) const
@@ -931,8 +1069,8 @@ QString Rewriter::emitWord(const Seq& s, int& i)
         return lw;
     if (afterDot || beforeDot)
         return ident(w.text);
-    if (nx >= 0 && s[size_t(nx)].kind == Kind::Group && isCallPosition(s, i, nx)
-        && (isKnownFunction(lw) || !isKeyword(lw)))
+    if (nx >= 0 && s[size_t(nx)].kind == Kind::Group && isCallPosition(s, i, nx) &&
+        (isKnownFunction(lw) || !isKeyword(lw)))
         return call(s, i, i);
     if (lw == QLatin1String("is"))
         return isOperator(s, i);
@@ -951,16 +1089,19 @@ QString Rewriter::emitWord(const Seq& s, int& i)
         return QStringLiteral("cast(current_timestamp at time zone 'UTC' as time(0))");
     if (lw == QLatin1String("current_timestamp"))
         return QStringLiteral("cast(current_timestamp at time zone 'UTC' as timestamp(0))");
-    if ((lw == QLatin1String("sqlite_master") || lw == QLatin1String("sqlite_schema")) && p >= 0
-        && s[size_t(p)].isWordIn({"from", "join"})) {
-        const bool named = nx >= 0 && (s[size_t(nx)].isWord("as") || (s[size_t(nx)].kind == Kind::Word && !isKeyword(s[size_t(nx)].text.toLower())));
+    if ((lw == QLatin1String("sqlite_master") || lw == QLatin1String("sqlite_schema")) && p >= 0 &&
+        s[size_t(p)].isWordIn({"from", "join"})) {
+        const bool named = nx >= 0 &&
+            (s[size_t(nx)].isWord("as") ||
+             (s[size_t(nx)].kind == Kind::Word && !isKeyword(s[size_t(nx)].text.toLower())));
         return sqliteMaster() + (named ? QString() : QStringLiteral(" as sqlite_master"));
     }
-    if ((lw == QLatin1String("rowid") || lw == QLatin1String("_rowid_") || lw == QLatin1String("oid"))
-        && m_cat.spelling(lw).isEmpty()) {
+    if ((lw == QLatin1String("rowid") || lw == QLatin1String("_rowid_") || lw == QLatin1String("oid")) &&
+        m_cat.spelling(lw).isEmpty()) {
         const QString key = m_cat.primaryKey(m_mainTable);
         if (key.isEmpty())
-            throw DbError(QStringLiteral("rowid of %1: the table's primary key is not known").arg(m_mainTable));
+            throw DbError(
+                QStringLiteral("rowid of %1: the table's primary key is not known").arg(m_mainTable));
         return ident(key);
     }
     if (isKeyword(lw))
@@ -972,10 +1113,10 @@ QString Rewriter::sqliteMaster() const
 {
     // Its columns named as the statement names them (a catalogue that has a
     // column "Type" spells "type" so).
-    return QStringLiteral(
-               "(select case t.table_type when 'VIEW' then 'view' else 'table' end as %1, cast(t.table_name as text) as %2, "
-               "cast(t.table_name as text) as %3, cast(null as text) as %4 "
-               "from information_schema.tables t where t.table_schema = current_schema())")
+    return QStringLiteral("(select case t.table_type when 'VIEW' then 'view' else 'table' end as %1, "
+                          "cast(t.table_name as text) as %2, "
+                          "cast(t.table_name as text) as %3, cast(null as text) as %4 "
+                          "from information_schema.tables t where t.table_schema = current_schema())")
         .arg(ident(QStringLiteral("type")), ident(QStringLiteral("name")), ident(QStringLiteral("tbl_name")),
              ident(QStringLiteral("sql")));
 }
@@ -993,8 +1134,9 @@ QString Rewriter::tableInfo(const QString& tableArg) const
                "and t.table_name = c.table_name and k.column_name = c.column_name), 0) as integer) as %7 "
                "from information_schema.columns c where c.table_schema = current_schema() "
                "and lower(c.table_name) = lower(%1) order by c.ordinal_position")
-        .arg(tableArg, ident(QStringLiteral("cid")), ident(QStringLiteral("name")), ident(QStringLiteral("type")),
-             ident(QStringLiteral("notnull")), ident(QStringLiteral("dflt_value")), ident(QStringLiteral("pk")));
+        .arg(tableArg, ident(QStringLiteral("cid")), ident(QStringLiteral("name")),
+             ident(QStringLiteral("type")), ident(QStringLiteral("notnull")),
+             ident(QStringLiteral("dflt_value")), ident(QStringLiteral("pk")));
 }
 
 QString Rewriter::pragma(const Seq& s, int first)
@@ -1011,7 +1153,9 @@ QString Rewriter::pragma(const Seq& s, int first)
         else if (a >= 0)
             arg = {s[size_t(a)]};
         if (arg.size() == 1 && arg.front().isName())
-            return tableInfo(QLatin1Char('\'') + arg.front().name().replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+            return tableInfo(QLatin1Char('\'') +
+                             arg.front().name().replace(QLatin1Char('\''), QStringLiteral("''")) +
+                             QLatin1Char('\''));
         return tableInfo(render(arg));
     }
     throw DbError(QStringLiteral("pragma %1 has no counterpart on PostgreSQL").arg(name));
@@ -1064,16 +1208,17 @@ QStringList Rewriter::createTrigger(Seq& s, int triggerWord)
         throw DbError(QStringLiteral("Cannot read the trigger %1").arg(name));
     if (timing.isEmpty())
         timing = QStringLiteral("before");
-    const QString result = timing == QLatin1String("after")   ? QStringLiteral("null")
-                           : event == QLatin1String("delete") ? QStringLiteral("old")
-                                                              : QStringLiteral("new");
+    const QString result = timing == QLatin1String("after") ? QStringLiteral("null")
+        : event == QLatin1String("delete")                  ? QStringLiteral("old")
+                                                            : QStringLiteral("new");
     QString body;
     if (when >= 0) {
         const bool was = m_trigger;
         m_trigger = true;
         Seq cond(s.begin() + when + 1, s.begin() + begin);
         levelPass(cond);
-        body += QStringLiteral("  if not (%1) then\n    return %2;\n  end if;\n").arg(render(trimmed(cond)).trimmed(), result);
+        body += QStringLiteral("  if not (%1) then\n    return %2;\n  end if;\n")
+                    .arg(render(trimmed(cond)).trimmed(), result);
         m_trigger = was;
     }
     for (const QString& st : splitStatements(text(Seq(s.begin() + begin + 1, s.begin() + end))))
@@ -1084,8 +1229,9 @@ QStringList Rewriter::createTrigger(Seq& s, int triggerWord)
                            "begin\n%2  return %3;\nend\n$trigger$")
                 .arg(function, body, result),
             QStringLiteral("create or replace trigger %1 %2 %3%4 on %5 for each row execute function %6()")
-                .arg(ident(name), timing, event, ofColumns.isEmpty() ? QString() : QStringLiteral(" of ") + ofColumns,
-                     ident(table), function)};
+                .arg(ident(name), timing, event,
+                     ofColumns.isEmpty() ? QString() : QStringLiteral(" of ") + ofColumns, ident(table),
+                     function)};
 }
 
 } // namespace kit::sqlsyntax

@@ -11,7 +11,10 @@ namespace kit::sqlsyntax {
 // rewriter per statement: it keeps the statement's own spellings.
 class Rewriter {
 public:
-    Rewriter(SqlCatalogue& catalogue, bool inTrigger) : m_cat(catalogue), m_trigger(inTrigger) {}
+    Rewriter(SqlCatalogue& catalogue, bool inTrigger)
+        : m_cat(catalogue)
+        , m_trigger(inTrigger)
+    { }
     QStringList run(const QString& statement);
 
     // The column types of a table's definition and of casts.
@@ -60,7 +63,7 @@ private:
     SqlCatalogue& m_cat;
     bool m_trigger;
     bool m_createIndex = false;
-    QHash<QString, QString> m_local;   // lower case -> first spelling in the statement
+    QHash<QString, QString> m_local; // lower case -> first spelling in the statement
     QString m_mainTable;
     int m_aliases = 0;
 };

@@ -15,13 +15,60 @@ const QSet<QString>& functions()
 {
     static const QSet<QString> f = [] {
         QSet<QString> s;
-        for (const char* w :
-             {"iif", "ifnull", "isnull", "nullif", "coalesce", "instr", "char", "max", "min", "count", "sum", "avg",
-              "total", "group_concat", "round", "abs", "length", "lower", "upper", "trim", "ltrim", "rtrim", "substr",
-              "substring", "replace", "date", "datetime", "time", "julianday", "unixepoch", "strftime",
-              "last_insert_rowid", "same_text", "likely", "unlikely", "cast", "pragma_table_info", "random",
-              "printf", "format", "typeof", "hex", "quote", "changes", "total_changes", "sqlite_version",
-              "strpos", "chr", "to_char", "lastval", "greatest", "least", "string_agg", "nullif"})
+        for (const char* w : {"iif",
+                              "ifnull",
+                              "isnull",
+                              "nullif",
+                              "coalesce",
+                              "instr",
+                              "char",
+                              "max",
+                              "min",
+                              "count",
+                              "sum",
+                              "avg",
+                              "total",
+                              "group_concat",
+                              "round",
+                              "abs",
+                              "length",
+                              "lower",
+                              "upper",
+                              "trim",
+                              "ltrim",
+                              "rtrim",
+                              "substr",
+                              "substring",
+                              "replace",
+                              "date",
+                              "datetime",
+                              "time",
+                              "julianday",
+                              "unixepoch",
+                              "strftime",
+                              "last_insert_rowid",
+                              "same_text",
+                              "likely",
+                              "unlikely",
+                              "cast",
+                              "pragma_table_info",
+                              "random",
+                              "printf",
+                              "format",
+                              "typeof",
+                              "hex",
+                              "quote",
+                              "changes",
+                              "total_changes",
+                              "sqlite_version",
+                              "strpos",
+                              "chr",
+                              "to_char",
+                              "lastval",
+                              "greatest",
+                              "least",
+                              "string_agg",
+                              "nullif"})
             s.insert(QString::fromLatin1(w));
         return s;
     }();
@@ -37,13 +84,20 @@ bool isStringLiteral(const Seq& s)
 bool isLiteral(const Seq& s)
 {
     const Seq t = trimmed(s);
-    return t.size() == 1
-           && (t.front().kind == Kind::String || t.front().kind == Kind::Number || t.front().isWord("null"));
+    return t.size() == 1 &&
+        (t.front().kind == Kind::String || t.front().kind == Kind::Number || t.front().isWord("null"));
 }
 
-QString unquote(const Node& n) { return n.text.mid(1, n.text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")); }
+QString unquote(const Node& n)
+{
+    return n.text.mid(1, n.text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
 
-QString sqlText(const QString& t) { return QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+QString sqlText(const QString& t)
+{
+    return QLatin1Char('\'') + QString(t).replace(QLatin1Char('\''), QStringLiteral("''")) +
+        QLatin1Char('\'');
+}
 
 [[noreturn]] void unsupported(const QString& what)
 {
@@ -52,7 +106,10 @@ QString sqlText(const QString& t) { return QLatin1Char('\'') + QString(t).replac
 
 } // namespace
 
-bool isKnownFunction(const QString& lower) { return functions().contains(lower); }
+bool isKnownFunction(const QString& lower)
+{
+    return functions().contains(lower);
+}
 
 QString Rewriter::condition(const Seq& cond)
 {
@@ -60,21 +117,21 @@ QString Rewriter::condition(const Seq& cond)
     const Seq t = trimmed(cond);
     for (int i = 0; i < int(t.size()); ++i) {
         const Node& n = t[size_t(i)];
-        if (n.kind == Kind::Punct
-            && (n.text == QLatin1String("=") || n.text == QLatin1String("==") || n.text == QLatin1String("<>")
-                || n.text == QLatin1String("!=") || n.text == QLatin1String("<") || n.text == QLatin1String(">")
-                || n.text == QLatin1String("<=") || n.text == QLatin1String(">=")))
+        if (n.kind == Kind::Punct &&
+            (n.text == QLatin1String("=") || n.text == QLatin1String("==") || n.text == QLatin1String("<>") ||
+             n.text == QLatin1String("!=") || n.text == QLatin1String("<") || n.text == QLatin1String(">") ||
+             n.text == QLatin1String("<=") || n.text == QLatin1String(">=")))
             return render(cond);
-        if (n.isWordIn({"is", "in", "like", "between", "not", "and", "or", "exists", "isnull", "notnull", "true",
-                        "false", "glob"}))
+        if (n.isWordIn({"is", "in", "like", "between", "not", "and", "or", "exists", "isnull", "notnull",
+                        "true", "false", "glob"}))
             return render(cond);
     }
     if (t.size() == 1 && t.front().kind == Kind::Group)
         return render(cond);
     // A name: a yes/no column, or one the catalogue does not know.
     const int last = int(t.size()) - 1;
-    const bool reference = last >= 0 && t[size_t(last)].isName()
-                           && (t.size() == 1 || (t.size() == 3 && t[1].isPunct(".")));
+    const bool reference =
+        last >= 0 && t[size_t(last)].isName() && (t.size() == 1 || (t.size() == 3 && t[1].isPunct(".")));
     if (reference) {
         const QString name = t[size_t(last)].name();
         if (m_cat.isBooleanColumn(name) || m_cat.spelling(name).isEmpty())
@@ -134,10 +191,12 @@ QString Rewriter::call(const Seq& s, int word, int& i)
         QStringList parts;
         for (const QString& a : all())
             parts << QStringLiteral("chr(%1)").arg(a);
-        return parts.isEmpty() ? QStringLiteral("''") : QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
+        return parts.isEmpty() ? QStringLiteral("''")
+                               : QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
     }
     if ((name == QLatin1String("max") || name == QLatin1String("min")) && args.size() > 1)
-        return QStringLiteral("%1(%2)").arg(name == QLatin1String("max") ? QStringLiteral("greatest") : QStringLiteral("least"),
+        return QStringLiteral("%1(%2)").arg(name == QLatin1String("max") ? QStringLiteral("greatest")
+                                                                         : QStringLiteral("least"),
                                             all().join(QStringLiteral(", ")));
     if (name == QLatin1String("total")) {
         need(1, 1);
@@ -170,7 +229,8 @@ QString Rewriter::call(const Seq& s, int word, int& i)
     }
     if (name == QLatin1String("same_text")) {
         need(2, 2);
-        return QStringLiteral("((%1) = (%2) collate %3)").arg(arg(0), arg(1), QLatin1String(text::kCollation));
+        return QStringLiteral("((%1) = (%2) collate %3)")
+            .arg(arg(0), arg(1), QLatin1String(text::kCollation));
     }
     if (name == QLatin1String("sqlite_version"))
         return QStringLiteral("version()");
@@ -192,11 +252,14 @@ QString Rewriter::call(const Seq& s, int word, int& i)
         const Seq a = trimmed(args[0]);
         const QString table = a.size() == 1 && a.front().isName() ? sqlText(a.front().name()) : arg(0);
         const int nx = nextSig(s, g);
-        const bool named = nx >= 0 && (s[size_t(nx)].isWord("as") || (s[size_t(nx)].kind == Kind::Word && !isKeyword(s[size_t(nx)].text.toLower())));
-        return QLatin1Char('(') + tableInfo(table) + QLatin1Char(')') + (named ? QString() : QStringLiteral(" as pragma_table_info"));
+        const bool named = nx >= 0 &&
+            (s[size_t(nx)].isWord("as") ||
+             (s[size_t(nx)].kind == Kind::Word && !isKeyword(s[size_t(nx)].text.toLower())));
+        return QLatin1Char('(') + tableInfo(table) + QLatin1Char(')') +
+            (named ? QString() : QStringLiteral(" as pragma_table_info"));
     }
-    if (name == QLatin1String("date") || name == QLatin1String("datetime") || name == QLatin1String("time")
-        || name == QLatin1String("julianday") || name == QLatin1String("unixepoch")) {
+    if (name == QLatin1String("date") || name == QLatin1String("datetime") || name == QLatin1String("time") ||
+        name == QLatin1String("julianday") || name == QLatin1String("unixepoch")) {
         const QString t = timeValue(args);
         if (name == QLatin1String("date"))
             return QStringLiteral("cast(%1 as date)").arg(t);
@@ -210,9 +273,9 @@ QString Rewriter::call(const Seq& s, int word, int& i)
     }
     if (name == QLatin1String("strftime"))
         return strftime(args);
-    if (name == QLatin1String("printf") || name == QLatin1String("format") || name == QLatin1String("typeof")
-        || name == QLatin1String("hex") || name == QLatin1String("quote") || name == QLatin1String("changes")
-        || name == QLatin1String("total_changes"))
+    if (name == QLatin1String("printf") || name == QLatin1String("format") ||
+        name == QLatin1String("typeof") || name == QLatin1String("hex") || name == QLatin1String("quote") ||
+        name == QLatin1String("changes") || name == QLatin1String("total_changes"))
         unsupported(name + QStringLiteral("()"));
     // The same name and arguments on both engines.
     return w.text + QLatin1Char('(') + render(group.kids) + QLatin1Char(')');
@@ -225,20 +288,22 @@ QString Rewriter::timeValue(const std::vector<Seq>& args, int from)
     bool epoch = false;
     for (size_t k = size_t(from) + 1; k < args.size(); ++k) {
         const Seq m = trimmed(args[k]);
-        if (m.size() == 1 && m.front().kind == Kind::String
-            && unquote(m.front()).trimmed().compare(QLatin1String("unixepoch"), Qt::CaseInsensitive) == 0)
+        if (m.size() == 1 && m.front().kind == Kind::String &&
+            unquote(m.front()).trimmed().compare(QLatin1String("unixepoch"), Qt::CaseInsensitive) == 0)
             epoch = true;
     }
     QString t;
     const Seq v = size_t(from) < args.size() ? trimmed(args[size_t(from)]) : Seq();
-    if (v.empty() || (v.size() == 1 && v.front().kind == Kind::String
-                      && unquote(v.front()).trimmed().compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)) {
+    if (v.empty() ||
+        (v.size() == 1 && v.front().kind == Kind::String &&
+         unquote(v.front()).trimmed().compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)) {
         t = QStringLiteral("(current_timestamp at time zone 'UTC')");
     } else if (epoch) {
         t = QStringLiteral("(to_timestamp(%1) at time zone 'UTC')").arg(render(v));
     } else if (v.size() == 1 && v.front().kind == Kind::Number) {
         // A Julian day number.
-        t = QStringLiteral("(timestamp '2000-01-01 12:00:00' + (%1 - 2451545.0) * interval '1 day')").arg(v.front().text);
+        t = QStringLiteral("(timestamp '2000-01-01 12:00:00' + (%1 - 2451545.0) * interval '1 day')")
+                .arg(v.front().text);
     } else {
         t = QStringLiteral("cast(%1 as timestamp)").arg(render(v));
     }
@@ -256,17 +321,20 @@ QString Rewriter::timeValue(const std::vector<Seq>& args, int from)
             continue;
         if (mod.startsWith(QLatin1String("start of "))) {
             const QString unit = mod.mid(9);
-            if (unit != QLatin1String("month") && unit != QLatin1String("year") && unit != QLatin1String("day"))
+            if (unit != QLatin1String("month") && unit != QLatin1String("year") &&
+                unit != QLatin1String("day"))
                 unsupported(QStringLiteral("The time modifier '%1'").arg(mod));
             t = QStringLiteral("date_trunc('%1', %2)").arg(unit, t);
         } else if (const auto s = shift.match(mod); s.hasMatch()) {
-            t = QStringLiteral("(%1 + interval '%2%3 %4')").arg(t, s.captured(1), s.captured(2), s.captured(3));
+            t = QStringLiteral("(%1 + interval '%2%3 %4')")
+                    .arg(t, s.captured(1), s.captured(2), s.captured(3));
         } else if (mod == QLatin1String("localtime")) {
             t = QStringLiteral("(%1 at time zone 'UTC' at time zone current_setting('TimeZone'))").arg(t);
         } else if (mod == QLatin1String("utc")) {
             t = QStringLiteral("(%1 at time zone current_setting('TimeZone') at time zone 'UTC')").arg(t);
         } else if (const auto d = weekday.match(mod); d.hasMatch()) {
-            t = QStringLiteral("(%1 + ((%2 - cast(extract(dow from %1) as integer) + 7) % 7) * interval '1 day')")
+            t = QStringLiteral(
+                    "(%1 + ((%2 - cast(extract(dow from %1) as integer) + 7) % 7) * interval '1 day')")
                     .arg(t, d.captured(1));
         } else {
             unsupported(QStringLiteral("The time modifier '%1'").arg(mod));
@@ -307,15 +375,33 @@ QString Rewriter::strftime(const std::vector<Seq>& args)
         }
         const QChar spec = format.at(++k);
         switch (spec.unicode()) {
-        case 'd': pattern += QStringLiteral("DD"); break;
-        case 'm': pattern += QStringLiteral("MM"); break;
-        case 'Y': pattern += QStringLiteral("YYYY"); break;
-        case 'H': pattern += QStringLiteral("HH24"); break;
-        case 'M': pattern += QStringLiteral("MI"); break;
-        case 'S': pattern += QStringLiteral("SS"); break;
-        case 'f': pattern += QStringLiteral("SS.MS"); break;
-        case 'j': pattern += QStringLiteral("DDD"); break;
-        case '%': literal(u'%'); break;
+        case 'd':
+            pattern += QStringLiteral("DD");
+            break;
+        case 'm':
+            pattern += QStringLiteral("MM");
+            break;
+        case 'Y':
+            pattern += QStringLiteral("YYYY");
+            break;
+        case 'H':
+            pattern += QStringLiteral("HH24");
+            break;
+        case 'M':
+            pattern += QStringLiteral("MI");
+            break;
+        case 'S':
+            pattern += QStringLiteral("SS");
+            break;
+        case 'f':
+            pattern += QStringLiteral("SS.MS");
+            break;
+        case 'j':
+            pattern += QStringLiteral("DDD");
+            break;
+        case '%':
+            literal(u'%');
+            break;
         case 'w':
             flush();
             pieces << QStringLiteral("cast(cast(extract(dow from %1) as integer) as text)").arg(t);
@@ -331,7 +417,8 @@ QString Rewriter::strftime(const std::vector<Seq>& args)
     flush();
     if (pieces.isEmpty())
         return QStringLiteral("''");
-    return pieces.size() == 1 ? pieces.front() : QLatin1Char('(') + pieces.join(QStringLiteral(" || ")) + QLatin1Char(')');
+    return pieces.size() == 1 ? pieces.front()
+                              : QLatin1Char('(') + pieces.join(QStringLiteral(" || ")) + QLatin1Char(')');
 }
 
 } // namespace kit::sqlsyntax

@@ -22,16 +22,25 @@ bool Node::isWordIn(std::initializer_list<const char*> lower) const
 QString Node::name() const
 {
     switch (kind) {
-    case Kind::Quoted: return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    case Kind::Bracketed: return text.mid(1, text.size() - 2);
-    default: return text;
+    case Kind::Quoted:
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    case Kind::Bracketed:
+        return text.mid(1, text.size() - 2);
+    default:
+        return text;
     }
 }
 
 namespace {
 
-bool wordStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() > 0x7F; }
-bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 0x7F; }
+bool wordStart(QChar c)
+{
+    return c.isLetter() || c == u'_' || c.unicode() > 0x7F;
+}
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 0x7F;
+}
 
 [[noreturn]] void fail(const char* what, const QString& sql)
 {
@@ -44,7 +53,7 @@ Seq tokens(const QString& sql)
     Seq out;
     const qsizetype n = sql.size();
     qsizetype i = 0;
-    auto push = [&](Kind k, qsizetype from) { out.push_back(Node{k, sql.mid(from, i - from), {}}); };
+    auto push = [&](Kind k, qsizetype from) { out.push_back(Node {k, sql.mid(from, i - from), {}}); };
     while (i < n) {
         const qsizetype from = i;
         const QChar c = sql.at(i);
@@ -145,7 +154,7 @@ Seq parse(const QString& sql)
         } else if (t.isPunct(")")) {
             if (stack.size() < 2)
                 fail("An unmatched parenthesis", sql);
-            Node g{Kind::Group, QString(), std::move(stack.back())};
+            Node g {Kind::Group, QString(), std::move(stack.back())};
             stack.pop_back();
             stack.back().push_back(std::move(g));
         } else {

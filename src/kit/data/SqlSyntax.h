@@ -10,25 +10,25 @@
 namespace kit::sqlsyntax {
 
 enum class Kind {
-    Space,      // blanks and line breaks
-    Comment,    // -- ... or /* ... */
-    Word,       // a keyword, a function or a plain name
-    Quoted,     // "name" (or a string, where SQLite finds no such name)
-    Bracketed,  // [name] or `name`
-    String,     // 'text'
+    Space,     // blanks and line breaks
+    Comment,   // -- ... or /* ... */
+    Word,      // a keyword, a function or a plain name
+    Quoted,    // "name" (or a string, where SQLite finds no such name)
+    Bracketed, // [name] or `name`
+    String,    // 'text'
     Number,
-    Param,      // :name, ?, ?1, @name, $name
-    Punct,      // an operator or a comma, a point, a semicolon
-    Group,      // ( ... ): the children are the contents
-    Raw,        // text of the target engine, written out as it is
+    Param, // :name, ?, ?1, @name, $name
+    Punct, // an operator or a comma, a point, a semicolon
+    Group, // ( ... ): the children are the contents
+    Raw,   // text of the target engine, written out as it is
 };
 
 struct Node {
     Kind kind = Kind::Raw;
-    QString text;              // the token as written (Raw: the output)
-    std::vector<Node> kids;    // Group: what stands between the parentheses
+    QString text;           // the token as written (Raw: the output)
+    std::vector<Node> kids; // Group: what stands between the parentheses
 
-    static Node raw(const QString& t) { return Node{Kind::Raw, t, {}}; }
+    static Node raw(const QString& t) { return Node {Kind::Raw, t, {}}; }
     // Blanks, comments and nodes emptied by a rewrite do not count.
     bool significant() const
     {

@@ -95,7 +95,7 @@ void learnWeights(CollatorHolder& h, const QCollator& c)
         } else if (c.compare(previous, t) != 0) {
             if (c.compare(previous + QLatin1Char('b'), t + QLatin1Char('a')) > 0) {
                 if (++secondary == 0)
-                    return;   // more variants than a weight holds: the library decides
+                    return; // more variants than a weight holds: the library decides
             } else {
                 ++primary;
                 secondary = 0;
@@ -106,7 +106,6 @@ void learnWeights(CollatorHolder& h, const QCollator& c)
     }
     h.weightsKnown = true;
 }
-
 
 constexpr char32_t kAny = 0xFFFFFFFFu;
 constexpr char32_t kOne = 0xFFFFFFFEu;
@@ -127,10 +126,17 @@ inline char32_t nextUtf8(const unsigned char*& p, const unsigned char* end)
         return c;
     int extra;
     char32_t cp;
-    if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-    else return 0xFFFD;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else
+        return 0xFFFD;
     if (end - p < extra)
         return 0xFFFD;
     for (int i = 0; i < extra; ++i) {
@@ -183,7 +189,7 @@ std::vector<char32_t>& scratch()
     return buf;
 }
 
-template <typename Next, typename Ptr>
+template<typename Next, typename Ptr>
 void compilePattern(std::vector<char32_t>& out, Ptr p, Ptr end, Next next, char32_t escape,
                     bool clientWildcards)
 {
@@ -193,7 +199,7 @@ void compilePattern(std::vector<char32_t>& out, Ptr p, Ptr end, Next next, char3
             if (p < end)
                 out.push_back(fold(next(p, end)));
             else
-                out.push_back(fold(c));   // a trailing escape stands for itself
+                out.push_back(fold(c)); // a trailing escape stands for itself
             continue;
         }
         if (c == '%' || (clientWildcards && c == '*')) {
@@ -270,7 +276,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const unsigned char* str = sqlite3_value_text(argv[1]);
     const int strBytes = sqlite3_value_bytes(argv[1]);
     if (!pat || !str)
-        return;   // null, as the built-in like gives
+        return; // null, as the built-in like gives
     if (patBytes > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
         sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
         return;
@@ -292,9 +298,10 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     // The pattern is the same on every row of a statement: folded once.
     auto* compiled = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     if (!compiled || compiled->escape() != escape) {
-        sqlite3_set_auxdata(ctx, 0,
-                            new LikePattern(LikePattern::sqlUtf8(reinterpret_cast<const char*>(pat), patBytes, escape)),
-                            [](void* p) { delete static_cast<LikePattern*>(p); });
+        sqlite3_set_auxdata(
+            ctx, 0,
+            new LikePattern(LikePattern::sqlUtf8(reinterpret_cast<const char*>(pat), patBytes, escape)),
+            [](void* p) { delete static_cast<LikePattern*>(p); });
         compiled = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
     }
     if (!compiled) {
@@ -313,13 +320,16 @@ void equalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int nb = sqlite3_value_bytes(argv[1]);
     if (!a || !b)
         return;
-    sqlite3_result_int(ctx, compareUtf8(reinterpret_cast<const char*>(a), na,
-                                        reinterpret_cast<const char*>(b), nb) == 0);
+    sqlite3_result_int(
+        ctx, compareUtf8(reinterpret_cast<const char*>(a), na, reinterpret_cast<const char*>(b), nb) == 0);
 }
 
 } // namespace
 
-QString collate(const QString& expr) { return expr + QStringLiteral(" collate ") + QLatin1String(kCollation); }
+QString collate(const QString& expr)
+{
+    return expr + QStringLiteral(" collate ") + QLatin1String(kCollation);
+}
 
 void setLocale(const QLocale& l)
 {
@@ -329,11 +339,14 @@ void setLocale(const QLocale& l)
     h.collator.reset();
     h.weightsTried = false;
     h.weightsKnown = false;
-    std::fill(std::begin(h.ascii), std::end(h.ascii), Weight{});
-    std::fill(std::begin(h.cyrillic), std::end(h.cyrillic), Weight{});
+    std::fill(std::begin(h.ascii), std::end(h.ascii), Weight {});
+    std::fill(std::begin(h.cyrillic), std::end(h.cyrillic), Weight {});
 }
 
-QLocale locale() { return holder().set ? holder().locale : QLocale(); }
+QLocale locale()
+{
+    return holder().set ? holder().locale : QLocale();
+}
 
 namespace {
 CollatorHolder& learntHolder()
@@ -376,11 +389,20 @@ int compareUtf8(const char* a, int na, const char* b, int nb)
     return compare(QString::fromUtf8(a, na), QString::fromUtf8(b, nb));
 }
 
-bool equal(QStringView a, QStringView b) { return a == b || compare(a, b) == 0; }
+bool equal(QStringView a, QStringView b)
+{
+    return a == b || compare(a, b) == 0;
+}
 
-bool startsWith(QStringView text, QStringView prefix) { return text.startsWith(prefix, Qt::CaseInsensitive); }
+bool startsWith(QStringView text, QStringView prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
 
-QCollatorSortKey sortKey(const QString& s) { return collator().sortKey(s); }
+QCollatorSortKey sortKey(const QString& s)
+{
+    return collator().sortKey(s);
+}
 
 LikePattern LikePattern::sql(QStringView pattern, char32_t escape)
 {
@@ -431,14 +453,17 @@ int registerOn(sqlite3* handle)
     if (!handle)
         return SQLITE_MISUSE;
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, collationCallback, nullptr);
+    int rc =
+        sqlite3_create_collation_v2(handle, kCollation, SQLITE_UTF8, nullptr, collationCallback, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(handle, kEqualFunction, 2, flags, nullptr, equalFunction, nullptr, nullptr,
+        rc = sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr,
                                         nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
+                                        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(handle, kEqualFunction, 2, flags, nullptr, equalFunction, nullptr,
+                                        nullptr, nullptr);
     return rc;
 }
 

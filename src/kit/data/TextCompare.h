@@ -52,7 +52,7 @@ public:
     char32_t escape() const { return m_escape; }
 
 private:
-    std::vector<char32_t> m_items;   // folded code points or the two wildcards
+    std::vector<char32_t> m_items; // folded code points or the two wildcards
     char32_t m_escape = 0;
 };
 
@@ -65,5 +65,8 @@ int registerOn(sqlite3* handle);
 
 namespace kit {
 // Called by the connection on every handle it opens.
-inline int registerTextCompare(sqlite3* handle) { return text::registerOn(handle); }
+inline int registerTextCompare(sqlite3* handle)
+{
+    return text::registerOn(handle);
+}
 } // namespace kit

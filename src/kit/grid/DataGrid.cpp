@@ -23,7 +23,8 @@
 
 namespace kit {
 
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
+DataGrid::DataGrid(QWidget* parent)
+    : QTableView(parent)
 {
     m_model = new DataGridModel(this);
     m_filterRow = new FilterRow(this);
@@ -86,7 +87,10 @@ void DataGrid::setDataSource(DataSource* source)
     onActiveChanged();
 }
 
-DataSet* DataGrid::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+DataSet* DataGrid::dataSet() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
 
 void DataGrid::onActiveChanged()
 {
@@ -95,7 +99,10 @@ void DataGrid::onActiveChanged()
     resetView(false);
 }
 
-void DataGrid::onReset() { resetView(true); }
+void DataGrid::onReset()
+{
+    resetView(true);
+}
 
 void DataGrid::resetView(bool rowsOnly)
 {
@@ -140,9 +147,15 @@ void DataGrid::onRowChanged(int row)
     m_footer->update();
 }
 
-void DataGrid::onScrolled() { syncCurrentFromDataSet(); }
+void DataGrid::onScrolled()
+{
+    syncCurrentFromDataSet();
+}
 
-void DataGrid::onStateChanged() { m_indicator->viewport()->update(); }
+void DataGrid::onStateChanged()
+{
+    m_indicator->viewport()->update();
+}
 
 void DataGrid::syncCurrentFromDataSet()
 {
@@ -156,7 +169,10 @@ void DataGrid::syncCurrentFromDataSet()
     if (col < 0 || col >= columnCount() || isColumnHidden(col)) {
         col = -1;
         for (GridColumn* c : columnsInPosition())
-            if (c->isVisible()) { col = c->index(); break; }
+            if (c->isVisible()) {
+                col = c->index();
+                break;
+            }
         if (col < 0)
             return;
     }
@@ -340,9 +356,15 @@ void DataGrid::moveColumn(GridColumn* column, int position)
         horizontalHeader()->moveSection(from, position);
 }
 
-GridColumn* DataGrid::currentColumn() const { return column(currentColumnIndex()); }
+GridColumn* DataGrid::currentColumn() const
+{
+    return column(currentColumnIndex());
+}
 
-int DataGrid::currentColumnIndex() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+int DataGrid::currentColumnIndex() const
+{
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
 
 void DataGrid::setCurrentColumn(GridColumn* column)
 {
@@ -434,7 +456,8 @@ void DataGrid::optimizeColumnWidth(GridColumn* column)
         return;
     QFontMetrics fm(font());
     QFontMetrics tfm(column->titleFont().value_or(horizontalHeader()->font()));
-    int w = qMax(tfm.horizontalAdvance(column->titleBottom()), tfm.horizontalAdvance(column->titleTop())) + 16;
+    int w =
+        qMax(tfm.horizontalAdvance(column->titleBottom()), tfm.horizontalAdvance(column->titleTop())) + 16;
     if (column->sortMarker() != SortMarker::None)
         w += tfm.height();
     // Only the rows on screen are measured, so wide tables stay quick.
@@ -458,13 +481,19 @@ void DataGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                   QAbstractItemView::AnyKeyPressed);
+                            QAbstractItemView::AnyKeyPressed);
     viewport()->update();
 }
 
-bool DataGrid::indicatorVisible() const { return !m_indicator->isHidden(); }
+bool DataGrid::indicatorVisible() const
+{
+    return !m_indicator->isHidden();
+}
 
-void DataGrid::setIndicatorVisible(bool visible) { m_indicator->setVisible(visible); }
+void DataGrid::setIndicatorVisible(bool visible)
+{
+    m_indicator->setVisible(visible);
+}
 
 void DataGrid::setMultiSelect(bool on)
 {
@@ -478,7 +507,10 @@ void DataGrid::setRowSelect(bool on)
     setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
-bool DataGrid::filterRowVisible() const { return m_filterRow->filterVisible(); }
+bool DataGrid::filterRowVisible() const
+{
+    return m_filterRow->filterVisible();
+}
 
 void DataGrid::setFilterRowVisible(bool visible)
 {
@@ -529,9 +561,15 @@ void DataGrid::titleSectionPressed(int logical)
         selectGridColumn(column(logical), true);
 }
 
-void DataGrid::colEnter() { Q_EMIT columnEntered(m_lastColumn); }
+void DataGrid::colEnter()
+{
+    Q_EMIT columnEntered(m_lastColumn);
+}
 
-void DataGrid::colExit() { Q_EMIT columnExited(m_lastColumn); }
+void DataGrid::colExit()
+{
+    Q_EMIT columnExited(m_lastColumn);
+}
 
 // --- filter row --------------------------------------------------------------
 
@@ -575,9 +613,15 @@ QStringList DataGrid::filterValueList(int column) const
     return c ? c->valueList() : QStringList();
 }
 
-bool DataGrid::filterCellValid(int column) const { return !m_cellErrors.contains(column); }
+bool DataGrid::filterCellValid(int column) const
+{
+    return !m_cellErrors.contains(column);
+}
 
-QString DataGrid::filterCellError(int column) const { return m_cellErrors.value(column); }
+QString DataGrid::filterCellError(int column) const
+{
+    return m_cellErrors.value(column);
+}
 
 bool DataGrid::applyFilter()
 {
@@ -589,7 +633,8 @@ bool DataGrid::applyFilter()
         const QString text = cell ? cell->text() : QString();
         col->m_filterText = text;
         Field* f = col->field();
-        FilterCondition fc = FilterCondition::parse(text, col->fieldName(), f ? f->dataType() : FieldType::String);
+        FilterCondition fc =
+            FilterCondition::parse(text, col->fieldName(), f ? f->dataType() : FieldType::String);
         if (cell)
             cell->setInvalid(!fc.isValid(), fc.errorText());
         if (!fc.isValid()) {
@@ -647,7 +692,8 @@ void DataGrid::filterCellCommitted(int column)
 
 // --- selection -----------------------------------------------------------------
 
-QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const
 {
     // As in the classic multi-select grid: a plain click or arrow key only
     // moves; ctrl and shift select.
@@ -729,7 +775,8 @@ void DataGrid::selectRow(int row, bool add)
 {
     if (row < 0 || row >= m_model->rowCount() || columnCount() == 0)
         return;
-    auto flags = (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows;
+    auto flags =
+        (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Rows;
     selectionModel()->select(m_model->index(row, 0), flags);
 }
 
@@ -738,7 +785,8 @@ void DataGrid::selectGridColumn(GridColumn* column, bool add)
     int c = columns().indexOf(column);
     if (c < 0 || m_model->rowCount() == 0)
         return;
-    auto flags = (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) | QItemSelectionModel::Columns;
+    auto flags = (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+        QItemSelectionModel::Columns;
     selectionModel()->select(m_model->index(0, c), flags);
 }
 
@@ -811,7 +859,10 @@ std::unique_ptr<TableSource> DataGrid::toTableSource(SelectionKind kind) const
 
 // --- footer ------------------------------------------------------------------
 
-void DataGrid::invalidateFooter() { m_sumCache.clear(); }
+void DataGrid::invalidateFooter()
+{
+    m_sumCache.clear();
+}
 
 qint64 DataGrid::footerSumCents(GridColumn* column) const
 {
@@ -855,7 +906,10 @@ QString DataGrid::footerValue(GridColumn* column) const
         if (f->dataType() == FieldType::Integer)
             return QString::number(c / 100);
         const qint64 a = c < 0 ? -c : c;
-        return QStringLiteral("%1%2.%3").arg(c < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10, QChar('0'));
+        return QStringLiteral("%1%2.%3")
+            .arg(c < 0 ? QStringLiteral("-") : QString())
+            .arg(a / 100)
+            .arg(a % 100, 2, 10, QChar('0'));
     }
     }
     return {};
@@ -898,8 +952,8 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     // Asked only when the editor would open now; a delayed click comes back
     // with AllEditTriggers.
     const bool opens = index.isValid() && state() != QAbstractItemView::EditingState &&
-                       (m_model->flags(index) & Qt::ItemIsEditable) &&
-                       (trigger == AllEditTriggers || (trigger != SelectedClicked && (trigger & editTriggers())));
+        (m_model->flags(index) & Qt::ItemIsEditable) &&
+        (trigger == AllEditTriggers || (trigger != SelectedClicked && (trigger & editTriggers())));
     if (opens) {
         DataSet* ds = dataSet();
         const bool onRow = ds && ds->isEditing() && ds->recNo() - 1 == index.row();

@@ -35,11 +35,11 @@ public:
     // What the draw-cell callback is told about the cell being painted.
     struct CellInfo {
         DataGrid* grid = nullptr;
-        int row = -1;                   // 0-based row of the data set's visible rows
+        int row = -1; // 0-based row of the data set's visible rows
         GridColumn* column = nullptr;
         Field* field = nullptr;
-        bool currentRow = false;        // the data set's current row
-        bool focusedCell = false;       // the current cell of a focused grid
+        bool currentRow = false;  // the data set's current row
+        bool focusedCell = false; // the current cell of a focused grid
         bool selected = false;
     };
 
@@ -62,7 +62,7 @@ public:
     GridColumn* column(int index) const;
     GridColumn* columnByField(const QString& fieldName) const;
     QList<GridColumn*> columns() const;
-    QList<GridColumn*> columnsInPosition() const;   // screen order, hidden ones included
+    QList<GridColumn*> columnsInPosition() const; // screen order, hidden ones included
     int columnPosition(GridColumn* column) const;
     void moveColumn(GridColumn* column, int position);
     GridColumn* currentColumn() const;
@@ -143,7 +143,7 @@ public:
     // --- selection ---------------------------------------------------------------
     SelectionKind selectionKind() const;
     QList<Bookmark> selectedBookmarks() const;
-    QList<int> selectedRowNumbers() const;     // 0-based, ascending
+    QList<int> selectedRowNumbers() const; // 0-based, ascending
     void selectAll() override;
     void selectRow(int row, bool add = true);
     void selectGridColumn(GridColumn* column, bool add = true);
@@ -257,7 +257,7 @@ private:
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     bool m_autoColumns = true;
     QList<GridColumn*> m_sortOrder;
-    QList<SortMarker> m_markerCycle{SortMarker::None, SortMarker::Down, SortMarker::Up};
+    QList<SortMarker> m_markerCycle {SortMarker::None, SortMarker::Down, SortMarker::Up};
 
     bool m_readOnly = true;
     bool m_multiSelect = false;
@@ -271,7 +271,7 @@ private:
     bool m_selectingAll = false;
 
     QString m_appliedCondition;
-    QHash<int, QString> m_cellErrors;   // column -> why its text cannot be read
+    QHash<int, QString> m_cellErrors; // column -> why its text cannot be read
 
     int m_syncing = 0;
     bool m_geometryBusy = false;

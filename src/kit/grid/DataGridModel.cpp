@@ -7,9 +7,15 @@
 
 namespace kit {
 
-DataGridModel::DataGridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+DataGridModel::DataGridModel(DataGrid* grid)
+    : QAbstractTableModel(grid)
+    , m_grid(grid)
+{ }
 
-DataSet* DataGridModel::dataSet() const { return m_grid->dataSet(); }
+DataSet* DataGridModel::dataSet() const
+{
+    return m_grid->dataSet();
+}
 
 void DataGridModel::resolveFields()
 {
@@ -92,9 +98,15 @@ int DataGridModel::fieldIndexOf(int column) const
     return column >= 0 && column < m_fieldIndex.size() ? m_fieldIndex[column] : -1;
 }
 
-int DataGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int DataGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
 
-int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+int DataGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
 
 QVariant DataGridModel::data(const QModelIndex& index, int role) const
 {

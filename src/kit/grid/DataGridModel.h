@@ -36,7 +36,7 @@ private:
     void resolveFields();
     bool fieldsUnchanged() const;
     DataGrid* m_grid;
-    QVector<int> m_fieldIndex;   // per column; -1 when the field is missing
+    QVector<int> m_fieldIndex; // per column; -1 when the field is missing
     // What the columns were resolved against: the open data set, the names
     // the columns gave and the fields found.
     DataSet* m_resolvedSet = nullptr;

@@ -86,7 +86,8 @@ QString DataGrid::sortOrderText() const
 {
     QString s;
     for (GridColumn* c : m_sortOrder)
-        s += c->fieldName() + (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
+        s += c->fieldName() +
+            (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC , ") : QStringLiteral(", "));
     s.chop(2);
     return s;
 }
@@ -97,7 +98,7 @@ QString DataGrid::sqlOrderBy() const
     for (GridColumn* c : m_sortOrder) {
         QString term = FilterCondition::sqlIdentifier(c->fieldName());
         if (c->field() && c->field()->dataType() == FieldType::String)
-            term = text::collate(term);   // the user's alphabet, as the local sort
+            term = text::collate(term); // the user's alphabet, as the local sort
         parts << term + (c->sortMarker() == SortMarker::Up ? QStringLiteral(" DESC") : QString());
     }
     return parts.join(QStringLiteral(", "));

@@ -7,10 +7,16 @@
 
 namespace kit {
 
-DbCheckBox::DbCheckBox(QWidget* parent) : QCheckBox(parent), DbEditorBase(this) { init(); }
+DbCheckBox::DbCheckBox(QWidget* parent)
+    : QCheckBox(parent)
+    , DbEditorBase(this)
+{
+    init();
+}
 
 DbCheckBox::DbCheckBox(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QCheckBox(parent), DbEditorBase(this)
+    : QCheckBox(parent)
+    , DbEditorBase(this)
 {
     init();
     bind(source, fieldName);
@@ -49,7 +55,10 @@ bool DbCheckBox::matches(const QString& text, const QString& values)
     return false;
 }
 
-QString DbCheckBox::firstOf(const QString& values) { return values.section(';', 0, 0).trimmed(); }
+QString DbCheckBox::firstOf(const QString& values)
+{
+    return values.section(';', 0, 0).trimmed();
+}
 
 void DbCheckBox::showField(Field* f)
 {
@@ -84,7 +93,10 @@ void DbCheckBox::writeField(Field* f)
         f->setAsString(v);
 }
 
-void DbCheckBox::applyReadOnly(bool readOnly) { Q_UNUSED(readOnly); }
+void DbCheckBox::applyReadOnly(bool readOnly)
+{
+    Q_UNUSED(readOnly);
+}
 
 void DbCheckBox::nextCheckState()
 {

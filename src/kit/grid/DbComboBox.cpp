@@ -9,10 +9,16 @@
 
 namespace kit {
 
-DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent), DbEditorBase(this) { init(); }
+DbComboBox::DbComboBox(QWidget* parent)
+    : QComboBox(parent)
+    , DbEditorBase(this)
+{
+    init();
+}
 
 DbComboBox::DbComboBox(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QComboBox(parent), DbEditorBase(this)
+    : QComboBox(parent)
+    , DbEditorBase(this)
 {
     init();
     bind(source, fieldName);
@@ -113,9 +119,15 @@ void DbComboBox::showField(Field* f)
     }
 }
 
-void DbComboBox::writeField(Field* f) { f->setAsString(lineEdit()->text()); }
+void DbComboBox::writeField(Field* f)
+{
+    f->setAsString(lineEdit()->text());
+}
 
-void DbComboBox::applyReadOnly(bool readOnly) { lineEdit()->setReadOnly(readOnly); }
+void DbComboBox::applyReadOnly(bool readOnly)
+{
+    lineEdit()->setReadOnly(readOnly);
+}
 
 void DbComboBox::focusInEvent(QFocusEvent* e)
 {
@@ -131,8 +143,9 @@ void DbComboBox::focusOutEvent(QFocusEvent* e)
 
 void DbComboBox::keyPressEvent(QKeyEvent* e)
 {
-    if (!canModify() && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
-                         e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+    if (!canModify() &&
+        (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down || e->key() == Qt::Key_PageUp ||
+         e->key() == Qt::Key_PageDown || e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
         e->accept();
         return;
     }

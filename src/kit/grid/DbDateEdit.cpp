@@ -15,13 +15,25 @@
 
 namespace kit {
 
-QString DbDateEdit::invalidDateText() { return kitText(KitText::DateEditNotDate); }
-void DbDateEdit::setInvalidDateText(const QString& text) { setKitText(KitText::DateEditNotDate, text); }
+QString DbDateEdit::invalidDateText()
+{
+    return kitText(KitText::DateEditNotDate);
+}
+void DbDateEdit::setInvalidDateText(const QString& text)
+{
+    setKitText(KitText::DateEditNotDate, text);
+}
 
-DbDateEdit::DbDateEdit(QWidget* parent) : QLineEdit(parent), DbEditorBase(this) { init(); }
+DbDateEdit::DbDateEdit(QWidget* parent)
+    : QLineEdit(parent)
+    , DbEditorBase(this)
+{
+    init();
+}
 
 DbDateEdit::DbDateEdit(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QLineEdit(parent), DbEditorBase(this)
+    : QLineEdit(parent)
+    , DbEditorBase(this)
 {
     init();
     bind(source, fieldName);

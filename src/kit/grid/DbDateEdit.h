@@ -71,8 +71,8 @@ private:
     void noteValue(const QDateTime& dt);
 
     bool m_dateOnly = true;
-    QDateTime m_value;        // the unbound value
-    QDateTime m_lastShown;    // for onChange: fired when the value changes
+    QDateTime m_value;     // the unbound value
+    QDateTime m_lastShown; // for onChange: fired when the value changes
     bool m_lastKnown = false;
     QCalendarWidget* m_calendar = nullptr;
     QAction* m_calendarButton = nullptr;

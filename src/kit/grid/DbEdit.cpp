@@ -7,10 +7,16 @@
 
 namespace kit {
 
-DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), DbEditorBase(this) { init(); }
+DbEdit::DbEdit(QWidget* parent)
+    : QLineEdit(parent)
+    , DbEditorBase(this)
+{
+    init();
+}
 
 DbEdit::DbEdit(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QLineEdit(parent), DbEditorBase(this)
+    : QLineEdit(parent)
+    , DbEditorBase(this)
 {
     init();
     bind(source, fieldName);
@@ -29,7 +35,7 @@ void DbEdit::init()
 void DbEdit::showField(Field* f)
 {
     if (!f && !isBound())
-        return;   // an unbound edit keeps what it holds
+        return; // an unbound edit keeps what it holds
     // Setting the length or the text lays the text out again: only what
     // changed is set (the record panel refreshes on every move). The same
     // text leaves the caret at its end, where setting it again put it.
@@ -49,9 +55,15 @@ void DbEdit::showField(Field* f)
     }
 }
 
-void DbEdit::writeField(Field* f) { f->setAsString(text()); }
+void DbEdit::writeField(Field* f)
+{
+    f->setAsString(text());
+}
 
-void DbEdit::applyReadOnly(bool readOnly) { QLineEdit::setReadOnly(readOnly); }
+void DbEdit::applyReadOnly(bool readOnly)
+{
+    QLineEdit::setReadOnly(readOnly);
+}
 
 void DbEdit::focusInEvent(QFocusEvent* e)
 {

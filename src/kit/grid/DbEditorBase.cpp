@@ -13,7 +13,9 @@
 
 namespace kit {
 
-DbEditorBase::DbEditorBase(QWidget* self) : m_self(self), m_link(new FieldLink(self))
+DbEditorBase::DbEditorBase(QWidget* self)
+    : m_self(self)
+    , m_link(new FieldLink(self))
 {
     // A record panel's texts change on every move through the records, and
     // laying them out with the font's full shaping (kerning) was most of the
@@ -75,7 +77,10 @@ void DbEditorBase::refresh()
     updateReadOnly();
 }
 
-void DbEditorBase::reset() { refresh(); }
+void DbEditorBase::reset()
+{
+    refresh();
+}
 
 void DbEditorBase::changed()
 {
@@ -94,7 +99,10 @@ bool DbEditorBase::beginEdit()
     return true;
 }
 
-void DbEditorBase::userChanged() { m_modified = true; }
+void DbEditorBase::userChanged()
+{
+    m_modified = true;
+}
 
 bool DbEditorBase::updateRecord()
 {

@@ -16,14 +16,24 @@
 namespace kit {
 
 namespace {
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
 
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -42,10 +52,16 @@ bool sameKey(const QVariant& a, const QVariant& b)
 constexpr int KeyRole = Qt::UserRole + 1;
 } // namespace
 
-DbLookupCombo::DbLookupCombo(QWidget* parent) : QComboBox(parent), DbEditorBase(this) { init(); }
+DbLookupCombo::DbLookupCombo(QWidget* parent)
+    : QComboBox(parent)
+    , DbEditorBase(this)
+{
+    init();
+}
 
 DbLookupCombo::DbLookupCombo(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QComboBox(parent), DbEditorBase(this)
+    : QComboBox(parent)
+    , DbEditorBase(this)
 {
     init();
     bind(source, fieldName);
@@ -123,7 +139,7 @@ void DbLookupCombo::setLookup(DataSource* listSource, const QString& keyField, c
 {
     m_keyField = keyField;
     m_listField = listField;
-    m_listSource = nullptr;   // so that setListSource connects even to the same source
+    m_listSource = nullptr; // so that setListSource connects even to the same source
     setListSource(listSource);
 }
 
@@ -197,7 +213,7 @@ void DbLookupCombo::reloadList()
     m_quiet = true;
     const bool blocked = blockSignals(true);
     m_model->clear();
-    QStringList columns{m_listField};
+    QStringList columns {m_listField};
     columns << m_dropDownFields;
     DataSet* ds = listDataSet();
     QStringList titles;
@@ -255,7 +271,8 @@ void DbLookupCombo::setupView()
     // Sorting by title: a click sorts by that column, a second click reverses.
     connect(h, &QHeaderView::sectionClicked, this, [this, h](int section) {
         Qt::SortOrder order = Qt::AscendingOrder;
-        if (h->isSortIndicatorShown() && h->sortIndicatorSection() == section && h->sortIndicatorOrder() == Qt::AscendingOrder)
+        if (h->isSortIndicatorShown() && h->sortIndicatorSection() == section &&
+            h->sortIndicatorOrder() == Qt::AscendingOrder)
             order = Qt::DescendingOrder;
         h->setSortIndicatorShown(true);
         h->setSortIndicator(section, order);
@@ -375,7 +392,10 @@ void DbLookupCombo::showField(Field* f)
     showKey(f ? f->value() : QVariant());
 }
 
-void DbLookupCombo::writeKey(Field* f, const QVariant& key) { f->setValue(key); }
+void DbLookupCombo::writeKey(Field* f, const QVariant& key)
+{
+    f->setValue(key);
+}
 
 void DbLookupCombo::writeField(Field* f)
 {
@@ -442,7 +462,10 @@ void DbLookupCombo::pickKey(const QVariant& key)
     refresh();
 }
 
-void DbLookupCombo::applyReadOnly(bool readOnly) { lineEdit()->setReadOnly(readOnly); }
+void DbLookupCombo::applyReadOnly(bool readOnly)
+{
+    lineEdit()->setReadOnly(readOnly);
+}
 
 void DbLookupCombo::focusInEvent(QFocusEvent* e)
 {
@@ -491,6 +514,9 @@ void DbLookupCombo::keyPressEvent(QKeyEvent* e)
     QComboBox::keyPressEvent(e);
 }
 
-void DbLookupCombo::wheelEvent(QWheelEvent* e) { e->ignore(); }
+void DbLookupCombo::wheelEvent(QWheelEvent* e)
+{
+    e->ignore();
+}
 
 } // namespace kit

@@ -110,7 +110,7 @@ private:
     bool m_quiet = false;
     bool m_keepTyped = false;
     bool m_moving = false;
-    QVariant m_key;    // the unbound key
+    QVariant m_key; // the unbound key
 };
 
 } // namespace kit

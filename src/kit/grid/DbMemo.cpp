@@ -5,15 +5,21 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace kit {
 
-DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), DbEditorBase(this) { init(); }
+DbMemo::DbMemo(QWidget* parent)
+    : QPlainTextEdit(parent)
+    , DbEditorBase(this)
+{
+    init();
+}
 
 DbMemo::DbMemo(DataSource* source, const QString& fieldName, QWidget* parent)
-    : QPlainTextEdit(parent), DbEditorBase(this)
+    : QPlainTextEdit(parent)
+    , DbEditorBase(this)
 {
     init();
     bind(source, fieldName);
@@ -46,7 +52,7 @@ void DbMemo::replaceText(const QString& text)
 {
     QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);   // clears the history
+    doc->setUndoRedoEnabled(false); // clears the history
     const int oldEnd = doc->characterCount() - 1;
     QTextCursor edit(doc);
     edit.beginEditBlock();
@@ -71,7 +77,7 @@ void DbMemo::contentsEdited()
 {
     QString now = toPlainText();
     if (!beginEdit())
-        return;   // refresh() has put the field's text back
+        return; // refresh() has put the field's text back
     if (m_maxLength > 0 && now.size() > m_maxLength) {
         // Refuse the part that does not fit, keeping the caret where it was.
         const int pos = std::min(textCursor().position(), int(m_accepted.size()));
@@ -97,9 +103,15 @@ void DbMemo::showField(Field* f)
     m_accepted = text;
 }
 
-void DbMemo::writeField(Field* f) { f->setAsString(toPlainText()); }
+void DbMemo::writeField(Field* f)
+{
+    f->setAsString(toPlainText());
+}
 
-void DbMemo::applyReadOnly(bool readOnly) { QPlainTextEdit::setReadOnly(readOnly); }
+void DbMemo::applyReadOnly(bool readOnly)
+{
+    QPlainTextEdit::setReadOnly(readOnly);
+}
 
 void DbMemo::focusInEvent(QFocusEvent* e)
 {

@@ -37,7 +37,7 @@ private:
     void replaceText(const QString& text);
 
     int m_maxLength = 0;
-    QString m_accepted;   // the text before the user's last change
+    QString m_accepted; // the text before the user's last change
     bool m_quiet = false;
 };
 

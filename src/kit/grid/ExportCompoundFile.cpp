@@ -18,8 +18,14 @@ constexpr int kIdsPerSector = kSector / 4;
 constexpr int kHeaderDifat = 109;
 constexpr qint64 kMiniCutoff = 4096;
 
-void put16(QByteArray& b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
-void put32(QByteArray& b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void put16(QByteArray& b, int at, quint16 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+void put32(QByteArray& b, int at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
 
 QByteArray dirEntry(const QString& name, quint8 type, quint32 child, quint32 start, quint32 size)
 {
@@ -29,7 +35,7 @@ QByteArray dirEntry(const QString& name, quint8 type, quint32 child, quint32 sta
         put16(e, 2 * i, name[i].unicode());
     put16(e, 64, quint16(type ? (chars + 1) * 2 : 0));
     e[66] = char(type);
-    e[67] = 1;   // black
+    e[67] = 1; // black
     put32(e, 68, kNoStream);
     put32(e, 72, kNoStream);
     put32(e, 76, child);

@@ -11,18 +11,31 @@ QString htmlText(const QString& text)
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
         case '\r':
             if (i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
             out += QLatin1String("<br>");
             break;
-        case '\n': out += QLatin1String("<br>"); break;
-        default: out += c;
+        case '\n':
+            out += QLatin1String("<br>");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -37,8 +50,8 @@ void writeHtmlTable(const TableSource& table, QIODevice& out, const QString& doc
     s.setEncoding(QStringConverter::Utf8);
     const int cols = table.columnCount();
 
-    s << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>"
-      << htmlText(documentTitle) << "</title>\n"
+    s << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" << htmlText(documentTitle)
+      << "</title>\n"
       // Tabs and runs of blanks in cells are data: keep them.
       << "<style>td, th { white-space: pre-wrap; }</style>\n</head>\n<body>\n"
       << "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">\n<thead>\n";

@@ -49,7 +49,7 @@ inline void writeBytes(QIODevice& out, const QByteArray& bytes)
 
 // Titles, rows and footer as lines of cells joined by a separator, CRLF line
 // ends, UTF-8 with a byte order mark; `cell` makes a value safe for the format.
-template <class CellText>
+template<class CellText>
 void writeDelimited(const TableSource& table, QIODevice& out, QChar separator, CellText cell)
 {
     QTextStream s(&out);

@@ -21,11 +21,16 @@ std::optional<ExportFormat> exportFormatForFilterIndex(int filterIndex)
 QString exportExtension(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::Text: return QStringLiteral("txt");
-    case ExportFormat::Csv: return QStringLiteral("csv");
-    case ExportFormat::Html: return QStringLiteral("htm");
-    case ExportFormat::Rtf: return QStringLiteral("rtf");
-    case ExportFormat::Xls: return QStringLiteral("xls");
+    case ExportFormat::Text:
+        return QStringLiteral("txt");
+    case ExportFormat::Csv:
+        return QStringLiteral("csv");
+    case ExportFormat::Html:
+        return QStringLiteral("htm");
+    case ExportFormat::Rtf:
+        return QStringLiteral("rtf");
+    case ExportFormat::Xls:
+        return QStringLiteral("xls");
     }
     return {};
 }
@@ -47,15 +52,24 @@ QString exportTitleText(const QString& title)
     return parts.join(u' ');
 }
 
-void exportTable(const TableSource& table, QIODevice& out, ExportFormat format,
-                 const ExportOptions& options)
+void exportTable(const TableSource& table, QIODevice& out, ExportFormat format, const ExportOptions& options)
 {
     switch (format) {
-    case ExportFormat::Text: writeTextTable(table, out); break;
-    case ExportFormat::Csv: writeCsvTable(table, out); break;
-    case ExportFormat::Html: writeHtmlTable(table, out, options.documentTitle); break;
-    case ExportFormat::Rtf: writeRtfTable(table, out); break;
-    case ExportFormat::Xls: writeXlsWorkbook(table, out, options); break;
+    case ExportFormat::Text:
+        writeTextTable(table, out);
+        break;
+    case ExportFormat::Csv:
+        writeCsvTable(table, out);
+        break;
+    case ExportFormat::Html:
+        writeHtmlTable(table, out, options.documentTitle);
+        break;
+    case ExportFormat::Rtf:
+        writeRtfTable(table, out);
+        break;
+    case ExportFormat::Xls:
+        writeXlsWorkbook(table, out, options);
+        break;
     }
 }
 

@@ -18,12 +18,15 @@ enum class ExportFormat { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
 class ExportError : public std::runtime_error {
 public:
     enum class Reason {
-        WriteFailed,      // the file or device refused (message: the system's text)
-        TooManyColumns,   // a workbook sheet holds at most 256 columns
-        TooLarge          // the workbook container would exceed 2 GB
+        WriteFailed,    // the file or device refused (message: the system's text)
+        TooManyColumns, // a workbook sheet holds at most 256 columns
+        TooLarge        // the workbook container would exceed 2 GB
     };
     explicit ExportError(const QString& message, Reason reason = Reason::WriteFailed)
-        : std::runtime_error(message.toStdString()), m_message(message), m_reason(reason) {}
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+        , m_reason(reason)
+    { }
     QString message() const { return m_message; }
     Reason reason() const { return m_reason; }
 

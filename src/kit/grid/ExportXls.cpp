@@ -20,17 +20,29 @@ double excelSerialDate(const QDateTime& dt)
 
 namespace {
 
-constexpr int kMaxRecord = 8224;       // body bytes of one BIFF8 record
+constexpr int kMaxRecord = 8224; // body bytes of one BIFF8 record
 constexpr int kMaxColumns = 256;
 constexpr int kMaxRows = 65536;
 constexpr int kMaxCellText = 32767;
 
 // Record numbers.
 enum : quint16 {
-    rBOF = 0x0809, rEOF = 0x000A, rCODEPAGE = 0x0042, rWINDOW1 = 0x003D,
-    rFONT = 0x0031, rXF = 0x00E0, rSTYLE = 0x0293, rBOUNDSHEET = 0x0085,
-    rSST = 0x00FC, rCONTINUE = 0x003C, rEXTSST = 0x00FF, rDIMENSIONS = 0x0200,
-    rCOLINFO = 0x007D, rNUMBER = 0x0203, rLABELSST = 0x00FD, rWINDOW2 = 0x023E
+    rBOF = 0x0809,
+    rEOF = 0x000A,
+    rCODEPAGE = 0x0042,
+    rWINDOW1 = 0x003D,
+    rFONT = 0x0031,
+    rXF = 0x00E0,
+    rSTYLE = 0x0293,
+    rBOUNDSHEET = 0x0085,
+    rSST = 0x00FC,
+    rCONTINUE = 0x003C,
+    rEXTSST = 0x00FF,
+    rDIMENSIONS = 0x0200,
+    rCOLINFO = 0x007D,
+    rNUMBER = 0x0203,
+    rLABELSST = 0x00FD,
+    rWINDOW2 = 0x023E
 };
 
 // Cell formats written after the 16 standard ones.
@@ -43,10 +55,32 @@ constexpr quint16 fmtDate = 14, fmtDateTime = 22;
 // Little-endian record bodies.
 class Body {
 public:
-    Body& u8(quint8 v) { b.append(char(v)); return *this; }
-    Body& u16(quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); return *this; }
-    Body& u32(quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); return *this; }
-    Body& f64(double v) { char c[8]; qToLittleEndian(v, c); b.append(c, 8); return *this; }
+    Body& u8(quint8 v)
+    {
+        b.append(char(v));
+        return *this;
+    }
+    Body& u16(quint16 v)
+    {
+        char c[2];
+        qToLittleEndian(v, c);
+        b.append(c, 2);
+        return *this;
+    }
+    Body& u32(quint32 v)
+    {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+        return *this;
+    }
+    Body& f64(double v)
+    {
+        char c[8];
+        qToLittleEndian(v, c);
+        b.append(c, 8);
+        return *this;
+    }
     Body& utf16(const QString& s)
     {
         for (QChar ch : s)
@@ -85,14 +119,14 @@ QByteArray xf(quint16 fontIndex, quint16 format, bool style, quint8 used)
     return Body()
         .u16(fontIndex)
         .u16(format)
-        .u16(style ? 0xFFF5 : 0x0001)   // locked; style XFs have no parent
-        .u8(0x20)                       // general, bottom
+        .u16(style ? 0xFFF5 : 0x0001) // locked; style XFs have no parent
+        .u8(0x20)                     // general, bottom
         .u8(0)
         .u8(0)
         .u8(used)
         .u32(0)
         .u32(0)
-        .u16(0x20C0)                    // default fore- and background colours
+        .u16(0x20C0) // default fore- and background colours
         .b;
 }
 
@@ -160,7 +194,7 @@ public:
                 done += take;
                 if (done < s.size()) {
                     flush();
-                    rec.append(char(1));   // the rest goes on in UTF-16 too
+                    rec.append(char(1)); // the rest goes on in UTF-16 too
                 }
             }
         }
@@ -177,7 +211,9 @@ private:
 // Sheet records go to a temporary file through this buffer.
 class SheetWriter {
 public:
-    explicit SheetWriter(QIODevice& dev) : m_dev(dev) {}
+    explicit SheetWriter(QIODevice& dev)
+        : m_dev(dev)
+    { }
     void record(quint16 type, const QByteArray& body)
     {
         appendRecord(m_buf, type, body);
@@ -200,7 +236,10 @@ private:
 
 class WorkbookWriter {
 public:
-    WorkbookWriter(const TableSource& t, const ExportOptions& o) : table(t), options(o) {}
+    WorkbookWriter(const TableSource& t, const ExportOptions& o)
+        : table(t)
+        , options(o)
+    { }
 
     void write(QIODevice& out)
     {
@@ -225,7 +264,7 @@ public:
         for (int s = 0; s < sheetCount; ++s) {
             offsets << w.pos();
             const qint64 first = qint64(s) * perSheet;
-            const qint64 last = qMin(lines, first + perSheet);   // exclusive
+            const qint64 last = qMin(lines, first + perSheet); // exclusive
             writeSheet(w, s, first, last, rows);
         }
         w.flush();
@@ -242,8 +281,9 @@ private:
         w.record(rBOF, bof(0x0010));
         for (int c = 0; c < cols; ++c) {
             const int chars256 = qBound(256, table.width(c) * 256 / 7, 255 * 256);
-            w.record(rCOLINFO, Body().u16(quint16(c)).u16(quint16(c)).u16(quint16(chars256))
-                                   .u16(xfDefault).u16(0).u16(0).b);
+            w.record(
+                rCOLINFO,
+                Body().u16(quint16(c)).u16(quint16(c)).u16(quint16(chars256)).u16(xfDefault).u16(0).u16(0).b);
         }
         const quint32 rowMac = quint32(1 + last - first);
         w.record(rDIMENSIONS, Body().u32(0).u32(rowMac).u16(0).u16(quint16(cols)).u16(0).b);
@@ -260,8 +300,8 @@ private:
                     footerCell(w, row, c);
             }
         }
-        w.record(rWINDOW2, Body().u16(index == 0 ? 0x06B6 : 0x00B6).u16(0).u16(0).u32(0x40)
-                               .u16(0).u16(0).u32(0).b);
+        w.record(rWINDOW2,
+                 Body().u16(index == 0 ? 0x06B6 : 0x00B6).u16(0).u16(0).u32(0x40).u16(0).u16(0).u32(0).b);
         w.record(rEOF, {});
     }
 
@@ -317,8 +357,9 @@ private:
         QByteArray g;
         appendRecord(g, rBOF, bof(0x0005));
         appendRecord(g, rCODEPAGE, Body().u16(1200).b);
-        appendRecord(g, rWINDOW1, Body().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038)
-                                      .u16(0).u16(0).u16(1).u16(0x0258).b);
+        appendRecord(
+            g, rWINDOW1,
+            Body().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).b);
         // No DATEMODE record: its absence means the 1900 date system, and
         // some readers take any DATEMODE record for the 1904 system.
         // Fonts 0..3 and 5 (index 4 does not exist in the format); 5 is bold.
@@ -329,19 +370,19 @@ private:
         appendRecord(g, rXF, xf(0, 0, true, 0x00));
         for (int i = 1; i < 15; ++i)
             appendRecord(g, rXF, xf(0, 0, true, 0xF4));
-        appendRecord(g, rXF, xf(0, 0, false, 0x00));          // 15: default cell
-        appendRecord(g, rXF, xf(0, 0, false, 0xFC));          // 16: general
-        appendRecord(g, rXF, xf(0, 2, false, 0xFC));          // 17: 0.00
-        appendRecord(g, rXF, xf(0, fmtDate, false, 0xFC));    // 18
-        appendRecord(g, rXF, xf(0, fmtDateTime, false, 0xFC));// 19
-        appendRecord(g, rXF, xf(5, 0, false, 0xFC));          // 20: titles
+        appendRecord(g, rXF, xf(0, 0, false, 0x00));           // 15: default cell
+        appendRecord(g, rXF, xf(0, 0, false, 0xFC));           // 16: general
+        appendRecord(g, rXF, xf(0, 2, false, 0xFC));           // 17: 0.00
+        appendRecord(g, rXF, xf(0, fmtDate, false, 0xFC));     // 18
+        appendRecord(g, rXF, xf(0, fmtDateTime, false, 0xFC)); // 19
+        appendRecord(g, rXF, xf(5, 0, false, 0xFC));           // 20: titles
         appendRecord(g, rSTYLE, Body().u16(0x8000).u8(0).u8(0xFF).b);
 
         QList<int> patches;
         for (int s = 0; s < sheetCount; ++s) {
             patches << int(g.size()) + 4;
-            appendRecord(g, rBOUNDSHEET, Body().u32(0).u8(0).u8(0)
-                                             .shortString(sheetNameOf(options.sheetName, s)).b);
+            appendRecord(g, rBOUNDSHEET,
+                         Body().u32(0).u8(0).u8(0).shortString(sheetNameOf(options.sheetName, s)).b);
         }
         strings.write(g);
         appendRecord(g, rEOF, {});

@@ -62,9 +62,10 @@ struct WorkbookDeleter {
 class XlsxWriter {
 public:
     XlsxWriter(const TableSource& t, const ExportOptions& o, int perSheet)
-        : table(t), options(o), rowsPerSheet(qBound(2, perSheet, XlsxMaxRows) - 1)
-    {
-    }
+        : table(t)
+        , options(o)
+        , rowsPerSheet(qBound(2, perSheet, XlsxMaxRows) - 1)
+    { }
 
     void write(QIODevice& out)
     {
@@ -77,7 +78,7 @@ public:
             throw ExportError(dir.errorString());
         const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("book.xlsx")));
         QByteArray tmp = QFile::encodeName(dir.path());
-        lxw_workbook_options o{};
+        lxw_workbook_options o {};
         // Rows go to a temporary file as they are written: the memory stays
         // the same for any number of rows.
         o.constant_memory = LXW_TRUE;
@@ -118,7 +119,8 @@ private:
         const QByteArray name = sheetNameOf(options.sheetName, index).toUtf8();
         lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
         if (!ws)
-            throw ExportError(QStringLiteral("The sheet %1 could not be added.").arg(QString::fromUtf8(name)));
+            throw ExportError(
+                QStringLiteral("The sheet %1 could not be added.").arg(QString::fromUtf8(name)));
         for (int c = 0; c < cols; ++c) {
             // Pixels of the grid to characters of the default font.
             const double chars = qBound(1.0, table.width(c) / 7.0, 255.0);

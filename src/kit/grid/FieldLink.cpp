@@ -10,7 +10,9 @@
 
 namespace kit {
 
-FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
+FieldLink::FieldLink(QObject* parent)
+    : QObject(parent)
+{ }
 
 FieldLink::~FieldLink()
 {
@@ -40,11 +42,12 @@ void FieldLink::setDataSource(DataSource* source)
                       << connect(source, &DataSource::dataReset, this, &FieldLink::dataReset)
                       << connect(source, &DataSource::scrolled, this, &FieldLink::scrolled)
                       << connect(source, &DataSource::stateChanged, this, &FieldLink::stateChanged)
-                      << connect(source, &DataSource::fieldChanged, this, [this](Field* f) {
-                             m_shownAtReset = 0;
-                             if (f && f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
-                                 dataChanged();
-                         })
+                      << connect(source, &DataSource::fieldChanged, this,
+                                 [this](Field* f) {
+                                     m_shownAtReset = 0;
+                                     if (f && f->fieldName().compare(m_fieldName, Qt::CaseInsensitive) == 0)
+                                         dataChanged();
+                                 })
                       << connect(source, &QObject::destroyed, this, [this] {
                              m_connections.clear();
                              rebind();
@@ -61,7 +64,10 @@ void FieldLink::setFieldName(const QString& name)
     rebind();
 }
 
-DataSet* FieldLink::dataSet() const { return m_source ? m_source->dataSet() : nullptr; }
+DataSet* FieldLink::dataSet() const
+{
+    return m_source ? m_source->dataSet() : nullptr;
+}
 
 Field* FieldLink::field() const
 {

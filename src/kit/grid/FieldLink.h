@@ -70,7 +70,7 @@ private:
     QString m_fieldName;
     QList<QMetaObject::Connection> m_connections;
     bool m_startingEdit = false;
-    Bookmark m_shownAtReset = 0;   // the row shown on the last reset, until anything else comes
+    Bookmark m_shownAtReset = 0; // the row shown on the last reset, until anything else comes
     bool m_showingReset = false;
 };
 

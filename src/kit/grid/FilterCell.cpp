@@ -7,7 +7,9 @@
 
 namespace kit {
 
-FilterCell::FilterCell(int column, QWidget* parent) : QLineEdit(parent), m_column(column)
+FilterCell::FilterCell(int column, QWidget* parent)
+    : QLineEdit(parent)
+    , m_column(column)
 {
     setFrame(true);
     m_debounce.setSingleShot(true);
@@ -37,8 +39,10 @@ bool FilterCell::showValueList()
         m_popup = new QListWidget(this);
         m_popup->setWindowFlags(Qt::Popup);
         m_popup->setObjectName(QStringLiteral("filterValueList"));
-        connect(m_popup, &QListWidget::itemActivated, this, [this](QListWidgetItem* it) { chooseValue(it->text()); });
-        connect(m_popup, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) { chooseValue(it->text()); });
+        connect(m_popup, &QListWidget::itemActivated, this,
+                [this](QListWidgetItem* it) { chooseValue(it->text()); });
+        connect(m_popup, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* it) { chooseValue(it->text()); });
     }
     m_popup->clear();
     m_popup->addItems(m_values);

@@ -14,13 +14,20 @@ KitText textOf(FilterCondition::Error e)
 {
     switch (e) {
     case FilterCondition::Error::None:
-    case FilterCondition::Error::Syntax: return KitText::FilterSyntax;
-    case FilterCondition::Error::Unclosed: return KitText::FilterUnclosed;
-    case FilterCondition::Error::MissingValue: return KitText::FilterMissingValue;
-    case FilterCondition::Error::BadNumber: return KitText::FilterBadNumber;
-    case FilterCondition::Error::BadDate: return KitText::FilterBadDate;
-    case FilterCondition::Error::BadBoolean: return KitText::FilterBadBoolean;
-    case FilterCondition::Error::PatternNotText: return KitText::FilterPatternNotText;
+    case FilterCondition::Error::Syntax:
+        return KitText::FilterSyntax;
+    case FilterCondition::Error::Unclosed:
+        return KitText::FilterUnclosed;
+    case FilterCondition::Error::MissingValue:
+        return KitText::FilterMissingValue;
+    case FilterCondition::Error::BadNumber:
+        return KitText::FilterBadNumber;
+    case FilterCondition::Error::BadDate:
+        return KitText::FilterBadDate;
+    case FilterCondition::Error::BadBoolean:
+        return KitText::FilterBadBoolean;
+    case FilterCondition::Error::PatternNotText:
+        return KitText::FilterPatternNotText;
     }
     return KitText::FilterSyntax;
 }
@@ -31,12 +38,18 @@ QString opText(Op op)
 {
     switch (op) {
     case Op::None:
-    case Op::Eq: return QStringLiteral("=");
-    case Op::Ne: return QStringLiteral("<>");
-    case Op::Lt: return QStringLiteral("<");
-    case Op::Gt: return QStringLiteral(">");
-    case Op::Le: return QStringLiteral("<=");
-    case Op::Ge: return QStringLiteral(">=");
+    case Op::Eq:
+        return QStringLiteral("=");
+    case Op::Ne:
+        return QStringLiteral("<>");
+    case Op::Lt:
+        return QStringLiteral("<");
+    case Op::Gt:
+        return QStringLiteral(">");
+    case Op::Le:
+        return QStringLiteral("<=");
+    case Op::Ge:
+        return QStringLiteral(">=");
     }
     return {};
 }
@@ -51,7 +64,9 @@ struct Term {
 // Reads the cell text term by term.
 class Reader {
 public:
-    explicit Reader(const QString& t) : s(t) {}
+    explicit Reader(const QString& t)
+        : s(t)
+    { }
 
     const QString s;
     int p = 0;
@@ -78,13 +93,25 @@ public:
     // Word connectors need a blank (or the start) before them.
     int connectorAt(int at, QString* sqlWord, bool boundary = false) const
     {
-        if (s.mid(at, 2) == QLatin1String("&&")) { *sqlWord = QStringLiteral("and"); return 2; }
-        if (s.mid(at, 2) == QLatin1String("||")) { *sqlWord = QStringLiteral("or"); return 2; }
+        if (s.mid(at, 2) == QLatin1String("&&")) {
+            *sqlWord = QStringLiteral("and");
+            return 2;
+        }
+        if (s.mid(at, 2) == QLatin1String("||")) {
+            *sqlWord = QStringLiteral("or");
+            return 2;
+        }
         bool blankBefore = boundary || at == 0 || s[at - 1].isSpace();
         if (!blankBefore)
             return 0;
-        if (keywordAt(at, QStringLiteral("and"))) { *sqlWord = QStringLiteral("and"); return 3; }
-        if (keywordAt(at, QStringLiteral("or"))) { *sqlWord = QStringLiteral("or"); return 2; }
+        if (keywordAt(at, QStringLiteral("and"))) {
+            *sqlWord = QStringLiteral("and");
+            return 3;
+        }
+        if (keywordAt(at, QStringLiteral("or"))) {
+            *sqlWord = QStringLiteral("or");
+            return 2;
+        }
         return 0;
     }
 
@@ -105,9 +132,11 @@ public:
                 return true;
             }
         }
-        static const struct { const char* text; Op op; } ops[] = {
-            {"<=", Op::Le}, {">=", Op::Ge}, {"<>", Op::Ne}, {"!=", Op::Ne},
-            {"=", Op::Eq}, {"<", Op::Lt}, {">", Op::Gt}};
+        static const struct {
+            const char* text;
+            Op op;
+        } ops[] = {{"<=", Op::Le}, {">=", Op::Ge}, {"<>", Op::Ne}, {"!=", Op::Ne},
+                   {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt}};
         for (const auto& o : ops) {
             if (s.mid(p, int(qstrlen(o.text))) == QLatin1String(o.text)) {
                 p += int(qstrlen(o.text));
@@ -205,7 +234,10 @@ public:
     }
 };
 
-QString dateLiteral(const QDate& d) { return FilterCondition::sqlString(d.toString(Qt::ISODate)); }
+QString dateLiteral(const QDate& d)
+{
+    return FilterCondition::sqlString(d.toString(Qt::ISODate));
+}
 
 QString compareDate(const QString& f, Op op, const QDateTime& dt)
 {
@@ -216,18 +248,28 @@ QString compareDate(const QString& f, Op op, const QDateTime& dt)
         const QString next = dateLiteral(dt.date().addDays(1));
         switch (op) {
         case Op::None:
-        case Op::Eq: return QStringLiteral("(%1 >= %2 and %1 < %3)").arg(f, day, next);
-        case Op::Ne: return QStringLiteral("(%1 < %2 or %1 >= %3)").arg(f, day, next);
-        case Op::Lt: return QStringLiteral("%1 < %2").arg(f, day);
-        case Op::Ge: return QStringLiteral("%1 >= %2").arg(f, day);
-        case Op::Le: return QStringLiteral("%1 < %2").arg(f, next);
-        case Op::Gt: return QStringLiteral("%1 >= %2").arg(f, next);
+        case Op::Eq:
+            return QStringLiteral("(%1 >= %2 and %1 < %3)").arg(f, day, next);
+        case Op::Ne:
+            return QStringLiteral("(%1 < %2 or %1 >= %3)").arg(f, day, next);
+        case Op::Lt:
+            return QStringLiteral("%1 < %2").arg(f, day);
+        case Op::Ge:
+            return QStringLiteral("%1 >= %2").arg(f, day);
+        case Op::Le:
+            return QStringLiteral("%1 < %2").arg(f, next);
+        case Op::Gt:
+            return QStringLiteral("%1 >= %2").arg(f, next);
         }
     }
-    return QStringLiteral("%1 %2 %3").arg(f, opText(op), FilterCondition::sqlString(format::dateTimeToIso(dt)));
+    return QStringLiteral("%1 %2 %3")
+        .arg(f, opText(op), FilterCondition::sqlString(format::dateTimeToIso(dt)));
 }
 
-bool hasPattern(const QString& v) { return v.contains('*') || v.contains('%'); }
+bool hasPattern(const QString& v)
+{
+    return v.contains('*') || v.contains('%');
+}
 
 QString likePattern(const QString& v)
 {
@@ -245,9 +287,15 @@ QString likePattern(const QString& v)
 
 } // namespace
 
-void FilterCondition::setErrorText(Error e, const QString& text) { setKitText(textOf(e), text); }
+void FilterCondition::setErrorText(Error e, const QString& text)
+{
+    setKitText(textOf(e), text);
+}
 
-QString FilterCondition::errorTemplate(Error e) { return e == Error::None ? QString() : kitText(textOf(e)); }
+QString FilterCondition::errorTemplate(Error e)
+{
+    return e == Error::None ? QString() : kitText(textOf(e));
+}
 
 FilterCondition FilterCondition::failure(Error e, const QString& a1, const QString& a2)
 {
@@ -325,7 +373,7 @@ FilterCondition FilterCondition::parse(const QString& text, const QString& field
                     sql = QStringLiteral("%1 %2 %3 escape '\\'")
                               .arg(f, t.op == Op::Ne ? QStringLiteral("not like") : QStringLiteral("like"),
                                    sqlString(likePattern(t.value)));
-                else   // case-blind and in the user's alphabet, as the client filter compares
+                else // case-blind and in the user's alphabet, as the client filter compares
                     sql = QStringLiteral("%1 %2 %3").arg(text::collate(f), opText(t.op), sqlString(t.value));
                 break;
             case FieldType::Integer:

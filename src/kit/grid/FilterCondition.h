@@ -22,13 +22,13 @@ class FilterCondition {
 public:
     enum class Error {
         None,
-        Syntax,          // %1: the part that cannot be read
-        Unclosed,        // an apostrophe is not closed
-        MissingValue,    // an operator or "and"/"or" with nothing after it
-        BadNumber,       // %1: the value
-        BadDate,         // %1: the value, %2: the date format
-        BadBoolean,      // %1: the value
-        PatternNotText,  // %1: the value; * and % only in text columns
+        Syntax,         // %1: the part that cannot be read
+        Unclosed,       // an apostrophe is not closed
+        MissingValue,   // an operator or "and"/"or" with nothing after it
+        BadNumber,      // %1: the value
+        BadDate,        // %1: the value, %2: the date format
+        BadBoolean,     // %1: the value
+        PatternNotText, // %1: the value; * and % only in text columns
     };
 
     FilterCondition() = default;
@@ -53,8 +53,8 @@ public:
     static QString errorTemplate(Error e);
 
     // SQL spelling shared with the other rewrites.
-    static QString sqlString(const QString& text);       // 'it''s'
-    static QString sqlIdentifier(const QString& name);   // Name or "odd name"
+    static QString sqlString(const QString& text);     // 'it''s'
+    static QString sqlIdentifier(const QString& name); // Name or "odd name"
 
 private:
     static FilterCondition failure(Error e, const QString& a1 = {}, const QString& a2 = {});

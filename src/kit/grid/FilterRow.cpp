@@ -9,7 +9,9 @@
 
 namespace kit {
 
-FilterRow::FilterRow(DataGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+FilterRow::FilterRow(DataGrid* grid)
+    : QHeaderView(Qt::Horizontal, grid)
+    , m_grid(grid)
 {
     setSectionsClickable(true);
     setSectionsMovable(true);
@@ -71,7 +73,7 @@ void FilterRow::syncCells()
         gone->hide();
         gone->disconnect(this);
         gone->disconnect(m_grid);
-        gone->deleteLater();   // it may be the cell whose key started this
+        gone->deleteLater(); // it may be the cell whose key started this
     }
     while (m_cells.size() < n) {
         auto* cell = new FilterCell(int(m_cells.size()), this);
@@ -169,8 +171,10 @@ void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIn
             int l = this->logicalIndex(v);
             return l >= 0 && !isSectionHidden(l) && m_grid->column(l) && m_grid->column(l)->titleTop() == top;
         };
-        while (vFirst > 0 && sameTop(vFirst - 1)) --vFirst;
-        while (vLast + 1 < count() && sameTop(vLast + 1)) ++vLast;
+        while (vFirst > 0 && sameTop(vFirst - 1))
+            --vFirst;
+        while (vLast + 1 < count() && sameTop(vLast + 1))
+            ++vLast;
         int x1 = sectionViewportPosition(this->logicalIndex(vFirst));
         int l2 = this->logicalIndex(vLast);
         int x2 = sectionViewportPosition(l2) + sectionSize(l2);
@@ -188,9 +192,11 @@ void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIn
         QPoint c(bottom.right() - s - 3, bottom.center().y());
         QPolygon tri;
         if (col->sortMarker() == SortMarker::Down)
-            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2);
+            tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2)
+                << QPoint(c.x(), c.y() + s / 2);
         else
-            tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2);
+            tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2)
+                << QPoint(c.x(), c.y() - s / 2);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setBrush(palette().color(QPalette::Mid));
         painter->setPen(Qt::NoPen);

@@ -23,9 +23,13 @@ FindDialog*& current()
 }
 } // namespace
 
-FindDialog* FindDialog::instance() { return current(); }
+FindDialog* FindDialog::instance()
+{
+    return current();
+}
 
-FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
+FindDialog::FindDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
     setModal(false);
@@ -59,7 +63,7 @@ FindDialog::FindDialog(QWidget* parent) : QDialog(parent)
         m_direction->addItem(QString());
         m_match->addItem(QString());
     }
-    m_in->addItem(QString());   // all columns
+    m_in->addItem(QString()); // all columns
 
     auto* fields = new QGridLayout;
     fields->addWidget(m_textLabel, 0, 0);
@@ -131,7 +135,8 @@ void FindDialog::setTarget(DataSet* dataSet, const QList<FindColumn>& columns, i
     m_lastRow = dataSet && dataSet->isActive() ? dataSet->recNo() - 1 : -1;
 }
 
-void FindDialog::showFor(DataSet* dataSet, const QList<FindColumn>& columns, int currentColumn, const QString& text)
+void FindDialog::showFor(DataSet* dataSet, const QList<FindColumn>& columns, int currentColumn,
+                         const QString& text)
 {
     setTarget(dataSet, columns, currentColumn);
     setFindText(text);
@@ -142,23 +147,56 @@ void FindDialog::showFor(DataSet* dataSet, const QList<FindColumn>& columns, int
     m_edit->selectAll();
 }
 
-QString FindDialog::findText() const { return m_edit->text(); }
-void FindDialog::setFindText(const QString& text) { m_edit->setText(text); }
+QString FindDialog::findText() const
+{
+    return m_edit->text();
+}
+void FindDialog::setFindText(const QString& text)
+{
+    m_edit->setText(text);
+}
 
-int FindDialog::searchColumn() const { return m_in->currentIndex() - 1; }
+int FindDialog::searchColumn() const
+{
+    return m_in->currentIndex() - 1;
+}
 void FindDialog::setSearchColumn(int column)
 {
     m_in->setCurrentIndex(column >= 0 && column < m_columns.size() ? column + 1 : 0);
 }
 
-FindDirection FindDialog::direction() const { return FindDirection(std::clamp(m_direction->currentIndex(), 0, 2)); }
-void FindDialog::setDirection(FindDirection d) { m_direction->setCurrentIndex(int(d)); }
-FindMatch FindDialog::matchType() const { return FindMatch(std::clamp(m_match->currentIndex(), 0, 2)); }
-void FindDialog::setMatchType(FindMatch m) { m_match->setCurrentIndex(int(m)); }
-bool FindDialog::isCaseSensitive() const { return m_case->isChecked(); }
-void FindDialog::setCaseSensitive(bool on) { m_case->setChecked(on); }
-bool FindDialog::isFormatSensitive() const { return m_format->isChecked(); }
-void FindDialog::setFormatSensitive(bool on) { m_format->setChecked(on); }
+FindDirection FindDialog::direction() const
+{
+    return FindDirection(std::clamp(m_direction->currentIndex(), 0, 2));
+}
+void FindDialog::setDirection(FindDirection d)
+{
+    m_direction->setCurrentIndex(int(d));
+}
+FindMatch FindDialog::matchType() const
+{
+    return FindMatch(std::clamp(m_match->currentIndex(), 0, 2));
+}
+void FindDialog::setMatchType(FindMatch m)
+{
+    m_match->setCurrentIndex(int(m));
+}
+bool FindDialog::isCaseSensitive() const
+{
+    return m_case->isChecked();
+}
+void FindDialog::setCaseSensitive(bool on)
+{
+    m_case->setChecked(on);
+}
+bool FindDialog::isFormatSensitive() const
+{
+    return m_format->isChecked();
+}
+void FindDialog::setFormatSensitive(bool on)
+{
+    m_format->setChecked(on);
+}
 
 bool FindDialog::matches(const QString& text) const
 {
@@ -191,8 +229,8 @@ QString FindDialog::cellText(int row, int fieldIndex) const
 bool FindDialog::findNext()
 {
     DataSet* ds = m_dataSet;
-    QList<int> cols;      // indexes into m_columns
-    QList<int> fields;    // their field indexes
+    QList<int> cols;   // indexes into m_columns
+    QList<int> fields; // their field indexes
     if (ds && ds->isActive()) {
         const int only = searchColumn();
         for (int c = 0; c < m_columns.size(); ++c) {
@@ -218,8 +256,8 @@ bool FindDialog::findNext()
         const qint64 p0 = qint64(cur) * nc + cc;
         const int step = dir == FindDirection::Up ? -1 : 1;
         const qint64 count = dir == FindDirection::All ? total
-                           : dir == FindDirection::Down ? total - 1 - p0
-                                                        : p0;
+            : dir == FindDirection::Down               ? total - 1 - p0
+                                                       : p0;
         for (qint64 i = 1; i <= count; ++i) {
             qint64 p = p0 + step * i;
             if (dir == FindDirection::All)

@@ -32,18 +32,18 @@ enum class FindMatch { AnyPart = 0, WholeField = 1, FromBeginning = 2 };
 // Every text the dialog shows, given by the program in its language.
 struct FindDialogTexts {
     QString caption;
-    QString textToFind;        // label of the text box
-    QString findIn;            // label of the column list
-    QString allColumns;        // the list's item for every column
-    QString direction;         // label
-    QStringList directions;    // Up, Down, All, in that order
-    QString matching;          // label
-    QStringList matchTypes;    // any part of field, whole field, from the beginning
+    QString textToFind;     // label of the text box
+    QString findIn;         // label of the column list
+    QString allColumns;     // the list's item for every column
+    QString direction;      // label
+    QStringList directions; // Up, Down, All, in that order
+    QString matching;       // label
+    QStringList matchTypes; // any part of field, whole field, from the beginning
     QString caseSensitive;
     QString formatSensitive;
     QString findNext;
     QString cancel;
-    QString notFound;          // message when nothing (more) is found
+    QString notFound; // message when nothing (more) is found
 };
 
 // The text find dialog of the grids: one non-modal instance for the program.
@@ -112,7 +112,7 @@ private:
     FindDialogTexts m_texts;
     QPointer<DataSet> m_dataSet;
     QList<FindColumn> m_columns;
-    int m_lastColumn = -1;   // index into m_columns of the column last found / current
+    int m_lastColumn = -1; // index into m_columns of the column last found / current
     int m_lastRow = -1;
 
     QLabel* m_textLabel = nullptr;

@@ -5,11 +5,20 @@
 
 namespace kit {
 
-GridColumn::GridColumn(DataGrid* grid, const QString& fieldName) : m_grid(grid), m_fieldName(fieldName) {}
+GridColumn::GridColumn(DataGrid* grid, const QString& fieldName)
+    : m_grid(grid)
+    , m_fieldName(fieldName)
+{ }
 
-int GridColumn::index() const { return m_grid ? m_grid->columns().indexOf(const_cast<GridColumn*>(this)) : -1; }
+int GridColumn::index() const
+{
+    return m_grid ? m_grid->columns().indexOf(const_cast<GridColumn*>(this)) : -1;
+}
 
-int GridColumn::position() const { return m_grid ? m_grid->columnPosition(const_cast<GridColumn*>(this)) : -1; }
+int GridColumn::position() const
+{
+    return m_grid ? m_grid->columnPosition(const_cast<GridColumn*>(this)) : -1;
+}
 
 void GridColumn::setPosition(int pos)
 {

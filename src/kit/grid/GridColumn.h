@@ -25,7 +25,7 @@ public:
     // Position among the grid's columns (the model's column), fixed while the
     // column lives; the place on screen is position().
     int index() const;
-    int position() const;          // visual place, 0 = leftmost
+    int position() const; // visual place, 0 = leftmost
     void setPosition(int pos);
 
     QString fieldName() const { return m_fieldName; }
@@ -38,8 +38,8 @@ public:
     QString title() const;
     QString titleText() const { return m_title; }
     void setTitle(const QString& t);
-    QString titleTop() const;      // "Money" or empty
-    QString titleBottom() const;   // "Dollar" or the whole title
+    QString titleTop() const;    // "Money" or empty
+    QString titleBottom() const; // "Dollar" or the whole title
     // Title font override (e.g. the grouping form's blue underlined titles).
     std::optional<QFont> titleFont() const { return m_titleFont; }
     void setTitleFont(const std::optional<QFont>& f);
@@ -58,16 +58,20 @@ public:
     void setTitleButton(bool b) { m_titleButton = b; }
     // Alignment of the cells; by default numbers right, the rest left.
     Qt::Alignment alignment() const;
-    void setAlignment(Qt::Alignment a) { m_alignment = a; m_alignmentSet = true; }
+    void setAlignment(Qt::Alignment a)
+    {
+        m_alignment = a;
+        m_alignmentSet = true;
+    }
 
     SortMarker sortMarker() const { return m_marker; }
-    int sortIndex() const { return m_sortIndex; }   // 1-based place in the sort, 0 = none
+    int sortIndex() const { return m_sortIndex; } // 1-based place in the sort, 0 = none
     // Through the grid, which keeps the marking order.
     void setSortMarker(SortMarker m);
 
     FooterKind footerKind() const { return m_footerKind; }
     void setFooterKind(FooterKind k);
-    QString footerText() const { return m_footerText; }   // for FooterKind::Text
+    QString footerText() const { return m_footerText; } // for FooterKind::Text
     void setFooterText(const QString& t);
 
     // Filter cell.

@@ -3,7 +3,10 @@
 
 namespace kit {
 
-GridDelegate::GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+GridDelegate::GridDelegate(DataGrid* grid)
+    : QStyledItemDelegate(grid)
+    , m_grid(grid)
+{ }
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {

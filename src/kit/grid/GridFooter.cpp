@@ -6,15 +6,23 @@
 
 namespace kit {
 
-GridFooter::GridFooter(DataGrid* grid) : QWidget(grid), m_grid(grid)
+GridFooter::GridFooter(DataGrid* grid)
+    : QWidget(grid)
+    , m_grid(grid)
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 }
 
-int GridFooter::rowHeight() const { return fontMetrics().height() + 6; }
+int GridFooter::rowHeight() const
+{
+    return fontMetrics().height() + 6;
+}
 
-QSize GridFooter::sizeHint() const { return {100, rowHeight()}; }
+QSize GridFooter::sizeHint() const
+{
+    return {100, rowHeight()};
+}
 
 void GridFooter::paintEvent(QPaintEvent*)
 {

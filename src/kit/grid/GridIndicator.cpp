@@ -6,7 +6,9 @@
 
 namespace kit {
 
-GridIndicator::GridIndicator(DataGrid* grid) : QHeaderView(Qt::Vertical, grid), m_grid(grid)
+GridIndicator::GridIndicator(DataGrid* grid)
+    : QHeaderView(Qt::Vertical, grid)
+    , m_grid(grid)
 {
     setSectionResizeMode(QHeaderView::Fixed);
     setSectionsClickable(true);

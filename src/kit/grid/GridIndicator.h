@@ -23,7 +23,7 @@ protected:
 
 private:
     DataGrid* m_grid;
-    QSize m_laidOut;   // the size last laid out for
+    QSize m_laidOut; // the size last laid out for
 };
 
 } // namespace kit

@@ -9,11 +9,11 @@
 namespace kit::detail {
 
 namespace {
-constexpr double kGap = 2.0;          // mm between page texts and the table
-constexpr double kScreenDpi = 96.0;   // the grid's widths are screen pixels
+constexpr double kGap = 2.0;        // mm between page texts and the table
+constexpr double kScreenDpi = 96.0; // the grid's widths are screen pixels
 // Text is a little wider on a coarse device (the preview) than measured here.
 constexpr double kWordSlack = 1.04;
-constexpr double kSmallestTitleFont = 0.6;   // of the title font
+constexpr double kSmallestTitleFont = 0.6; // of the title font
 
 Qt::Alignment horizontal(Qt::Alignment a)
 {
@@ -23,7 +23,8 @@ Qt::Alignment horizontal(Qt::Alignment a)
 
 // --- text sizes ------------------------------------------------------------------
 
-TextMeasure::TextMeasure() : m_dev(1, 1, QImage::Format_RGB32)
+TextMeasure::TextMeasure()
+    : m_dev(1, 1, QImage::Format_RGB32)
 {
     const int dpm = qRound(1200 / 0.0254);
     m_dev.setDotsPerMeterX(dpm);
@@ -70,7 +71,9 @@ QFont scaledFont(const QFont& f, double k)
 // --- geometry ----------------------------------------------------------------------
 
 GridPageLayout::GridPageLayout(const Input& in, const QSizeF& pageMm)
-    : m_in(in), m_pageMm(pageMm), m_cols(in.table ? in.table->columnCount() : 0)
+    : m_in(in)
+    , m_pageMm(pageMm)
+    , m_cols(in.table ? in.table->columnCount() : 0)
 {
     m_left = m_in.margins.left();
     m_availW = qMax(1.0, pageMm.width() - m_in.margins.left() - m_in.margins.right());
@@ -150,8 +153,8 @@ void GridPageLayout::widenForTitles()
     QList<double> need(m_cols, 0.0);
     for (const Span& s : m_spans)
         if (s.span == 1)
-            need[s.column] = qMax(need[s.column],
-                                  m_measure.longestWord(m_in.titleFont, s.text) * kWordSlack + 2 * kCellPadMm);
+            need[s.column] = qMax(
+                need[s.column], m_measure.longestWord(m_in.titleFont, s.text) * kWordSlack + 2 * kCellPadMm);
     double deficit = 0, spare = 0, total = 0;
     for (int c = 0; c < m_cols; ++c) {
         deficit += qMax(0.0, need[c] - m_w[c]);
@@ -197,8 +200,8 @@ void GridPageLayout::measureTitleRows()
     double both = 0;
     for (const Span& s : m_spans) {
         const double h = m_measure.height(scaledFont(m_in.titleFont, s.fontScale), s.text,
-                                          spanWidth(s) - 2 * kCellPadMm, s.breakAnywhere)
-                         + 2 * kCellPadMm;
+                                          spanWidth(s) - 2 * kCellPadMm, s.breakAnywhere) +
+            2 * kCellPadMm;
         double& slot = s.level == 0 ? m_upperH : s.level == 1 ? m_lowerH : both;
         slot = qMax(slot, h);
     }
@@ -251,9 +254,9 @@ void GridPageLayout::startPage()
 
 void GridPageLayout::addPageTexts(PrintedPage& page, const PlacedTexts& placed, Kind kind, double top) const
 {
-    const QList<QPair<QString, Qt::Alignment>> parts{{placed.texts.left, Qt::AlignLeft},
-                                                     {placed.texts.center, Qt::AlignHCenter},
-                                                     {placed.texts.right, Qt::AlignRight}};
+    const QList<QPair<QString, Qt::Alignment>> parts {{placed.texts.left, Qt::AlignLeft},
+                                                      {placed.texts.center, Qt::AlignHCenter},
+                                                      {placed.texts.right, Qt::AlignRight}};
     for (const auto& part : parts)
         if (!part.first.isEmpty()) {
             PrintedItem it;
@@ -271,7 +274,9 @@ void GridPageLayout::addTitles(PrintedPage& page) const
         PrintedItem it;
         it.kind = Kind::Title;
         it.rectMm = QRectF(m_x[s.column], m_bodyTop + (s.level == 1 ? m_upperH : 0), spanWidth(s),
-                           s.level == 0 ? m_upperH : s.level == 1 ? m_lowerH : m_upperH + m_lowerH);
+                           s.level == 0       ? m_upperH
+                               : s.level == 1 ? m_lowerH
+                                              : m_upperH + m_lowerH);
         it.text = s.text;
         it.alignment = Qt::AlignCenter;
         it.column = s.column;

@@ -18,7 +18,7 @@ class TableSource;
 
 namespace detail {
 
-constexpr double kCellPadMm = 0.7;   // between a cell's lines and its text
+constexpr double kCellPadMm = 0.7; // between a cell's lines and its text
 
 // f at k times its size (k < 1); f itself otherwise.
 QFont scaledFont(const QFont& f, double k);
@@ -64,7 +64,7 @@ private:
     struct Span {
         int column, span;
         QString text;
-        int level;   // 0 upper (or the only), 1 lower, 2 both
+        int level; // 0 upper (or the only), 1 lower, 2 both
         double fontScale = 1.0;
         bool breakAnywhere = false;
     };

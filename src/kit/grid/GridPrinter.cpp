@@ -36,8 +36,8 @@ QString GridPrinter::substitute(const QString& text) const
 {
     QString out = text;
     if (m_todayRegistered) {
-        const QString today = (m_today.isValid() ? m_today : QDate::currentDate())
-                                  .toString(format::shortDateFormat());
+        const QString today =
+            (m_today.isValid() ? m_today : QDate::currentDate()).toString(format::shortDateFormat());
         if (!m_todayWord.isEmpty())
             out.replace(QStringLiteral("%[") + m_todayWord + u']', today);
         out.replace(QStringLiteral("%[Today]"), today);
@@ -52,14 +52,16 @@ QFont GridPrinter::fontOf(PrintedItem::Kind kind) const
 {
     switch (kind) {
     case PrintedItem::Kind::PageHeader:
-    case PrintedItem::Kind::PageFooter: return m_pageFont;
+    case PrintedItem::Kind::PageFooter:
+        return m_pageFont;
     case PrintedItem::Kind::Title: {
         QFont f = m_font;
         f.setBold(true);
         return f;
     }
     case PrintedItem::Kind::Cell:
-    case PrintedItem::Kind::Footer: break;
+    case PrintedItem::Kind::Footer:
+        break;
     }
     return m_font;
 }
@@ -109,7 +111,7 @@ void GridPrinter::paintPage(QPainter& painter, const PrintedPage& page, double d
 int GridPrinter::print(QPagedPaintDevice* device) const
 {
     if (auto* printer = dynamic_cast<QPrinter*>(device))
-        printer->setFullPage(true);   // our own margins, from the paper's corner
+        printer->setFullPage(true); // our own margins, from the paper's corner
     else
         device->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     const QSizeF pageMm = device->pageLayout().fullRect(QPageLayout::Millimeter).size();

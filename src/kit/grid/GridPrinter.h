@@ -29,10 +29,10 @@ struct PrintedItem {
     QRectF rectMm;
     QString text;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    int row = -1;      // the table's row (cells), -1 otherwise
-    int column = -1;   // the table's column (a merged upper title: its first column)
+    int row = -1;    // the table's row (cells), -1 otherwise
+    int column = -1; // the table's column (a merged upper title: its first column)
     int columnSpan = 1;
-    bool framed = false;   // grid lines around it
+    bool framed = false; // grid lines around it
     // A title whose longest word is wider than its column even after the
     // columns have shared out their width: its font made smaller, and as a
     // last resort its words broken anywhere, so that it still shows whole.
@@ -58,7 +58,7 @@ class GridPrinter {
 public:
     GridPrinter();
 
-    void setTable(const TableSource* table) { m_table = table; }   // not owned
+    void setTable(const TableSource* table) { m_table = table; } // not owned
     const TableSource* table() const { return m_table; }
 
     // Margins on the paper, in millimetres (2 on each side by default).
@@ -105,7 +105,7 @@ private:
     QFont fontOf(PrintedItem::Kind kind) const;
 
     const TableSource* m_table = nullptr;
-    QMarginsF m_margins{2, 2, 2, 2};
+    QMarginsF m_margins {2, 2, 2, 2};
     QFont m_font;
     QFont m_pageFont;
     PageTexts m_header, m_footer;

@@ -5,9 +5,10 @@
 namespace kit {
 
 GridSelection::GridSelection(const DataGrid* grid, QList<int> rows, QList<GridColumn*> columns)
-    : m_grid(grid), m_rows(std::move(rows)), m_columns(std::move(columns))
-{
-}
+    : m_grid(grid)
+    , m_rows(std::move(rows))
+    , m_columns(std::move(columns))
+{ }
 
 int GridSelection::fieldIndex(int column) const
 {
@@ -31,7 +32,7 @@ FieldType GridSelection::type(int column) const
 Qt::Alignment GridSelection::alignment(int column) const
 {
     return column >= 0 && column < m_columns.size() ? m_columns[column]->alignment()
-                                                     : TableSource::alignment(column);
+                                                    : TableSource::alignment(column);
 }
 
 int GridSelection::width(int column) const
@@ -55,7 +56,10 @@ QString GridSelection::text(int row, int column) const
     return m_grid->dataSet()->displayTextAt(m_rows[row], fi);
 }
 
-bool GridSelection::hasFooter() const { return m_grid && m_grid->footerVisible() && !m_columns.isEmpty(); }
+bool GridSelection::hasFooter() const
+{
+    return m_grid && m_grid->footerVisible() && !m_columns.isEmpty();
+}
 
 QString GridSelection::footerText(int column) const
 {

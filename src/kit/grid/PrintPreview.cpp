@@ -30,7 +30,9 @@ QToolButton* button(QWidget* parent, const char* name)
 } // namespace
 
 PrintPreview::PrintPreview(GridPrinter* printer, QWidget* parent)
-    : QDialog(parent), m_grid(printer), m_printer(new QPrinter(QPrinter::HighResolution))
+    : QDialog(parent)
+    , m_grid(printer)
+    , m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("PrintPreview"));
     m_printer->setPageSize(QPageSize(QPageSize::A4));
@@ -78,8 +80,7 @@ PrintPreview::PrintPreview(GridPrinter* printer, QWidget* parent)
 
     m_preview = new QPrintPreviewWidget(m_printer, this);
     m_preview->setObjectName(QStringLiteral("PreviewWidget"));
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* p) { m_grid->print(p); });
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { m_grid->print(p); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -101,7 +102,7 @@ PrintPreview::PrintPreview(GridPrinter* printer, QWidget* parent)
 
 PrintPreview::~PrintPreview()
 {
-    delete m_preview;   // it uses the printer until it goes
+    delete m_preview; // it uses the printer until it goes
     m_preview = nullptr;
     delete m_printer;
 }
@@ -133,11 +134,11 @@ void PrintPreview::applyTexts()
 
 void PrintPreview::pageTextEdited()
 {
-    const PageTexts h{m_edits[0]->text(), m_edits[1]->text(), m_edits[2]->text()};
-    const PageTexts f{m_edits[3]->text(), m_edits[4]->text(), m_edits[5]->text()};
+    const PageTexts h {m_edits[0]->text(), m_edits[1]->text(), m_edits[2]->text()};
+    const PageTexts f {m_edits[3]->text(), m_edits[4]->text(), m_edits[5]->text()};
     const PageTexts oh = m_grid->pageHeader(), of = m_grid->pageFooter();
-    if (h.left == oh.left && h.center == oh.center && h.right == oh.right && f.left == of.left
-        && f.center == of.center && f.right == of.right)
+    if (h.left == oh.left && h.center == oh.center && h.right == oh.right && f.left == of.left &&
+        f.center == of.center && f.right == of.right)
         return;
     m_grid->setPageHeader(h);
     m_grid->setPageFooter(f);

@@ -25,11 +25,11 @@ public:
     struct Texts {
         QString caption;
         QString print, printSetup, savePdf, zoomIn, zoomOut, fitWidth, close;
-        QString pageTexts;                      // the header/footer panel's button and title
+        QString pageTexts; // the header/footer panel's button and title
         QString header, footer, left, center, right;
-        QString savePdfCaption;                 // the save dialog's caption
+        QString savePdfCaption; // the save dialog's caption
         QString pdfFilter = QStringLiteral("PDF (*.pdf)");
-        QString pdfFileName;                    // the name the save dialog starts with
+        QString pdfFileName; // the name the save dialog starts with
     };
 
     // printer is not owned and must outlive the preview.
@@ -68,11 +68,11 @@ private:
     QPrinter* m_printer;
     QPrintPreviewWidget* m_preview;
     Texts m_texts;
-    QToolButton *m_btnPrint, *m_btnSetup, *m_btnPdf, *m_btnZoomIn, *m_btnZoomOut, *m_btnFit,
-        *m_btnTexts, *m_btnClose;
+    QToolButton *m_btnPrint, *m_btnSetup, *m_btnPdf, *m_btnZoomIn, *m_btnZoomOut, *m_btnFit, *m_btnTexts,
+        *m_btnClose;
     QGroupBox* m_textsPanel;
     QLabel *m_labHeader, *m_labFooter, *m_labLeft, *m_labCenter, *m_labRight;
-    QLineEdit* m_edits[6];   // header left, centre, right; footer left, centre, right
+    QLineEdit* m_edits[6]; // header left, centre, right; footer left, centre, right
 };
 
 } // namespace kit

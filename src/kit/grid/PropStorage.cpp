@@ -49,7 +49,10 @@ bool setSplitterExtent(QWidget* w, bool width, int value)
     return true;
 }
 
-int toInt(const QVariant& v, bool* ok) { return v.toString().toInt(ok); }
+int toInt(const QVariant& v, bool* ok)
+{
+    return v.toString().toInt(ok);
+}
 
 QStringList keyValues(const QVariant& v)
 {
@@ -59,7 +62,9 @@ QStringList keyValues(const QVariant& v)
 } // namespace
 
 PropStorage::PropStorage(QWidget* window, const QString& section, QSettings* settings)
-    : m_window(window), m_section(section), m_settings(settings)
+    : m_window(window)
+    , m_section(section)
+    , m_settings(settings)
 {
     if (m_section.isEmpty() && window) {
         m_section = QString::fromLatin1(window->metaObject()->className());
@@ -116,24 +121,36 @@ QVariant PropStorage::readProperty(QObject* o, const QString& name) const
     if (w && o == m_window) {
         QWidget* f = frameOf(w);
         const QRect r = normalRect(f);
-        if (n == "left") return r.x();
-        if (n == "top") return r.y();
-        if (n == "width") return r.width();
-        if (n == "height") return r.height();
-        if (n == "windowstate") return int(f->windowState() & ~Qt::WindowActive);
-        if (n == "pixelsperinch") return w->logicalDpiY();
+        if (n == "left")
+            return r.x();
+        if (n == "top")
+            return r.y();
+        if (n == "width")
+            return r.width();
+        if (n == "height")
+            return r.height();
+        if (n == "windowstate")
+            return int(f->windowState() & ~Qt::WindowActive);
+        if (n == "pixelsperinch")
+            return w->logicalDpiY();
         if (n == "activecontrol") {
             QWidget* fw = w->focusWidget();
             return fw && w->isAncestorOf(fw) ? fw->objectName() : QString();
         }
     }
     if (w) {
-        if (n == "left") return w->x();
-        if (n == "top") return w->y();
-        if (n == "width") return w->width();
-        if (n == "height") return w->height();
-        if (n == "visible") return !w->isHidden();
-        if (n == "font") return w->font().toString();
+        if (n == "left")
+            return w->x();
+        if (n == "top")
+            return w->y();
+        if (n == "width")
+            return w->width();
+        if (n == "height")
+            return w->height();
+        if (n == "visible")
+            return !w->isHidden();
+        if (n == "font")
+            return w->font().toString();
     }
     QString qtName = name;
     if (!qtName.isEmpty())
@@ -168,11 +185,12 @@ void PropStorage::writeProperty(QObject* o, const QString& name, const QVariant&
         if (n == "windowstate") {
             int s = toInt(v, &ok);
             if (ok)
-                f->setWindowState(Qt::WindowStates(s) & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+                f->setWindowState(Qt::WindowStates(s) &
+                                  (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
             return;
         }
         if (n == "pixelsperinch")
-            return;   // Qt scales by itself; kept only so the section is complete
+            return; // Qt scales by itself; kept only so the section is complete
         if (n == "activecontrol") {
             if (auto* target = w->findChild<QWidget*>(v.toString()); target && !v.toString().isEmpty())
                 target->setFocus();
@@ -194,9 +212,15 @@ void PropStorage::writeProperty(QObject* o, const QString& name, const QVariant&
             if (setSplitterExtent(w, isWidth, x))
                 return;
             if (isWidth) {
-                if (w->minimumWidth() == w->maximumWidth()) w->setFixedWidth(x); else w->resize(x, w->height());
+                if (w->minimumWidth() == w->maximumWidth())
+                    w->setFixedWidth(x);
+                else
+                    w->resize(x, w->height());
             } else {
-                if (w->minimumHeight() == w->maximumHeight()) w->setFixedHeight(x); else w->resize(w->width(), x);
+                if (w->minimumHeight() == w->maximumHeight())
+                    w->setFixedHeight(x);
+                else
+                    w->resize(w->width(), x);
             }
             return;
         }
@@ -231,14 +255,15 @@ QVariant PropStorage::readColumns(QObject* o, const QString& rest) const
         return {};
     const QString item = parts[1];
     const QString prop = parts.mid(2).join('.');
-    const QStringList props = prop.isEmpty() ? StoredColumns::allColumnProperties() : QStringList{prop};
+    const QStringList props = prop.isEmpty() ? StoredColumns::allColumnProperties() : QStringList {prop};
     if (item == kAll) {
         QStringList out;
         for (int i = 0; i < cols->storedColumnCount(); ++i)
             for (const QString& p : props) {
                 QVariant v = cols->storedColumnProperty(i, p);
                 if (v.isValid())
-                    out << cols->storedColumnKey(i) + (prop.isEmpty() ? '|' + p : QString()) + '=' + v.toString();
+                    out << cols->storedColumnKey(i) + (prop.isEmpty() ? '|' + p : QString()) + '=' +
+                            v.toString();
             }
         return out;
     }
@@ -271,7 +296,11 @@ void PropStorage::writeColumns(QObject* o, const QString& rest, const QVariant& 
     const QString item = parts[1];
     const QString prop = parts.mid(2).join('.');
 
-    struct Entry { int column; QString prop; QString value; };
+    struct Entry {
+        int column;
+        QString prop;
+        QString value;
+    };
     QList<Entry> entries;
     if (item == kAll) {
         for (const QString& kv : keyValues(v)) {
@@ -288,7 +317,7 @@ void PropStorage::writeColumns(QObject* o, const QString& rest, const QVariant& 
             }
             for (int i = 0; i < cols->storedColumnCount(); ++i)
                 if (cols->storedColumnKey(i).compare(key, Qt::CaseInsensitive) == 0) {
-                    entries << Entry{i, p, kv.mid(eq + 1)};
+                    entries << Entry {i, p, kv.mid(eq + 1)};
                     break;
                 }
         }
@@ -301,12 +330,12 @@ void PropStorage::writeColumns(QObject* o, const QString& rest, const QVariant& 
         if (i < 0 || i >= cols->storedColumnCount())
             return;
         if (!prop.isEmpty()) {
-            entries << Entry{i, prop, v.toString()};
+            entries << Entry {i, prop, v.toString()};
         } else {
             for (const QString& kv : keyValues(v)) {
                 int eq = int(kv.indexOf('='));
                 if (eq > 0)
-                    entries << Entry{i, kv.left(eq), kv.mid(eq + 1)};
+                    entries << Entry {i, kv.left(eq), kv.mid(eq + 1)};
             }
         }
     }

@@ -51,7 +51,7 @@ public:
     // The widget a path names (nullptr when absent) and what follows "<P>.".
     struct Target {
         QObject* object = nullptr;
-        QString rest;   // "Width", "Columns.<ForAllItems>.Width", ...
+        QString rest; // "Width", "Columns.<ForAllItems>.Width", ...
     };
     Target resolve(const QString& path) const;
 

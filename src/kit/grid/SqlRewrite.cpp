@@ -46,7 +46,7 @@ namespace {
 
 // Walks text at the statement's own level; calls visit(i) for each character
 // that is outside literals, bracketed names, comments and parentheses.
-template <typename Visit>
+template<typename Visit>
 void scanTopLevel(const QString& s, Visit visit)
 {
     int depth = 0;
@@ -56,7 +56,10 @@ void scanTopLevel(const QString& s, Visit visit)
             int j = i + 1;
             while (j < s.size()) {
                 if (s[j] == c) {
-                    if (j + 1 < s.size() && s[j + 1] == c) { j += 2; continue; }
+                    if (j + 1 < s.size() && s[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
                     break;
                 }
                 ++j;
@@ -72,7 +75,8 @@ void scanTopLevel(const QString& s, Visit visit)
         if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
             int j = int(s.indexOf('\n', i));
             int k = int(s.indexOf('\r', i));
-            if (j < 0 || (k >= 0 && k < j)) j = k;
+            if (j < 0 || (k >= 0 && k < j))
+                j = k;
             i = j < 0 ? int(s.size()) : j;
             continue;
         }
@@ -81,8 +85,14 @@ void scanTopLevel(const QString& s, Visit visit)
             i = j < 0 ? int(s.size()) : j + 1;
             continue;
         }
-        if (c == '(') { ++depth; continue; }
-        if (c == ')') { --depth; continue; }
+        if (c == '(') {
+            ++depth;
+            continue;
+        }
+        if (c == ')') {
+            --depth;
+            continue;
+        }
         if (depth == 0 && !visit(i))
             return;
     }
@@ -104,7 +114,10 @@ int statementEnd(const QString& text)
 {
     int end = -1;
     scanTopLevel(text, [&](int i) {
-        if (text[i] == ';') { end = i; return false; }
+        if (text[i] == ';') {
+            end = i;
+            return false;
+        }
         return true;
     });
     return end;
@@ -120,8 +133,12 @@ QString replaceOrderClause(const QString& text, const QString& order)
             return false;
         if (wordAt(s, i, QStringLiteral("order"))) {
             int j = i + 5;
-            while (j < s.size() && s[j].isSpace()) ++j;
-            if (wordAt(s, j, QStringLiteral("by"))) { orderPos = i; return false; }
+            while (j < s.size() && s[j].isSpace())
+                ++j;
+            if (wordAt(s, j, QStringLiteral("by"))) {
+                orderPos = i;
+                return false;
+            }
         }
         return true;
     });

@@ -20,7 +20,7 @@ public:
     // Property names a whole item ("<Item4>" alone) stands for.
     static QStringList allColumnProperties()
     {
-        return {QStringLiteral("Index"), QStringLiteral("Visible"), QStringLiteral("Width"),
+        return {QStringLiteral("Index"), QStringLiteral("Visible"),    QStringLiteral("Width"),
                 QStringLiteral("Title"), QStringLiteral("SortMarker"), QStringLiteral("SortIndex")};
     }
 };

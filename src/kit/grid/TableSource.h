@@ -16,7 +16,7 @@ public:
     virtual QString title(int column) const = 0;
     virtual FieldType type(int column) const = 0;
     virtual Qt::Alignment alignment(int column) const { return Qt::AlignLeft | Qt::AlignVCenter; }
-    virtual int width(int column) const { return 100; }   // pixels on screen
+    virtual int width(int column) const { return 100; } // pixels on screen
     virtual int rowCount() const = 0;
     // Typed value (numbers as numbers, dates as QDateTime) and the text shown.
     virtual QVariant value(int row, int column) const = 0;

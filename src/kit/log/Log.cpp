@@ -42,8 +42,8 @@ void logError(const QString& where, const QString& message)
 {
     QString text = message;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ')
-                         + where + QStringLiteral(": ") + text;
+    const QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + QLatin1Char(' ') + where +
+        QStringLiteral(": ") + text;
     LogState& s = state();
     QMutexLocker lock(&s.mutex);
     s.recent.append(line);

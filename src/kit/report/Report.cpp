@@ -86,7 +86,7 @@ constexpr double FitSlackMm = 0.05;
 constexpr double FitSlackShare = 0.015;
 
 // Thrown inside the layout when the person cancels its progress bar.
-struct LayoutCancelled {};
+struct LayoutCancelled { };
 
 bool paintsBackground(const QColor& c)
 {
@@ -99,18 +99,34 @@ bool paintsBackground(const QColor& c)
 
 class Report::Layouter {
 public:
-    explicit Layouter(Report& r) : m_report(r), m_setup(r.m_page)
+    explicit Layouter(Report& r)
+        : m_report(r)
+        , m_setup(r.m_page)
     {
         for (const auto& b : r.m_bands) {
             if (!b->isEnabled())
                 continue;
             switch (b->kind()) {
-            case BandKind::Title: m_title.push_back(b.get()); break;
-            case BandKind::PageHeader: if (!m_pageHeader) m_pageHeader = b.get(); break;
-            case BandKind::ColumnHeader: if (!m_columnHeader) m_columnHeader = b.get(); break;
-            case BandKind::Summary: m_summary.push_back(b.get()); break;
-            case BandKind::PageFooter: if (!m_pageFooter) m_pageFooter = b.get(); break;
-            default: break;
+            case BandKind::Title:
+                m_title.push_back(b.get());
+                break;
+            case BandKind::PageHeader:
+                if (!m_pageHeader)
+                    m_pageHeader = b.get();
+                break;
+            case BandKind::ColumnHeader:
+                if (!m_columnHeader)
+                    m_columnHeader = b.get();
+                break;
+            case BandKind::Summary:
+                m_summary.push_back(b.get());
+                break;
+            case BandKind::PageFooter:
+                if (!m_pageFooter)
+                    m_pageFooter = b.get();
+                break;
+            default:
+                break;
             }
         }
     }
@@ -150,10 +166,7 @@ public:
     }
 
 private:
-    double bottom() const
-    {
-        return m_setup.contentBottom() - (m_pageFooter ? m_pageFooter->height() : 0.0);
-    }
+    double bottom() const { return m_setup.contentBottom() - (m_pageFooter ? m_pageFooter->height() : 0.0); }
 
     void newPage()
     {
@@ -237,8 +250,8 @@ private:
         if (m_bodyOnPage && m_y + band.height() + keepWith > bottom() + 1e-6) {
             finishPage();
             newPage();
-            if (m_section && m_section->repeatHeader && m_section->header
-                && m_section->header != &band && m_section->header->isEnabled())
+            if (m_section && m_section->repeatHeader && m_section->header && m_section->header != &band &&
+                m_section->header->isEnabled())
                 emitBand(*m_section->header, -1);
         }
         emitBand(band, row);
@@ -251,7 +264,7 @@ private:
         const double left = m_setup.margins.left();
         const double width = m_setup.contentWidth();
         const QRectF bandRect(left, m_y, width, band.height());
-        page.bands.append(PlacedBand{band.objectName(), band.kind(), bandRect, row});
+        page.bands.append(PlacedBand {band.objectName(), band.kind(), bandRect, row});
         if (paintsBackground(band.color())) {
             PlacedItem fill(PlacedItem::Kind::Fill, noFont());
             fill.band = band.objectName();
@@ -356,7 +369,8 @@ private:
             return *it;
         Field* f = ds->findField(item.fieldName());
         if (!f)
-            throw DbError(QStringLiteral("%1: field '%2' not found").arg(item.objectName(), item.fieldName()));
+            throw DbError(
+                QStringLiteral("%1: field '%2' not found").arg(item.objectName(), item.fieldName()));
         m_fields.insert(key, f);
         return f;
     }
@@ -416,7 +430,9 @@ private:
 
 // ---------------------------------------------------------------------------
 
-Report::Report(QObject* parent) : QObject(parent) {}
+Report::Report(QObject* parent)
+    : QObject(parent)
+{ }
 
 Report::~Report()
 {
@@ -441,7 +457,7 @@ ReportBand* Report::band(const QString& name) const
 ReportSection& Report::addSection(const QString& name, ReportBand* header, ReportBand* detail,
                                   ReportBand* footer)
 {
-    m_sections.push_back(ReportSection{name, header, detail, footer, true});
+    m_sections.push_back(ReportSection {name, header, detail, footer, true});
     return m_sections.back();
 }
 
@@ -550,8 +566,8 @@ void Report::print(QPrinter& printer) const
 {
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(m_page.paperSize, QPageSize::Millimeter));
-    printer.setPageOrientation(m_page.paperSize.width() > m_page.paperSize.height()
-                                   ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(m_page.paperSize.width() > m_page.paperSize.height() ? QPageLayout::Landscape
+                                                                                    : QPageLayout::Portrait);
     if (printer.docName().isEmpty())
         printer.setDocName(m_title);
     QPainter p;

@@ -23,8 +23,8 @@ class ReportPreview;
 
 // The paper: size and margins in millimetres (A4 portrait, 10 mm by default).
 struct ReportPageSetup {
-    QSizeF paperSize{210.0, 297.0};
-    QMarginsF margins{10.0, 10.0, 10.0, 10.0};
+    QSizeF paperSize {210.0, 297.0};
+    QMarginsF margins {10.0, 10.0, 10.0, 10.0};
     double contentWidth() const { return paperSize.width() - margins.left() - margins.right(); }
     double contentBottom() const { return paperSize.height() - margins.bottom(); }
 };
@@ -49,12 +49,12 @@ struct ReportPreviewTexts {
     QString firstPage = QStringLiteral("|<"), priorPage = QStringLiteral("<");
     QString nextPage = QStringLiteral(">"), lastPage = QStringLiteral(">|");
     QString zoomIn = QStringLiteral("+"), zoomOut = QStringLiteral("-"), fitWidth = QStringLiteral("<->");
-    QString pageOf = QStringLiteral("%1 / %2");   // page number, page count
+    QString pageOf = QStringLiteral("%1 / %2"); // page number, page count
     QString saveCaption;
     // The progress bar of a long layout ("more than a few thousand lines").
     QString progress;
     QString cancel;
-    QStringList pdfFilters{QStringLiteral("PDF|*.pdf")};
+    QStringList pdfFilters {QStringLiteral("PDF|*.pdf")};
 };
 
 // A banded report: bands in print order, laid out into pages of positioned
@@ -86,7 +86,7 @@ public:
     // Items placed on the paper outside every band (from the paper's corner).
     ReportLabel* addPageLabel(const QString& name, const QString& caption, double left, double top,
                               const QFont& font, bool firstPageOnly = true);
-    ReportItem* item(const QString& name) const;   // in any band or on the page
+    ReportItem* item(const QString& name) const; // in any band or on the page
     ReportLabel* label(const QString& name) const;
 
     BeforePrint beforePrint;

@@ -3,9 +3,10 @@
 namespace kit {
 
 ReportBand::ReportBand(BandKind kind, const QString& name, double heightMm)
-    : m_kind(kind), m_name(name), m_height(heightMm)
-{
-}
+    : m_kind(kind)
+    , m_name(name)
+    , m_height(heightMm)
+{ }
 
 ReportItem* ReportBand::add(std::unique_ptr<ReportItem> item)
 {
@@ -39,14 +40,14 @@ ReportFieldText* ReportBand::addField(const QString& fieldName, double left, dou
 
 ReportLine* ReportBand::addHLine(const QString& name, double top, double left, double length)
 {
-    return static_cast<ReportLine*>(add(std::make_unique<ReportLine>(
-        name, QLineF(left, top, length < 0 ? -1.0 : left + length, top))));
+    return static_cast<ReportLine*>(
+        add(std::make_unique<ReportLine>(name, QLineF(left, top, length < 0 ? -1.0 : left + length, top))));
 }
 
 ReportLine* ReportBand::addVLine(const QString& name, double left, double top, double length)
 {
-    return static_cast<ReportLine*>(add(std::make_unique<ReportLine>(
-        name, QLineF(left, top, left, length < 0 ? -1.0 : top + length))));
+    return static_cast<ReportLine*>(
+        add(std::make_unique<ReportLine>(name, QLineF(left, top, left, length < 0 ? -1.0 : top + length))));
 }
 
 ReportRect* ReportBand::addRect(const QString& name, const QRectF& rect)

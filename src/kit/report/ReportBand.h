@@ -13,15 +13,15 @@ namespace kit {
 class DataSet;
 
 enum class BandKind {
-    Title,         // once, at the top of the first page
-    PageHeader,    // at the top of every page
-    ColumnHeader,  // under the page header on every page
-    Detail,        // once per row of its data set
-    SubDetail,     // the same, inside a section of its own
-    GroupHeader,   // a section's header, before its lines
-    GroupFooter,   // a section's footer, after its lines
-    Summary,       // once, after everything
-    PageFooter     // at the bottom of every page
+    Title,        // once, at the top of the first page
+    PageHeader,   // at the top of every page
+    ColumnHeader, // under the page header on every page
+    Detail,       // once per row of its data set
+    SubDetail,    // the same, inside a section of its own
+    GroupHeader,  // a section's header, before its lines
+    GroupFooter,  // a section's footer, after its lines
+    Summary,      // once, after everything
+    PageFooter    // at the bottom of every page
 };
 
 // A horizontal strip of the page with a height and the items it holds.

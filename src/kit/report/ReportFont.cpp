@@ -25,7 +25,10 @@ const QImage& measureDevice()
     return image;
 }
 
-double pxToMm(double px) { return px * 25.4 / MeasureDpi; }
+double pxToMm(double px)
+{
+    return px * 25.4 / MeasureDpi;
+}
 } // namespace
 
 QString reportFontFamily()
@@ -57,7 +60,10 @@ double textWidthMm(const QFont& font, const QString& text)
     return pxToMm(fm.horizontalAdvance(text));
 }
 
-TextMeter::TextMeter(const QFont& font) : m_fm(font, &measureDevice()), m_advance(0x500, -1.0) {}
+TextMeter::TextMeter(const QFont& font)
+    : m_fm(font, &measureDevice())
+    , m_advance(0x500, -1.0)
+{ }
 
 bool TextMeter::fits(const QString& text, double limitMm) const
 {
@@ -89,7 +95,7 @@ QString elidedTextMm(const QFont& font, const QString& text, double widthMm)
 
 FittedText fitText(const QFont& font, const QString& text, double widthMm, double minPointSize)
 {
-    FittedText r{font, text};
+    FittedText r {font, text};
     const double wide = textWidthMm(font, text);
     if (wide <= widthMm || widthMm <= 0)
         return r;

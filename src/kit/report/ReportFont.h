@@ -27,7 +27,7 @@ public:
 
 private:
     QFontMetricsF m_fm;
-    mutable std::vector<double> m_advance;   // mm per character below 0x500; < 0 unknown
+    mutable std::vector<double> m_advance; // mm per character below 0x500; < 0 unknown
 };
 
 // text cut at its end with "…" so that it is at most widthMm wide.

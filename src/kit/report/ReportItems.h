@@ -16,7 +16,10 @@ class ReportItem {
 public:
     enum class Kind { Label, FieldText, Line, Rect };
 
-    ReportItem(Kind kind, const QString& name) : m_kind(kind), m_name(name) {}
+    ReportItem(Kind kind, const QString& name)
+        : m_kind(kind)
+        , m_name(name)
+    { }
     virtual ~ReportItem() = default;
     ReportItem(const ReportItem&) = delete;
     ReportItem& operator=(const ReportItem&) = delete;
@@ -42,7 +45,11 @@ public:
     double left() const { return m_left; }
     double top() const { return m_top; }
     double width() const { return m_width; }
-    void setPosition(double left, double top) { m_left = left; m_top = top; }
+    void setPosition(double left, double top)
+    {
+        m_left = left;
+        m_top = top;
+    }
     void setWidth(double w) { m_width = w; }
 
     QFont font() const { return m_font; }
@@ -81,7 +88,9 @@ class ReportLabel : public ReportTextItem {
 public:
     using PrintEvent = std::function<void(ReportLabel& label, QString& text)>;
 
-    explicit ReportLabel(const QString& name) : ReportTextItem(Kind::Label, name) {}
+    explicit ReportLabel(const QString& name)
+        : ReportTextItem(Kind::Label, name)
+    { }
     QString caption() const { return m_caption; }
     void setCaption(const QString& c) { m_caption = c; }
     PrintEvent onPrint;
@@ -98,7 +107,9 @@ public:
     using PrintEvent = std::function<void(ReportFieldText& item, QString& text)>;
 
     ReportFieldText(const QString& name, const QString& fieldName)
-        : ReportTextItem(Kind::FieldText, name), m_fieldName(fieldName) {}
+        : ReportTextItem(Kind::FieldText, name)
+        , m_fieldName(fieldName)
+    { }
     QString fieldName() const { return m_fieldName; }
     void setFieldName(const QString& f) { m_fieldName = f; }
     // nullptr: the band's data set.
@@ -117,7 +128,10 @@ private:
 // A straight line. A negative x2 reaches the band's right edge.
 class ReportLine : public ReportItem {
 public:
-    ReportLine(const QString& name, const QLineF& line) : ReportItem(Kind::Line, name), m_line(line) {}
+    ReportLine(const QString& name, const QLineF& line)
+        : ReportItem(Kind::Line, name)
+        , m_line(line)
+    { }
     QLineF line() const { return m_line; }
     void setLine(const QLineF& l) { m_line = l; }
     double penWidth() const { return m_penWidth; }
@@ -134,14 +148,17 @@ private:
 // A rectangle outline, optionally filled.
 class ReportRect : public ReportItem {
 public:
-    ReportRect(const QString& name, const QRectF& rect) : ReportItem(Kind::Rect, name), m_rect(rect) {}
+    ReportRect(const QString& name, const QRectF& rect)
+        : ReportItem(Kind::Rect, name)
+        , m_rect(rect)
+    { }
     QRectF rect() const { return m_rect; }
     void setRect(const QRectF& r) { m_rect = r; }
     double penWidth() const { return m_penWidth; }
     void setPenWidth(double mm) { m_penWidth = mm; }
     QColor color() const { return m_color; }
     void setColor(const QColor& c) { m_color = c; }
-    QColor fill() const { return m_fill; }     // invalid = none
+    QColor fill() const { return m_fill; } // invalid = none
     void setFill(const QColor& c) { m_fill = c; }
 
 private:

@@ -18,20 +18,23 @@ struct PlacedItem {
     enum class Kind { Text, Line, Rect, Fill };
     PlacedItem() = default;
     // Copies the font instead of building a default one first (layout is hot).
-    PlacedItem(Kind k, const QFont& f) : kind(k), font(f) {}
+    PlacedItem(Kind k, const QFont& f)
+        : kind(k)
+        , font(f)
+    { }
     Kind kind = Kind::Text;
-    QString name;          // the item's component name
-    QString band;          // the band it came from (empty for page items)
-    int row = -1;          // data row of a detail band, else -1
-    QRectF rect;           // text box, rectangle or filled area
-    QLineF line;           // lines
+    QString name; // the item's component name
+    QString band; // the band it came from (empty for page items)
+    int row = -1; // data row of a detail band, else -1
+    QRectF rect;  // text box, rectangle or filled area
+    QLineF line;  // lines
     QString text;
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
-    QColor color;          // text, pen or fill colour
-    QColor fill;           // rectangles: fill, invalid = none
-    double penWidth = 0;   // mm
-    bool clip = true;      // texts: cut at the box (false for self-sizing labels)
+    QColor color;        // text, pen or fill colour
+    QColor fill;         // rectangles: fill, invalid = none
+    double penWidth = 0; // mm
+    bool clip = true;    // texts: cut at the box (false for self-sizing labels)
 };
 
 // Where a band landed.
@@ -43,7 +46,7 @@ struct PlacedBand {
 };
 
 struct ReportPage {
-    QSizeF paperSize;      // mm
+    QSizeF paperSize; // mm
     QList<PlacedBand> bands;
     QList<PlacedItem> items;
 

@@ -12,12 +12,12 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <algorithm>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace kit {
@@ -27,7 +27,9 @@ constexpr double ScreenDotsPerMm = 96.0 / 25.4;
 }
 
 ReportPreview::ReportPreview(Report* report, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_report(report), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QWidget(parent, Qt::Window)
+    , m_report(report)
+    , m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     const ReportPreviewTexts& t = Report::previewTexts();
@@ -197,10 +199,10 @@ void ReportPreview::printerSetup()
         ReportPageSetup& page = m_report->pageSetup();
         const bool landscape = page.paperSize.width() > page.paperSize.height();
         const QSizeF portrait = landscape ? page.paperSize.transposed() : page.paperSize;
-        m_printer->setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(),
-                                                       QPageSize::FuzzyMatch),
-                                             landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                             page.margins, QPageLayout::Millimeter));
+        m_printer->setPageLayout(
+            QPageLayout(QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, page.margins,
+                        QPageLayout::Millimeter));
         if (!DialogService::instance()->printSetup(*m_printer))
             return;
         const QPageLayout chosen = m_printer->pageLayout();

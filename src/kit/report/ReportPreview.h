@@ -25,7 +25,7 @@ public:
     Report* report() const { return m_report; }
     // Shows the report's pages again from the first (after prepare()).
     void reload();
-    int currentPage() const { return m_page; }     // 0-based
+    int currentPage() const { return m_page; } // 0-based
     int pageCount() const;
     void setCurrentPage(int page);
     double zoom() const { return m_zoom; }
@@ -35,9 +35,9 @@ public:
     QPrinter& printer() { return *m_printer; }
 
 public Q_SLOTS:
-    void printReport();      // print dialog, then print
+    void printReport(); // print dialog, then print
     void printerSetup();
-    void savePdf();          // asks for a file name, writes the PDF
+    void savePdf(); // asks for a file name, writes the PDF
     void fitWidth();
 
 private:

@@ -10,6 +10,9 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-[[noreturn]] inline void abort() { throw Abort(); }
+[[noreturn]] inline void abort()
+{
+    throw Abort();
+}
 
 } // namespace kit

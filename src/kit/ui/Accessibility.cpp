@@ -3,11 +3,11 @@
 #include "kit/ui/TabSheet.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -82,7 +82,7 @@ bool isView(const QWidget* w)
 bool needsName(const QWidget* w)
 {
     if (w->isWindow())
-        return false;   // Qt reads the caption of a window
+        return false; // Qt reads the caption of a window
     if (qobject_cast<QMdiSubWindow*>(w->parentWidget()))
         return true;
     if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
@@ -139,7 +139,7 @@ QString labelByLayout(const QWidget* w)
     if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
-        for (const auto& [r, c] : {std::pair{row, column - 1}, std::pair{row - 1, column}}) {
+        for (const auto& [r, c] : {std::pair {row, column - 1}, std::pair {row - 1, column}}) {
             if (r < 0 || c < 0)
                 continue;
             if (QLayoutItem* item = grid->itemAtPosition(r, c))
@@ -251,7 +251,8 @@ private:
     {
         auto lo = std::lower_bound(list.cbegin(), list.cend(), from,
                                    [](const Placed& p, int y) { return p.rect.top() < y; });
-        auto hi = std::upper_bound(lo, list.cend(), to, [](int y, const Placed& p) { return y < p.rect.top(); });
+        auto hi =
+            std::upper_bound(lo, list.cend(), to, [](int y, const Placed& p) { return y < p.rect.top(); });
         return {lo, hi};
     }
     struct Span {
@@ -271,7 +272,8 @@ private:
         const QWidget* found = nullptr;
         Reach best;
         const int middle = label.center().y();
-        for (const Placed& c : range(m_controls, middle - m_tallestControl, label.bottom() + lineGap * 2 + 2)) {
+        for (const Placed& c :
+             range(m_controls, middle - m_tallestControl, label.bottom() + lineGap * 2 + 2)) {
             const Reach r = reach(label, c.rect, lineGap);
             if (r.gap >= 0 && (!found || nearer(r, best))) {
                 found = c.widget;
@@ -311,7 +313,7 @@ std::shared_ptr<const Siblings> siblingsOf(const QWidget* parent)
 
 // How many widgets under container the test holds for (each counted once,
 // hidden ones left out).
-template <class Test>
+template<class Test>
 int countUnder(const QWidget* container, Test test)
 {
     int n = 0;
@@ -331,9 +333,8 @@ QString groupBoxTitle(const QWidget* w)
             return QString();
         // A grid with its tool buttons under a title: the title is the grid's.
         const bool view = isView(w);
-        const int alike = countUnder(box, [view](const QWidget* c) {
-            return needsName(c) && !ownerBox(c) && isView(c) == view;
-        });
+        const int alike = countUnder(
+            box, [view](const QWidget* c) { return needsName(c) && !ownerBox(c) && isView(c) == view; });
         return alike == 1 ? plain(box->title()) : QString();
     }
     return QString();
@@ -351,7 +352,7 @@ QString viewCaption(const QWidget* w)
 {
     auto onlyView = [w](const QWidget* container) {
         return countUnder(container, [](const QWidget* c) { return isView(c) && !ownerBox(c); }) == 1 &&
-               w->isVisibleTo(container);
+            w->isVisibleTo(container);
     };
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         if (auto* sheet = qobject_cast<TabSheet*>(p)) {
@@ -416,7 +417,8 @@ QString accessibleNameFor(const QWidget* w)
             return t;
     if (QWidget* box = ownerBox(w))
         return nameOf(box);
-    const std::shared_ptr<const Siblings> siblings = w->parentWidget() ? siblingsOf(w->parentWidget()) : nullptr;
+    const std::shared_ptr<const Siblings> siblings =
+        w->parentWidget() ? siblingsOf(w->parentWidget()) : nullptr;
     QString t;
     if (siblings && !(t = labelText(siblings->buddyOf(w))).isEmpty())
         return t;
@@ -450,7 +452,7 @@ void nameAccessibly(QWidget* w)
     const QString current = w->accessibleName();
     const QString given = w->property(kGivenName).toString();
     if (!current.isEmpty() && current != given)
-        return;   // the window's own code named it
+        return; // the window's own code named it
     const QString name = accessibleNameFor(w);
     if (name == current)
         return;
@@ -465,7 +467,9 @@ namespace {
 // be found by its label; here the name is the name and the value the value.
 class AccessibleCombo : public QAccessibleWidget {
 public:
-    explicit AccessibleCombo(QComboBox* c) : QAccessibleWidget(c, QAccessible::ComboBox) {}
+    explicit AccessibleCombo(QComboBox* c)
+        : QAccessibleWidget(c, QAccessible::ComboBox)
+    { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -506,7 +510,7 @@ public:
 
     QStringList actionNames() const override
     {
-        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+        return QStringList {showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override
     {
@@ -525,7 +529,8 @@ private:
     bool isOpen() const { return combo()->view() && combo()->view()->isVisible(); }
     QString value() const
     {
-        return combo()->isEditable() && combo()->lineEdit() ? combo()->lineEdit()->text() : combo()->currentText();
+        return combo()->isEditable() && combo()->lineEdit() ? combo()->lineEdit()->text()
+                                                            : combo()->currentText();
     }
 };
 
@@ -558,7 +563,8 @@ protected:
             m_pending << w;
             if (!m_scheduled) {
                 m_scheduled = true;
-                QMetaObject::invokeMethod(this, [this] { namePending(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { namePending(); }, Qt::QueuedConnection);
             }
         } else if (type == QEvent::FocusIn || qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
             // Focus is when a screen reader reads the name: a label may have

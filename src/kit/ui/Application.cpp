@@ -1,9 +1,9 @@
 #include "kit/ui/Application.h"
 
+#include "kit/log/Log.h"
 #include "kit/ui/Abort.h"
 #include "kit/ui/Accessibility.h"
 #include "kit/ui/DialogService.h"
-#include "kit/log/Log.h"
 
 #include <QtGlobal>
 
@@ -27,7 +27,8 @@ QString& unknownErrorRef()
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
 {
     installAccessibleNames();
 }

@@ -9,7 +9,9 @@ namespace {
 
 class CompactTabStyle : public QProxyStyle {
 public:
-    explicit CompactTabStyle(int sidePadding) : m_pad(sidePadding) {}
+    explicit CompactTabStyle(int sidePadding)
+        : m_pad(sidePadding)
+    { }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {

@@ -14,12 +14,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QStringListModel>
 #include <QPageSetupDialog>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace kit {
 
@@ -42,14 +42,22 @@ QWidget* dialogParent()
 QMessageBox::StandardButton standardButtonOf(int id)
 {
     switch (id) {
-    case IDOK: return QMessageBox::Ok;
-    case IDCANCEL: return QMessageBox::Cancel;
-    case IDABORT: return QMessageBox::Abort;
-    case IDRETRY: return QMessageBox::Retry;
-    case IDIGNORE: return QMessageBox::Ignore;
-    case IDYES: return QMessageBox::Yes;
-    case IDNO: return QMessageBox::No;
-    default: return QMessageBox::NoButton;
+    case IDOK:
+        return QMessageBox::Ok;
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
     }
 }
 
@@ -114,7 +122,7 @@ void dropSizesAbove(QStringListModel* model, int maxPointSize)
 // The sixteen colours of the classic font dialog.
 const QList<QColor>& basicColors()
 {
-    static const QList<QColor> colors{
+    static const QList<QColor> colors {
         QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),   QColor(128, 128, 0),
         QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128), QColor(128, 128, 128),
         QColor(192, 192, 192), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(255, 255, 0),
@@ -158,12 +166,18 @@ QString DialogService::displayText(const QString& text)
 QList<int> DialogService::buttonsOf(int flags)
 {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    default:
+        return {IDOK};
     }
 }
 
@@ -174,19 +188,28 @@ int DialogService::defaultButtonOf(int flags)
     return n < buttons.size() ? buttons.at(n) : buttons.constFirst();
 }
 
-void DialogService::setupMessageBox(QMessageBox& box, const QString& text,
-                                    const QString& caption, int flags)
+void DialogService::setupMessageBox(QMessageBox& box, const QString& text, const QString& caption, int flags)
 {
     box.setWindowTitle(caption);
     // Messages carry database errors and user data: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(text));
     switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     QMessageBox::StandardButtons set;
     const QList<int> buttons = buttonsOf(flags);
@@ -337,9 +360,8 @@ int DialogService::messageBox(const QString& text, const QString& caption, int f
     return resultOf(box, box.clickedButton(), flags);
 }
 
-QString DialogService::getOpenFileName(const QString& caption, const QString& dir,
-                                       const QStringList& filters, int* filterIndex,
-                                       const QString& defaultSuffix)
+QString DialogService::getOpenFileName(const QString& caption, const QString& dir, const QStringList& filters,
+                                       int* filterIndex, const QString& defaultSuffix)
 {
     QFileDialog dlg(dialogParent(), caption, dir);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -363,8 +385,7 @@ QString DialogService::getSaveFileName(const QString& caption, const QString& fi
     return runFileDialog(dlg, filters, filterIndex, defaultSuffix);
 }
 
-bool DialogService::getFont(QFont& font, int maxPointSize, const QString& caption,
-                            QColor* color)
+bool DialogService::getFont(QFont& font, int maxPointSize, const QString& caption, QColor* color)
 {
     QFontDialog dlg(clampFont(font, maxPointSize), dialogParent());
     dlg.setOption(QFontDialog::DontUseNativeDialog, true);

@@ -72,9 +72,8 @@ public:
     // Filters are "Description|*.a;*.b" (Windows style) or "Description (*.a *.b)".
     // filterIndex is 1-based, in: the filter selected at start (0 or null = first),
     // out: the filter chosen. An empty result means cancelled.
-    virtual QString getOpenFileName(const QString& caption, const QString& dir,
-                                    const QStringList& filters, int* filterIndex = nullptr,
-                                    const QString& defaultSuffix = QString());
+    virtual QString getOpenFileName(const QString& caption, const QString& dir, const QStringList& filters,
+                                    int* filterIndex = nullptr, const QString& defaultSuffix = QString());
     // fileName: the initial file name, bare ("file1") or with a directory.
     virtual QString getSaveFileName(const QString& caption, const QString& fileName,
                                     const QStringList& filters, int* filterIndex = nullptr,
@@ -98,11 +97,10 @@ public:
 
     // Building blocks of the real dialogs, public so that they can be checked
     // without running a modal loop.
-    static QString displayText(const QString& text);            // "\r\n", "\r" -> "\n"
-    static QList<int> buttonsOf(int flags);                      // IDs in the order shown
-    static int defaultButtonOf(int flags);                       // ID of the default button
-    static void setupMessageBox(QMessageBox& box, const QString& text,
-                                const QString& caption, int flags);
+    static QString displayText(const QString& text); // "\r\n", "\r" -> "\n"
+    static QList<int> buttonsOf(int flags);          // IDs in the order shown
+    static int defaultButtonOf(int flags);           // ID of the default button
+    static void setupMessageBox(QMessageBox& box, const QString& text, const QString& caption, int flags);
     static int resultOf(const QMessageBox& box, QAbstractButton* clicked, int flags);
     static QStringList qtNameFilters(const QStringList& filters);
     // The password entry: the label as plain text, the typing hidden and

@@ -22,7 +22,9 @@ IdleUpdates* IdleUpdates::instance()
     return g_instance;
 }
 
-IdleUpdates::IdleUpdates(QObject* parent) : QObject(parent) {}
+IdleUpdates::IdleUpdates(QObject* parent)
+    : QObject(parent)
+{ }
 
 IdleUpdates::~IdleUpdates()
 {
@@ -34,8 +36,7 @@ void IdleUpdates::connectDispatcher()
 {
     if (m_connected || !QCoreApplication::instance())
         return;
-    QAbstractEventDispatcher* d =
-        QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+    QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
     if (!d)
         return; // no loop yet; the next add() tries again
     connect(d, &QAbstractEventDispatcher::aboutToBlock, this, &IdleUpdates::runNow);
@@ -60,8 +61,7 @@ int IdleUpdates::add(QObject* owner, std::function<void()> callback)
 
 void IdleUpdates::remove(int id)
 {
-    auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                           [id](const auto& e) { return e->id == id; });
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [id](const auto& e) { return e->id == id; });
     if (it == m_entries.end())
         return;
     (*it)->removed = true;
@@ -73,9 +73,9 @@ void IdleUpdates::removeAll(QObject* owner)
     for (auto& e : m_entries)
         if (e->hasOwner && e->owner == owner)
             e->removed = true;
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
-                                   [](const auto& e) { return e->removed; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [](const auto& e) { return e->removed; }),
+        m_entries.end());
 }
 
 void IdleUpdates::runNow()

@@ -10,11 +10,14 @@
 namespace kit {
 
 namespace {
-constexpr int BandGap = 12;   // between a folded band's halves
-constexpr int LabelGap = 8;   // at most between a label and the editor under it
-}
+constexpr int BandGap = 12; // between a folded band's halves
+constexpr int LabelGap = 8; // at most between a label and the editor under it
+} // namespace
 
-NarrowPanel::NarrowPanel(QScrollArea* area, double minScale) : QObject(area), m_area(area), m_minScale(minScale)
+NarrowPanel::NarrowPanel(QScrollArea* area, double minScale)
+    : QObject(area)
+    , m_area(area)
+    , m_minScale(minScale)
 {
     QWidget* content = area->widget();
     if (!content)
@@ -117,7 +120,8 @@ void NarrowPanel::fit()
             const int y = it.place.y() + gained + (right ? m_bandHeights[band] + BandGap : 0);
             // A control spanning both halves keeps to the left one.
             const int width = std::min(it.place.width(), m_split - m_margin - x);
-            place(it, m_margin + int(std::lround((x - m_margin) * scale)), y, int(std::lround(width * scale)));
+            place(it, m_margin + int(std::lround((x - m_margin) * scale)), y,
+                  int(std::lround(width * scale)));
             bottom = std::max(bottom, y + it.place.height());
         }
         if (hasRight)

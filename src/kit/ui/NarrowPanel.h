@@ -33,7 +33,7 @@ protected:
 private:
     struct Item {
         QPointer<QWidget> widget;
-        QRect place;   // as designed
+        QRect place; // as designed
         bool label;
         int band;
     };
@@ -42,9 +42,9 @@ private:
     QVector<Item> m_items;
     QVector<int> m_bandHeights;
     int m_margin = 0;
-    int m_design = 0;       // design width
-    int m_split = 0;        // where a band folds
-    int m_minHeight = 0;    // the content's own minimum height
+    int m_design = 0;    // design width
+    int m_split = 0;     // where a band folds
+    int m_minHeight = 0; // the content's own minimum height
     double m_minScale;
     bool m_folded = false;
 };

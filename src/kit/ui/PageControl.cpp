@@ -23,7 +23,8 @@ struct Lingering {
 
 } // namespace
 
-PageControl::PageControl(QWidget* parent) : QWidget(parent)
+PageControl::PageControl(QWidget* parent)
+    : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

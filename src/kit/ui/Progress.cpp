@@ -54,7 +54,8 @@ private:
         }
         // QProgressDialog counts in int; large tasks are scaled down.
         m_scale = m_total > 1000000 ? m_total / 1000000 + 1 : 1;
-        m_dialog = new QProgressDialog(m_label, m_cancelText, 0, int(m_total / m_scale), QApplication::activeWindow());
+        m_dialog = new QProgressDialog(m_label, m_cancelText, 0, int(m_total / m_scale),
+                                       QApplication::activeWindow());
         m_dialog->setObjectName(QStringLiteral("ProgressDialog"));
         m_dialog->setWindowModality(Qt::WindowModal);
         m_dialog->setMinimumDuration(0);
@@ -97,11 +98,15 @@ void ProgressService::setInstance(ProgressService* service)
     installed() = service;
 }
 
-void ProgressService::begin(const QString&, const QString&, qint64) {}
-bool ProgressService::update(qint64) { return true; }
-void ProgressService::finish() {}
+void ProgressService::begin(const QString&, const QString&, qint64) { }
+bool ProgressService::update(qint64)
+{
+    return true;
+}
+void ProgressService::finish() { }
 
-Progress::Progress(const QString& label, const QString& cancelText, qint64 total) : m_total(total)
+Progress::Progress(const QString& label, const QString& cancelText, qint64 total)
+    : m_total(total)
 {
     if (total <= threshold())
         return;

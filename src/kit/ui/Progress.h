@@ -79,7 +79,7 @@ public:
 
     void begin(const QString& label, const QString& cancelText, qint64 total) override
     {
-        tasks.append(Task{label, cancelText, total});
+        tasks.append(Task {label, cancelText, total});
     }
     bool update(qint64 done) override
     {

@@ -14,7 +14,8 @@ QString describeFlags(int flags)
 } // namespace
 
 ScriptedDialogs::ScriptedDialogs(Unscripted policy)
-    : m_previous(DialogService::instance()), m_policy(policy)
+    : m_previous(DialogService::instance())
+    , m_policy(policy)
 {
     DialogService::setInstance(this);
 }
@@ -88,8 +89,8 @@ QList<DialogCall> ScriptedDialogs::calls(DialogCall::Kind kind) const
 
 int ScriptedDialogs::pendingAnswers() const
 {
-    return int(m_boxAnswers.size() + m_fileAnswers.size() + m_fontAnswers.size()
-               + m_printAnswers.size() + m_passwordAnswers.size());
+    return int(m_boxAnswers.size() + m_fileAnswers.size() + m_fontAnswers.size() + m_printAnswers.size() +
+               m_passwordAnswers.size());
 }
 
 void ScriptedDialogs::fail(const QString& message)
@@ -117,11 +118,12 @@ int ScriptedDialogs::messageBox(const QString& text, const QString& caption, int
             m_calls << call;
             fail(QStringLiteral("scripted answer %1 is not a button of the message box \"%2\" "
                                 "(caption \"%3\", flags %4)")
-                     .arg(result).arg(text, caption, describeFlags(flags)));
+                     .arg(result)
+                     .arg(text, caption, describeFlags(flags)));
             return 0;
         }
-    } else if (m_policy == Unscripted::Lenient
-               || (m_policy == Unscripted::OkBoxes && buttons == QList<int>{IDOK})) {
+    } else if (m_policy == Unscripted::Lenient ||
+               (m_policy == Unscripted::OkBoxes && buttons == QList<int> {IDOK})) {
         result = defaultButtonOf(flags);
     } else {
         m_calls << call;
@@ -181,8 +183,7 @@ QString ScriptedDialogs::getSaveFileName(const QString& caption, const QString& 
     return fileDialog(call, filterIndex);
 }
 
-bool ScriptedDialogs::getFont(QFont& font, int maxPointSize, const QString& caption,
-                              QColor* color)
+bool ScriptedDialogs::getFont(QFont& font, int maxPointSize, const QString& caption, QColor* color)
 {
     DialogCall call;
     call.kind = DialogCall::Kind::Font;
@@ -244,7 +245,8 @@ bool ScriptedDialogs::getPassword(const QString& caption, const QString& label, 
     if (m_passwordAnswers.empty()) {
         m_calls << call;
         if (m_policy != Unscripted::Lenient)
-            fail(QStringLiteral("no scripted answer for the password dialog \"%1\" (%2)").arg(caption, label));
+            fail(
+                QStringLiteral("no scripted answer for the password dialog \"%1\" (%2)").arg(caption, label));
         return false;
     }
     const std::optional<QString> a = m_passwordAnswers.front();

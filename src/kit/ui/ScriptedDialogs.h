@@ -16,14 +16,14 @@ namespace kit {
 struct DialogCall {
     enum class Kind { MessageBox, OpenFile, SaveFile, Font, PrintSetup, Print, Password };
     Kind kind = Kind::MessageBox;
-    QString text;          // message box text as given ("\r" kept); password: the label
+    QString text; // message box text as given ("\r" kept); password: the label
     QString caption;
-    int flags = 0;         // message box flags
-    QString path;          // open: the directory; save: the initial file name
-    QStringList filters;   // as given
-    int filterIndex = 0;   // the filter index asked with (0 = none)
+    int flags = 0;       // message box flags
+    QString path;        // open: the directory; save: the initial file name
+    QStringList filters; // as given
+    int filterIndex = 0; // the filter index asked with (0 = none)
     QString defaultSuffix;
-    QFont font;            // the font the font dialog started from
+    QFont font; // the font the font dialog started from
     int maxPointSize = 0;
     int result = 0;        // message box: the ID answered
     QString fileName;      // file dialogs: the name answered (empty = cancelled)
@@ -83,11 +83,9 @@ public:
 
     int messageBox(const QString& text, const QString& caption, int flags) override;
     QString getOpenFileName(const QString& caption, const QString& dir, const QStringList& filters,
-                            int* filterIndex = nullptr,
-                            const QString& defaultSuffix = QString()) override;
-    QString getSaveFileName(const QString& caption, const QString& fileName,
-                            const QStringList& filters, int* filterIndex = nullptr,
-                            const QString& defaultSuffix = QString()) override;
+                            int* filterIndex = nullptr, const QString& defaultSuffix = QString()) override;
+    QString getSaveFileName(const QString& caption, const QString& fileName, const QStringList& filters,
+                            int* filterIndex = nullptr, const QString& defaultSuffix = QString()) override;
     bool getFont(QFont& font, int maxPointSize = 0, const QString& caption = QString(),
                  QColor* color = nullptr) override;
     bool printSetup(QPrinter& printer) override;
@@ -116,7 +114,7 @@ private:
     std::deque<FileAnswer> m_fileAnswers;
     std::deque<FontAnswer> m_fontAnswers;
     std::deque<bool> m_printAnswers;
-    std::deque<std::optional<QString>> m_passwordAnswers;   // nullopt: Cancel
+    std::deque<std::optional<QString>> m_passwordAnswers; // nullopt: Cancel
     QList<DialogCall> m_calls;
     QStringList m_failures;
 };

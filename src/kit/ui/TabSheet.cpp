@@ -5,7 +5,9 @@
 
 namespace kit {
 
-TabSheet::TabSheet(QWidget* parent) : QWidget(parent) {}
+TabSheet::TabSheet(QWidget* parent)
+    : QWidget(parent)
+{ }
 
 TabSheet::~TabSheet()
 {

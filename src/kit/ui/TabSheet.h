@@ -30,7 +30,7 @@ public:
     void doHide();
 
     PageControl* pageControl() const { return m_control; }
-    int pageIndex() const;          // -1 outside a control; hidden tabs keep theirs
+    int pageIndex() const; // -1 outside a control; hidden tabs keep theirs
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     QString caption() const { return m_caption; }

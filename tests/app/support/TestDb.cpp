@@ -17,7 +17,8 @@ QString makeTestDatabase(const QString& dir, bool demo, const QString& name)
         if (address.isEmpty())
             return QString();
         if (!CreateServerDatabase(address, demo, &error)) {
-            QTest::qFail(qPrintable(QStringLiteral("test database on the server: %1").arg(error)), __FILE__, __LINE__);
+            QTest::qFail(qPrintable(QStringLiteral("test database on the server: %1").arg(error)), __FILE__,
+                         __LINE__);
             return QString();
         }
         // The program's own database in that folder: a start of the program
@@ -28,10 +29,11 @@ QString makeTestDatabase(const QString& dir, bool demo, const QString& name)
             for (const QString& word : address.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 const QString key = word.section(QLatin1Char('='), 0, 0);
                 const QString value = word.section(QLatin1Char('='), 1);
-                static const QHash<QString, QString> keys{{QStringLiteral("host"), QStringLiteral("Host")},
-                                                          {QStringLiteral("port"), QStringLiteral("Port")},
-                                                          {QStringLiteral("user"), QStringLiteral("User")},
-                                                          {QStringLiteral("dbname"), QStringLiteral("Name")}};
+                static const QHash<QString, QString> keys {
+                    {QStringLiteral("host"), QStringLiteral("Host")},
+                    {QStringLiteral("port"), QStringLiteral("Port")},
+                    {QStringLiteral("user"), QStringLiteral("User")},
+                    {QStringLiteral("dbname"), QStringLiteral("Name")}};
                 if (keys.contains(key))
                     ini.setValue(QStringLiteral("Database/") + keys.value(key), value);
             }
@@ -39,8 +41,7 @@ QString makeTestDatabase(const QString& dir, bool demo, const QString& name)
         return address;
     }
     if (!CreateDatabaseFile(path, demo, &error)) {
-        QTest::qFail(qPrintable(QStringLiteral("test database %1: %2").arg(path, error)),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("test database %1: %2").arg(path, error)), __FILE__, __LINE__);
         return QString();
     }
     return path;

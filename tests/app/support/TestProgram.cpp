@@ -7,9 +7,13 @@
 #include <QDir>
 #include <QFile>
 
-TestProgram::TestProgram() : TestProgram(Options{}) {}
+TestProgram::TestProgram()
+    : TestProgram(Options {})
+{ }
 
-TestProgram::TestProgram(const Options& options) : m_locate(options.locate), m_rows(m_conn)
+TestProgram::TestProgram(const Options& options)
+    : m_locate(options.locate)
+    , m_rows(m_conn)
 {
     if (options.dir.isEmpty()) {
         m_tempDir = std::make_unique<QTemporaryDir>();

@@ -29,7 +29,7 @@ QProcessEnvironment environmentWithoutDisplay();
 class TestProgram {
 public:
     struct Options {
-        bool demo = false;   // a new database gets the demo firm's data
+        bool demo = false; // a new database gets the demo firm's data
         // The folder of the program's files (database, ini file); empty: a
         // temporary one that goes with the fixture. A database already in
         // the folder is opened as it is: the next start on the same files.
@@ -64,7 +64,7 @@ public:
     QString databasePath() const { return m_dbPath; }
 
     kit::Connection& conn() { return m_conn; }
-    TZundADOQuery& query() { return m_query; }   // the shared query
+    TZundADOQuery& query() { return m_query; } // the shared query
     TestRows& rows() { return m_rows; }
 
     int exec(const QString& sql, const QVariantMap& params = {}) { return m_conn.exec(sql, params); }

@@ -58,19 +58,19 @@ int TestRows::object(const QString& path, const QVariantMap& more)
         soFar = i == 0 ? levels[i] : soFar + QLatin1Char('/') + levels[i];
         const bool last = i == levels.size() - 1;
         if (!last) {
-            const QVariant found = m_conn.scalar(
-                QStringLiteral("select ID from ObjectTree where OwnerID = :o and Title = :t;"),
-                {{QStringLiteral("o"), owner}, {QStringLiteral("t"), levels[i]}});
+            const QVariant found =
+                m_conn.scalar(QStringLiteral("select ID from ObjectTree where OwnerID = :o and Title = :t;"),
+                              {{QStringLiteral("o"), owner}, {QStringLiteral("t"), levels[i]}});
             if (found.isValid() && !found.isNull()) {
                 owner = found.toInt();
                 continue;
             }
         }
-        const QVariantMap row{{QStringLiteral("OwnerID"), owner},
-                              {QStringLiteral("Type"), 1},
-                              {QStringLiteral("State"), 0},
-                              {QStringLiteral("Title"), levels[i]},
-                              {QStringLiteral("Path"), soFar}};
+        const QVariantMap row {{QStringLiteral("OwnerID"), owner},
+                               {QStringLiteral("Type"), 1},
+                               {QStringLiteral("State"), 0},
+                               {QStringLiteral("Title"), levels[i]},
+                               {QStringLiteral("Path"), soFar}};
         owner = int(insert(QStringLiteral("ObjectTree"), last ? merged(row, more) : row));
     }
     return owner;
@@ -107,10 +107,9 @@ int TestRows::person(const QString& fio, const QVariantMap& more)
 
 int TestRows::material(const QString& name, const QVariant& mark, const QVariantMap& more)
 {
-    return int(insert(QStringLiteral("Materials"),
-                      merged({{QStringLiteral("Name_Material"), name},
-                              {QStringLiteral("Mark_Material"), mark}},
-                             more)));
+    return int(insert(
+        QStringLiteral("Materials"),
+        merged({{QStringLiteral("Name_Material"), name}, {QStringLiteral("Mark_Material"), mark}}, more)));
 }
 
 int TestRows::role(const QString& name, const QString& everyTarget)
@@ -133,21 +132,25 @@ int TestRows::roleWithRights(const QString& name, const QMap<int, QString>& righ
 
 void TestRows::right(int roleId, int target, const QString& code)
 {
-    insert(QStringLiteral("Oper"), {{QStringLiteral("CodeOper"), code},
-                                    {QStringLiteral("CodeTarget"), target},
-                                    {QStringLiteral("IRole"), roleId}});
+    insert(QStringLiteral("Oper"),
+           {{QStringLiteral("CodeOper"), code},
+            {QStringLiteral("CodeTarget"), target},
+            {QStringLiteral("IRole"), roleId}});
 }
 
-int TestRows::user(const QString& fio, const QVariant& role, const QVariant& login, const QVariant& passwordHash)
+int TestRows::user(const QString& fio, const QVariant& role, const QVariant& login,
+                   const QVariant& passwordHash)
 {
-    return int(insert(QStringLiteral("Users"), {{QStringLiteral("FIO"), fio},
-                                                {QStringLiteral("IRole"), role},
-                                                {QStringLiteral("Login"), login},
-                                                {QStringLiteral("Password"), passwordHash}}));
+    return int(insert(QStringLiteral("Users"),
+                      {{QStringLiteral("FIO"), fio},
+                       {QStringLiteral("IRole"), role},
+                       {QStringLiteral("Login"), login},
+                       {QStringLiteral("Password"), passwordHash}}));
 }
 
 void TestRows::administrator(const QString& name, const QString& passwordHash)
 {
-    insert(QStringLiteral("Info"), {{QStringLiteral("ID_Info"), 3},
-                                    {QStringLiteral("Info_Name"), EncodeAdminRecord(name, passwordHash)}});
+    insert(QStringLiteral("Info"),
+           {{QStringLiteral("ID_Info"), 3},
+            {QStringLiteral("Info_Name"), EncodeAdminRecord(name, passwordHash)}});
 }

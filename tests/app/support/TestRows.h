@@ -18,7 +18,9 @@ class Connection;
 
 class TestRows {
 public:
-    explicit TestRows(kit::Connection& conn) : m_conn(conn) {}
+    explicit TestRows(kit::Connection& conn)
+        : m_conn(conn)
+    { }
 
     // One row of any table; returns its key (the last insert id).
     qint64 insert(const QString& table, const QVariantMap& values);

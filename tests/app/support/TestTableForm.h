@@ -18,7 +18,7 @@ public:
                             QWidget* parent = nullptr);
 
     TZundADODataSet* dsTest = nullptr;
-    kit::DbEdit* editFirst = nullptr;   // a record panel editor on the first field
+    kit::DbEdit* editFirst = nullptr; // a record panel editor on the first field
 
     // Rights the tab takes when shown (instead of GetRights of its tag).
     QString TabRights = QStringLiteral("READ");

@@ -52,16 +52,21 @@ QString MemoryTable::textOf(FieldType type, const QVariant& v)
     if (v.isNull())
         return {};
     switch (type) {
-    case FieldType::Decimal: return format::numberToText(v.toDouble(), 2);
-    case FieldType::Float: return format::numberToText(v.toDouble());
-    case FieldType::Integer: return QString::number(v.toLongLong());
+    case FieldType::Decimal:
+        return format::numberToText(v.toDouble(), 2);
+    case FieldType::Float:
+        return format::numberToText(v.toDouble());
+    case FieldType::Integer:
+        return QString::number(v.toLongLong());
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.toString(dt.time() == QTime(0, 0) ? format::shortDateFormat()
                                                     : format::shortDateTimeFormat());
     }
-    case FieldType::Boolean: return v.toBool() ? QStringLiteral("+") : QStringLiteral("-");
-    case FieldType::String: break;
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("+") : QStringLiteral("-");
+    case FieldType::String:
+        break;
     }
     return v.toString();
 }

@@ -10,19 +10,21 @@ class PgError : public DbError {
 public:
     enum class Kind {
         Other,
-        Unreachable,      // no server answers at that address
-        AuthFailed,       // the server refused the user or the password
-        PasswordNeeded,   // the server asks for a password nobody gave
+        Unreachable,    // no server answers at that address
+        AuthFailed,     // the server refused the user or the password
+        PasswordNeeded, // the server asks for a password nobody gave
         UniqueViolation,
-        Constraint,       // another rule of the database: not null, check, reference
-        LockTimeout,      // another user's lock did not go in time (or a deadlock)
+        Constraint,  // another rule of the database: not null, check, reference
+        LockTimeout, // another user's lock did not go in time (or a deadlock)
         ConnectionLost,
     };
 
     PgError(Kind kind, const QString& described, const QString& sqlState, const QString& engineMessage)
-        : DbError(described), m_kind(kind), m_sqlState(sqlState), m_engine(engineMessage)
-    {
-    }
+        : DbError(described)
+        , m_kind(kind)
+        , m_sqlState(sqlState)
+        , m_engine(engineMessage)
+    { }
     Kind kind() const { return m_kind; }
     // The five characters of the SQL standard's state ("23505"); empty for
     // a failure to connect.

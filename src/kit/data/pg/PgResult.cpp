@@ -15,9 +15,21 @@ namespace {
 
 // The server's type numbers (pg_type.oid) the kit reads.
 enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, OidOid = 26, Float4Oid = 700,
-    Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114,
-    TimestamptzOid = 1184, NumericOid = 1700,
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    Int2Oid = 21,
+    Int4Oid = 23,
+    OidOid = 26,
+    Float4Oid = 700,
+    Float8Oid = 701,
+    BpcharOid = 1042,
+    VarcharOid = 1043,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114,
+    TimestamptzOid = 1184,
+    NumericOid = 1700,
 };
 
 qlonglong toInteger(const char* p, int n)
@@ -36,7 +48,8 @@ double toDouble(const char* p, int n)
     // NaN, Infinity and -Infinity, as the server spells them.
     if (n > 0 && (p[0] == 'N' || p[0] == 'n'))
         return std::numeric_limits<double>::quiet_NaN();
-    return n > 0 && p[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return n > 0 && p[0] == '-' ? -std::numeric_limits<double>::infinity()
+                                : std::numeric_limits<double>::infinity();
 }
 
 QByteArray fromHex(const char* p, int n)
@@ -49,14 +62,21 @@ QByteArray fromHex(const char* p, int n)
 
 } // namespace
 
-void PgResult::Clear::operator()(pg_result* r) const { PQclear(r); }
+void PgResult::Clear::operator()(pg_result* r) const
+{
+    PQclear(r);
+}
 
 PgResult::PgResult() = default;
 PgResult::PgResult(PgResult&&) noexcept = default;
 PgResult& PgResult::operator=(PgResult&&) noexcept = default;
 PgResult::~PgResult() = default;
 
-PgResult::PgResult(pg_result* result) : m_result(result) { settleColumns(); }
+PgResult::PgResult(pg_result* result)
+    : m_result(result)
+{
+    settleColumns();
+}
 
 void PgResult::settleColumns()
 {
@@ -123,7 +143,10 @@ void PgResult::settleColumns()
     }
 }
 
-int PgResult::rowCount() const { return m_result ? PQntuples(m_result.get()) : 0; }
+int PgResult::rowCount() const
+{
+    return m_result ? PQntuples(m_result.get()) : 0;
+}
 
 int PgResult::affectedRows() const
 {
@@ -140,7 +163,10 @@ int PgResult::columnIndex(const QString& name) const
     return -1;
 }
 
-bool PgResult::isNull(int row, int column) const { return PQgetisnull(m_result.get(), row, column) != 0; }
+bool PgResult::isNull(int row, int column) const
+{
+    return PQgetisnull(m_result.get(), row, column) != 0;
+}
 
 QByteArray PgResult::text(int row, int column) const
 {
@@ -157,23 +183,33 @@ void PgResult::put(int row, int column, QVariant* cell, TextInterner* texts) con
         return;
     const char* p = PQgetvalue(r, row, column);
     switch (m_conv[size_t(column)]) {
-    case Conv::Integer: new (cell) QVariant(toInteger(p, n)); break;
-    case Conv::Float: new (cell) QVariant(toDouble(p, n)); break;
-    case Conv::Boolean: new (cell) QVariant(p[0] == 't'); break;
-    case Conv::Bytes: new (cell) QVariant(fromHex(p, n)); break;
+    case Conv::Integer:
+        new (cell) QVariant(toInteger(p, n));
+        break;
+    case Conv::Float:
+        new (cell) QVariant(toDouble(p, n));
+        break;
+    case Conv::Boolean:
+        new (cell) QVariant(p[0] == 't');
+        break;
+    case Conv::Bytes:
+        new (cell) QVariant(fromHex(p, n));
+        break;
     case Conv::Timestamp:
         // Stored dates are ISO text on the SQLite side, the date alone when
         // the time is midnight.
         if (n == 19 && std::memcmp(p + 10, " 00:00:00", 9) == 0)
             n = 10;
         [[fallthrough]];
-    case Conv::Text: texts->put(cell, p, n); break;
+    case Conv::Text:
+        texts->put(cell, p, n);
+        break;
     }
 }
 
 QVariant PgResult::value(int row, int column) const
 {
-    QVariant out;   // empty: put builds the value in its place, as in readRow
+    QVariant out; // empty: put builds the value in its place, as in readRow
     put(row, column, &out, m_texts[size_t(column)].get());
     return out;
 }

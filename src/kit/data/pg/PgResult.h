@@ -21,10 +21,10 @@ struct PgColumn {
     QString name;
     unsigned int typeOid = 0;
     FieldType type = FieldType::String;
-    int size = 0;        // characters of varchar(n) and char(n), 0 otherwise
-    int scale = -1;      // digits after the point of numeric(p,s), -1 when not fixed
-    QString table;       // the table or view the column is read from; empty for an expression
-    QString column;      // the column's name there
+    int size = 0;   // characters of varchar(n) and char(n), 0 otherwise
+    int scale = -1; // digits after the point of numeric(p,s), -1 when not fixed
+    QString table;  // the table or view the column is read from; empty for an expression
+    QString column; // the column's name there
 };
 
 // The rows of one statement, all read. Values come as the SQLite side gives
@@ -34,7 +34,7 @@ struct PgColumn {
 class PgResult {
 public:
     PgResult();
-    explicit PgResult(pg_result* result);   // takes it over
+    explicit PgResult(pg_result* result); // takes it over
     PgResult(PgResult&&) noexcept;
     PgResult& operator=(PgResult&&) noexcept;
     ~PgResult();
@@ -44,7 +44,7 @@ public:
     // Rows an insert, update or delete changed.
     int affectedRows() const;
     const QList<PgColumn>& columns() const { return m_columns; }
-    int columnIndex(const QString& name) const;   // letter case ignored; -1 when none
+    int columnIndex(const QString& name) const; // letter case ignored; -1 when none
 
     bool isNull(int row, int column) const;
     QVariant value(int row, int column) const;

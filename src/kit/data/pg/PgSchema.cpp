@@ -18,22 +18,30 @@ void create(PgSession& session, SqlDialect& dialect, const QStringList& scripts,
 }
 
 namespace {
-QString name(const QString& n) { return QLatin1Char('"') + QString(n).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"'); }
-QString literal(const QString& t) { return QLatin1Char('\'') + QString(t).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\''); }
+QString name(const QString& n)
+{
+    return QLatin1Char('"') + QString(n).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+QString literal(const QString& t)
+{
+    return QLatin1Char('\'') + QString(t).replace(u'\'', QStringLiteral("''")) + QLatin1Char('\'');
+}
 } // namespace
 
 void resetIdentities(PgSession& session)
 {
-    const PgResult r = session.exec(QStringLiteral(
-        "select table_name::text, column_name::text from information_schema.columns "
-        "where table_schema = current_schema() and is_identity = 'YES'"));
+    const PgResult r = session.exec(
+        QStringLiteral("select table_name::text, column_name::text from information_schema.columns "
+                       "where table_schema = current_schema() and is_identity = 'YES'"));
     QStringList statements;
     for (int i = 0; i < r.rowCount(); ++i) {
         const QString table = name(r.value(i, 0).toString());
         const QString column = r.value(i, 1).toString();
         // is_called false: the next key is the value itself.
-        statements << QStringLiteral("select setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) from %4")
-                          .arg(literal(table), literal(column), name(column), table);
+        statements
+            << QStringLiteral(
+                   "select setval(pg_get_serial_sequence(%1, %2), coalesce(max(%3), 0) + 1, false) from %4")
+                   .arg(literal(table), literal(column), name(column), table);
     }
     session.execScript(statements);
 }
@@ -73,7 +81,8 @@ SqlCatalogue readCatalogue(PgSession& session)
         if (!r.isNull(i, 4))
             c.declaredType += QStringLiteral("(%1)").arg(r.value(i, 4).toLongLong());
         else if (type == QLatin1String("numeric") && !r.isNull(i, 5))
-            c.declaredType += QStringLiteral("(%1,%2)").arg(r.value(i, 5).toLongLong()).arg(r.value(i, 6).toLongLong());
+            c.declaredType +=
+                QStringLiteral("(%1,%2)").arg(r.value(i, 5).toLongLong()).arg(r.value(i, 6).toLongLong());
         c.boolean = type == QLatin1String("boolean");
         c.identity = r.value(i, 7).toString() == QLatin1String("YES");
         c.primaryKey = r.value(i, 8).toBool();

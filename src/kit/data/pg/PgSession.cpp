@@ -17,13 +17,25 @@ namespace kit::pg {
 
 namespace {
 
-enum : Oid { BoolOid = 16, ByteaOid = 17, Int8Oid = 20, NumericOid = 1700, DateOid = 1082, TimeOid = 1083, TimestampOid = 1114 };
+enum : Oid {
+    BoolOid = 16,
+    ByteaOid = 17,
+    Int8Oid = 20,
+    NumericOid = 1700,
+    DateOid = 1082,
+    TimeOid = 1083,
+    TimestampOid = 1114
+};
 
-QString fromServer(const char* s) { return QString::fromUtf8(s ? s : "").trimmed(); }
+QString fromServer(const char* s)
+{
+    return QString::fromUtf8(s ? s : "").trimmed();
+}
 
 QString quotedName(const QString& name)
 {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+        QLatin1Char('"');
 }
 
 // A parameter's text and type.
@@ -79,7 +91,9 @@ Param param(const QVariant& v)
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        p.text = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        p.text = dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                              : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                     .toUtf8();
         p.type = TimestampOid;
         break;
     }
@@ -116,10 +130,16 @@ QVariant lookup(const QVariantMap& params, const QString& name)
 
 // The server's notices ("... does not exist, skipping") tell nothing the
 // program acts on; libpq would print them on stderr.
-void dropNotice(void*, const char*) {}
+void dropNotice(void*, const char*) { }
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 // The target named in a connection text (or libpq's defaults): for messages only.
 QString parsedValue(const QString& conninfo, const char* key)
@@ -147,7 +167,10 @@ QString parsedValue(const QString& conninfo, const char* key)
 
 PgSession::PgSession() = default;
 
-PgSession::~PgSession() { close(); }
+PgSession::~PgSession()
+{
+    close();
+}
 
 void PgSession::open(const QString& conninfo, const QString& password)
 {
@@ -157,7 +180,8 @@ void PgSession::open(const QString& conninfo, const QString& password)
     if (!opts) {
         const QString why = fromServer(error);
         PQfreemem(error);
-        throw PgError(PgError::Kind::Other, QStringLiteral("Cannot read the connection text: %1").arg(why), QString(), why);
+        throw PgError(PgError::Kind::Other, QStringLiteral("Cannot read the connection text: %1").arg(why),
+                      QString(), why);
     }
     bool withPassword = false;
     for (PQconninfoOption* o = opts; o->keyword; ++o)
@@ -165,9 +189,10 @@ void PgSession::open(const QString& conninfo, const QString& password)
             withPassword = true;
     PQconninfoFree(opts);
     if (withPassword)
-        throw PgError(PgError::Kind::Other,
-                      QStringLiteral("The connection text holds a password; it belongs in the password file."),
-                      QString(), QString());
+        throw PgError(
+            PgError::Kind::Other,
+            QStringLiteral("The connection text holds a password; it belongs in the password file."),
+            QString(), QString());
 
     QByteArray dsn = conninfo.toUtf8();
     QByteArray secret = password.toUtf8();
@@ -219,8 +244,8 @@ PgError PgSession::connectFailure(const QString& conninfo, bool passwordGiven)
         return make(PgError::Kind::Unreachable, pgText(PgText::Unreachable, server));
     if (m_conn && PQconnectionNeedsPassword(m_conn) && !passwordGiven)
         return make(PgError::Kind::PasswordNeeded, pgText(PgText::PasswordNeeded, user));
-    if ((m_conn && PQconnectionUsedPassword(m_conn)) || passwordGiven
-        || engine.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive))
+    if ((m_conn && PQconnectionUsedPassword(m_conn)) || passwordGiven ||
+        engine.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive))
         return make(PgError::Kind::AuthFailed, pgText(PgText::AuthFailed, user));
     return PgError(PgError::Kind::Other, engine, QString(), engine);
 }
@@ -230,14 +255,16 @@ void PgSession::applySettings()
     if (PQserverVersion(m_conn) < 140000) {
         const QString v = QString::fromUtf8(PQparameterStatus(m_conn, "server_version"));
         close();
-        throw PgError(PgError::Kind::Other, QStringLiteral("The database server runs PostgreSQL %1; 14 or later is needed.").arg(v),
+        throw PgError(PgError::Kind::Other,
+                      QStringLiteral("The database server runs PostgreSQL %1; 14 or later is needed.").arg(v),
                       QString(), QString());
     }
     // ISO dates (what the kit reads), floats that read back the same, and
     // backslashes plain in literals, whatever the server's own settings.
-    execScript({QStringLiteral("set datestyle = 'ISO, YMD'"), QStringLiteral("set intervalstyle = 'postgres'"),
-                QStringLiteral("set extra_float_digits = 1"), QStringLiteral("set standard_conforming_strings = on"),
-                QStringLiteral("set lock_timeout = %1").arg(m_lockTimeoutMs)});
+    execScript(
+        {QStringLiteral("set datestyle = 'ISO, YMD'"), QStringLiteral("set intervalstyle = 'postgres'"),
+         QStringLiteral("set extra_float_digits = 1"), QStringLiteral("set standard_conforming_strings = on"),
+         QStringLiteral("set lock_timeout = %1").arg(m_lockTimeoutMs)});
 }
 
 void PgSession::close()
@@ -249,13 +276,31 @@ void PgSession::close()
     m_relations.clear();
 }
 
-bool PgSession::isOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+bool PgSession::isOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
 
-QString PgSession::host() const { return m_conn ? QString::fromUtf8(PQhost(m_conn)) : QString(); }
-QString PgSession::port() const { return m_conn ? QString::fromUtf8(PQport(m_conn)) : QString(); }
-QString PgSession::user() const { return m_conn ? QString::fromUtf8(PQuser(m_conn)) : QString(); }
-QString PgSession::database() const { return m_conn ? QString::fromUtf8(PQdb(m_conn)) : QString(); }
-int PgSession::serverVersion() const { return m_conn ? PQserverVersion(m_conn) : 0; }
+QString PgSession::host() const
+{
+    return m_conn ? QString::fromUtf8(PQhost(m_conn)) : QString();
+}
+QString PgSession::port() const
+{
+    return m_conn ? QString::fromUtf8(PQport(m_conn)) : QString();
+}
+QString PgSession::user() const
+{
+    return m_conn ? QString::fromUtf8(PQuser(m_conn)) : QString();
+}
+QString PgSession::database() const
+{
+    return m_conn ? QString::fromUtf8(PQdb(m_conn)) : QString();
+}
+int PgSession::serverVersion() const
+{
+    return m_conn ? PQserverVersion(m_conn) : 0;
+}
 
 void PgSession::setLockTimeout(int ms)
 {
@@ -298,8 +343,8 @@ QByteArray PgSession::positional(const QString& sql, QStringList* names)
         const qsizetype from = i;
         if (c == u'\'' || c == u'"') {
             // E'...' takes backslash escapes; a doubled quote stands for itself.
-            const bool escapes = c == u'\'' && i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e')
-                                 && (i < 2 || !isNameChar(sql.at(i - 2)));
+            const bool escapes = c == u'\'' && i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e') &&
+                (i < 2 || !isNameChar(sql.at(i - 2)));
             ++i;
             while (i < n) {
                 if (escapes && sql.at(i) == u'\\') {
@@ -416,7 +461,10 @@ PgResult PgSession::exec(const QString& sql, const QVariantMap& params)
     return result;
 }
 
-int PgSession::execCommand(const QString& sql, const QVariantMap& params) { return exec(sql, params).affectedRows(); }
+int PgSession::execCommand(const QString& sql, const QVariantMap& params)
+{
+    return exec(sql, params).affectedRows();
+}
 
 QVariant PgSession::scalar(const QString& sql, const QVariantMap& params)
 {
@@ -442,7 +490,8 @@ void PgSession::execScript(const QStringList& statements)
     }
 }
 
-qint64 PgSession::insertReturningKey(const QString& insertSql, const QVariantMap& params, const QString& keyColumn)
+qint64 PgSession::insertReturningKey(const QString& insertSql, const QVariantMap& params,
+                                     const QString& keyColumn)
 {
     QString sql = insertSql.trimmed();
     while (sql.endsWith(u';'))
@@ -452,17 +501,33 @@ qint64 PgSession::insertReturningKey(const QString& insertSql, const QVariantMap
     return m_lastInsertId;
 }
 
-void PgSession::begin() { execScript({QStringLiteral("begin")}); }
-void PgSession::commit() { execScript({QStringLiteral("commit")}); }
-void PgSession::rollback() { execScript({QStringLiteral("rollback")}); }
+void PgSession::begin()
+{
+    execScript({QStringLiteral("begin")});
+}
+void PgSession::commit()
+{
+    execScript({QStringLiteral("commit")});
+}
+void PgSession::rollback()
+{
+    execScript({QStringLiteral("rollback")});
+}
 
 bool PgSession::inTransaction() const
 {
-    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
+    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE &&
+        PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
 }
 
-void PgSession::savepoint(const QString& name) { execScript({QStringLiteral("savepoint ") + quotedName(name)}); }
-void PgSession::releaseSavepoint(const QString& name) { execScript({QStringLiteral("release savepoint ") + quotedName(name)}); }
+void PgSession::savepoint(const QString& name)
+{
+    execScript({QStringLiteral("savepoint ") + quotedName(name)});
+}
+void PgSession::releaseSavepoint(const QString& name)
+{
+    execScript({QStringLiteral("release savepoint ") + quotedName(name)});
+}
 void PgSession::rollbackToSavepoint(const QString& name)
 {
     execScript({QStringLiteral("rollback to savepoint ") + quotedName(name)});
@@ -490,8 +555,7 @@ void PgSession::transaction(const std::function<void()>& fn)
                 rollbackToSavepoint(point);
                 releaseSavepoint(point);
             }
-        } catch (const PgError&) {
-        }
+        } catch (const PgError&) { }
         throw;
     }
     --m_depth;
@@ -518,10 +582,12 @@ void PgSession::describeOrigins(PgResult& result)
         missing.removeDuplicates();
         m_describing = true;
         auto done = qScopeGuard([this] { m_describing = false; });
-        const PgResult names = exec(QStringLiteral(
-            "select c.oid::bigint, c.relname::text, a.attnum::integer, a.attname::text from pg_class c "
-            "join pg_attribute a on a.attrelid = c.oid where c.oid = any(string_to_array(:oids, ',')::oid[]) "
-            "and a.attnum > 0 and not a.attisdropped"),
+        const PgResult names = exec(
+            QStringLiteral(
+                "select c.oid::bigint, c.relname::text, a.attnum::integer, a.attname::text from pg_class c "
+                "join pg_attribute a on a.attrelid = c.oid where c.oid = any(string_to_array(:oids, "
+                "',')::oid[]) "
+                "and a.attnum > 0 and not a.attisdropped"),
             {{QStringLiteral("oids"), missing.join(u',')}});
         for (const QString& t : missing)
             m_relations.remove(t.toUInt());

@@ -42,7 +42,7 @@ public:
     QString port() const;
     QString user() const;
     QString database() const;
-    int serverVersion() const;   // e.g. 150018
+    int serverVersion() const; // e.g. 150018
 
     // How long a statement waits for another user's lock before it fails
     // with Kind::LockTimeout; 0 waits for ever.
@@ -98,7 +98,7 @@ private:
     bool m_describing = false;
     struct Relation {
         QString name;
-        QHash<int, QString> columns;   // attnum -> name
+        QHash<int, QString> columns; // attnum -> name
     };
     QHash<unsigned int, Relation> m_relations;
     struct Converted {

@@ -9,11 +9,14 @@ namespace {
 const QList<PgTextInfo> kTexts = {
     {PgText::Unreachable, "PG_UNREACHABLE",
      "The database server %s cannot be reached: it is not running, or the network keeps it away."},
-    {PgText::AuthFailed, "PG_AUTH_FAILED", "The database server refused the user %s: the name or the password is wrong."},
-    {PgText::PasswordNeeded, "PG_PASSWORD_NEEDED", "The database server asks for the password of the user %s."},
+    {PgText::AuthFailed, "PG_AUTH_FAILED",
+     "The database server refused the user %s: the name or the password is wrong."},
+    {PgText::PasswordNeeded, "PG_PASSWORD_NEEDED",
+     "The database server asks for the password of the user %s."},
     {PgText::UniqueViolation, "PG_UNIQUE_VIOLATION",
      "The record repeats a value that another record has already and that must stay unique."},
-    {PgText::LockTimeout, "PG_LOCK_TIMEOUT", "Another user is changing the same records. Try again in a moment."},
+    {PgText::LockTimeout, "PG_LOCK_TIMEOUT",
+     "Another user is changing the same records. Try again in a moment."},
     {PgText::ConnectionLost, "PG_CONNECTION_LOST",
      "The connection to the database server was lost; the change in hand was not saved."},
 };
@@ -26,7 +29,10 @@ QHash<int, QString>& overrides()
 
 } // namespace
 
-const QList<PgTextInfo>& pgTextList() { return kTexts; }
+const QList<PgTextInfo>& pgTextList()
+{
+    return kTexts;
+}
 
 QString pgText(PgText id)
 {
@@ -48,8 +54,14 @@ QString pgText(PgText id, const QString& arg)
     return t;
 }
 
-void setPgText(PgText id, const QString& text) { overrides()[int(id)] = text; }
+void setPgText(PgText id, const QString& text)
+{
+    overrides()[int(id)] = text;
+}
 
-void resetPgTexts() { overrides().clear(); }
+void resetPgTexts()
+{
+    overrides().clear();
+}
 
 } // namespace kit::pg

@@ -9,9 +9,9 @@
 namespace kit::pg {
 
 enum class PgText {
-    Unreachable,      // %s the server
-    AuthFailed,       // %s the user
-    PasswordNeeded,   // %s the user
+    Unreachable,    // %s the server
+    AuthFailed,     // %s the user
+    PasswordNeeded, // %s the user
     UniqueViolation,
     LockTimeout,
     ConnectionLost,
@@ -19,7 +19,7 @@ enum class PgText {
 
 struct PgTextInfo {
     PgText id;
-    const char* name;      // e.g. "PG_UNREACHABLE"
+    const char* name; // e.g. "PG_UNREACHABLE"
     const char* english;
 };
 
