@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# An unformatted file fails the run before anything is built.
+scripts/format-check.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 # One throwaway PostgreSQL server for the server's run of the suite, stopped
