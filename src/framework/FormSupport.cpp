@@ -1,0 +1,55 @@
+#include "framework/FormSupport.h"
+
+#include "shared/Translation.h"
+
+#include <kit/data/DataSet.h>
+#include <kit/ui/Application.h>
+
+#include <QWidget>
+
+namespace {
+
+void say(const char* key, const QString& what)
+{
+    const QString reason = kit::exceptionMessage(std::current_exception());
+    if (reason.isEmpty())
+        return; // Abort: the user cancelled, or was told already
+    kit::logException(what);
+    try {
+        kit::showErrorBox(TranslateFormat(QLatin1String(key), {what, reason}));
+    } catch (...) {
+        // The box itself failed: the log above keeps the reason.
+    }
+}
+
+} // namespace
+
+bool IsInside(const QWidget* w, const QWidget* container)
+{
+    return w && container && (w == container || container->isAncestorOf(w));
+}
+
+bool OpenList(kit::DataSet* ds, const QString& what)
+{
+    if (!ds)
+        return false;
+    if (ds->isActive())
+        return true;
+    try {
+        ds->open();
+    } catch (...) {
+        say("TNS_LIST_NOT_OPENED", what);
+    }
+    return ds->isActive();
+}
+
+void CloseList(kit::DataSet* ds, const QString& what)
+{
+    if (!ds)
+        return;
+    try {
+        ds->close();
+    } catch (...) {
+        say("TNS_LIST_NOT_CLOSED", what);
+    }
+}
