@@ -16,7 +16,7 @@ void say(const char* key, const QString& what)
         return; // Abort: the user cancelled, or was told already
     kit::logException(what);
     try {
-        kit::showErrorBox(TranslateFormat(QLatin1String(key), {what, reason}));
+        kit::showErrorBox(TranslateFormat(QLatin1String(key), {what}) + QStringLiteral("\n\n") + reason);
     } catch (...) {
         // The box itself failed: the log above keeps the reason.
     }

@@ -104,6 +104,8 @@ const char* const kProgramKeys[] = {
     "TNS_VERSION",
     "TNS_CORP",
     "TNS_ERROR",
+    "TNS_LIST_NOT_OPENED",
+    "TNS_LIST_NOT_CLOSED",
     "TNS_WARNING",
     "TNS_INFO",
     "TNS_MESSAGE_OBJECT_DEL",
@@ -394,6 +396,8 @@ const struct {
     const char* placeholder;
 } kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
+    {"TNS_LIST_NOT_OPENED", "%s"},
+    {"TNS_LIST_NOT_CLOSED", "%s"},
     {"TNS_ADMIN_BAD_CHARS", "%s"},
     {"TNS_MATERIAL_DEL_SUPPLY", "%d"},
     {"TNS_EXPORT_FAILED", "%s"},
