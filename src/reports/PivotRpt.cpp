@@ -1,6 +1,7 @@
 #include "reports/PivotRpt.h"
 
 #include "kit/data/DataSet.h"
+#include "kit/data/Money.h"
 #include "kit/report/ReportFont.h"
 #include "reports/ReportHelpers.h"
 #include "shared/Functions.h"
@@ -168,14 +169,16 @@ void TPivotReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
 QString TPivotReport::worksAndMaterials(int column) const
 {
     const QString f = MoneyField(column);
-    return CentsText(SumColumnCents(ADODataSet1, f) + SumColumnCents(ADODataSet2, f));
+    return (kit::Money(SumColumnCents(ADODataSet1, f)) + kit::Money(SumColumnCents(ADODataSet2, f)))
+        .toReportText();
 }
 
 QString TPivotReport::rest(int column) const
 {
     const QString f = MoneyField(column);
-    return CentsText(SumColumnCents(ADODataSet1, f) + SumColumnCents(ADODataSet2, f) -
-                     SumColumnCents(ADODataSet3, f));
+    return (kit::Money(SumColumnCents(ADODataSet1, f)) + kit::Money(SumColumnCents(ADODataSet2, f)) -
+            kit::Money(SumColumnCents(ADODataSet3, f)))
+        .toReportText();
 }
 
 void TPivotReport::labSum1DollPrint(kit::ReportLabel&, QString& Value)

@@ -79,17 +79,6 @@ CurrencyHeads ReadCurrencyHeads()
     return h;
 }
 
-QString CentsText(qint64 cents)
-{
-    if (cents == 0)
-        return QString();
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
-}
-
 QString MoneyField(int column)
 {
     static const char* names[3] = {"SummaDoll", "SummaEuro", "SummaUE"};

@@ -48,9 +48,6 @@ struct CurrencyHeads {
 };
 CurrencyHeads ReadCurrencyHeads();
 
-// A sum in cents written like SumColumnText: "-50.00", empty for zero.
-QString CentsText(qint64 cents);
-
 // The colour of the totals bands.
 inline const QColor MoneyGreen {192, 220, 192};
 

@@ -3,14 +3,13 @@
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
+#include "kit/data/Money.h"
 #include "kit/data/TextCompare.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/DialogService.h"
 #include "kit/ui/WaitCursor.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-
-#include <cmath>
 
 namespace {
 
@@ -212,34 +211,27 @@ qint64 SumColumnCents(kit::DataSet* ds, const QString& fieldName)
         throw kit::DbError(QStringLiteral("Dataset no t active for sum."));
     kit::WaitCursor wait;
     const kit::Bookmark here = ds->bookmark();
-    qint64 cents = 0;
+    kit::Money sum;
     {
         ControlsDisabled quiet(ds);
         kit::Field* f = ds->fieldByName(fieldName);
+        // Each value rounded as a money field stores it, whatever the column's type.
         for (ds->first(); !ds->eof(); ds->next())
-            cents += std::llround(kit::format::roundMoney(f->asFloat()) * 100.0);
+            sum += kit::Money::fromDouble(kit::format::roundMoney(f->asFloat()));
         if (here && ds->bookmarkValid(here))
             ds->gotoBookmark(here);
     }
-    return cents;
+    return sum.cents();
 }
 
 double SumColumn(kit::DataSet* ds, const QString& fieldName)
 {
-    return double(SumColumnCents(ds, fieldName)) / 100.0;
+    return kit::Money(SumColumnCents(ds, fieldName)).toDouble();
 }
 
 QString SumColumnText(kit::DataSet* ds, const QString& fieldName)
 {
-    const qint64 cents = SumColumnCents(ds, fieldName);
-    if (cents == 0)
-        return QString();
-    // From the whole cents, so the text is exact whatever the size.
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
+    return kit::Money(SumColumnCents(ds, fieldName)).toReportText();
 }
 
 void RefreshKeepPosition(kit::DataSet* ds, bool goLast)

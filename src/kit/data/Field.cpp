@@ -1,5 +1,6 @@
 #include "Field.h"
 #include "DataSet.h"
+#include "Money.h"
 
 #include <QLocale>
 #include <cmath>
@@ -236,7 +237,7 @@ QString Field::textOf(const QVariant& v) const
         return QString();
     switch (m_type) {
     case FieldType::Decimal:
-        return format::numberToText(v.toDouble(), 2);
+        return Money::fromValue(v).toString();
     case FieldType::Float:
         return format::numberToText(v.toDouble());
     case FieldType::Integer:

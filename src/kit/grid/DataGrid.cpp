@@ -10,6 +10,7 @@
 #include "SqlRewrite.h"
 
 #include <kit/data/DataSource.h>
+#include <kit/data/Money.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 
@@ -869,24 +870,17 @@ qint64 DataGrid::footerSumCents(GridColumn* column) const
     auto it = m_sumCache.constFind(column);
     if (it != m_sumCache.constEnd())
         return *it;
-    qint64 cents = 0;
+    Money sum;
     DataSet* ds = dataSet();
     Field* f = column ? column->field() : nullptr;
     if (ds && ds->isActive() && f && f->isNumeric()) {
         const int fi = f->index();
         const int n = ds->recordCount();
-        for (int r = 0; r < n; ++r) {
-            const QVariant v = ds->valueAt(r, fi);
-            if (!v.isValid() || v.isNull())
-                continue;
-            if (f->dataType() == FieldType::Integer)
-                cents += v.toLongLong() * 100;
-            else
-                cents += qint64(std::llround(v.toDouble() * 100.0));
-        }
+        for (int r = 0; r < n; ++r)
+            sum += Money::fromValue(ds->valueAt(r, fi));
     }
-    m_sumCache.insert(column, cents);
-    return cents;
+    m_sumCache.insert(column, sum.cents());
+    return sum.cents();
 }
 
 QString DataGrid::footerValue(GridColumn* column) const
@@ -905,11 +899,7 @@ QString DataGrid::footerValue(GridColumn* column) const
         const qint64 c = footerSumCents(column);
         if (f->dataType() == FieldType::Integer)
             return QString::number(c / 100);
-        const qint64 a = c < 0 ? -c : c;
-        return QStringLiteral("%1%2.%3")
-            .arg(c < 0 ? QStringLiteral("-") : QString())
-            .arg(a / 100)
-            .arg(a % 100, 2, 10, QChar('0'));
+        return Money(c).toString();
     }
     }
     return {};
