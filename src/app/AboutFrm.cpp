@@ -32,46 +32,46 @@ void TAboutForm::FormCreate()
     setPalette(pal);
 
     const QPixmap picture = AboutPicture();
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(picture);
-    Image1->setFixedSize(picture.size());
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("Image1"));
+    m_picture->setPixmap(picture);
+    m_picture->setFixedSize(picture.size());
 
-    labVersion =
+    m_versionLabel =
         new QLabel(TranslateKey(QStringLiteral("TNS_VERSION")) + QLatin1Char(' ') + ProgramVersion, this);
-    labVersion->setObjectName(QStringLiteral("labVersion"));
-    labCorp = new QLabel(TranslateKey(QStringLiteral("TNS_CORP")), this);
-    labCorp->setObjectName(QStringLiteral("labCorp"));
-    labLink = new TLinkLabel(this);
-    labLink->setObjectName(QStringLiteral("labLink"));
-    labLink->setUrl(MakerHomeUrl());
-    labLink->setText(MakerHomeUrl().toString());
-    for (QLabel* l : {labVersion, labCorp, static_cast<QLabel*>(labLink)}) {
+    m_versionLabel->setObjectName(QStringLiteral("labVersion"));
+    m_companyLabel = new QLabel(TranslateKey(QStringLiteral("TNS_CORP")), this);
+    m_companyLabel->setObjectName(QStringLiteral("labCorp"));
+    m_makerLink = new TLinkLabel(this);
+    m_makerLink->setObjectName(QStringLiteral("labLink"));
+    m_makerLink->setUrl(MakerHomeUrl());
+    m_makerLink->setText(MakerHomeUrl().toString());
+    for (QLabel* l : {m_versionLabel, m_companyLabel, static_cast<QLabel*>(m_makerLink)}) {
         l->setAlignment(Qt::AlignCenter);
         l->setWordWrap(true);
     }
 
     // A panel as wide as the picture holding the OK button in its middle.
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedWidth(picture.width());
-    btnOK = new QPushButton(TranslateKey(QStringLiteral("TNS_BUTTON_OK")), Panel1);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    auto* panelLayout = new QHBoxLayout(Panel1);
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("Panel1"));
+    m_buttonPanel->setFixedWidth(picture.width());
+    m_okButton = new QPushButton(TranslateKey(QStringLiteral("TNS_BUTTON_OK")), m_buttonPanel);
+    m_okButton->setObjectName(QStringLiteral("btnOK"));
+    m_okButton->setDefault(true);
+    auto* panelLayout = new QHBoxLayout(m_buttonPanel);
     panelLayout->addStretch();
-    panelLayout->addWidget(btnOK);
+    panelLayout->addWidget(m_okButton);
     panelLayout->addStretch();
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(Image1);
-    layout->addWidget(labVersion);
-    layout->addWidget(labCorp);
-    layout->addWidget(labLink);
-    layout->addWidget(Panel1);
+    layout->addWidget(m_picture);
+    layout->addWidget(m_versionLabel);
+    layout->addWidget(m_companyLabel);
+    layout->addWidget(m_makerLink);
+    layout->addWidget(m_buttonPanel);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 

@@ -13,15 +13,15 @@ class TAboutForm : public QDialog {
 public:
     explicit TAboutForm(QWidget* parent = nullptr); // FormCreate
 
-    QLabel* Image1 = nullptr;
-    QLabel* labVersion = nullptr;
-    QLabel* labCorp = nullptr;
-    TLinkLabel* labLink = nullptr;
-    QWidget* Panel1 = nullptr;
-    QPushButton* btnOK = nullptr;
-
 private:
     void FormCreate();
+
+    QLabel* m_picture = nullptr; // "Image1"
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_companyLabel = nullptr;  // "labCorp"
+    TLinkLabel* m_makerLink = nullptr; // "labLink"
+    QWidget* m_buttonPanel = nullptr;  // "Panel1"
+    QPushButton* m_okButton = nullptr;
 };
 
 // Made at start, lives until the end.

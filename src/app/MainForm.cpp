@@ -116,11 +116,11 @@ TMainForm::~TMainForm()
     kit::IdleUpdates::instance()->removeAll(this);
     // The user's decimal separator was never changed, so nothing is put back.
     SavedDecimalSeparator.clear();
-    if (SharedQuery() == qry)
+    if (SharedQuery() == m_query)
         SetSharedQuery(nullptr);
-    if (MainConnection() == ADOConnection)
+    if (MainConnection() == m_connection)
         SetMainConnection(nullptr);
-    if (kit::Connection::defaultConnection() == ADOConnection)
+    if (kit::Connection::defaultConnection() == m_connection)
         kit::Connection::setDefaultConnection(nullptr);
     CloseLanguageFile();
     if (FrameHost() == this) {
@@ -195,16 +195,16 @@ void TMainForm::FormCreate()
     kit::Application::setErrorCaption(TranslateKey(QStringLiteral("TNS_ERROR")));
     InstallToolkitTranslation();
 
-    ClientArea = new QMdiArea(this);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    ClientArea->setBackground(QColor(0xf0, 0xfa, 0xff));
-    ClientArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ClientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(ClientArea);
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    m_clientArea = new QMdiArea(this);
+    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
+    m_clientArea->setBackground(QColor(0xf0, 0xfa, 0xff));
+    m_clientArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_clientArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_clientArea);
+    m_statusBar = statusBar();
+    m_statusBar->setObjectName(QStringLiteral("StatusBar"));
     // Dialogs and other windows of the program open inside the working area.
-    qApp->installEventFilter(new TDialogPlacement(this, ClientArea));
+    qApp->installEventFilter(new TDialogPlacement(this, m_clientArea));
     // Every window without an icon of its own shows the program's.
     QApplication::setWindowIcon(ProgramIcon());
 
@@ -217,22 +217,22 @@ void TMainForm::FormCreate()
     // 4. The connection: on a server named by --database or the ini file's
     // [Database] section, else on the database file next to the program.
     const DatabaseChoice choice = ProgramDatabaseChoice(QCoreApplication::arguments());
-    ADOConnection = new kit::Connection(this);
-    ADOConnection->setObjectName(QStringLiteral("ADOConnection"));
-    ADOConnection->close();
+    m_connection = new kit::Connection(this);
+    m_connection->setObjectName(QStringLiteral("ADOConnection"));
+    m_connection->close();
     if (!choice.server && !QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         ShowError(TranslateKey(QStringLiteral("TNS_NO_MDAC")));
-    ADOConnection->setDatabaseName(choice.name);
-    kit::Connection::setDefaultConnection(ADOConnection);
-    SetMainConnection(ADOConnection);
-    InstallBusyPrompts(ADOConnection);
-    qry = new TZundADOQuery(this);
-    qry->setObjectName(QStringLiteral("qry"));
-    qry->setConnection(ADOConnection);
-    qry->OnCheckAccess = [this](QObject* sender, const QString& state, bool& allow) {
+    m_connection->setDatabaseName(choice.name);
+    kit::Connection::setDefaultConnection(m_connection);
+    SetMainConnection(m_connection);
+    InstallBusyPrompts(m_connection);
+    m_query = new TZundADOQuery(this);
+    m_query->setObjectName(QStringLiteral("qry"));
+    m_query->setConnection(m_connection);
+    m_query->OnCheckAccess = [this](QObject* sender, const QString& state, bool& allow) {
         qryCheckAccess(sender, state, allow);
     };
-    SetSharedQuery(qry);
+    SetSharedQuery(m_query);
 
     // 5. The program uses "." for its numbers whatever the system says; the
     // user's settings are only looked at, never changed.
@@ -259,11 +259,11 @@ void TMainForm::FormCreate()
 
     // The printer of grid previews: 2 mm margins, page texts in the
     // dialog font of 13 pixels.
-    PrintDBGridEh1 = std::make_unique<kit::GridPrinter>();
-    PrintDBGridEh1->setMarginsMm(QMarginsF(2, 2, 2, 2));
+    m_gridPrinter = std::make_unique<kit::GridPrinter>();
+    m_gridPrinter->setMarginsMm(QMarginsF(2, 2, 2, 2));
     QFont pageFont = QApplication::font();
     pageFont.setPixelSize(13);
-    PrintDBGridEh1->setPageTextFont(pageFont);
+    m_gridPrinter->setPageTextFont(pageFont);
 
     // 11.
     DatabaseUpgraded = false;
@@ -277,7 +277,7 @@ void TMainForm::FormCreate()
     if (!choice.ok()) {
         m_databaseFault = DatabaseChoiceMessage(choice);
     } else if (choice.server) {
-        const ServerOpening opening = OpenServerDatabase(*ADOConnection, choice);
+        const ServerOpening opening = OpenServerDatabase(*m_connection, choice);
         if (opening.outcome == ServerOpening::Outcome::Cancelled) {
             m_startFailed = true;
             return;
@@ -315,54 +315,54 @@ void TMainForm::CreateActions()
         QIcon icon;
     };
     const Def defs[] = {
-        {&OpenMaterial, "OpenMaterial", "TNS_SPRAV", "TNS_SPRAV_HINT", {}, GlyphIcon(Glyph::Material)},
-        {&OpenJob, "OpenJob", "TNS_WORKS", "TNS_WORK_HINT", {}, GlyphIcon(Glyph::Job)},
-        {&OpenAccess, "OpenAccess", "TNS_ACCESS", "TNS_ACCESS_HINT", {}, {}},
-        {&OpenAdmin, "OpenAdmin", "TNS_ADMIN", "TNS_ADMIN_HINT", {}, {}},
-        {&SaveAs,
+        {&m_openMaterial, "OpenMaterial", "TNS_SPRAV", "TNS_SPRAV_HINT", {}, GlyphIcon(Glyph::Material)},
+        {&m_openJob, "OpenJob", "TNS_WORKS", "TNS_WORK_HINT", {}, GlyphIcon(Glyph::Job)},
+        {&m_openAccess, "OpenAccess", "TNS_ACCESS", "TNS_ACCESS_HINT", {}, {}},
+        {&m_openAdmin, "OpenAdmin", "TNS_ADMIN", "TNS_ADMIN_HINT", {}, {}},
+        {&m_saveAs,
          "SaveAs",
          "TNS_SAVEAS",
          "TNS_SAVEAS_HINT",
          {},
          st->standardIcon(QStyle::SP_DialogSaveButton)},
-        {&FileClose, "FileClose", "TNS_CLOSE", "TNS_CLOSE_HINT", {}, {}},
-        {&Preview,
+        {&m_fileClose, "FileClose", "TNS_CLOSE", "TNS_CLOSE_HINT", {}, {}},
+        {&m_preview,
          "Preview",
          "TNS_PREVIEW",
          "TNS_PREVIEW_HINT",
          {},
          st->standardIcon(QStyle::SP_FileDialogContentsView)},
-        {&Swap, "Swap", "TNS_TOGGLE", "TNS_TOGGLE_HINT", {}, {}},
-        {&OpenTableProp,
+        {&m_swap, "Swap", "TNS_TOGGLE", "TNS_TOGGLE_HINT", {}, {}},
+        {&m_openTableProp,
          "OpenTableProp",
          "TNS_TABLE_PROPERTIES",
          "TNS_TABLE_PROPERTIES_HINT",
          {},
          st->standardIcon(QStyle::SP_FileDialogDetailedView)},
-        {&Find, "Find", "TNS_FIND", "TNS_FIND_HINT", QKeySequence(Qt::CTRL | Qt::Key_F),
+        {&m_find, "Find", "TNS_FIND", "TNS_FIND_HINT", QKeySequence(Qt::CTRL | Qt::Key_F),
          GlyphIcon(Glyph::Find)},
-        {&EditCut1, "EditCut1", "TNS_CUT", "TNS_CUT_HINT", QKeySequence(Qt::CTRL | Qt::Key_X),
+        {&m_editCut, "EditCut1", "TNS_CUT", "TNS_CUT_HINT", QKeySequence(Qt::CTRL | Qt::Key_X),
          GlyphIcon(Glyph::Cut)},
-        {&EditCopy1, "EditCopy1", "TNS_COPY", "TNS_COPY_HINT", QKeySequence(Qt::CTRL | Qt::Key_C),
+        {&m_editCopy, "EditCopy1", "TNS_COPY", "TNS_COPY_HINT", QKeySequence(Qt::CTRL | Qt::Key_C),
          GlyphIcon(Glyph::Copy)},
-        {&EditPaste1, "EditPaste1", "TNS_PASTE", "TNS_PASTE_HINT", QKeySequence(Qt::CTRL | Qt::Key_V),
+        {&m_editPaste, "EditPaste1", "TNS_PASTE", "TNS_PASTE_HINT", QKeySequence(Qt::CTRL | Qt::Key_V),
          GlyphIcon(Glyph::Paste)},
-        {&SelectAll, "SelectAll", "TNS_SELECTALL", "TNS_SELECTALL_HINT", {}, {}},
-        {&FontEdit1, "FontEdit1", "TNS_SELECTFONT", "TNS_SELECTFONT_HINT", {}, {}},
-        {&WindowCascade1, "WindowCascade1", "TNS_CASCADE", "TNS_CASCADE_HINT", {}, {}},
-        {&WindowTileHorizontal1, "WindowTileHorizontal1", "TNS_TILEHORIZ", "TNS_TILEHORIZ_HINT", {}, {}},
-        {&WindowTileVertical1, "WindowTileVertical1", "TNS_TILEVERT", "TNS_TILEVERT_HINT", {}, {}},
-        {&WindowMinimizeAll1, "WindowMinimizeAll1", "TNS_MINIMIZE", "TNS_MINIMIZE_HINT", {}, {}},
-        {&OpenHelp, "OpenHelp", "TNS_HELP_INDEX", "TNS_HELP_INDEX_HINT", QKeySequence(Qt::Key_F1),
+        {&m_selectAll, "SelectAll", "TNS_SELECTALL", "TNS_SELECTALL_HINT", {}, {}},
+        {&m_fontEdit, "FontEdit1", "TNS_SELECTFONT", "TNS_SELECTFONT_HINT", {}, {}},
+        {&m_windowCascade, "WindowCascade1", "TNS_CASCADE", "TNS_CASCADE_HINT", {}, {}},
+        {&m_windowTileHorizontal, "WindowTileHorizontal1", "TNS_TILEHORIZ", "TNS_TILEHORIZ_HINT", {}, {}},
+        {&m_windowTileVertical, "WindowTileVertical1", "TNS_TILEVERT", "TNS_TILEVERT_HINT", {}, {}},
+        {&m_windowMinimizeAll, "WindowMinimizeAll1", "TNS_MINIMIZE", "TNS_MINIMIZE_HINT", {}, {}},
+        {&m_openHelp, "OpenHelp", "TNS_HELP_INDEX", "TNS_HELP_INDEX_HINT", QKeySequence(Qt::Key_F1),
          GlyphIcon(Glyph::Help)},
-        {&HelpAbout1, "HelpAbout1", "TNS_HELP_ABOUT", "TNS_HELP_ABOUT_HINT", {}, {}},
-        {&FileExit1, "FileExit1", "TNS_EXIT", "TNS_EXIT_HINT", {}, {}},
-        {&PrintSmeta, "PrintSmeta", "TNS_PIVOT_REPORT", "TNS_PIVOT_REPORT_HINT", {}, {}},
-        {&PrintMat, "PrintMat", "TNS_MATERIAL_REPORT", "TNS_MATERIAL_REPORT_HINT", {}, {}},
-        {&PrintJob, "PrintJob", "TNS_WORK_REPORT", "TNS_WORK_REPORT_HINT", {}, {}},
-        {&PrintTabel, "PrintTabel", "TNS_TABEL", "TNS_TABEL_HINT", {}, {}},
-        {&UpdateDataBase, "UpdateDataBase", "TNS_UPDATE_DATABASE", "TNS_UPDATE_DATABASE", {}, {}},
-        {&CheckComplect, "CheckComplect", "TNS_SHOWKIT", nullptr, {}, {}},
+        {&m_helpAbout, "HelpAbout1", "TNS_HELP_ABOUT", "TNS_HELP_ABOUT_HINT", {}, {}},
+        {&m_fileExit, "FileExit1", "TNS_EXIT", "TNS_EXIT_HINT", {}, {}},
+        {&m_printSmeta, "PrintSmeta", "TNS_PIVOT_REPORT", "TNS_PIVOT_REPORT_HINT", {}, {}},
+        {&m_printMat, "PrintMat", "TNS_MATERIAL_REPORT", "TNS_MATERIAL_REPORT_HINT", {}, {}},
+        {&m_printJob, "PrintJob", "TNS_WORK_REPORT", "TNS_WORK_REPORT_HINT", {}, {}},
+        {&m_printTabel, "PrintTabel", "TNS_TABEL", "TNS_TABEL_HINT", {}, {}},
+        {&m_updateDataBase, "UpdateDataBase", "TNS_UPDATE_DATABASE", "TNS_UPDATE_DATABASE", {}, {}},
+        {&m_checkComplect, "CheckComplect", "TNS_SHOWKIT", nullptr, {}, {}},
     };
     for (const Def& d : defs) {
         auto* a = new QAction(d.icon, TranslateKey(QLatin1String(d.caption)), this);
@@ -378,71 +378,71 @@ void TMainForm::CreateActions()
             a->setShortcut(d.shortcut);
         *d.action = a;
     }
-    CheckComplect->setCheckable(true);
-    FileClose->setEnabled(false); // no command is bound to it
-    Swap->setEnabled(false);
+    m_checkComplect->setCheckable(true);
+    m_fileClose->setEnabled(false); // no command is bound to it
+    m_swap->setEnabled(false);
 
     auto bind = [this](QAction* a, void (TMainForm::*handler)()) {
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
-    bind(OpenJob, &TMainForm::OpenJobExecute);
-    bind(OpenMaterial, &TMainForm::OpenMaterialExecute);
-    bind(OpenAccess, &TMainForm::OpenAccessExecute);
-    bind(OpenAdmin, &TMainForm::OpenAdminExecute);
-    bind(SaveAs, &TMainForm::SaveAsExecute);
-    bind(Preview, &TMainForm::PreviewExecute);
-    bind(Swap, &TMainForm::SwapExecute);
-    bind(OpenTableProp, &TMainForm::OpenTablePropExecute);
-    bind(Find, &TMainForm::FindExecute);
-    bind(EditCut1, &TMainForm::EditCutExecute);
-    bind(EditCopy1, &TMainForm::EditCopyExecute);
-    bind(EditPaste1, &TMainForm::EditPasteExecute);
-    bind(SelectAll, &TMainForm::SelectAllExecute);
-    bind(FontEdit1, &TMainForm::FontEdit1Execute);
-    bind(OpenHelp, &TMainForm::OpenHelpExecute);
-    bind(HelpAbout1, &TMainForm::HelpAbout1Execute);
-    bind(PrintSmeta, &TMainForm::PrintSmetaExecute);
-    bind(PrintMat, &TMainForm::PrintMatExecute);
-    bind(PrintJob, &TMainForm::PrintJobExecute);
-    bind(PrintTabel, &TMainForm::PrintTabelExecute);
-    bind(UpdateDataBase, &TMainForm::UpdateDataBaseExecute);
-    bind(CheckComplect, &TMainForm::CheckComplectExecute);
-    connect(FileExit1, &QAction::triggered, this, &QWidget::close);
-    connect(WindowCascade1, &QAction::triggered, this, &TMainForm::CascadeChildren);
-    connect(WindowTileHorizontal1, &QAction::triggered, this, [this] {
+    bind(m_openJob, &TMainForm::OpenJobExecute);
+    bind(m_openMaterial, &TMainForm::OpenMaterialExecute);
+    bind(m_openAccess, &TMainForm::OpenAccessExecute);
+    bind(m_openAdmin, &TMainForm::OpenAdminExecute);
+    bind(m_saveAs, &TMainForm::SaveAsExecute);
+    bind(m_preview, &TMainForm::PreviewExecute);
+    bind(m_swap, &TMainForm::SwapExecute);
+    bind(m_openTableProp, &TMainForm::OpenTablePropExecute);
+    bind(m_find, &TMainForm::FindExecute);
+    bind(m_editCut, &TMainForm::EditCutExecute);
+    bind(m_editCopy, &TMainForm::EditCopyExecute);
+    bind(m_editPaste, &TMainForm::EditPasteExecute);
+    bind(m_selectAll, &TMainForm::SelectAllExecute);
+    bind(m_fontEdit, &TMainForm::FontEdit1Execute);
+    bind(m_openHelp, &TMainForm::OpenHelpExecute);
+    bind(m_helpAbout, &TMainForm::HelpAbout1Execute);
+    bind(m_printSmeta, &TMainForm::PrintSmetaExecute);
+    bind(m_printMat, &TMainForm::PrintMatExecute);
+    bind(m_printJob, &TMainForm::PrintJobExecute);
+    bind(m_printTabel, &TMainForm::PrintTabelExecute);
+    bind(m_updateDataBase, &TMainForm::UpdateDataBaseExecute);
+    bind(m_checkComplect, &TMainForm::CheckComplectExecute);
+    connect(m_fileExit, &QAction::triggered, this, &QWidget::close);
+    connect(m_windowCascade, &QAction::triggered, this, &TMainForm::CascadeChildren);
+    connect(m_windowTileHorizontal, &QAction::triggered, this, [this] {
         // one above the other, each as wide as the frame
-        const QList<QMdiSubWindow*> list = ClientArea->subWindowList();
+        const QList<QMdiSubWindow*> list = m_clientArea->subWindowList();
         QList<QMdiSubWindow*> shown;
         for (QMdiSubWindow* w : list)
             if (!w->isMinimized() && w->isVisible())
                 shown << w;
         if (shown.isEmpty())
             return;
-        const QRect area = ClientArea->viewport()->rect();
+        const QRect area = m_clientArea->viewport()->rect();
         const int h = area.height() / int(shown.size());
         for (int i = 0; i < shown.size(); ++i) {
             shown[i]->showNormal();
             shown[i]->setGeometry(0, i * h, area.width(), h);
         }
     });
-    connect(WindowTileVertical1, &QAction::triggered, this, [this] {
+    connect(m_windowTileVertical, &QAction::triggered, this, [this] {
         // side by side, each as high as the frame
-        const QList<QMdiSubWindow*> list = ClientArea->subWindowList();
+        const QList<QMdiSubWindow*> list = m_clientArea->subWindowList();
         QList<QMdiSubWindow*> shown;
         for (QMdiSubWindow* w : list)
             if (!w->isMinimized() && w->isVisible())
                 shown << w;
         if (shown.isEmpty())
             return;
-        const QRect area = ClientArea->viewport()->rect();
+        const QRect area = m_clientArea->viewport()->rect();
         const int w = area.width() / int(shown.size());
         for (int i = 0; i < shown.size(); ++i) {
             shown[i]->showNormal();
             shown[i]->setGeometry(i * w, 0, w, area.height());
         }
     });
-    connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* w : ClientArea->subWindowList())
+    connect(m_windowMinimizeAll, &QAction::triggered, this, [this] {
+        for (QMdiSubWindow* w : m_clientArea->subWindowList())
             w->showMinimized();
     });
 }
@@ -463,170 +463,170 @@ void TMainForm::CreateMenus()
         return m;
     };
 
-    File1 = menu(this, "File1", "TNS_MENU_FILE", "TNS_MENU_FILE_HINT");
-    Forms1 = menu(File1, "Forms1", "TNS_OPEN_TABLE", "TNS_OPEN_TABLE_HINT");
-    Forms1->addAction(OpenJob);
-    Forms1->addAction(OpenMaterial);
-    File1->addMenu(Forms1);
-    File1->addSeparator();
-    File1->addAction(SaveAs);
-    File1->addAction(CreateBackupAction(this, ADOConnection));
-    File1->addAction(FileClose);
-    File1->addSeparator();
-    File1->addAction(Preview);
-    File1->addSeparator();
-    File1->addAction(FileExit1);
+    m_fileMenu = menu(this, "File1", "TNS_MENU_FILE", "TNS_MENU_FILE_HINT");
+    m_formsMenu = menu(m_fileMenu, "Forms1", "TNS_OPEN_TABLE", "TNS_OPEN_TABLE_HINT");
+    m_formsMenu->addAction(m_openJob);
+    m_formsMenu->addAction(m_openMaterial);
+    m_fileMenu->addMenu(m_formsMenu);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_saveAs);
+    m_fileMenu->addAction(CreateBackupAction(this, m_connection));
+    m_fileMenu->addAction(m_fileClose);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_preview);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_fileExit);
 
-    View = menu(this, "View", "TNS_MENU_VIEW", "TNS_MENU_VIEW_HINT");
-    CustomerOrContractor = new QMenu(TranslateKey(QStringLiteral("TNS_VIEW_SIDE")), View);
-    CustomerOrContractor->setObjectName(QStringLiteral("CustomerOrContractor"));
-    CustomerMenu = CustomerOrContractor->addAction(TranslateKey(QStringLiteral("TNS_CUSTOMER")));
-    CustomerMenu->setObjectName(QStringLiteral("CustomerMenu"));
-    ContractorMenu = CustomerOrContractor->addAction(TranslateKey(QStringLiteral("TNS_CONTRACTOR")));
-    ContractorMenu->setObjectName(QStringLiteral("ContractorMenu"));
+    m_viewMenu = menu(this, "View", "TNS_MENU_VIEW", "TNS_MENU_VIEW_HINT");
+    m_partnerMenu = new QMenu(TranslateKey(QStringLiteral("TNS_VIEW_SIDE")), m_viewMenu);
+    m_partnerMenu->setObjectName(QStringLiteral("CustomerOrContractor"));
+    m_customerMenu = m_partnerMenu->addAction(TranslateKey(QStringLiteral("TNS_CUSTOMER")));
+    m_customerMenu->setObjectName(QStringLiteral("CustomerMenu"));
+    m_contractorMenu = m_partnerMenu->addAction(TranslateKey(QStringLiteral("TNS_CONTRACTOR")));
+    m_contractorMenu->setObjectName(QStringLiteral("ContractorMenu"));
     auto* side = new QActionGroup(this);
-    for (QAction* a : {CustomerMenu, ContractorMenu}) {
+    for (QAction* a : {m_customerMenu, m_contractorMenu}) {
         a->setCheckable(true);
         side->addAction(a);
     }
-    CustomerMenu->setChecked(true);
-    View->addMenu(CustomerOrContractor);
-    View->addAction(CheckComplect);
-    View->addAction(OpenTableProp);
-    Printsmeta1 = menu(View, "Printsmeta1", "TNS_SMETA", nullptr);
-    Printsmeta1->addAction(PrintSmeta);
-    Printsmeta1->addAction(PrintJob);
-    Printsmeta1->addAction(PrintMat);
-    View->addMenu(Printsmeta1);
-    View->addAction(PrintTabel);
-    View->addSeparator();
-    View->addAction(Find);
+    m_customerMenu->setChecked(true);
+    m_viewMenu->addMenu(m_partnerMenu);
+    m_viewMenu->addAction(m_checkComplect);
+    m_viewMenu->addAction(m_openTableProp);
+    m_printMenu = menu(m_viewMenu, "Printsmeta1", "TNS_SMETA", nullptr);
+    m_printMenu->addAction(m_printSmeta);
+    m_printMenu->addAction(m_printJob);
+    m_printMenu->addAction(m_printMat);
+    m_viewMenu->addMenu(m_printMenu);
+    m_viewMenu->addAction(m_printTabel);
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_find);
 
-    Edit1 = menu(this, "Edit1", "TNS_MENU_EDIT", "TNS_MENU_EDIT_HINT");
-    Edit1->addAction(EditCut1);
-    Edit1->addAction(EditCopy1);
-    Edit1->addAction(EditPaste1);
-    Edit1->addAction(SelectAll);
+    m_editMenu = menu(this, "Edit1", "TNS_MENU_EDIT", "TNS_MENU_EDIT_HINT");
+    m_editMenu->addAction(m_editCut);
+    m_editMenu->addAction(m_editCopy);
+    m_editMenu->addAction(m_editPaste);
+    m_editMenu->addAction(m_selectAll);
 
-    Options1 = menu(this, "Options1", "TNS_MENU_OPTIONS", "TNS_MENU_OPTIONS_HINT");
-    Options1->addAction(FontEdit1);
-    Options1->addAction(OpenAccess);
-    Options1->addAction(OpenAdmin);
-    Options1->addAction(UpdateDataBase);
+    m_optionsMenu = menu(this, "Options1", "TNS_MENU_OPTIONS", "TNS_MENU_OPTIONS_HINT");
+    m_optionsMenu->addAction(m_fontEdit);
+    m_optionsMenu->addAction(m_openAccess);
+    m_optionsMenu->addAction(m_openAdmin);
+    m_optionsMenu->addAction(m_updateDataBase);
 
-    Window1 = menu(this, "Window1", "TNS_MENU_WINDOW", "TNS_MENU_WINDOW_HINT");
-    connect(Window1, &QMenu::aboutToShow, this, &TMainForm::Window1AboutToShow);
+    m_windowMenu = menu(this, "Window1", "TNS_MENU_WINDOW", "TNS_MENU_WINDOW_HINT");
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &TMainForm::Window1AboutToShow);
     Window1AboutToShow();
 
-    Help1 = menu(this, "Help1", "TNS_MENU_HELP", "TNS_MENU_HELP_HINT");
-    Help1->addAction(OpenHelp);
-    Help1->addSeparator();
-    Help1->addAction(HelpAbout1);
+    m_helpMenu = menu(this, "Help1", "TNS_MENU_HELP", "TNS_MENU_HELP_HINT");
+    m_helpMenu->addAction(m_openHelp);
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(m_helpAbout);
 
-    for (QMenu* m : {File1, View, Edit1, Options1, Window1, Help1})
+    for (QMenu* m : {m_fileMenu, m_viewMenu, m_editMenu, m_optionsMenu, m_windowMenu, m_helpMenu})
         bar->addMenu(m);
 }
 
 // The window menu: the frame commands, then one item per child window.
 void TMainForm::Window1AboutToShow()
 {
-    Window1->clear();
-    Window1->addAction(WindowCascade1);
-    Window1->addAction(WindowTileHorizontal1);
-    Window1->addAction(WindowTileVertical1);
-    Window1->addAction(WindowMinimizeAll1);
-    const QList<QMdiSubWindow*> children = ClientArea->subWindowList();
+    m_windowMenu->clear();
+    m_windowMenu->addAction(m_windowCascade);
+    m_windowMenu->addAction(m_windowTileHorizontal);
+    m_windowMenu->addAction(m_windowTileVertical);
+    m_windowMenu->addAction(m_windowMinimizeAll);
+    const QList<QMdiSubWindow*> children = m_clientArea->subWindowList();
     if (children.isEmpty())
         return;
-    Window1->addSeparator();
+    m_windowMenu->addSeparator();
     int n = 0;
     for (QMdiSubWindow* w : children) {
-        QAction* a = Window1->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+        QAction* a = m_windowMenu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
         a->setCheckable(true);
-        a->setChecked(w == ClientArea->currentSubWindow());
+        a->setChecked(w == m_clientArea->currentSubWindow());
         QPointer<QMdiSubWindow> target(w);
         connect(a, &QAction::triggered, this, [this, target] {
             if (!target)
                 return;
             if (target->isMinimized())
                 target->showNormal();
-            ClientArea->setActiveSubWindow(target);
+            m_clientArea->setActiveSubWindow(target);
         });
     }
 }
 
 void TMainForm::CreateToolBar()
 {
-    ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setMovable(false);
-    ToolBar2->setIconSize(QSize(16, 16));
-    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar2->addAction(OpenJob);
-    ToolBar2->addAction(OpenMaterial);
-    ToolBar2->addSeparator();
-    ToolBar2->addAction(EditCut1);
-    ToolBar2->addAction(EditCopy1);
-    ToolBar2->addAction(EditPaste1);
-    ToolBar2->addSeparator();
-    ToolBar2->addAction(OpenTableProp);
-    ToolBar2->addAction(Find);
-    ToolBar2->addAction(Preview);
-    ToolBar2->addAction(SaveAs);
-    ToolBar2->addSeparator();
-    ToolBar2->addAction(OpenHelp);
+    m_toolBar = addToolBar(QStringLiteral("ToolBar2"));
+    m_toolBar->setObjectName(QStringLiteral("ToolBar2"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->addAction(m_openJob);
+    m_toolBar->addAction(m_openMaterial);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_editCut);
+    m_toolBar->addAction(m_editCopy);
+    m_toolBar->addAction(m_editPaste);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_openTableProp);
+    m_toolBar->addAction(m_find);
+    m_toolBar->addAction(m_preview);
+    m_toolBar->addAction(m_saveAs);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_openHelp);
 }
 
 void TMainForm::CreateBanner()
 {
-    QWidget* client = ClientArea->viewport();
-    imageKorvat = new QLabel(client);
-    imageKorvat->setObjectName(QStringLiteral("imageKorvat"));
-    imageKorvat->setPixmap(BannerPicture());
-    imageKorvat->adjustSize();
-    imageKorvat->setAttribute(Qt::WA_TranslucentBackground);
-    imageKorvat->setToolTip(TranslateKey(QStringLiteral("TNS_BANNER_HINT")));
-    labKorvat = new TLinkLabel(client);
-    labKorvat->setObjectName(QStringLiteral("labKorvat"));
-    labKorvat->setText(TranslateKey(QStringLiteral("TNS_BANNER_LINK")));
-    labKorvat->setUrl(MakerPriceListUrl());
+    QWidget* client = m_clientArea->viewport();
+    m_bannerImage = new QLabel(client);
+    m_bannerImage->setObjectName(QStringLiteral("imageKorvat"));
+    m_bannerImage->setPixmap(BannerPicture());
+    m_bannerImage->adjustSize();
+    m_bannerImage->setAttribute(Qt::WA_TranslucentBackground);
+    m_bannerImage->setToolTip(TranslateKey(QStringLiteral("TNS_BANNER_HINT")));
+    m_bannerLink = new TLinkLabel(client);
+    m_bannerLink->setObjectName(QStringLiteral("labKorvat"));
+    m_bannerLink->setText(TranslateKey(QStringLiteral("TNS_BANNER_LINK")));
+    m_bannerLink->setUrl(MakerPriceListUrl());
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(20);
     f.setUnderline(true);
-    labKorvat->setFont(f);
-    labKorvat->adjustSize();
+    m_bannerLink->setFont(f);
+    m_bannerLink->adjustSize();
     // Behind every child window.
-    imageKorvat->lower();
-    labKorvat->lower();
+    m_bannerImage->lower();
+    m_bannerLink->lower();
     client->installEventFilter(this);
 }
 
 void TMainForm::ShowBanner(bool visible)
 {
-    if (!imageKorvat)
+    if (!m_bannerImage)
         return;
-    imageKorvat->setVisible(visible);
-    labKorvat->setVisible(visible);
+    m_bannerImage->setVisible(visible);
+    m_bannerLink->setVisible(visible);
     FormCanResize();
 }
 
 void TMainForm::FormCanResize()
 {
-    if (!imageKorvat)
+    if (!m_bannerImage)
         return;
-    const QSize client = ClientArea->viewport()->size();
-    const QSize image = imageKorvat->size();
+    const QSize client = m_clientArea->viewport()->size();
+    const QSize image = m_bannerImage->size();
     const int left = (client.width() - image.width()) / 2;
     const int top = (client.height() - image.height()) / 2;
-    imageKorvat->move(left, top);
-    labKorvat->move((client.width() - labKorvat->width()) / 2, top + image.height() + 10);
+    m_bannerImage->move(left, top);
+    m_bannerLink->move((client.width() - m_bannerLink->width()) / 2, top + image.height() + 10);
 }
 
 void TMainForm::CreateFindDialog()
 {
     // One dialog for every grid of the program; it works on the positions of
     // its lists, so the translation does not change what it does.
-    FindDlg = new kit::FindDialog(this);
+    m_findDialog = new kit::FindDialog(this);
     auto key = [](const char* k) { return TranslateKey(QLatin1String(k)); };
     kit::FindDialogTexts t;
     t.caption = key("TNS_SEARCH_CAPTION");
@@ -642,9 +642,9 @@ void TMainForm::CreateFindDialog()
     t.findNext = key("TNS_SEARCH_NEXT");
     t.cancel = key("TNS_BUTTON_CANCEL");
     t.notFound = TranslateKey(QStringLiteral("TNS_SEARCH_NOT_FOUND"));
-    FindDlg->setTexts(t);
-    FindDlg->setMatchType(kit::FindMatch::AnyPart);
-    FindDlg->setDirection(kit::FindDirection::All);
+    m_findDialog->setTexts(t);
+    m_findDialog->setMatchType(kit::FindMatch::AnyPart);
+    m_findDialog->setDirection(kit::FindDirection::All);
 }
 
 // --- layout ---------------------------------------------------------------------------
@@ -725,14 +725,14 @@ void TMainForm::FormShow()
     }
     // Read-only: said once; nothing is written, so no upgrade either.
     if (m_databaseReadOnly)
-        ShowWarning(ReadOnlyDatabaseMessage(ADOConnection->databaseName()));
+        ShowWarning(ReadOnlyDatabaseMessage(m_connection->databaseName()));
     try {
         // 2. The version row.
         bool noRow = false;
         try {
             kit::Field* f = QueryField(QStringLiteral("select Info_name from info where id_info = 2;"),
                                        QStringLiteral("Info_name"), true);
-            noRow = qry->isEmpty();
+            noRow = m_query->isEmpty();
             DatabaseVersion = noRow ? QString() : f->asString();
         } catch (const kit::Abort&) {
             throw;
@@ -762,8 +762,8 @@ void TMainForm::FormShow()
             CascadeChildren();
             // Each window takes the rest of the working area from its place,
             // so that its tabs and record panels show without scrolling.
-            const QRect area = ClientArea->viewport()->rect();
-            for (QMdiSubWindow* w : ClientArea->subWindowList())
+            const QRect area = m_clientArea->viewport()->rect();
+            for (QMdiSubWindow* w : m_clientArea->subWindowList())
                 w->resize(w->size().expandedTo(area.size() - QSize(w->x(), w->y())));
         }
     } catch (...) {
@@ -789,7 +789,7 @@ void TMainForm::RequestClose()
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (!m_startFailed) {
-        delete FindDlg;
+        delete m_findDialog;
         // A start that ended on the database keeps the next one a first run.
         if (!m_closeRequested)
             StoreLayout();
@@ -813,7 +813,7 @@ void TMainForm::resizeEvent(QResizeEvent* event)
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (ClientArea && watched == ClientArea->viewport() && event->type() == QEvent::Resize)
+    if (m_clientArea && watched == m_clientArea->viewport() && event->type() == QEvent::Resize)
         FormCanResize();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -823,9 +823,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 QList<QWidget*> TMainForm::ChildWindows() const
 {
     QList<QWidget*> list;
-    if (!ClientArea)
+    if (!m_clientArea)
         return list;
-    for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::CreationOrder))
+    for (QMdiSubWindow* w : m_clientArea->subWindowList(QMdiArea::CreationOrder))
         if (w->widget())
             list << w->widget();
     return list;
@@ -833,23 +833,23 @@ QList<QWidget*> TMainForm::ChildWindows() const
 
 QWidget* TMainForm::ActiveChild() const
 {
-    if (!ClientArea)
+    if (!m_clientArea)
         return nullptr;
-    QMdiSubWindow* w = ClientArea->currentSubWindow();
+    QMdiSubWindow* w = m_clientArea->currentSubWindow();
     return w ? w->widget() : nullptr;
 }
 
 bool TMainForm::FindMDIChild(const QString& className)
 {
-    if (!ClientArea)
+    if (!m_clientArea)
         return false;
-    for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow* w : m_clientArea->subWindowList(QMdiArea::CreationOrder)) {
         if (w->widget() && QLatin1String(w->widget()->metaObject()->className()) == className) {
             if (w->isMinimized())
                 w->showNormal();
             else
                 w->show();
-            ClientArea->setActiveSubWindow(w);
+            m_clientArea->setActiveSubWindow(w);
             w->raise();
             return true;
         }
@@ -863,12 +863,12 @@ void TMainForm::CascadeChildren()
     // keep a working size, each one a title bar lower and to the right, the
     // active one on top.
     QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* w : ClientArea->subWindowList(QMdiArea::StackingOrder))
+    for (QMdiSubWindow* w : m_clientArea->subWindowList(QMdiArea::StackingOrder))
         if (w->isVisible() && !w->isMinimized())
             shown << w;
     if (shown.isEmpty())
         return;
-    const QRect area = ClientArea->viewport()->rect();
+    const QRect area = m_clientArea->viewport()->rect();
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, shown.first()) + 4;
     const int n = int(shown.size());
     const QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
@@ -887,13 +887,13 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setFont(font());
-    QMdiSubWindow* sub = ClientArea->addSubWindow(window);
+    QMdiSubWindow* sub = m_clientArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame takes the size the window gave itself (the area would give it
     // the size hint, which may be a sliver), or a working size when it gave
     // none; a layout it stores overrides this when it is shown.
     {
-        const QSize area = ClientArea->viewport()->size();
+        const QSize area = m_clientArea->viewport()->size();
         const QSize most(area.width() * 85 / 100, area.height() * 85 / 100);
         const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : sub->sizeHint();
         sub->resize(wanted.expandedTo(QSize(760, 480)).expandedTo(sub->minimumSizeHint()).boundedTo(most));

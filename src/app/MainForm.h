@@ -48,37 +48,13 @@ public:
     // FormShow (or a command) decided that the program ends.
     bool closeRequested() const { return m_closeRequested; }
 
-    // --- components ------------------------------------------------------------
-    kit::Connection* ADOConnection = nullptr;
-    TZundADOQuery* qry = nullptr;
-    QMdiArea* ClientArea = nullptr;
-    QToolBar* ToolBar2 = nullptr;
-    QStatusBar* StatusBar = nullptr;
-    QLabel* imageKorvat = nullptr;
-    TLinkLabel* labKorvat = nullptr;
-    QPointer<kit::FindDialog> FindDlg; // the grid find dialog, one for the program
-    // The printer of the focused grid's preview, with its page texts.
-    std::unique_ptr<kit::GridPrinter> PrintDBGridEh1;
-
-    QMenu *File1 = nullptr, *Forms1 = nullptr, *View = nullptr, *CustomerOrContractor = nullptr,
-          *Printsmeta1 = nullptr, *Edit1 = nullptr, *Options1 = nullptr, *Window1 = nullptr, *Help1 = nullptr;
-
-    QAction *OpenJob = nullptr, *OpenMaterial = nullptr, *OpenAccess = nullptr, *OpenAdmin = nullptr,
-            *SaveAs = nullptr, *FileClose = nullptr, *Preview = nullptr, *Swap = nullptr,
-            *OpenTableProp = nullptr, *Find = nullptr, *EditCut1 = nullptr, *EditCopy1 = nullptr,
-            *EditPaste1 = nullptr, *SelectAll = nullptr, *FontEdit1 = nullptr, *WindowCascade1 = nullptr,
-            *WindowTileHorizontal1 = nullptr, *WindowTileVertical1 = nullptr, *WindowMinimizeAll1 = nullptr,
-            *OpenHelp = nullptr, *HelpAbout1 = nullptr, *FileExit1 = nullptr, *PrintSmeta = nullptr,
-            *PrintMat = nullptr, *PrintJob = nullptr, *PrintTabel = nullptr, *UpdateDataBase = nullptr,
-            *CheckComplect = nullptr, *CustomerMenu = nullptr, *ContractorMenu = nullptr;
-
     // --- child windows -----------------------------------------------------------
     // Brings the first child window of that class (exact, case-sensitive) to
     // the front; false when there is none.
     bool FindMDIChild(const QString& className);
     // Puts a new table window into the frame and shows it.
     QMdiSubWindow* AddChildWindow(QWidget* window) override;
-    QMdiArea* WorkingArea() const override { return ClientArea; }
+    QMdiArea* WorkingArea() const override { return m_clientArea; }
     bool TriggerCommand(const QString& name) override;
     // The active child window's widget, or null.
     QWidget* ActiveChild() const;
@@ -86,12 +62,20 @@ public:
     // control is a grid of the grid kit or a part of one, such as its cell
     // editor), or null.
     kit::DataGrid* FocusedGrid() const;
-    // The print preview of a grid through PrintDBGridEh1: all its rows, the
-    // "today" substitution in the page texts. Not modal; one at a time.
+    // The print preview of a grid through the frame's grid printer: all its
+    // rows, the "today" substitution in the page texts. Not modal; one at a time.
     kit::PrintPreview* PreviewGrid(kit::DataGrid* grid);
     kit::PrintPreview* GridPreview() const;
     QList<QWidget*> ChildWindows() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Arranges the child windows one over the other, the active one on top.
     void CascadeChildren();
 
@@ -100,7 +84,7 @@ public:
     void FormCanResize();
 
     // Database file and version check, first-run windows. Runs on the first
-    // showing; public for tests.
+    // showing.
     void FormShow();
 
     // The rights hook of the shared query.
@@ -132,16 +116,7 @@ public:
     // Enabled states, run at every idle point.
     void ActionUpdate();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void InstallToolkitTranslation();
-    QTranslator* m_qtTranslator = nullptr;
     void FormCreate();
     void CreateActions();
     void CreateMenus();
@@ -159,6 +134,8 @@ private:
     QWidget* CreateJobForm();
     QWidget* CreateMaterialForm();
     QWidget* CreateAccessForm();
+
+    QTranslator* m_qtTranslator = nullptr;
     bool m_startFailed = false;
     bool m_closeRequested = false;
     // What the start found wrong with the database file or server (its one
@@ -172,7 +149,63 @@ private:
     void ApplyFontColor(const QColor& color);
     QPoint m_normalPos;
     QSize m_normalSize;
-    std::unique_ptr<kit::TableSource> m_printTable; // what PrintDBGridEh1 prints
+
+    // --- components (objectName in quotes where the name differs) --------------
+    kit::Connection* m_connection = nullptr; // "ADOConnection"
+    TZundADOQuery* m_query = nullptr;        // "qry", the shared query
+    QMdiArea* m_clientArea = nullptr;
+    QToolBar* m_toolBar = nullptr; // "ToolBar2"
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_bannerImage = nullptr;        // "imageKorvat"
+    TLinkLabel* m_bannerLink = nullptr;     // "labKorvat"
+    QPointer<kit::FindDialog> m_findDialog; // the grid find dialog, one for the program
+    // The printer of the focused grid's preview, with its page texts.
+    std::unique_ptr<kit::GridPrinter> m_gridPrinter;
+
+    QMenu* m_fileMenu = nullptr;    // "File1"
+    QMenu* m_formsMenu = nullptr;   // "Forms1"
+    QMenu* m_viewMenu = nullptr;    // "View"
+    QMenu* m_partnerMenu = nullptr; // "CustomerOrContractor"
+    QMenu* m_printMenu = nullptr;   // "Printsmeta1"
+    QMenu* m_editMenu = nullptr;    // "Edit1"
+    QMenu* m_optionsMenu = nullptr; // "Options1"
+    QMenu* m_windowMenu = nullptr;  // "Window1"
+    QMenu* m_helpMenu = nullptr;    // "Help1"
+
+    // The commands; each action's objectName is the command's name
+    // (TriggerCommand), such as "OpenJob" or "EditCut1".
+    QAction* m_openJob = nullptr;
+    QAction* m_openMaterial = nullptr;
+    QAction* m_openAccess = nullptr;
+    QAction* m_openAdmin = nullptr;
+    QAction* m_saveAs = nullptr;
+    QAction* m_fileClose = nullptr;
+    QAction* m_preview = nullptr;
+    QAction* m_swap = nullptr;
+    QAction* m_openTableProp = nullptr;
+    QAction* m_find = nullptr;
+    QAction* m_editCut = nullptr;
+    QAction* m_editCopy = nullptr;
+    QAction* m_editPaste = nullptr;
+    QAction* m_selectAll = nullptr;
+    QAction* m_fontEdit = nullptr;
+    QAction* m_windowCascade = nullptr;
+    QAction* m_windowTileHorizontal = nullptr;
+    QAction* m_windowTileVertical = nullptr;
+    QAction* m_windowMinimizeAll = nullptr;
+    QAction* m_openHelp = nullptr;
+    QAction* m_helpAbout = nullptr;
+    QAction* m_fileExit = nullptr;
+    QAction* m_printSmeta = nullptr;
+    QAction* m_printMat = nullptr;
+    QAction* m_printJob = nullptr;
+    QAction* m_printTabel = nullptr;
+    QAction* m_updateDataBase = nullptr;
+    QAction* m_checkComplect = nullptr;
+    QAction* m_customerMenu = nullptr;
+    QAction* m_contractorMenu = nullptr;
+
+    std::unique_ptr<kit::TableSource> m_printTable; // what m_gridPrinter prints
     QPointer<kit::PrintPreview> m_gridPreview;
 };
 

@@ -186,10 +186,10 @@ kit::PrintPreview* TMainForm::PreviewGrid(kit::DataGrid* grid)
     // One preview at a time: it reads the table the printer is bound to.
     delete m_gridPreview;
     m_printTable = grid->toTableSource(kit::DataGrid::SelectionKind::All);
-    PrintDBGridEh1->setTable(m_printTable.get());
-    PrintDBGridEh1->setFont(grid->font());
-    PrintDBGridEh1->setTodayWord(TranslateKey(QStringLiteral("TNS_TODAY")));
-    auto* preview = new kit::PrintPreview(PrintDBGridEh1.get(), this);
+    m_gridPrinter->setTable(m_printTable.get());
+    m_gridPrinter->setFont(grid->font());
+    m_gridPrinter->setTodayWord(TranslateKey(QStringLiteral("TNS_TODAY")));
+    auto* preview = new kit::PrintPreview(m_gridPrinter.get(), this);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setTexts(gridPreviewTexts());
     if (QWidget* child = ActiveChild())
@@ -237,7 +237,7 @@ void TMainForm::OpenTablePropExecute()
 void TMainForm::FindExecute()
 {
     kit::DataGrid* grid = FocusedGrid();
-    if (!grid || !FindDlg || !grid->dataSet())
+    if (!grid || !m_findDialog || !grid->dataSet())
         return;
     // The columns as shown, the current one selected; the text of the
     // current cell as the text to find.
@@ -254,7 +254,7 @@ void TMainForm::FindExecute()
     const QString text =
         grid->currentIndex().isValid() ? grid->currentIndex().data(Qt::DisplayRole).toString() : QString();
     QPointer<kit::DataGrid> target(grid);
-    FindDlg->onFound = [target, columns](int, int column) {
+    m_findDialog->onFound = [target, columns](int, int column) {
         // The data set stands on the row found; the cell cursor follows to
         // the column.
         if (!target || column < 0 || column >= columns.size())
@@ -262,7 +262,7 @@ void TMainForm::FindExecute()
         if (kit::GridColumn* c = target->columnByField(columns.at(column).fieldName))
             target->setCurrentColumn(c);
     };
-    FindDlg->showFor(grid->dataSet(), columns, current, text);
+    m_findDialog->showFor(grid->dataSet(), columns, current, text);
 }
 
 void TMainForm::SelectAllExecute()
@@ -316,7 +316,7 @@ void TMainForm::CheckComplectExecute()
     if (!job)
         return;
     job->SetComplectVisible(!job->ComplectVisible());
-    CheckComplect->setChecked(job->ComplectVisible());
+    m_checkComplect->setChecked(job->ComplectVisible());
 }
 
 void TMainForm::EditCutExecute()
@@ -418,38 +418,38 @@ void TMainForm::UpdateDataBaseExecute()
 
 void TMainForm::ActionUpdate()
 {
-    if (!ClientArea)
+    if (!m_clientArea)
         return;
     QWidget* child = ActiveChild();
     TBaseForm* form = tableWindow(child);
-    const bool children = !ClientArea->subWindowList().isEmpty();
-    for (QAction* a : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1, WindowMinimizeAll1})
+    const bool children = !m_clientArea->subWindowList().isEmpty();
+    for (QAction* a : {m_windowCascade, m_windowTileHorizontal, m_windowTileVertical, m_windowMinimizeAll})
         a->setEnabled(children);
     const bool administrator = CurrentRoleId == AdministratorRoleId;
-    OpenAccess->setEnabled(administrator);
-    OpenAdmin->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
+    m_openAccess->setEnabled(administrator);
+    m_openAdmin->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
     // The file may hold any statement, so it is the administrator's (or
     // anybody's while no administrator is defined).
-    UpdateDataBase->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
+    m_updateDataBase->setEnabled(CurrentRoleId == NobodyRoleId || administrator);
 
     kit::DataGrid* grid = FocusedGrid();
-    SaveAs->setEnabled(grid);
-    Preview->setEnabled(grid);
-    SelectAll->setEnabled(grid);
-    Find->setEnabled(grid);
-    OpenTableProp->setEnabled(form && grid && grid->objectName() != QLatin1String("gridTabel"));
-    Swap->setEnabled(form && form->btnSwap && form->btnSwap->isVisible());
+    m_saveAs->setEnabled(grid);
+    m_preview->setEnabled(grid);
+    m_selectAll->setEnabled(grid);
+    m_find->setEnabled(grid);
+    m_openTableProp->setEnabled(form && grid && grid->objectName() != QLatin1String("gridTabel"));
+    m_swap->setEnabled(form && form->btnSwap && form->btnSwap->isVisible());
     const bool jobActive = form && QLatin1String(form->metaObject()->className()) == "TJobForm";
-    CheckComplect->setEnabled(jobActive);
+    m_checkComplect->setEnabled(jobActive);
     if (TBaseForm* job = tableWindow(JobForm))
-        CheckComplect->setChecked(job->ComplectVisible());
+        m_checkComplect->setChecked(job->ComplectVisible());
     else
-        CheckComplect->setChecked(false);
+        m_checkComplect->setChecked(false);
 
     QWidget* editor = focusedEditor();
     const bool selection = editor && editorHasSelection(editor);
-    EditCut1->setEnabled(selection && !editorReadOnly(editor));
-    EditCopy1->setEnabled(selection);
+    m_editCut->setEnabled(selection && !editorReadOnly(editor));
+    m_editCopy->setEnabled(selection);
     const QClipboard* clip = QApplication::clipboard();
-    EditPaste1->setEnabled(editor && !editorReadOnly(editor) && clip && !clip->text().isEmpty());
+    m_editPaste->setEnabled(editor && !editorReadOnly(editor) && clip && !clip->text().isEmpty());
 }

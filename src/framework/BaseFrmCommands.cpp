@@ -304,7 +304,7 @@ void TBaseForm::CustFilterExecute()
         dialog = own.get();
     }
     dialog->exec();
-    gridPasport->setFilterText(c->index(), dialog->Result, true);
+    gridPasport->setFilterText(c->index(), dialog->FilterText(), true);
 }
 
 void TBaseForm::CustFilterUpdate()

@@ -35,48 +35,48 @@ TInputDateForm::TInputDateForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("InputDateForm"));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    lab1 = new QLabel(Panel1);
-    lab1->setObjectName(QStringLiteral("lab1"));
-    editFromDate = makeDateEdit(Panel1, "editFromDate");
-    lab2 = new QLabel(Panel1);
-    lab2->setObjectName(QStringLiteral("lab2"));
-    editToDate = makeDateEdit(Panel1, "editToDate");
-    btnOk = new QPushButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    m_datePanel = new QFrame(this);
+    m_datePanel->setObjectName(QStringLiteral("Panel1"));
+    m_fromLabel = new QLabel(m_datePanel);
+    m_fromLabel->setObjectName(QStringLiteral("lab1"));
+    m_fromDateEdit = makeDateEdit(m_datePanel, "editFromDate");
+    m_toLabel = new QLabel(m_datePanel);
+    m_toLabel->setObjectName(QStringLiteral("lab2"));
+    m_toDateEdit = makeDateEdit(m_datePanel, "editToDate");
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("btnOk"));
+    m_cancelButton = new QPushButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("btnCancel"));
 
-    auto* row = new QHBoxLayout(Panel1);
-    row->addWidget(lab1);
-    row->addWidget(editFromDate);
-    row->addWidget(lab2);
-    row->addWidget(editToDate);
+    auto* row = new QHBoxLayout(m_datePanel);
+    row->addWidget(m_fromLabel);
+    row->addWidget(m_fromDateEdit);
+    row->addWidget(m_toLabel);
+    row->addWidget(m_toDateEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
+    buttons->addWidget(m_okButton);
+    buttons->addWidget(m_cancelButton);
     auto* top = new QVBoxLayout(this);
-    top->addWidget(Panel1);
+    top->addWidget(m_datePanel);
     top->addStretch();
     top->addLayout(buttons);
 
     setFixedSize(334, 153);
-    editFromDate->installEventFilter(this);
-    editToDate->installEventFilter(this);
-    setTabOrder(editFromDate, editToDate);
-    setTabOrder(editToDate, btnOk);
-    setTabOrder(btnOk, btnCancel);
-    connect(btnOk, &QPushButton::clicked, this, &TInputDateForm::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &TInputDateForm::btnCancelClick);
+    m_fromDateEdit->installEventFilter(this);
+    m_toDateEdit->installEventFilter(this);
+    setTabOrder(m_fromDateEdit, m_toDateEdit);
+    setTabOrder(m_toDateEdit, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    connect(m_okButton, &QPushButton::clicked, this, &TInputDateForm::btnOkClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TInputDateForm::btnCancelClick);
 
-    Result.clear();
+    m_filterText.clear();
     setWindowTitle(TranslateKey(QStringLiteral("TNS_INPUTDATE")));
-    lab1->setText(TranslateKey(QStringLiteral("TNS_DATE_BETWEEN")));
-    lab2->setText(TranslateKey(QStringLiteral("TNS_DATE_AND")));
-    btnOk->setText(TranslateKey(QStringLiteral("TNS_BUTTON_OK")));
-    btnCancel->setText(TranslateKey(QStringLiteral("TNS_BUTTON_CANCEL")));
+    m_fromLabel->setText(TranslateKey(QStringLiteral("TNS_DATE_BETWEEN")));
+    m_toLabel->setText(TranslateKey(QStringLiteral("TNS_DATE_AND")));
+    m_okButton->setText(TranslateKey(QStringLiteral("TNS_BUTTON_OK")));
+    m_cancelButton->setText(TranslateKey(QStringLiteral("TNS_BUTTON_CANCEL")));
 }
 
 QString TInputDateForm::EmptyDateText()
@@ -149,19 +149,19 @@ QString TInputDateForm::MakeFilterText(const QString& fromText, const QString& t
 
 void TInputDateForm::btnOkClick()
 {
-    Result = MakeFilterText(EditText(editFromDate), EditText(editToDate));
+    m_filterText = MakeFilterText(EditText(m_fromDateEdit), EditText(m_toDateEdit));
     accept();
 }
 
 void TInputDateForm::btnCancelClick()
 {
-    Result.clear();
+    m_filterText.clear();
     reject();
 }
 
 bool TInputDateForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == editFromDate || watched == editToDate) && event->type() == QEvent::KeyPress) {
+    if ((watched == m_fromDateEdit || watched == m_toDateEdit) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusNextChild();
@@ -184,6 +184,6 @@ void TInputDateForm::showEvent(QShowEvent* event)
             }
         }
     }
-    editFromDate->setFocus();
+    m_fromDateEdit->setFocus();
     QDialog::showEvent(event);
 }

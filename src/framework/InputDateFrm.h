@@ -19,7 +19,7 @@ public:
 
     // The filter expression; empty after creation and after Cancel. Closing
     // the window by its close box (or Escape) leaves it as it was.
-    QString Result;
+    QString FilterText() const { return m_filterText; }
 
     // The text of an edit left empty.
     static QString EmptyDateText();
@@ -34,20 +34,22 @@ public:
     // An edit's text as shown, its unfilled places as blanks.
     static QString EditText(const QLineEdit* edit);
 
-    void btnOkClick();
-    void btnCancelClick();
-
-    QFrame* Panel1 = nullptr;
-    QLabel* lab1 = nullptr;
-    QLineEdit* editFromDate = nullptr;
-    QLabel* lab2 = nullptr;
-    QLineEdit* editToDate = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    void btnOkClick();
+    void btnCancelClick();
+
+    QString m_filterText;
+    QFrame* m_datePanel = nullptr; // "Panel1"
+    QLabel* m_fromLabel = nullptr; // "lab1"
+    QLineEdit* m_fromDateEdit = nullptr;
+    QLabel* m_toLabel = nullptr; // "lab2"
+    QLineEdit* m_toDateEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 // The one dialog made at start; null before and after the run.

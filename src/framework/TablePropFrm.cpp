@@ -64,7 +64,7 @@ bool TTablePropForm::Attach(TBaseForm* form)
     setWindowTitle(tr_("TNS_TABLE") + QStringLiteral(" <") + form->windowTitle() + QStringLiteral("> ") +
                    tr_("TNS_PROPERTIES"));
     const bool base = m_grid == static_cast<kit::DataGrid*>(form->gridPasport);
-    Panel2->setVisible(base);
+    m_groupingSection->setVisible(base);
     FillLists();
     return true;
 }
@@ -73,9 +73,9 @@ void TTablePropForm::FillLists()
 {
     if (!m_grid || !m_form)
         return;
-    ColumnList->clear();
+    m_columnList->clear();
     for (kit::GridColumn* c : m_grid->columnsInPosition()) {
-        auto* item = new QListWidgetItem(labelOf(c), ColumnList);
+        auto* item = new QListWidgetItem(labelOf(c), m_columnList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(c->isVisible() ? Qt::Checked : Qt::Unchecked);
         item->setData(Qt::UserRole, c->index());
@@ -83,24 +83,24 @@ void TTablePropForm::FillLists()
     // Wide enough for the longest title without a horizontal scroll bar
     // (up to a half of the screen's usual width).
     // Panel margins and frames take the rest.
-    const int need = ColumnList->sizeHintForColumn(0) + ColumnList->verticalScrollBar()->sizeHint().width() +
-        2 * ColumnList->frameWidth() + 20;
-    ColumnListPanel->setMinimumWidth(qMin(need, 500));
+    const int need = m_columnList->sizeHintForColumn(0) +
+        m_columnList->verticalScrollBar()->sizeHint().width() + 2 * m_columnList->frameWidth() + 20;
+    m_columnListPanel->setMinimumWidth(qMin(need, 500));
     if (m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport)) {
-        FieldList->clear();
+        m_fieldList->clear();
         kit::DataSet* ds = m_grid->dataSet();
         for (const QString& name : m_form->GroupFields) {
             kit::Field* f = ds ? ds->findField(name) : nullptr;
-            auto* item = new QListWidgetItem(f ? f->displayLabel() : name, FieldList);
+            auto* item = new QListWidgetItem(f ? f->displayLabel() : name, m_fieldList);
             item->setData(Qt::UserRole, name);
         }
     }
-    SortList->setRowCount(0);
+    m_sortList->setRowCount(0);
     const QList<kit::GridColumn*> cols = m_grid->columns();
     for (int pos = 1; pos <= cols.size(); ++pos)
         for (kit::GridColumn* c : cols)
             if (c->isVisible() && c->sortIndex() == pos && c->sortMarker() != kit::SortMarker::None)
-                AddSortRow(SortList->rowCount(), labelOf(c),
+                AddSortRow(m_sortList->rowCount(), labelOf(c),
                            c->sortMarker() == kit::SortMarker::Down ? tr_("TNS_ASC") : tr_("TNS_DESC"));
     UpdateSortListEnabled();
 }
@@ -109,54 +109,54 @@ void TTablePropForm::FillLists()
 
 int TTablePropForm::SortRowCount() const
 {
-    return SortList->rowCount();
+    return m_sortList->rowCount();
 }
 
 QString TTablePropForm::SortKey(int row) const
 {
-    QTableWidgetItem* i = SortList->item(row, 0);
+    QTableWidgetItem* i = m_sortList->item(row, 0);
     return i ? i->text() : QString();
 }
 
 QString TTablePropForm::SortValue(int row) const
 {
-    auto* combo = qobject_cast<QComboBox*>(SortList->cellWidget(row, 1));
+    auto* combo = qobject_cast<QComboBox*>(m_sortList->cellWidget(row, 1));
     return combo ? combo->currentText() : QString();
 }
 
 void TTablePropForm::SetSortValue(int row, const QString& value)
 {
-    if (auto* combo = qobject_cast<QComboBox*>(SortList->cellWidget(row, 1)))
+    if (auto* combo = qobject_cast<QComboBox*>(m_sortList->cellWidget(row, 1)))
         combo->setCurrentIndex(qMax(0, combo->findText(value)));
 }
 
 void TTablePropForm::AddSortRow(int at, const QString& key, const QString& value)
 {
-    SortList->insertRow(at);
+    m_sortList->insertRow(at);
     auto* k = new QTableWidgetItem(key);
-    SortList->setItem(at, 0, k);
-    auto* combo = new QComboBox(SortList);
+    m_sortList->setItem(at, 0, k);
+    auto* combo = new QComboBox(m_sortList);
     combo->addItems({tr_("TNS_ASC"), tr_("TNS_DESC")});
     combo->setEditable(false);
     combo->setCurrentIndex(qMax(0, combo->findText(value)));
-    SortList->setCellWidget(at, 1, combo);
-    SortList->setCurrentCell(at, 0);
+    m_sortList->setCellWidget(at, 1, combo);
+    m_sortList->setCurrentCell(at, 0);
     UpdateSortListEnabled();
 }
 
 void TTablePropForm::SwapSortRows(int a, int b)
 {
     const QString ka = SortKey(a), va = SortValue(a);
-    SortList->item(a, 0)->setText(SortKey(b));
+    m_sortList->item(a, 0)->setText(SortKey(b));
     SetSortValue(a, SortValue(b));
-    SortList->item(b, 0)->setText(ka);
+    m_sortList->item(b, 0)->setText(ka);
     SetSortValue(b, va);
-    SortList->setCurrentCell(b, 0);
+    m_sortList->setCurrentCell(b, 0);
 }
 
 bool TTablePropForm::SortListHas(const QString& key) const
 {
-    for (int r = 0; r < SortList->rowCount(); ++r)
+    for (int r = 0; r < m_sortList->rowCount(); ++r)
         if (SortKey(r) == key)
             return true;
     return false;
@@ -164,15 +164,15 @@ bool TTablePropForm::SortListHas(const QString& key) const
 
 void TTablePropForm::UpdateSortListEnabled()
 {
-    SortList->setEnabled(SortList->rowCount() > 0);
+    m_sortList->setEnabled(m_sortList->rowCount() > 0);
 }
 
 // --- column list -------------------------------------------------------------------------------
 
 void TTablePropForm::SwapColumnItems(int a, int b)
 {
-    QListWidgetItem* ia = ColumnList->item(a);
-    QListWidgetItem* ib = ColumnList->item(b);
+    QListWidgetItem* ia = m_columnList->item(a);
+    QListWidgetItem* ib = m_columnList->item(b);
     const QString text = ia->text();
     const Qt::CheckState check = ia->checkState();
     const QVariant index = ia->data(Qt::UserRole);
@@ -184,20 +184,20 @@ void TTablePropForm::SwapColumnItems(int a, int b)
     ib->setData(Qt::UserRole, index);
     ia->setSelected(false);
     ib->setSelected(true);
-    ColumnList->setCurrentItem(ib, QItemSelectionModel::NoUpdate);
+    m_columnList->setCurrentItem(ib, QItemSelectionModel::NoUpdate);
 }
 
 void TTablePropForm::btnColumnUpClick()
 {
-    const int r = ColumnList->currentRow();
-    if (r > 0 && ColumnList->item(r)->isSelected())
+    const int r = m_columnList->currentRow();
+    if (r > 0 && m_columnList->item(r)->isSelected())
         SwapColumnItems(r, r - 1);
 }
 
 void TTablePropForm::btnColumnDownClick()
 {
-    const int r = ColumnList->currentRow();
-    if (r >= 0 && r < ColumnList->count() - 1 && ColumnList->item(r)->isSelected())
+    const int r = m_columnList->currentRow();
+    if (r >= 0 && r < m_columnList->count() - 1 && m_columnList->item(r)->isSelected())
         SwapColumnItems(r, r + 1);
 }
 
@@ -205,8 +205,8 @@ void TTablePropForm::btnColumnDownClick()
 
 bool TTablePropForm::FieldListHas(const QString& text) const
 {
-    for (int i = 0; i < FieldList->count(); ++i)
-        if (FieldList->item(i)->text() == text)
+    for (int i = 0; i < m_fieldList->count(); ++i)
+        if (m_fieldList->item(i)->text() == text)
             return true;
     return false;
 }
@@ -221,61 +221,63 @@ QString fieldNameOfItem(kit::DataGrid* grid, QListWidgetItem* item)
 
 void TTablePropForm::btnGroupRightClick()
 {
-    for (int i = 0; i < ColumnList->count(); ++i) {
-        QListWidgetItem* it = ColumnList->item(i);
+    for (int i = 0; i < m_columnList->count(); ++i) {
+        QListWidgetItem* it = m_columnList->item(i);
         if (it->isSelected() && !FieldListHas(it->text()))
-            (new QListWidgetItem(it->text(), FieldList))->setData(Qt::UserRole, fieldNameOfItem(m_grid, it));
+            (new QListWidgetItem(it->text(), m_fieldList))
+                ->setData(Qt::UserRole, fieldNameOfItem(m_grid, it));
     }
 }
 
 void TTablePropForm::btnGroupAllRightClick()
 {
-    for (int i = 0; i < ColumnList->count(); ++i) {
-        QListWidgetItem* it = ColumnList->item(i);
+    for (int i = 0; i < m_columnList->count(); ++i) {
+        QListWidgetItem* it = m_columnList->item(i);
         if (!FieldListHas(it->text()))
-            (new QListWidgetItem(it->text(), FieldList))->setData(Qt::UserRole, fieldNameOfItem(m_grid, it));
+            (new QListWidgetItem(it->text(), m_fieldList))
+                ->setData(Qt::UserRole, fieldNameOfItem(m_grid, it));
     }
 }
 
 void TTablePropForm::btnGroupLeftClick()
 {
-    const int r = FieldList->currentRow();
+    const int r = m_fieldList->currentRow();
     if (r < 0)
         return;
-    delete FieldList->takeItem(r);
-    if (FieldList->count() > 0)
-        FieldList->setCurrentRow(qMin(r, FieldList->count() - 1));
+    delete m_fieldList->takeItem(r);
+    if (m_fieldList->count() > 0)
+        m_fieldList->setCurrentRow(qMin(r, m_fieldList->count() - 1));
 }
 
 void TTablePropForm::btnGroupAllLeftClick()
 {
-    FieldList->clear();
+    m_fieldList->clear();
 }
 
 void TTablePropForm::SwapFieldItems(int a, int b)
 {
-    QListWidgetItem* ia = FieldList->item(a);
-    QListWidgetItem* ib = FieldList->item(b);
+    QListWidgetItem* ia = m_fieldList->item(a);
+    QListWidgetItem* ib = m_fieldList->item(b);
     const QString t = ia->text();
     const QVariant d = ia->data(Qt::UserRole);
     ia->setText(ib->text());
     ia->setData(Qt::UserRole, ib->data(Qt::UserRole));
     ib->setText(t);
     ib->setData(Qt::UserRole, d);
-    FieldList->setCurrentRow(b);
+    m_fieldList->setCurrentRow(b);
 }
 
 void TTablePropForm::btnGroupUpClick()
 {
-    const int r = FieldList->currentRow();
+    const int r = m_fieldList->currentRow();
     if (r > 0)
         SwapFieldItems(r, r - 1);
 }
 
 void TTablePropForm::btnGroupDownClick()
 {
-    const int r = FieldList->currentRow();
-    if (r >= 0 && r < FieldList->count() - 1)
+    const int r = m_fieldList->currentRow();
+    if (r >= 0 && r < m_fieldList->count() - 1)
         SwapFieldItems(r, r + 1);
 }
 
@@ -283,11 +285,11 @@ void TTablePropForm::btnGroupDownClick()
 
 void TTablePropForm::btnSortRightClick()
 {
-    int at = SortList->currentRow();
+    int at = m_sortList->currentRow();
     if (at < 0)
         at = 0;
-    for (int i = 0; i < ColumnList->count(); ++i) {
-        QListWidgetItem* it = ColumnList->item(i);
+    for (int i = 0; i < m_columnList->count(); ++i) {
+        QListWidgetItem* it = m_columnList->item(i);
         if (it->isSelected() && it->checkState() == Qt::Checked && !SortListHas(it->text())) {
             AddSortRow(at, it->text(), tr_("TNS_ASC"));
             ++at;
@@ -297,43 +299,43 @@ void TTablePropForm::btnSortRightClick()
 
 void TTablePropForm::btnSortAllRightClick()
 {
-    for (int i = 0; i < ColumnList->count(); ++i) {
-        QListWidgetItem* it = ColumnList->item(i);
+    for (int i = 0; i < m_columnList->count(); ++i) {
+        QListWidgetItem* it = m_columnList->item(i);
         if (!SortListHas(it->text()))
-            AddSortRow(SortList->rowCount(), it->text(), tr_("TNS_ASC"));
+            AddSortRow(m_sortList->rowCount(), it->text(), tr_("TNS_ASC"));
     }
 }
 
 void TTablePropForm::btnSortLeftClick()
 {
-    if (SortList->rowCount() >= 2) {
-        const int r = SortList->currentRow();
+    if (m_sortList->rowCount() >= 2) {
+        const int r = m_sortList->currentRow();
         if (r >= 0)
-            SortList->removeRow(r);
+            m_sortList->removeRow(r);
     } else {
-        SortList->setRowCount(0);
+        m_sortList->setRowCount(0);
     }
     UpdateSortListEnabled();
 }
 
 void TTablePropForm::btnSortAllLeftClick()
 {
-    if (SortList->rowCount() > 0 && !SortKey(0).isEmpty())
-        SortList->setRowCount(0);
+    if (m_sortList->rowCount() > 0 && !SortKey(0).isEmpty())
+        m_sortList->setRowCount(0);
     UpdateSortListEnabled();
 }
 
 void TTablePropForm::btnSortUpClick()
 {
-    const int r = SortList->currentRow();
+    const int r = m_sortList->currentRow();
     if (r > 0)
         SwapSortRows(r, r - 1);
 }
 
 void TTablePropForm::btnSortDownClick()
 {
-    const int r = SortList->currentRow();
-    if (r >= 0 && r < SortList->rowCount() - 1)
+    const int r = m_sortList->currentRow();
+    if (r >= 0 && r < m_sortList->rowCount() - 1)
         SwapSortRows(r, r + 1);
 }
 
@@ -347,8 +349,8 @@ void TTablePropForm::btnApplyClick()
     const bool base = m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport);
     if (base) {
         QStringList fields;
-        for (int i = 0; i < FieldList->count(); ++i)
-            fields << FieldList->item(i)->data(Qt::UserRole).toString();
+        for (int i = 0; i < m_fieldList->count(); ++i)
+            fields << m_fieldList->item(i)->data(Qt::UserRole).toString();
         m_form->GroupFields = fields;
         m_form->BuildGroupTree();
     }
@@ -360,12 +362,12 @@ void TTablePropForm::btnApplyClick()
     const QList<kit::GridColumn*> cols = m_grid->columns();
     for (kit::GridColumn* c : cols) {
         bool found = false;
-        for (int r = 0; r < SortList->rowCount() && !found; ++r)
+        for (int r = 0; r < m_sortList->rowCount() && !found; ++r)
             found = SortKey(r) == labelOf(c);
         if (!found)
             m_grid->setSortMarker(c, kit::SortMarker::None);
     }
-    for (int r = 0; r < SortList->rowCount(); ++r) {
+    for (int r = 0; r < m_sortList->rowCount(); ++r) {
         const kit::SortMarker m =
             SortValue(r) == tr_("TNS_ASC") ? kit::SortMarker::Down : kit::SortMarker::Up;
         for (kit::GridColumn* c : cols)
@@ -376,8 +378,8 @@ void TTablePropForm::btnApplyClick()
     if (!base)
         m_grid->applyKitSort();
 
-    for (int p = 0; p < ColumnList->count(); ++p) {
-        QListWidgetItem* it = ColumnList->item(p);
+    for (int p = 0; p < m_columnList->count(); ++p) {
+        QListWidgetItem* it = m_columnList->item(p);
         for (kit::GridColumn* c : cols)
             if (labelOf(c) == it->text()) {
                 c->setVisible(it->checkState() == Qt::Checked);

@@ -34,35 +34,17 @@ public:
     TBaseForm* BaseForm() const { return m_form; }
     // The form's focused grid at the time of Attach (null when none).
     kit::DataGrid* TargetGrid() const { return m_grid; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Refills the lists from the grid (on attach and every activation).
     void FillLists();
 
-    // --- components -----------------------------------------------------------
-    QWidget* ColumnListPanel = nullptr;
-    QListWidget* ColumnList = nullptr; // checkable items; data = column index in the grid
-    QToolButton *btnColumnUp = nullptr, *btnColumnDown = nullptr;
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr; // grouping section
-    QWidget* GroupToolPanel = nullptr;
-    QToolButton *btnGroupRight = nullptr, *btnGroupLeft = nullptr, *btnGroupAllRight = nullptr,
-                *btnGroupAllLeft = nullptr;
-    QWidget* FieldListPanel = nullptr;
-    QLabel* labGroup = nullptr;
-    QListWidget* FieldList = nullptr; // text = label, data = field name
-    QToolButton *btnGroupUp = nullptr, *btnGroupDown = nullptr;
-    QWidget* Panel3 = nullptr; // sorting section
-    QWidget* SortToolPanel = nullptr;
-    QToolButton *btnSortRight = nullptr, *btnSortLeft = nullptr, *btnSortAllRight = nullptr,
-                *btnSortAllLeft = nullptr;
-    QWidget* SortListPanel = nullptr;
-    QLabel* labSort = nullptr;
-    QTableWidget* SortList = nullptr; // key | value (TNS_ASC / TNS_DESC)
-    QToolButton *btnSortUp = nullptr, *btnSortDown = nullptr;
-    QWidget* ButtonPanel = nullptr;
-    QPushButton *btnApply = nullptr, *btnClose = nullptr;
-    QWidget *VSplitter = nullptr, *HSplitter = nullptr; // splitter handles
-
-    // --- handlers -------------------------------------------------------------
     void btnColumnUpClick();
     void btnColumnDownClick();
     void btnGroupRightClick();
@@ -86,13 +68,6 @@ public:
     QString SortValue(int row) const;
     void SetSortValue(int row, const QString& value);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void CreateColumnSection(QWidget* split);
     void CreateGroupingSection(QWidget* vsplit);
     void CreateSortingSection(QWidget* vsplit);
@@ -106,6 +81,39 @@ private:
     bool SortListHas(const QString& key) const;
     void UpdateSortListEnabled();
     void HookActivation();
+
+    QWidget* m_columnListPanel = nullptr;
+    QListWidget* m_columnList = nullptr; // checkable items; data = column index in the grid
+    QToolButton* m_columnUpButton = nullptr;
+    QToolButton* m_columnDownButton = nullptr;
+    QWidget* m_groupAndSortPanel = nullptr; // "Panel1"
+    QWidget* m_groupingSection = nullptr;   // "Panel2"
+    QWidget* m_groupToolPanel = nullptr;
+    QToolButton* m_groupAddButton = nullptr;       // "btnGroupRight"
+    QToolButton* m_groupRemoveButton = nullptr;    // "btnGroupLeft"
+    QToolButton* m_groupAddAllButton = nullptr;    // "btnGroupAllRight"
+    QToolButton* m_groupRemoveAllButton = nullptr; // "btnGroupAllLeft"
+    QWidget* m_fieldListPanel = nullptr;
+    QLabel* m_groupLabel = nullptr;
+    QListWidget* m_fieldList = nullptr; // text = label, data = field name
+    QToolButton* m_groupUpButton = nullptr;
+    QToolButton* m_groupDownButton = nullptr;
+    QWidget* m_sortingSection = nullptr; // "Panel3"
+    QWidget* m_sortToolPanel = nullptr;
+    QToolButton* m_sortAddButton = nullptr;       // "btnSortRight"
+    QToolButton* m_sortRemoveButton = nullptr;    // "btnSortLeft"
+    QToolButton* m_sortAddAllButton = nullptr;    // "btnSortAllRight"
+    QToolButton* m_sortRemoveAllButton = nullptr; // "btnSortAllLeft"
+    QWidget* m_sortListPanel = nullptr;
+    QLabel* m_sortLabel = nullptr;
+    QTableWidget* m_sortList = nullptr; // key | value (TNS_ASC / TNS_DESC)
+    QToolButton* m_sortUpButton = nullptr;
+    QToolButton* m_sortDownButton = nullptr;
+    QWidget* m_buttonPanel = nullptr;
+    QPushButton* m_applyButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QWidget* m_columnsSplitterHandle = nullptr;  // "VSplitter"
+    QWidget* m_sectionsSplitterHandle = nullptr; // "HSplitter"
 
     QPointer<TBaseForm> m_form;
     QPointer<kit::DataGrid> m_grid;

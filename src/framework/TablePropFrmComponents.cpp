@@ -99,108 +99,111 @@ TTablePropForm::TTablePropForm(QWidget* parent)
     root->addWidget(split, 1);
 
     CreateColumnSection(split);
-    Panel1 = new QWidget(split);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* p1 = bare(Panel1, true);
-    auto* vsplit = new QSplitter(Qt::Vertical, Panel1);
+    m_groupAndSortPanel = new QWidget(split);
+    m_groupAndSortPanel->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = bare(m_groupAndSortPanel, true);
+    auto* vsplit = new QSplitter(Qt::Vertical, m_groupAndSortPanel);
     vsplit->setObjectName(QStringLiteral("Panel1Split"));
     vsplit->setChildrenCollapsible(false);
     p1->addWidget(vsplit);
     CreateGroupingSection(vsplit);
     CreateSortingSection(vsplit);
 
-    vsplit->addWidget(Panel2);
-    vsplit->addWidget(Panel3);
-    HSplitter = vsplit->handle(1);
-    HSplitter->setObjectName(QStringLiteral("HSplitter"));
-    split->addWidget(ColumnListPanel);
-    split->addWidget(Panel1);
+    vsplit->addWidget(m_groupingSection);
+    vsplit->addWidget(m_sortingSection);
+    m_sectionsSplitterHandle = vsplit->handle(1);
+    m_sectionsSplitterHandle->setObjectName(QStringLiteral("HSplitter"));
+    split->addWidget(m_columnListPanel);
+    split->addWidget(m_groupAndSortPanel);
     split->setSizes({280, 530});
-    VSplitter = split->handle(1);
-    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+    m_columnsSplitterHandle = split->handle(1);
+    m_columnsSplitterHandle->setObjectName(QStringLiteral("VSplitter"));
 
     CreateButtonPanel();
-    root->addWidget(ButtonPanel);
+    root->addWidget(m_buttonPanel);
     BindButtons();
     UpdateSortListEnabled();
 }
 
 void TTablePropForm::CreateColumnSection(QWidget* split)
 {
-    ColumnListPanel = new QFrame(split);
-    ColumnListPanel->setObjectName(QStringLiteral("ColumnListPanel"));
-    static_cast<QFrame*>(ColumnListPanel)->setFrameShape(QFrame::StyledPanel);
-    auto* clp = bare(ColumnListPanel, true, 4);
-    clp->addWidget(listCaption(ColumnListPanel, "ColumnListHeader", "TNS_VISIBLE_COLUMNS"));
-    ColumnList = new QListWidget(ColumnListPanel);
-    ColumnList->setObjectName(QStringLiteral("ColumnList"));
-    ColumnList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    clp->addWidget(ColumnList, 1);
-    clp->addWidget(upDownRow(ColumnListPanel, "btnColumnUp", "btnColumnDown", &btnColumnUp, &btnColumnDown));
+    m_columnListPanel = new QFrame(split);
+    m_columnListPanel->setObjectName(QStringLiteral("ColumnListPanel"));
+    static_cast<QFrame*>(m_columnListPanel)->setFrameShape(QFrame::StyledPanel);
+    auto* clp = bare(m_columnListPanel, true, 4);
+    clp->addWidget(listCaption(m_columnListPanel, "ColumnListHeader", "TNS_VISIBLE_COLUMNS"));
+    m_columnList = new QListWidget(m_columnListPanel);
+    m_columnList->setObjectName(QStringLiteral("ColumnList"));
+    m_columnList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    clp->addWidget(m_columnList, 1);
+    clp->addWidget(
+        upDownRow(m_columnListPanel, "btnColumnUp", "btnColumnDown", &m_columnUpButton, &m_columnDownButton));
 }
 
 void TTablePropForm::CreateGroupingSection(QWidget* vsplit)
 {
-    Panel2 = new QWidget(vsplit);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* p2 = bare(Panel2, false);
+    m_groupingSection = new QWidget(vsplit);
+    m_groupingSection->setObjectName(QStringLiteral("Panel2"));
+    auto* p2 = bare(m_groupingSection, false);
     const char* groupNames[4] = {"btnGroupRight", "btnGroupLeft", "btnGroupAllRight", "btnGroupAllLeft"};
-    GroupToolPanel = toolPanel(Panel2, "GroupToolPanel", &btnGroupRight, &btnGroupLeft, &btnGroupAllRight,
-                               &btnGroupAllLeft, groupNames);
-    p2->addWidget(GroupToolPanel);
-    FieldListPanel = new QWidget(Panel2);
-    FieldListPanel->setObjectName(QStringLiteral("FieldListPanel"));
-    auto* flp = bare(FieldListPanel, true, 2);
-    labGroup = listCaption(FieldListPanel, "labGroup", "TNS_GROUPING_COLUMNS");
-    flp->addWidget(labGroup);
-    FieldList = new QListWidget(FieldListPanel);
-    FieldList->setObjectName(QStringLiteral("FieldList"));
-    flp->addWidget(FieldList, 1);
-    flp->addWidget(upDownRow(FieldListPanel, "btnGroupUp", "btnGroupDown", &btnGroupUp, &btnGroupDown));
-    p2->addWidget(FieldListPanel, 1);
+    m_groupToolPanel = toolPanel(m_groupingSection, "GroupToolPanel", &m_groupAddButton, &m_groupRemoveButton,
+                                 &m_groupAddAllButton, &m_groupRemoveAllButton, groupNames);
+    p2->addWidget(m_groupToolPanel);
+    m_fieldListPanel = new QWidget(m_groupingSection);
+    m_fieldListPanel->setObjectName(QStringLiteral("FieldListPanel"));
+    auto* flp = bare(m_fieldListPanel, true, 2);
+    m_groupLabel = listCaption(m_fieldListPanel, "labGroup", "TNS_GROUPING_COLUMNS");
+    flp->addWidget(m_groupLabel);
+    m_fieldList = new QListWidget(m_fieldListPanel);
+    m_fieldList->setObjectName(QStringLiteral("FieldList"));
+    flp->addWidget(m_fieldList, 1);
+    flp->addWidget(
+        upDownRow(m_fieldListPanel, "btnGroupUp", "btnGroupDown", &m_groupUpButton, &m_groupDownButton));
+    p2->addWidget(m_fieldListPanel, 1);
 }
 
 void TTablePropForm::CreateSortingSection(QWidget* vsplit)
 {
-    Panel3 = new QWidget(vsplit);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* p3 = bare(Panel3, false);
+    m_sortingSection = new QWidget(vsplit);
+    m_sortingSection->setObjectName(QStringLiteral("Panel3"));
+    auto* p3 = bare(m_sortingSection, false);
     const char* sortNames[4] = {"btnSortRight", "btnSortLeft", "btnSortAllRight", "btnSortAllLeft"};
-    SortToolPanel = toolPanel(Panel3, "SortToolPanel", &btnSortRight, &btnSortLeft, &btnSortAllRight,
-                              &btnSortAllLeft, sortNames);
-    p3->addWidget(SortToolPanel);
-    SortListPanel = new QWidget(Panel3);
-    SortListPanel->setObjectName(QStringLiteral("SortListPanel"));
-    auto* slp = bare(SortListPanel, true, 2);
-    labSort = listCaption(SortListPanel, "labSort", "TNS_SORTING_COLUMNS");
-    slp->addWidget(labSort);
-    SortList = new QTableWidget(0, 2, SortListPanel);
-    SortList->setObjectName(QStringLiteral("SortList"));
-    SortList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    SortList->setSelectionMode(QAbstractItemView::SingleSelection);
-    SortList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    SortList->verticalHeader()->hide();
-    SortList->setColumnWidth(0, 150);
-    SortList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    SortList->setHorizontalHeaderLabels({tr_("TNS_SORTING_COLUMN_1"), tr_("TNS_SORTING_COLUMN_2")});
-    slp->addWidget(SortList, 1);
-    slp->addWidget(upDownRow(SortListPanel, "btnSortUp", "btnSortDown", &btnSortUp, &btnSortDown));
-    p3->addWidget(SortListPanel, 1);
+    m_sortToolPanel = toolPanel(m_sortingSection, "SortToolPanel", &m_sortAddButton, &m_sortRemoveButton,
+                                &m_sortAddAllButton, &m_sortRemoveAllButton, sortNames);
+    p3->addWidget(m_sortToolPanel);
+    m_sortListPanel = new QWidget(m_sortingSection);
+    m_sortListPanel->setObjectName(QStringLiteral("SortListPanel"));
+    auto* slp = bare(m_sortListPanel, true, 2);
+    m_sortLabel = listCaption(m_sortListPanel, "labSort", "TNS_SORTING_COLUMNS");
+    slp->addWidget(m_sortLabel);
+    m_sortList = new QTableWidget(0, 2, m_sortListPanel);
+    m_sortList->setObjectName(QStringLiteral("SortList"));
+    m_sortList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sortList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sortList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sortList->verticalHeader()->hide();
+    m_sortList->setColumnWidth(0, 150);
+    m_sortList->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_sortList->setHorizontalHeaderLabels({tr_("TNS_SORTING_COLUMN_1"), tr_("TNS_SORTING_COLUMN_2")});
+    slp->addWidget(m_sortList, 1);
+    slp->addWidget(
+        upDownRow(m_sortListPanel, "btnSortUp", "btnSortDown", &m_sortUpButton, &m_sortDownButton));
+    p3->addWidget(m_sortListPanel, 1);
 }
 
 void TTablePropForm::CreateButtonPanel()
 {
-    ButtonPanel = new QWidget(this);
-    ButtonPanel->setObjectName(QStringLiteral("ButtonPanel"));
-    auto* bp = bare(ButtonPanel, false, 4);
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("ButtonPanel"));
+    auto* bp = bare(m_buttonPanel, false, 4);
     bp->addStretch(1);
-    btnApply = new QPushButton(tr_("TNS_BUTTON_OK"), ButtonPanel);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnClose = new QPushButton(tr_("TNS_BUTTON_CANCEL"), ButtonPanel);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    bp->addWidget(btnApply);
+    m_applyButton = new QPushButton(tr_("TNS_BUTTON_OK"), m_buttonPanel);
+    m_applyButton->setObjectName(QStringLiteral("btnApply"));
+    m_closeButton = new QPushButton(tr_("TNS_BUTTON_CANCEL"), m_buttonPanel);
+    m_closeButton->setObjectName(QStringLiteral("btnClose"));
+    bp->addWidget(m_applyButton);
     bp->addSpacing(20);
-    bp->addWidget(btnClose);
+    bp->addWidget(m_closeButton);
     bp->addSpacing(20);
 }
 
@@ -210,20 +213,20 @@ void TTablePropForm::BindButtons()
         connect(b, &QAbstractButton::clicked, this,
                 [this, h] { kit::runGuarded([this, h] { (this->*h)(); }); });
     };
-    bind(btnColumnUp, &TTablePropForm::btnColumnUpClick);
-    bind(btnColumnDown, &TTablePropForm::btnColumnDownClick);
-    bind(btnGroupRight, &TTablePropForm::btnGroupRightClick);
-    bind(btnGroupLeft, &TTablePropForm::btnGroupLeftClick);
-    bind(btnGroupAllRight, &TTablePropForm::btnGroupAllRightClick);
-    bind(btnGroupAllLeft, &TTablePropForm::btnGroupAllLeftClick);
-    bind(btnGroupUp, &TTablePropForm::btnGroupUpClick);
-    bind(btnGroupDown, &TTablePropForm::btnGroupDownClick);
-    bind(btnSortRight, &TTablePropForm::btnSortRightClick);
-    bind(btnSortLeft, &TTablePropForm::btnSortLeftClick);
-    bind(btnSortAllRight, &TTablePropForm::btnSortAllRightClick);
-    bind(btnSortAllLeft, &TTablePropForm::btnSortAllLeftClick);
-    bind(btnSortUp, &TTablePropForm::btnSortUpClick);
-    bind(btnSortDown, &TTablePropForm::btnSortDownClick);
-    bind(btnApply, &TTablePropForm::btnApplyClick);
-    bind(btnClose, &TTablePropForm::btnCloseClick);
+    bind(m_columnUpButton, &TTablePropForm::btnColumnUpClick);
+    bind(m_columnDownButton, &TTablePropForm::btnColumnDownClick);
+    bind(m_groupAddButton, &TTablePropForm::btnGroupRightClick);
+    bind(m_groupRemoveButton, &TTablePropForm::btnGroupLeftClick);
+    bind(m_groupAddAllButton, &TTablePropForm::btnGroupAllRightClick);
+    bind(m_groupRemoveAllButton, &TTablePropForm::btnGroupAllLeftClick);
+    bind(m_groupUpButton, &TTablePropForm::btnGroupUpClick);
+    bind(m_groupDownButton, &TTablePropForm::btnGroupDownClick);
+    bind(m_sortAddButton, &TTablePropForm::btnSortRightClick);
+    bind(m_sortRemoveButton, &TTablePropForm::btnSortLeftClick);
+    bind(m_sortAddAllButton, &TTablePropForm::btnSortAllRightClick);
+    bind(m_sortRemoveAllButton, &TTablePropForm::btnSortAllLeftClick);
+    bind(m_sortUpButton, &TTablePropForm::btnSortUpClick);
+    bind(m_sortDownButton, &TTablePropForm::btnSortDownClick);
+    bind(m_applyButton, &TTablePropForm::btnApplyClick);
+    bind(m_closeButton, &TTablePropForm::btnCloseClick);
 }

@@ -6,6 +6,7 @@
 #include "access/Rights.h"
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
+#include "framework/FrameHost.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/RecordTable.h"
@@ -431,12 +432,13 @@ void TJobForm::IdleUpdate()
 
 void TJobForm::PrintButtonClick()
 {
-    // The main window's preview prints the grid that has the focus; a
-    // window on its own previews its main grid.
-    for (QAction* a : window()->findChildren<QAction*>(QStringLiteral("Preview"), Qt::FindDirectChildrenOnly))
-        if (a != Preview) {
-            a->trigger();
-            return;
-        }
+    // The frame's preview prints the grid that has the focus; a window on
+    // its own previews its main grid.
+    TFrameHost* host = FrameHost();
+    QMdiArea* area = host ? host->WorkingArea() : nullptr;
+    if (area && area->isAncestorOf(this)) {
+        host->TriggerCommand(QStringLiteral("Preview"));
+        return;
+    }
     PrintExecute();
 }

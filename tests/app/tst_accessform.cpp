@@ -34,6 +34,7 @@
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <memory>
@@ -93,13 +94,24 @@ struct Env {
         return ds->fieldByName(QString::fromLatin1(name))->asString();
     }
 
-    void selectRole(int id) { QVERIFY(form->dsRole->locate(QStringLiteral("ID_Role"), id)); }
+    void selectRole(int id)
+    {
+        QVERIFY(the<kit::DataSet>(form, "dsRole")->locate(QStringLiteral("ID_Role"), id));
+    }
     // The rights grid's cell cursor on a target and a column, as a click puts it.
     void selectRight(const QString& target, const QString& column)
     {
-        form->GridOper->setFocus();
-        QVERIFY(form->dsRoleOperView->locate(QStringLiteral("Name_Target"), target));
-        form->GridOper->setCurrentColumn(form->GridOper->columnByField(column));
+        the<TZundDBGrid>(form, "GridOper")->setFocus();
+        QVERIFY(the<kit::DataSet>(form, "dsRoleOperView")->locate(QStringLiteral("Name_Target"), target));
+        the<TZundDBGrid>(form, "GridOper")
+            ->setCurrentColumn(the<TZundDBGrid>(form, "GridOper")->columnByField(column));
+    }
+    // A double click on the rights grid's current cell, as the user switches a right.
+    void doubleClickRight()
+    {
+        auto* grid = the<TZundDBGrid>(form, "GridOper");
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                           grid->visualRect(grid->currentIndex()).center());
     }
     void showUsers()
     {
@@ -177,10 +189,10 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
     QVERIFY(pages->tabBar()->isVisible());
     QCOMPARE(pages->tabBar()->height(), pages->tabBar()->sizeHint().height());
     QCOMPARE(form->TabSheet1->caption(), TranslateKey(QStringLiteral("TNS_USERS2")));
-    QCOMPARE(form->TabSheetRoles->caption(), TranslateKey(QStringLiteral("TNS_ROLES")));
-    QVERIFY(form->dsRole->isActive());
-    QVERIFY(form->dsRoleOperView->isActive());
-    QCOMPARE(form->dsRoleOperView->recordCount(), targetCount(env));
+    QCOMPARE(the<kit::TabSheet>(form, "TabSheetRoles")->caption(), TranslateKey(QStringLiteral("TNS_ROLES")));
+    QVERIFY(the<kit::DataSet>(form, "dsRole")->isActive());
+    QVERIFY(the<kit::DataSet>(form, "dsRoleOperView")->isActive());
+    QCOMPARE(the<kit::DataSet>(form, "dsRoleOperView")->recordCount(), targetCount(env));
 
     auto* gridOper = form->findChild<TZundDBGrid*>(QStringLiteral("GridOper"));
     QVERIFY(gridOper);
@@ -194,7 +206,7 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
                       TranslateKey(QStringLiteral("TNS_DELETING"))}));
 
     env.showUsers();
-    QVERIFY(form->dsUserView->isActive());
+    QVERIFY(the<kit::DataSet>(form, "dsUserView")->isActive());
     QStringList fields;
     for (kit::GridColumn* c : form->gridPasport->columns())
         if (c->isVisible())
@@ -202,13 +214,13 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
     QCOMPARE(fields,
              (QStringList {QStringLiteral("FIO"), QStringLiteral("Name_Role"), QStringLiteral("Login")}));
     // The hash is not even read into the list, and its editor starts empty.
-    QVERIFY(!form->dsUserView->findField(QStringLiteral("Password")));
+    QVERIFY(!the<kit::DataSet>(form, "dsUserView")->findField(QStringLiteral("Password")));
     auto* password = form->findChild<QLineEdit*>(QStringLiteral("editUserPassword"));
     QVERIFY(password);
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QCOMPARE(password->text(), QString());
-    QCOMPARE(form->editUserFIO->text(), QStringLiteral("Иванов"));
-    QCOMPARE(form->editUserRole->currentText(), QStringLiteral("Прорабы"));
+    QCOMPARE(the<kit::DbEdit>(form, "editUserFIO")->text(), QStringLiteral("Иванов"));
+    QCOMPARE(the<kit::DbLookupCombo>(form, "editUserRole")->currentText(), QStringLiteral("Прорабы"));
 }
 
 void TestAccessForm::newRoleGetsReadOnEveryTarget()
@@ -217,9 +229,11 @@ void TestAccessForm::newRoleGetsReadOnEveryTarget()
     TAccessForm* form = env.open();
     QVERIFY(form->Insert->isEnabled());
     form->Insert->trigger();
-    QCOMPARE(form->dsRole->state(), kit::DataSetState::Insert);
-    form->dsRole->fieldByName(QStringLiteral("Name_Role"))->setValue(QStringLiteral("Снабженцы"));
-    form->dsRole->post();
+    QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Insert);
+    the<kit::DataSet>(form, "dsRole")
+        ->fieldByName(QStringLiteral("Name_Role"))
+        ->setValue(QStringLiteral("Снабженцы"));
+    the<kit::DataSet>(form, "dsRole")->post();
 
     const int role = env.roleId(QStringLiteral("Снабженцы"));
     QVERIFY(role > 0);
@@ -231,32 +245,35 @@ void TestAccessForm::newRoleGetsReadOnEveryTarget()
     QCOMPARE(env.count(QStringLiteral("select count(distinct CodeTarget) from Oper where IRole = :r;"),
                        {{QStringLiteral("r"), role}}),
              targetCount(env));
-    QCOMPARE(form->dsRoleOperView->recordCount(), targetCount(env));
+    QCOMPARE(the<kit::DataSet>(form, "dsRoleOperView")->recordCount(), targetCount(env));
 
     // A second save (a rename) adds nothing.
-    form->dsRole->edit();
-    form->dsRole->fieldByName(QStringLiteral("Name_Role"))->setValue(QStringLiteral("Снабжение"));
-    form->dsRole->post();
+    the<kit::DataSet>(form, "dsRole")->edit();
+    the<kit::DataSet>(form, "dsRole")
+        ->fieldByName(QStringLiteral("Name_Role"))
+        ->setValue(QStringLiteral("Снабжение"));
+    the<kit::DataSet>(form, "dsRole")->post();
     QCOMPARE(env.operRows(role), targetCount(env));
     QCOMPARE(env.count(QStringLiteral("select count(*) from Oper;")), targetCount(env));
     // The user's role editor offers the new role.
-    QVERIFY(form->dsRoles->locate(QStringLiteral("ID_Role"), role));
+    QVERIFY(the<kit::DataSet>(form, "dsRoles")->locate(QStringLiteral("ID_Role"), role));
 }
 
 void TestAccessForm::leavingTheRolesGridSavesTheRole()
 {
     Env env;
     TAccessForm* form = env.open();
-    form->GridRoles->setFocus();
+    the<TZundDBGrid>(form, "GridRoles")->setFocus();
     form->Insert->trigger();
-    QVERIFY(form->GridRoles->setCellText(form->dsRole->recNo() - 1, form->GridRoles->column(0),
-                                         QStringLiteral("Бухгалтерия")));
-    QCOMPARE(form->dsRole->state(), kit::DataSetState::Insert);
+    QVERIFY(the<TZundDBGrid>(form, "GridRoles")
+                ->setCellText(the<kit::DataSet>(form, "dsRole")->recNo() - 1,
+                              the<TZundDBGrid>(form, "GridRoles")->column(0), QStringLiteral("Бухгалтерия")));
+    QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Insert);
     env.idle();
     QVERIFY(!form->Insert->isEnabled()); // the role being typed is saved first
 
-    form->GridOper->setFocus();
-    QCOMPARE(form->dsRole->state(), kit::DataSetState::Browse);
+    the<TZundDBGrid>(form, "GridOper")->setFocus();
+    QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Browse);
     const int role = env.roleId(QStringLiteral("Бухгалтерия"));
     QVERIFY(role > 0);
     QCOMPARE(env.operRows(role), targetCount(env));
@@ -302,19 +319,22 @@ void TestAccessForm::switchingThroughTheGrid()
     env.selectRole(role);
 
     env.selectRight(kTargetEdit, QStringLiteral("Edit"));
-    form->GridOperDblClick();
+    env.doubleClickRight();
     QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("RAD"));
     // The grid shows it, still on the same row.
-    QCOMPARE(env.field(form->dsRoleOperView, "Name_Target"), kTargetEdit);
-    QCOMPARE(env.field(form->dsRoleOperView, "Edit"), QStringLiteral("-"));
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsRoleOperView"), "Name_Target"), kTargetEdit);
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsRoleOperView"), "Edit"), QStringLiteral("-"));
 
     // The "+/-" button does the same for the current cell.
-    form->btnAdd->click();
+    the<QToolButton>(form, "btnAdd")->click();
     QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("READ"));
 
-    form->GridOper->setCurrentColumn(form->GridOper->columnByField(QStringLiteral("Read")));
-    QTest::mouseDClick(form->GridOper->viewport(), Qt::LeftButton, {},
-                       form->GridOper->visualRect(form->GridOper->currentIndex()).center());
+    the<TZundDBGrid>(form, "GridOper")
+        ->setCurrentColumn(the<TZundDBGrid>(form, "GridOper")->columnByField(QStringLiteral("Read")));
+    QTest::mouseDClick(the<TZundDBGrid>(form, "GridOper")->viewport(), Qt::LeftButton, {},
+                       the<TZundDBGrid>(form, "GridOper")
+                           ->visualRect(the<TZundDBGrid>(form, "GridOper")->currentIndex())
+                           .center());
     QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("EAD"));
     // Without "R" nothing is granted.
     CurrentRoleId = role;
@@ -322,8 +342,9 @@ void TestAccessForm::switchingThroughTheGrid()
     CurrentRoleId = AdministratorRoleId;
 
     // The target column changes nothing; other targets and roles are untouched.
-    form->GridOper->setCurrentColumn(form->GridOper->columnByField(QStringLiteral("Name_Target")));
-    form->GridOperDblClick();
+    the<TZundDBGrid>(form, "GridOper")
+        ->setCurrentColumn(the<TZundDBGrid>(form, "GridOper")->columnByField(QStringLiteral("Name_Target")));
+    env.doubleClickRight();
     QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("EAD"));
     QCOMPARE(env.count(QStringLiteral("select count(*) from Oper where CodeOper <> 'READ';")), 1);
     QCOMPARE(env.codeOper(other, kTargetEdit), QStringLiteral("READ"));
@@ -339,13 +360,13 @@ void TestAccessForm::rightsCellsPaintTheirState()
     env.selectRole(role);
 
     auto optionOf = [&](const QString& fieldName) {
-        const int column = form->GridOper->columnByField(fieldName)->index();
-        const QModelIndex index = form->GridOper->model()->index(0, column);
+        const int column = the<TZundDBGrid>(form, "GridOper")->columnByField(fieldName)->index();
+        const QModelIndex index = the<TZundDBGrid>(form, "GridOper")->model()->index(0, column);
         QStyleOptionViewItem option;
         option.text = index.data(Qt::DisplayRole).toString();
         option.features = QStyleOptionViewItem::HasDisplay;
         option.state = QStyle::State_Selected;
-        form->GridOper->paintCellOption(index, option);
+        the<TZundDBGrid>(form, "GridOper")->paintCellOption(index, option);
         return option;
     };
     const QStyleOptionViewItem granted = optionOf(QStringLiteral("Add"));
@@ -385,7 +406,7 @@ void TestAccessForm::deletingARoleHeldByUsers()
     QCOMPARE(box.flags & 0xF, kit::MB_OK);
     QVERIFY(env.roleId(QStringLiteral("Прорабы")) > 0);
     QCOMPARE(env.operRows(role), targetCount(env));
-    QCOMPARE(form->dsRole->state(), kit::DataSetState::Browse);
+    QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Browse);
 
     // Once the users hold another role, the delete goes through and takes
     // the role's rights with it.
@@ -397,7 +418,7 @@ void TestAccessForm::deletingARoleHeldByUsers()
     QCOMPARE(env.roleId(QStringLiteral("Прорабы")), 0);
     QCOMPARE(env.operRows(role), 0);
     QCOMPARE(env.operRows(other), targetCount(env));
-    QCOMPARE(form->dsRole->recordCount(), 1);
+    QCOMPARE(the<kit::DataSet>(form, "dsRole")->recordCount(), 1);
 }
 
 void TestAccessForm::targetKeptAcrossRoles()
@@ -408,16 +429,17 @@ void TestAccessForm::targetKeptAcrossRoles()
     TAccessForm* form = env.open();
     env.selectRole(first);
     env.selectRight(kTargetEdit, QStringLiteral("Read"));
-    QCOMPARE(form->TargetName, kTargetEdit);
 
-    form->GridRoles->setFocus();
+    the<TZundDBGrid>(form, "GridRoles")->setFocus();
     env.selectRole(second);
-    QCOMPARE(form->dsRoleOperView->fieldByName(QStringLiteral("ID_Role"))->asInteger(), second);
-    QCOMPARE(env.field(form->dsRoleOperView, "Name_Target"), kTargetEdit);
+    QCOMPARE(the<kit::DataSet>(form, "dsRoleOperView")->fieldByName(QStringLiteral("ID_Role"))->asInteger(),
+             second);
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsRoleOperView"), "Name_Target"), kTargetEdit);
     env.selectRole(first);
-    QCOMPARE(env.field(form->dsRoleOperView, "Name_Target"), kTargetEdit);
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsRoleOperView"), "Name_Target"), kTargetEdit);
     // Moving the roles does not change the remembered target.
-    QCOMPARE(form->TargetName, kTargetEdit);
+    env.selectRole(second);
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsRoleOperView"), "Name_Target"), kTargetEdit);
 }
 
 void TestAccessForm::newUserSavedAtOnceAndFocused()
@@ -426,7 +448,7 @@ void TestAccessForm::newUserSavedAtOnceAndFocused()
     env.addUser(QStringLiteral("Иванов"), 0);
     TAccessForm* form = env.open();
     env.showUsers();
-    QCOMPARE(form->srcMain->dataSet(), form->dsUserView);
+    QCOMPARE(form->srcMain->dataSet(), the<kit::DataSet>(form, "dsUserView"));
     QVERIFY(form->Insert->isEnabled());
     form->btnInsert->click();
 
@@ -436,12 +458,12 @@ void TestAccessForm::newUserSavedAtOnceAndFocused()
     QVERIFY2(saved.startsWith(TranslateKey(QStringLiteral("TNS_USER_NEW")) + QLatin1Char(' ')),
              qPrintable(saved));
     QVERIFY(saved.contains(QString::number(QDate::currentDate().year() % 100)));
-    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
-    QVERIFY(form->dsUsers->masterSource() == form->srcUserView);
+    QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Browse);
+    QVERIFY(the<kit::DataSet>(form, "dsUsers")->masterSource() == the<kit::DataSource>(form, "srcUserView"));
     // The list stands on the new user, and the editors show it.
-    QCOMPARE(env.field(form->dsUserView, "FIO"), saved);
-    QCOMPARE(form->editUserFIO->text(), saved);
-    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(form->editUserFIO));
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsUserView"), "FIO"), saved);
+    QCOMPARE(the<kit::DbEdit>(form, "editUserFIO")->text(), saved);
+    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserFIO")));
 }
 
 void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
@@ -454,11 +476,11 @@ void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
                   {{QStringLiteral("p"), oldHash}, {QStringLiteral("u"), user}});
     TAccessForm* form = env.open();
     env.showUsers();
-    QCOMPARE(form->editUserPassword->text(), QString());
+    QCOMPARE(the<QLineEdit>(form, "editUserPassword")->text(), QString());
 
     // Changing the name only keeps the stored password.
-    form->editUserFIO->setFocus();
-    typeText(form->editUserFIO, QStringLiteral(" И."));
+    the<kit::DbEdit>(form, "editUserFIO")->setFocus();
+    typeText(the<kit::DbEdit>(form, "editUserFIO"), QStringLiteral(" И."));
     form->gridPasport->setFocus();
     auto stored = [&] {
         return env.conn
@@ -471,25 +493,25 @@ void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
     QCOMPARE(stored(), oldHash);
 
     // A typed password is stored as a hash of it, and the editor is empty again.
-    form->editUserPassword->setFocus();
-    typeText(form->editUserPassword, QStringLiteral("Новый1"));
-    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Edit);
+    the<QLineEdit>(form, "editUserPassword")->setFocus();
+    typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("Новый1"));
+    QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Edit);
     form->gridPasport->setFocus();
-    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
+    QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Browse);
     const QString hash = stored();
     QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
     QVERIFY(VerifyPassword(QStringLiteral("Новый1"), hash));
     QVERIFY(!hash.contains(QStringLiteral("Новый1")));
-    QCOMPARE(form->editUserPassword->text(), QString());
+    QCOMPARE(the<QLineEdit>(form, "editUserPassword")->text(), QString());
 
     // Typed and then the row left through the list: stored as well.
     const int second = env.addUser(QStringLiteral("Петров"), role);
-    RefreshKeepPosition(form->dsUserView, false);
-    form->editUserPassword->setFocus();
-    typeText(form->editUserPassword, QStringLiteral("x9"));
-    QVERIFY(form->dsUserView->locate(QStringLiteral("ID_User"), second));
+    RefreshKeepPosition(the<kit::DataSet>(form, "dsUserView"), false);
+    the<QLineEdit>(form, "editUserPassword")->setFocus();
+    typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("x9"));
+    QVERIFY(the<kit::DataSet>(form, "dsUserView")->locate(QStringLiteral("ID_User"), second));
     QVERIFY(VerifyPassword(QStringLiteral("x9"), stored()));
-    QCOMPARE(form->editUserPassword->text(), QString());
+    QCOMPARE(the<QLineEdit>(form, "editUserPassword")->text(), QString());
 }
 
 void TestAccessForm::leavingThePanelPostsTheUser()
@@ -500,17 +522,17 @@ void TestAccessForm::leavingThePanelPostsTheUser()
     TAccessForm* form = env.open();
     env.showUsers();
 
-    form->editUserLogin->setFocus();
-    typeText(form->editUserLogin, QStringLiteral("ivan"));
-    form->editUserRole->setFocus();
-    form->editUserRole->pickKey(role);
-    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Edit);
+    the<kit::DbEdit>(form, "editUserLogin")->setFocus();
+    typeText(the<kit::DbEdit>(form, "editUserLogin"), QStringLiteral("ivan"));
+    the<kit::DbLookupCombo>(form, "editUserRole")->setFocus();
+    the<kit::DbLookupCombo>(form, "editUserRole")->pickKey(role);
+    QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Edit);
     form->gridPasport->setFocus();
-    QCOMPARE(form->dsUsers->state(), kit::DataSetState::Browse);
+    QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Browse);
     QCOMPARE(env.conn.scalar(QStringLiteral("select Login from Users;")).toString(), QStringLiteral("ivan"));
     QCOMPARE(env.conn.scalar(QStringLiteral("select IRole from Users;")).toInt(), role);
     // The list shows the role's name.
-    QCOMPARE(env.field(form->dsUserView, "Name_Role"), QStringLiteral("Прорабы"));
+    QCOMPARE(env.field(the<kit::DataSet>(form, "dsUserView"), "Name_Role"), QStringLiteral("Прорабы"));
 }
 
 void TestAccessForm::deletingAUserRefreshesTheList()
@@ -520,15 +542,15 @@ void TestAccessForm::deletingAUserRefreshesTheList()
     const int second = env.addUser(QStringLiteral("Петров"), 0);
     TAccessForm* form = env.open();
     env.showUsers();
-    QVERIFY(form->dsUserView->locate(QStringLiteral("ID_User"), second));
+    QVERIFY(the<kit::DataSet>(form, "dsUserView")->locate(QStringLiteral("ID_User"), second));
     env.idle();
     QVERIFY(form->Delete->isEnabled());
     form->btnDelete->click();
     QCOMPARE(env.count(QStringLiteral("select count(*) from Users where ID_User = :u;"),
                        {{QStringLiteral("u"), second}}),
              0);
-    QCOMPARE(form->dsUserView->recordCount(), 1);
-    QCOMPARE(form->editUserFIO->text(), QStringLiteral("Иванов"));
+    QCOMPARE(the<kit::DataSet>(form, "dsUserView")->recordCount(), 1);
+    QCOMPARE(the<kit::DbEdit>(form, "editUserFIO")->text(), QStringLiteral("Иванов"));
 }
 
 void TestAccessForm::editorsFollowTheWindowWidth()
@@ -539,10 +561,12 @@ void TestAccessForm::editorsFollowTheWindowWidth()
     for (int width : {700, 1100}) {
         form->resize(width, 650);
         QApplication::processEvents();
-        const int expected = form->ScrollBox1->viewport()->width() - 2 * form->editUserFIO->x();
-        for (QWidget* w :
-             {static_cast<QWidget*>(form->editUserFIO), static_cast<QWidget*>(form->editUserRole),
-              static_cast<QWidget*>(form->editUserLogin), static_cast<QWidget*>(form->editUserPassword)})
+        const int expected =
+            form->ScrollBox1->viewport()->width() - 2 * the<kit::DbEdit>(form, "editUserFIO")->x();
+        for (QWidget* w : {static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserFIO")),
+                           static_cast<QWidget*>(the<kit::DbLookupCombo>(form, "editUserRole")),
+                           static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserLogin")),
+                           static_cast<QWidget*>(the<QLineEdit>(form, "editUserPassword"))})
             QCOMPARE(w->width(), expected);
     }
 }
@@ -552,9 +576,9 @@ void TestAccessForm::layoutIsStored()
     Env env;
     env.addRole(QStringLiteral("Прорабы"));
     TAccessForm* form = env.open();
-    form->GridOper->column(0)->setWidth(333);
-    form->GridRoles->column(0)->setWidth(222);
-    form->HSplitter->setSizes({150, 300});
+    the<TZundDBGrid>(form, "GridOper")->column(0)->setWidth(333);
+    the<TZundDBGrid>(form, "GridRoles")->column(0)->setWidth(222);
+    the<QSplitter>(form, "HSplitter")->setSizes({150, 300});
     QVERIFY(form->close());
     delete env.form.data();
 
@@ -563,8 +587,8 @@ void TestAccessForm::layoutIsStored()
              qPrintable(ini.childGroups().join(',')));
 
     TAccessForm* again = env.open();
-    QCOMPARE(again->GridOper->column(0)->width(), 333);
-    QCOMPARE(again->RolesPanel->height(), 150);
+    QCOMPARE(the<TZundDBGrid>(again, "GridOper")->column(0)->width(), 333);
+    QCOMPARE(the<QWidget>(again, "RolesPanel")->height(), 150);
 }
 
 // A user made in this window logs in at the next start and gets exactly his
@@ -578,24 +602,26 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
     TAccessForm* form = env.open();
 
     form->Insert->trigger();
-    form->dsRole->fieldByName(QStringLiteral("Name_Role"))->setValue(QStringLiteral("Кладовщики"));
-    form->dsRole->post();
+    the<kit::DataSet>(form, "dsRole")
+        ->fieldByName(QStringLiteral("Name_Role"))
+        ->setValue(QStringLiteral("Кладовщики"));
+    the<kit::DataSet>(form, "dsRole")->post();
     const int role = env.roleId(QStringLiteral("Кладовщики"));
     env.selectRole(role);
     env.selectRight(kTargetEdit, QStringLiteral("Edit"));
-    form->GridOperDblClick();
+    env.doubleClickRight();
 
     env.showUsers();
     form->Insert->trigger();
-    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(form->editUserFIO));
-    form->editUserFIO->selectAll();
-    typeText(form->editUserFIO, QStringLiteral("Сидоров С.С."));
-    form->editUserRole->setFocus();
-    form->editUserRole->pickKey(role);
-    form->editUserLogin->setFocus();
-    typeText(form->editUserLogin, QStringLiteral("sklad"));
-    form->editUserPassword->setFocus();
-    typeText(form->editUserPassword, QStringLiteral("Склад-7"));
+    QCOMPARE(form->focusWidget(), static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserFIO")));
+    the<kit::DbEdit>(form, "editUserFIO")->selectAll();
+    typeText(the<kit::DbEdit>(form, "editUserFIO"), QStringLiteral("Сидоров С.С."));
+    the<kit::DbLookupCombo>(form, "editUserRole")->setFocus();
+    the<kit::DbLookupCombo>(form, "editUserRole")->pickKey(role);
+    the<kit::DbEdit>(form, "editUserLogin")->setFocus();
+    typeText(the<kit::DbEdit>(form, "editUserLogin"), QStringLiteral("sklad"));
+    the<QLineEdit>(form, "editUserPassword")->setFocus();
+    typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("Склад-7"));
     form->gridPasport->setFocus();
     form->close();
 
@@ -606,8 +632,8 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
                     EncodeAdminRecord(QStringLiteral("Boss"), HashPassword(QStringLiteral("adm")))}});
     auto answer = [](const QString& name, const QString& password) {
         SetLoginDialogExec([=](TPasswordDlg& d) {
-            d.editName->setText(name);
-            d.editPassword->setText(password);
+            the<QLineEdit>(&d, "editName")->setText(name);
+            the<QLineEdit>(&d, "editPassword")->setText(password);
             return int(QDialog::Accepted);
         });
     };

@@ -22,6 +22,7 @@
 #include "reports/PivotRpt.h"
 #include "reports/TabelRpt.h"
 #include "shared/Globals.h"
+#include "support/FindControl.h"
 #include "support/TestDb.h"
 
 #include <QAbstractItemView>
@@ -421,8 +422,8 @@ private Q_SLOTS:
             {"table properties", [this] { return openTableProperties(); }},
             {"find",
              [this] {
-                 m_form->FindDlg->show();
-                 return static_cast<QWidget*>(m_form->FindDlg.data());
+                 the<kit::FindDialog>(m_form.get(), "FindDialog")->show();
+                 return static_cast<QWidget*>(the<kit::FindDialog>(m_form.get(), "FindDialog"));
              }},
             {"date range",
              [] {

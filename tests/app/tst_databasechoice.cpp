@@ -16,6 +16,7 @@
 #include "kit_data/PgTestServer.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 #include "support/TestRows.h"
 
@@ -449,19 +450,19 @@ private Q_SLOTS:
         int loginShown = 0;
         SetLoginDialogExec([&](TPasswordDlg& d) {
             ++loginShown;
-            d.editName->setText(QStringLiteral("Boss"));
-            d.editPassword->setText(QStringLiteral("Secret1"));
+            the<QLineEdit>(&d, "editName")->setText(QStringLiteral("Boss"));
+            the<QLineEdit>(&d, "editPassword")->setText(QStringLiteral("Secret1"));
             return int(QDialog::Accepted);
         });
 
         auto form = std::make_unique<TMainForm>();
         QVERIFY(!form->startFailed());
-        QVERIFY(form->ADOConnection->isServer());
-        QVERIFY(form->ADOConnection->isOpen());
-        QVERIFY(!form->ADOConnection->columnNames(QStringLiteral("Info")).isEmpty());
+        QVERIFY(MainConnection()->isServer());
+        QVERIFY(MainConnection()->isOpen());
+        QVERIFY(!MainConnection()->columnNames(QStringLiteral("Info")).isEmpty());
         QCOMPARE(DefaultCurrencyId, 2);
         // An administrator for the login to ask for, on the tables just made.
-        TestRows(*form->ADOConnection)
+        TestRows(*MainConnection())
             .administrator(QStringLiteral("Boss"), HashPassword(QStringLiteral("Secret1")));
         form->show();
         QTRY_COMPARE(loginShown, 1);
@@ -470,7 +471,7 @@ private Q_SLOTS:
         QCOMPARE(CurrentRoleId, AdministratorRoleId);
         QCOMPARE(DatabaseVersion, QString());
         // An ini file holding only [Database] is still a first run.
-        QCOMPARE(form->ClientArea->subWindowList().size(), 2);
+        QCOMPARE(the<QMdiArea>(form.get(), "ClientArea")->subWindowList().size(), 2);
         form->close();
         form.reset();
         QVERIFY(QSettings(file("tervane.ini"), QSettings::IniFormat).childGroups().contains("TMainForm"));

@@ -1,4 +1,5 @@
 #include "framework/InputDateFrm.h"
+#include "support/FindControl.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,15 +88,15 @@ private Q_SLOTS:
     void dialogIsBuiltAndTranslated()
     {
         TInputDateForm form;
-        QVERIFY(form.Result.isEmpty());
+        QVERIFY(form.FilterText().isEmpty());
         QCOMPARE(form.windowTitle(), QString("TNS_INPUTDATE")); // no language file: the keys show
-        QCOMPARE(form.findChild<QLabel*>("lab1")->text(), QString("TNS_DATE_BETWEEN"));
-        QCOMPARE(form.findChild<QLabel*>("lab2")->text(), QString("TNS_DATE_AND"));
-        QCOMPARE(form.findChild<QPushButton*>("btnOk")->text(), QString("TNS_BUTTON_OK"));
-        QCOMPARE(form.findChild<QPushButton*>("btnCancel")->text(), QString("TNS_BUTTON_CANCEL"));
+        QCOMPARE(the<QLabel>(&form, "lab1")->text(), QString("TNS_DATE_BETWEEN"));
+        QCOMPARE(the<QLabel>(&form, "lab2")->text(), QString("TNS_DATE_AND"));
+        QCOMPARE(the<QPushButton>(&form, "btnOk")->text(), QString("TNS_BUTTON_OK"));
+        QCOMPARE(the<QPushButton>(&form, "btnCancel")->text(), QString("TNS_BUTTON_CANCEL"));
         QCOMPARE(form.size(), QSize(334, 153));
-        auto* from = form.findChild<QLineEdit*>("editFromDate");
-        QVERIFY(from && form.findChild<QLineEdit*>("editToDate"));
+        auto* from = the<QLineEdit>(&form, "editFromDate");
+        QVERIFY(the<QLineEdit>(&form, "editToDate"));
         QCOMPARE(TInputDateForm::EditText(from), QString("  .  .  "));
     }
 
@@ -104,33 +105,33 @@ private Q_SLOTS:
         TInputDateForm form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        auto* from = form.findChild<QLineEdit*>("editFromDate");
-        auto* to = form.findChild<QLineEdit*>("editToDate");
+        auto* from = the<QLineEdit>(&form, "editFromDate");
+        auto* to = the<QLineEdit>(&form, "editToDate");
         type(from, "050305");
         type(to, "010305");
         QCOMPARE(TInputDateForm::EditText(from), QString("05.03.05"));
-        QTest::mouseClick(form.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+        QTest::mouseClick(the<QPushButton>(&form, "btnOk"), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(form.Result, QString(">= '01.03.05' and  <= '05.03.05'"));
+        QCOMPARE(form.FilterText(), QString(">= '01.03.05' and  <= '05.03.05'"));
         QVERIFY(!form.isVisible());
 
         // The close box keeps the last result; the edits keep their texts.
         form.show();
         QCOMPARE(TInputDateForm::EditText(to), QString("01.03.05"));
         form.close();
-        QCOMPARE(form.Result, QString(">= '01.03.05' and  <= '05.03.05'"));
+        QCOMPARE(form.FilterText(), QString(">= '01.03.05' and  <= '05.03.05'"));
 
         form.show();
-        QTest::mouseClick(form.findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+        QTest::mouseClick(the<QPushButton>(&form, "btnCancel"), Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Rejected));
-        QVERIFY(form.Result.isEmpty());
+        QVERIFY(form.FilterText().isEmpty());
 
         // Emptied edits and OK: the empty result.
         form.show();
         type(from, "");
         type(to, "");
-        QTest::mouseClick(form.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
-        QVERIFY(form.Result.isEmpty());
+        QTest::mouseClick(the<QPushButton>(&form, "btnOk"), Qt::LeftButton);
+        QVERIFY(form.FilterText().isEmpty());
     }
 
     void enterMovesToTheNextControl()
@@ -139,14 +140,14 @@ private Q_SLOTS:
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* from = form.findChild<QLineEdit*>("editFromDate");
-        auto* to = form.findChild<QLineEdit*>("editToDate");
+        auto* from = the<QLineEdit>(&form, "editFromDate");
+        auto* to = the<QLineEdit>(&form, "editToDate");
         QVERIFY(from->hasFocus());
         QTest::keyClick(from, Qt::Key_Return);
         QVERIFY(to->hasFocus());
         QVERIFY(form.isVisible()); // Enter in an edit does not close the dialog
         QTest::keyClick(to, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), form.findChild<QPushButton*>("btnOk"));
+        QCOMPARE(QApplication::focusWidget(), the<QPushButton>(&form, "btnOk"));
     }
 };
 

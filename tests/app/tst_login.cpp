@@ -16,6 +16,7 @@
 #include "shared/Globals.h"
 #include "shared/Scramble.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <memory>
@@ -45,8 +46,8 @@ struct Run {
     {
         SetLoginDialogExec([=, this](TPasswordDlg& d) {
             ++dialogShown;
-            d.editName->setText(name);
-            d.editPassword->setText(password);
+            the<QLineEdit>(&d, "editName")->setText(name);
+            the<QLineEdit>(&d, "editPassword")->setText(password);
             return accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
     }
@@ -294,7 +295,7 @@ void TestLogin::outcomes()
     QCOMPARE(run.mainWindow.windowTitle(),
              user.isEmpty() ? QStringLiteral("Tervane v2.2") : captionFor(user));
     // The typed password does not stay in the dialog.
-    QCOMPARE(run.dialog->editPassword->text(), QString());
+    QCOMPARE(the<QLineEdit>(run.dialog.get(), "editPassword")->text(), QString());
 
     const QList<kit::DialogCall> boxes = dialogs.messageBoxes();
     if (message.isEmpty()) {
@@ -401,9 +402,9 @@ void TestLogin::dialogComponents()
     QCOMPARE(d.windowTitle(), QString());
 
     d.show();
-    QCOMPARE(d.focusWidget(), d.editPassword);
-    QCOMPARE(d.editName->width(), 303 - 2 * 18);
-    QCOMPARE(d.editPassword->width(), 303 - 2 * 18);
+    QCOMPARE(d.focusWidget(), the<QLineEdit>(&d, "editPassword"));
+    QCOMPARE(the<QLineEdit>(&d, "editName")->width(), 303 - 2 * 18);
+    QCOMPARE(the<QLineEdit>(&d, "editPassword")->width(), 303 - 2 * 18);
     d.hide();
 }
 
@@ -412,14 +413,14 @@ void TestLogin::dialogRemembersName()
     QTemporaryDir dir;
     {
         Run first(dir.path());
-        QCOMPARE(first.dialog->editName->text(), QStringLiteral("Администратор"));
-        first.dialog->editName->setText(QStringLiteral("Кладовщик"));
-        first.dialog->editPassword->setText(QStringLiteral("secret"));
+        QCOMPARE(the<QLineEdit>(first.dialog.get(), "editName")->text(), QStringLiteral("Администратор"));
+        the<QLineEdit>(first.dialog.get(), "editName")->setText(QStringLiteral("Кладовщик"));
+        the<QLineEdit>(first.dialog.get(), "editPassword")->setText(QStringLiteral("secret"));
         first.dialog->accept();
     }
     Run second(dir.path());
-    QCOMPARE(second.dialog->editName->text(), QStringLiteral("Кладовщик"));
-    QCOMPARE(second.dialog->editPassword->text(), QString());
+    QCOMPARE(the<QLineEdit>(second.dialog.get(), "editName")->text(), QStringLiteral("Кладовщик"));
+    QCOMPARE(the<QLineEdit>(second.dialog.get(), "editPassword")->text(), QString());
     // Only the name is written to the ini file.
     QFile ini(ProgramIniPath());
     QVERIFY(ini.open(QIODevice::ReadOnly));
@@ -457,9 +458,9 @@ void TestLogin::realModalRun()
     kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
     TPasswordDlg* d = run.dialog.get();
     QTimer::singleShot(0, d, [d] {
-        d->editName->setText(QStringLiteral("Boss"));
-        d->editPassword->setText(QStringLiteral("Пароль1"));
-        QTest::keyClick(d->editPassword, Qt::Key_Enter);
+        the<QLineEdit>(d, "editName")->setText(QStringLiteral("Boss"));
+        the<QLineEdit>(d, "editPassword")->setText(QStringLiteral("Пароль1"));
+        QTest::keyClick(the<QLineEdit>(d, "editPassword"), Qt::Key_Enter);
     });
     QVERIFY(RunLogin(&run.mainWindow));
     QCOMPARE(CurrentRoleId, AdministratorRoleId);

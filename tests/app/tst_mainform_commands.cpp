@@ -27,6 +27,7 @@
 #include "reports/TabelRpt.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestDb.h"
 #include "support/TestTableForm.h"
 
@@ -142,7 +143,8 @@ private:
     W* addChild(W* w)
     {
         m_form->AddChildWindow(w);
-        m_form->ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        the<QMdiArea>(m_form.get(), "ClientArea")
+            ->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
         return w;
     }
 
@@ -166,8 +168,8 @@ private:
     {
         SetLoginDialogExec([=, this](TPasswordDlg& d) {
             ++m_logins;
-            d.editName->setText(name);
-            d.editPassword->setText(password);
+            the<QLineEdit>(&d, "editName")->setText(name);
+            the<QLineEdit>(&d, "editPassword")->setText(password);
             return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
     }
@@ -229,13 +231,13 @@ private Q_SLOTS:
         auto* child = addChild(new TPlainChild);
         QVERIFY(child->ds->recordCount() >= 3);
         focus(child->grid);
-        QVERIFY(m_form->SaveAs->isEnabled());
+        QVERIFY(the<QAction>(m_form.get(), "SaveAs")->isEnabled());
         child->grid->clearGridSelection();
         child->grid->selectRow(0);
         child->grid->selectRow(2);
 
         m_dialogs->answerFile(file(name), filter);
-        m_form->SaveAs->trigger();
+        the<QAction>(m_form.get(), "SaveAs")->trigger();
 
         const kit::DialogCall asked = m_dialogs->calls(kit::DialogCall::Kind::SaveFile).value(0);
         QCOMPARE(asked.path, "file1");
@@ -265,7 +267,7 @@ private Q_SLOTS:
         focus(child->grid);
         const QStringList before = QDir(m_dir->path()).entryList(QDir::Files);
         m_dialogs->cancelFile();
-        m_form->SaveAsExecute();
+        fire(the<QAction>(m_form.get(), "SaveAs"));
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), before);
     }
 
@@ -279,7 +281,7 @@ private Q_SLOTS:
         child->grid->selectRow(0);
         const QString target = file("no such folder/report.csv");
         m_dialogs->answerFile(target, 2);
-        m_form->SaveAsExecute();
+        fire(the<QAction>(m_form.get(), "SaveAs"));
         QVERIFY(!QFile::exists(target));
         const QList<kit::DialogCall> boxes = m_dialogs->messageBoxes();
         QCOMPARE(boxes.size(), 1);
@@ -302,7 +304,9 @@ private Q_SLOTS:
         prepare();
         start();
         kit::IdleUpdates::instance()->runNow();
-        const QList<QAction*> gridCommands {m_form->Preview, m_form->SaveAs, m_form->SelectAll, m_form->Find};
+        const QList<QAction*> gridCommands {
+            the<QAction>(m_form.get(), "Preview"), the<QAction>(m_form.get(), "SaveAs"),
+            the<QAction>(m_form.get(), "SelectAll"), the<QAction>(m_form.get(), "Find")};
         for (QAction* a : gridCommands)
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName())); // no child window
 
@@ -324,11 +328,11 @@ private Q_SLOTS:
         focus(grid);
         for (QAction* a : gridCommands)
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-        QCOMPARE(m_form->OpenTableProp->isEnabled(), tableWindow);
+        QCOMPARE(the<QAction>(m_form.get(), "OpenTableProp")->isEnabled(), tableWindow);
         focus(edit);
         for (QAction* a : gridCommands)
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(!m_form->OpenTableProp->isEnabled());
+        QVERIFY(!the<QAction>(m_form.get(), "OpenTableProp")->isEnabled());
     }
 
     void tablePropertiesNotForTheTimesheetGrid_data()
@@ -347,8 +351,8 @@ private Q_SLOTS:
         start();
         auto* child = addChild(new TCommandForm(gridName));
         focus(child->gridPasport);
-        QCOMPARE(m_form->OpenTableProp->isEnabled(), enabled);
-        QVERIFY(m_form->Preview->isEnabled()); // the other grid commands stay
+        QCOMPARE(the<QAction>(m_form.get(), "OpenTableProp")->isEnabled(), enabled);
+        QVERIFY(the<QAction>(m_form.get(), "Preview")->isEnabled()); // the other grid commands stay
     }
 
     void selectAll_data()
@@ -369,7 +373,7 @@ private Q_SLOTS:
         else
             grid = addChild(new TPlainChild)->grid;
         focus(grid);
-        m_form->SelectAll->trigger();
+        the<QAction>(m_form.get(), "SelectAll")->trigger();
         QCOMPARE(grid->selectionKind(), kit::DataGrid::SelectionKind::All);
         QCOMPARE(grid->toTableSource()->rowCount(), grid->dataSet()->recordCount());
     }
@@ -380,7 +384,7 @@ private Q_SLOTS:
     {
         prepare();
         start();
-        kit::FindDialog* dlg = m_form->FindDlg;
+        kit::FindDialog* dlg = the<kit::FindDialog>(m_form.get(), "FindDialog");
         QVERIFY(dlg);
         QCOMPARE(dlg->texts().caption, TranslateKey("TNS_SEARCH_CAPTION"));
         QCOMPARE(dlg->texts().directions.value(2), TranslateKey("TNS_SEARCH_KIND_3"));
@@ -401,7 +405,7 @@ private Q_SLOTS:
         const QString cell = grid->currentIndex().data(Qt::DisplayRole).toString();
         QVERIFY(!cell.isEmpty());
 
-        m_form->Find->trigger();
+        the<QAction>(m_form.get(), "Find")->trigger();
         QVERIFY(dlg->isVisible());
         QVERIFY(!dlg->isModal());
         QCOMPARE(dlg->target(), child->ds);
@@ -420,7 +424,7 @@ private Q_SLOTS:
         focus(child->grid);
         child->grid->clearGridSelection();
         child->grid->selectRow(1);
-        m_form->Preview->trigger();
+        the<QAction>(m_form.get(), "Preview")->trigger();
         kit::PrintPreview* preview = m_form->GridPreview();
         QVERIFY(preview);
         QVERIFY(preview->isVisible());
@@ -433,7 +437,7 @@ private Q_SLOTS:
         QVERIFY(printer->substitute(word) != word);
         QCOMPARE(printer->substitute(word), printer->substitute("%[Today]"));
         // A second preview replaces the first.
-        m_form->PreviewExecute();
+        fire(the<QAction>(m_form.get(), "Preview"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(m_form->GridPreview() != nullptr);
         QCOMPARE(m_form->findChildren<kit::PrintPreview*>().size(), 1);
@@ -488,7 +492,7 @@ private Q_SLOTS:
         kit::IdleUpdates::instance()->runNow();
         child->ButtonsArranged = true;
         m_dialogs->answerFont(QFont(QStringLiteral("Serif"), 14));
-        m_form->FontEdit1->trigger();
+        the<QAction>(m_form.get(), "FontEdit1")->trigger();
         const kit::DialogCall asked = m_dialogs->lastCall();
         QCOMPARE(asked.kind, kit::DialogCall::Kind::Font);
         QCOMPARE(asked.maxPointSize, 12);
@@ -514,9 +518,9 @@ private Q_SLOTS:
         start();
         CurrentRoleId = role;
         kit::IdleUpdates::instance()->runNow();
-        QCOMPARE(m_form->UpdateDataBase->isEnabled(), enabled);
-        QCOMPARE(m_form->OpenAdmin->isEnabled(), enabled);
-        QCOMPARE(m_form->OpenAccess->isEnabled(), role == 1000);
+        QCOMPARE(the<QAction>(m_form.get(), "UpdateDataBase")->isEnabled(), enabled);
+        QCOMPARE(the<QAction>(m_form.get(), "OpenAdmin")->isEnabled(), enabled);
+        QCOMPARE(the<QAction>(m_form.get(), "OpenAccess")->isEnabled(), role == 1000);
     }
 
     // The upgrade, then the file's one statement, read up to a zero byte.
@@ -530,7 +534,7 @@ private Q_SLOTS:
         script.write(QByteArray("\0drop table Works;", 18));
         script.close();
         m_dialogs->answerFile(file("rename.sql"));
-        m_form->UpdateDataBase->trigger();
+        the<QAction>(m_form.get(), "UpdateDataBase")->trigger();
         QCOMPARE(m_dialogs->lastCall().defaultSuffix, "sql");
         QCOMPARE(m_dialogs->messageBoxes().size(), 0);
         kit::Connection c;
@@ -542,7 +546,7 @@ private Q_SLOTS:
         // A user cannot run it, even past the disabled command.
         CurrentRoleId = 5;
         m_dialogs->clearCalls();
-        m_form->UpdateDataBaseExecute();
+        fire(the<QAction>(m_form.get(), "UpdateDataBase"));
         QCOMPARE(m_dialogs->calls().size(), 0);
     }
 
@@ -604,19 +608,21 @@ private Q_SLOTS:
         auto* job = addChild(new TJobForm);
         auto* other = addChild(new TPlainChild);
         JobForm = job;
+        auto* command = the<QAction>(m_form.get(), "CheckComplect");
         kit::IdleUpdates::instance()->runNow();
         QCOMPARE(m_form->ActiveChild(), other);
-        QVERIFY(!m_form->CheckComplect->isEnabled());
-        m_form->ClientArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(job->parentWidget()));
+        QVERIFY(!command->isEnabled());
+        the<QMdiArea>(m_form.get(), "ClientArea")
+            ->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(job->parentWidget()));
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(m_form->CheckComplect->isEnabled());
-        QVERIFY(!m_form->CheckComplect->isChecked());
-        m_form->CheckComplect->trigger();
+        QVERIFY(command->isEnabled());
+        QVERIFY(!command->isChecked());
+        command->trigger();
         QVERIFY(job->ComplectVisible());
-        QVERIFY(m_form->CheckComplect->isChecked());
-        m_form->CheckComplect->trigger();
+        QVERIFY(command->isChecked());
+        command->trigger();
         QVERIFY(!job->ComplectVisible());
-        QVERIFY(!m_form->CheckComplect->isChecked());
+        QVERIFY(!command->isChecked());
     }
 
     // The toggle follows btnSwap, which no window shows.
@@ -626,13 +632,13 @@ private Q_SLOTS:
         start();
         auto* child = addChild(new TCommandForm);
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(!m_form->Swap->isEnabled());
-        m_form->SwapExecute();
+        QVERIFY(!the<QAction>(m_form.get(), "Swap")->isEnabled());
+        fire(the<QAction>(m_form.get(), "Swap"));
         QCOMPARE(child->swaps, 0);
         child->btnSwap->show();
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(m_form->Swap->isEnabled());
-        m_form->Swap->trigger();
+        QVERIFY(the<QAction>(m_form.get(), "Swap")->isEnabled());
+        the<QAction>(m_form.get(), "Swap")->trigger();
         QCOMPARE(child->swaps, 1);
     }
 
@@ -649,9 +655,9 @@ private Q_SLOTS:
         QCOMPARE(m_form->ActiveChild(), JobForm.data());
         QVERIFY(MaterialForm);
         // The commands bring the windows to the front instead of making others.
-        m_form->OpenMaterialExecute();
+        fire(the<QAction>(m_form.get(), "OpenMaterial"));
         QCOMPARE(m_form->ActiveChild(), MaterialForm.data());
-        m_form->OpenJobExecute();
+        fire(the<QAction>(m_form.get(), "OpenJob"));
         QCOMPARE(m_form->ActiveChild(), JobForm.data());
         QCOMPARE(m_form->ChildWindows().size(), 2);
         QCOMPARE(m_dialogs->messageBoxes().size(), 0);
@@ -666,7 +672,7 @@ private Q_SLOTS:
         QSettings(file("tervane.ini"), QSettings::IniFormat).setValue("TMainForm/Height", 800);
         start();
         QVERIFY(m_form->ChildWindows().isEmpty());
-        m_form->OpenMaterialExecute();
+        fire(the<QAction>(m_form.get(), "OpenMaterial"));
         QVERIFY(MaterialForm);
         QWidget* frame = MaterialForm->parentWidget();
         QVERIFY(frame);
@@ -679,12 +685,12 @@ private Q_SLOTS:
         prepare();
         start();
         CurrentRoleId = 5;
-        m_form->OpenAccessExecute();
+        fire(the<QAction>(m_form.get(), "OpenAccess"));
         QCOMPARE(m_form->ChildWindows().size(), 0);
         QCOMPARE(m_dialogs->messageBoxes().value(0).text, TranslateKey("TNS_ADMIN_RIGHTS"));
         CurrentRoleId = AdministratorRoleId;
-        m_form->OpenAccessExecute();
-        m_form->OpenAccessExecute();
+        fire(the<QAction>(m_form.get(), "OpenAccess"));
+        fire(the<QAction>(m_form.get(), "OpenAccess"));
         QCOMPARE(m_form->ChildWindows().size(), 1);
         QCOMPARE(m_form->ChildWindows().value(0)->metaObject()->className(), "TAccessForm");
         QCOMPARE(AccessForm.data(), m_form->ChildWindows().value(0));
@@ -694,7 +700,7 @@ private Q_SLOTS:
     {
         prepare();
         start();
-        m_form->OpenHelp->trigger();
+        the<QAction>(m_form.get(), "OpenHelp")->trigger();
         QCOMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(HelpFilePath())});
         QCOMPARE(m_opened.value(0).fileName(), "index.html");
     }

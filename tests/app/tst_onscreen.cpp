@@ -29,6 +29,7 @@
 #include "reports/TabelRpt.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -135,7 +136,7 @@ private:
 
     QRect workingArea() const
     {
-        QWidget* viewport = m_form->ClientArea->viewport();
+        QWidget* viewport = the<QMdiArea>(m_form.get(), "ClientArea")->viewport();
         return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
     }
 
@@ -270,8 +271,8 @@ private Q_SLOTS:
              }},
             {"find",
              [this] {
-                 m_form->FindDlg->show();
-                 return static_cast<QWidget*>(m_form->FindDlg.data());
+                 the<kit::FindDialog>(m_form.get(), "FindDialog")->show();
+                 return static_cast<QWidget*>(the<kit::FindDialog>(m_form.get(), "FindDialog"));
              }},
             {"grid preview",
              [this]() -> QWidget* {
@@ -367,7 +368,7 @@ private Q_SLOTS:
         centred.moveCenter(own->geometry().center());
         const QString where = QStringLiteral("dialog %1 over window %2")
                                   .arg(describe(mine->geometry()), describe(own->geometry()));
-        if (m_form->ClientArea->viewport()->rect().contains(centred))
+        if (the<QMdiArea>(m_form.get(), "ClientArea")->viewport()->rect().contains(centred))
             QVERIFY2((mine->geometry().center() - centred.center()).manhattanLength() <= 1,
                      qPrintable(where));
         else
@@ -389,7 +390,7 @@ private Q_SLOTS:
             ++hinted;
             QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
             a->showStatusText(m_form.get());
-            QCOMPARE(m_form->StatusBar->currentMessage(), a->statusTip());
+            QCOMPARE(the<QStatusBar>(m_form.get(), "StatusBar")->currentMessage(), a->statusTip());
         }
         // Every command of the main window but two has a hint of its own.
         QVERIFY(hinted >= 25);
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(reference);
         const QColor maroon(128, 0, 0);
         m_dialogs->answerFont(QFont(m_form->font().family(), 10), maroon);
-        m_form->FontEdit1->trigger();
+        the<QAction>(m_form.get(), "FontEdit1")->trigger();
         QCOMPARE(m_dialogs->lastCall().kind, kit::DialogCall::Kind::Font);
         QCOMPARE(reference->palette().color(QPalette::WindowText), maroon);
         QWidget* job = openChild("OpenJob", JobForm);

@@ -18,6 +18,7 @@
 #include "kit/ui/ScriptedDialogs.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestDb.h"
 #include "support/TestProgram.h"
 
@@ -54,9 +55,9 @@ struct Run {
     void apply(const QString& name, const QString& password)
     {
         patch->show();
-        patch->EditName->setText(name);
-        patch->EditPassword->setText(password);
-        patch->Button1Click();
+        the<QLineEdit>(patch.get(), "EditName")->setText(name);
+        the<QLineEdit>(patch.get(), "EditPassword")->setText(password);
+        the<QPushButton>(patch.get(), "Button1")->click();
     }
 };
 
@@ -64,8 +65,8 @@ void loginWith(TPasswordDlg& d, const QString& name, const QString& password, in
 {
     SetLoginDialogExec([=](TPasswordDlg& dlg) {
         ++*shown;
-        dlg.editName->setText(name);
-        dlg.editPassword->setText(password);
+        the<QLineEdit>(&dlg, "editName")->setText(name);
+        the<QLineEdit>(&dlg, "editPassword")->setText(password);
         return int(QDialog::Accepted);
     });
     Q_UNUSED(d);
@@ -314,24 +315,26 @@ void TestPatchForm::keys()
     TPatchForm& f = *run.patch;
     kit::ScriptedDialogs dialogs;
 
+    auto* nameEdit = the<QLineEdit>(&f, "EditName");
+    auto* passwordEdit = the<QLineEdit>(&f, "EditPassword");
     f.show();
-    f.EditName->setFocus();
-    QTest::keyClicks(f.EditName, QStringLiteral("Boss"));
-    QTest::keyClick(f.EditName, Qt::Key_Return);
-    QCOMPARE(f.focusWidget(), f.EditPassword);
+    nameEdit->setFocus();
+    QTest::keyClicks(nameEdit, QStringLiteral("Boss"));
+    QTest::keyClick(nameEdit, Qt::Key_Return);
+    QCOMPARE(f.focusWidget(), passwordEdit);
     QVERIFY(f.isVisible());
     QCOMPARE(run.row3Count(), 0);
 
     // Escape closes without a change.
-    QTest::keyClicks(f.EditPassword, QStringLiteral("one"));
-    QTest::keyClick(f.EditPassword, Qt::Key_Escape);
+    QTest::keyClicks(passwordEdit, QStringLiteral("one"));
+    QTest::keyClick(passwordEdit, Qt::Key_Escape);
     QVERIFY(!f.isVisible());
     QCOMPARE(run.row3Count(), 0);
 
     // The boxes keep their text; Enter in the password applies.
     f.show();
-    QCOMPARE(f.EditName->text(), QStringLiteral("Boss"));
-    QTest::keyClick(f.EditPassword, Qt::Key_Enter);
+    QCOMPARE(nameEdit->text(), QStringLiteral("Boss"));
+    QTest::keyClick(passwordEdit, Qt::Key_Enter);
     QVERIFY(!f.isVisible());
     QCOMPARE(run.row3Count(), 1);
     QString name, hash;

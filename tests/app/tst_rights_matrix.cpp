@@ -11,6 +11,7 @@
 // tree is read again before every attempt.
 
 #include "RightsMatrixSupport.h"
+#include "support/FindControl.h"
 
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
@@ -931,14 +932,14 @@ private Q_SLOTS:
                 QVERIFY2(matrix::dump(conn) == before, qPrintable(stored));
                 QVERIFY2(dialogs->messageBoxes().isEmpty(), qPrintable(stored));
                 QVERIFY2(unscripted.isEmpty(), qPrintable(unscripted.join(QLatin1Char('\n'))));
-                main->ClientArea->closeAllSubWindows();
+                the<QMdiArea>(main.get(), "ClientArea")->closeAllSubWindows();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 idle();
             }
             // Run anyway (the command is not offered), the users and roles
             // window says why it does not open.
             if (command == QLatin1String("OpenAccess")) {
-                main->OpenAccessExecute();
+                fire(the<QAction>(main.get(), "OpenAccess"));
                 QCOMPARE(dialogs->boxesWith(TranslateKey(QStringLiteral("TNS_ADMIN_RIGHTS"))), 1);
                 QVERIFY(!main->FindMDIChild(window));
             }

@@ -10,6 +10,7 @@
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 #include "support/TestTableForm.h"
 
@@ -165,8 +166,8 @@ private Q_SLOTS:
         QWidget mainWindow;
         TPasswordDlg dialog(&mainWindow);
         SetLoginDialogExec([&](TPasswordDlg& d) {
-            d.editName->setText(typed);
-            d.editPassword->setText(QStringLiteral("секрет"));
+            the<QLineEdit>(&d, "editName")->setText(typed);
+            the<QLineEdit>(&d, "editPassword")->setText(QStringLiteral("секрет"));
             return int(QDialog::Accepted);
         });
         LoginShown = false;

@@ -12,6 +12,7 @@
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestDb.h"
 
 #include <QAction>
@@ -234,32 +235,35 @@ private Q_SLOTS:
         makeDatabase(true);
         start();
         QCOMPARE(m_form->windowTitle(), QString::fromUtf8("Тервейн v2.2"));
-        QCOMPARE(m_form->File1->title(), QString::fromUtf8("Файл"));
-        QCOMPARE(m_form->Window1->title(), TranslateKey("TNS_MENU_WINDOW"));
-        QCOMPARE(m_form->OpenJob->text(), QString::fromUtf8("Работы"));
-        QCOMPARE(m_form->OpenJob->statusTip(), TranslateKey("TNS_WORK_HINT"));
-        QCOMPARE(m_form->UpdateDataBase->statusTip(), TranslateKey("TNS_UPDATE_DATABASE"));
-        QCOMPARE(m_form->Find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+        QCOMPARE(the<QMenu>(m_form.get(), "File1")->title(), QString::fromUtf8("Файл"));
+        QCOMPARE(the<QMenu>(m_form.get(), "Window1")->title(), TranslateKey("TNS_MENU_WINDOW"));
+        QCOMPARE(the<QAction>(m_form.get(), "OpenJob")->text(), QString::fromUtf8("Работы"));
+        QCOMPARE(the<QAction>(m_form.get(), "OpenJob")->statusTip(), TranslateKey("TNS_WORK_HINT"));
+        QCOMPARE(the<QAction>(m_form.get(), "UpdateDataBase")->statusTip(),
+                 TranslateKey("TNS_UPDATE_DATABASE"));
+        QCOMPARE(the<QAction>(m_form.get(), "Find")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
         // Every command has a caption from the language file.
         for (QAction* a : m_form->findChildren<QAction*>()) {
             if (a->isSeparator() || a->objectName().isEmpty())
                 continue;
             QVERIFY2(!a->text().startsWith("TNS_"), qPrintable(a->objectName()));
         }
-        QVERIFY(m_form->imageKorvat->isVisible());
-        QVERIFY(m_form->labKorvat->isVisible());
+        auto* picture = the<QLabel>(m_form.get(), "imageKorvat");
+        auto* link = the<TLinkLabel>(m_form.get(), "labKorvat");
+        QVERIFY(picture->isVisible());
+        QVERIFY(link->isVisible());
 
         // The banner stays centred, the label 10 pixels below the picture.
         m_form->resize(1000, 700);
         QCoreApplication::processEvents();
-        const QSize client = m_form->ClientArea->viewport()->size();
-        const QRect image = m_form->imageKorvat->geometry();
+        const QSize client = the<QMdiArea>(m_form.get(), "ClientArea")->viewport()->size();
+        const QRect image = picture->geometry();
         QCOMPARE(image.left(), (client.width() - image.width()) / 2);
         QCOMPARE(image.top(), (client.height() - image.height()) / 2);
-        QCOMPARE(m_form->labKorvat->y(), image.top() + image.height() + 10);
-        QCOMPARE(m_form->labKorvat->x(), (client.width() - m_form->labKorvat->width()) / 2);
+        QCOMPARE(link->y(), image.top() + image.height() + 10);
+        QCOMPARE(link->x(), (client.width() - link->width()) / 2);
         // A failing link only beeps.
-        QVERIFY(!m_form->labKorvat->openLink());
+        QVERIFY(!link->openLink());
     }
 
     void otherLanguageHidesTheBanner()
@@ -269,9 +273,9 @@ private Q_SLOTS:
         start();
         QCOMPARE(LanguageName, "English");
         QCOMPARE(m_form->windowTitle(), "Tervane v2.2");
-        QCOMPARE(m_form->File1->title(), "File");
-        QVERIFY(!m_form->imageKorvat->isVisible());
-        QVERIFY(!m_form->labKorvat->isVisible());
+        QCOMPARE(the<QMenu>(m_form.get(), "File1")->title(), "File");
+        QVERIFY(!the<QLabel>(m_form.get(), "imageKorvat")->isVisible());
+        QVERIFY(!the<TLinkLabel>(m_form.get(), "labKorvat")->isVisible());
     }
 
     void layoutSurvivesRestart()
@@ -281,7 +285,7 @@ private Q_SLOTS:
         start();
         QVERIFY(!QFile::exists(file("tervane.ini")));
         m_dialogs->answerFont(QFont(QStringLiteral("Serif"), 14));
-        m_form->FontEdit1Execute();
+        fire(the<QAction>(m_form.get(), "FontEdit1"));
         QCOMPARE(m_form->font().pointSize(), 12); // no larger than 12 points
         m_form->resize(700, 500);
         m_form->move(30, 40);
@@ -312,9 +316,9 @@ private Q_SLOTS:
         }
         start();
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(!m_form->WindowCascade1->isEnabled());
-        QVERIFY(!m_form->OpenAccess->isEnabled());
-        QVERIFY(m_form->OpenAdmin->isEnabled());
+        QVERIFY(!the<QAction>(m_form.get(), "WindowCascade1")->isEnabled());
+        QVERIFY(!the<QAction>(m_form.get(), "OpenAccess")->isEnabled());
+        QVERIFY(the<QAction>(m_form.get(), "OpenAdmin")->isEnabled());
 
         auto* job = new TJobForm;
         m_form->AddChildWindow(job);
@@ -324,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(m_form->ActiveChild(), job);
         QVERIFY(!m_form->FindMDIChild("tjobform"));
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(m_form->WindowCascade1->isEnabled());
+        QVERIFY(the<QAction>(m_form.get(), "WindowCascade1")->isEnabled());
 
         // The active table window judges the shared query.
         m_dialogs->clearCalls();
@@ -339,14 +343,14 @@ private Q_SLOTS:
         // Only the administrator opens the users and roles window.
         CurrentRoleId = 5;
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(!m_form->OpenAdmin->isEnabled());
-        m_form->OpenAccessExecute();
+        QVERIFY(!the<QAction>(m_form.get(), "OpenAdmin")->isEnabled());
+        fire(the<QAction>(m_form.get(), "OpenAccess"));
         QCOMPARE(boxTexts(),
                  QStringList {TranslateKey("TNS_ERROR") + ": " + TranslateKey("TNS_ADMIN_RIGHTS")});
         CurrentRoleId = AdministratorRoleId;
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(m_form->OpenAccess->isEnabled());
-        QVERIFY(m_form->OpenAdmin->isEnabled());
+        QVERIFY(the<QAction>(m_form.get(), "OpenAccess")->isEnabled());
+        QVERIFY(the<QAction>(m_form.get(), "OpenAdmin")->isEnabled());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "framework/BaseGrid.h"
 #include "framework/TablePropFrm.h"
 #include "framework/ZundDBGrid.h"
+#include "support/FindControl.h"
 #include "support/TestDb.h"
 #include "support/TestTableForm.h"
 
@@ -73,6 +74,39 @@ void select(QListWidget* l, const QString& text)
             l->setCurrentRow(i);
             l->item(i)->setSelected(true);
         }
+}
+
+// The sort list as the user sees it: a key cell and a combo box per row.
+QTableWidget* sortList(const QObject* dialog)
+{
+    return the<QTableWidget>(dialog, "SortList");
+}
+int sortRowCount(const QObject* dialog)
+{
+    return sortList(dialog)->rowCount();
+}
+QString sortKey(const QObject* dialog, int row)
+{
+    QTableWidgetItem* i = sortList(dialog)->item(row, 0);
+    return i ? i->text() : QString();
+}
+QComboBox* sortCombo(const QObject* dialog, int row)
+{
+    return qobject_cast<QComboBox*>(sortList(dialog)->cellWidget(row, 1));
+}
+QString sortValue(const QObject* dialog, int row)
+{
+    QComboBox* combo = sortCombo(dialog, row);
+    return combo ? combo->currentText() : QString();
+}
+// Picks the value in the row's combo box.
+void setSortValue(const QObject* dialog, int row, const QString& value)
+{
+    QComboBox* combo = sortCombo(dialog, row);
+    QVERIFY(combo);
+    const int index = combo->findText(value);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
 }
 
 } // namespace
@@ -154,8 +188,8 @@ private Q_SLOTS:
         QCOMPARE(m_area->subWindowList().size(), 2);
         QCOMPARE(m_area->activeSubWindow()->widget(), static_cast<QWidget*>(d));
         QVERIFY(d->windowTitle().contains(QStringLiteral("<Test table>")));
-        QCOMPARE(items(d->ColumnList), (QStringList {"ID", "A", "B", "C"}));
-        QVERIFY(!d->Panel2->isHidden());
+        QCOMPARE(items(the<QListWidget>(d, "ColumnList")), (QStringList {"ID", "A", "B", "C"}));
+        QVERIFY(!the<QWidget>(d, "Panel2")->isHidden());
         // A second open reuses the one dialog.
         f->OpenPropFormExecute();
         QCOMPARE(f->PropForm.data(), d);
@@ -169,15 +203,17 @@ private Q_SLOTS:
         f->gridPasport->columnByField(QStringLiteral("B"))->setTitle(longTitle);
         f->gridPasport->columnByField(QStringLiteral("C"))->setTitle(QStringLiteral("Money|Dollar"));
         TTablePropForm* d = openDialog(f);
-        QCOMPARE(items(d->ColumnList), (QStringList {"ID", "A", longTitle, "Money Dollar"}));
+        QCOMPARE(items(the<QListWidget>(d, "ColumnList")),
+                 (QStringList {"ID", "A", longTitle, "Money Dollar"}));
         // A narrow frame still leaves the whole title readable.
         m_area->activeSubWindow()->resize(560, 450);
-        QTRY_VERIFY(d->ColumnList->viewport()->width() >= d->ColumnList->sizeHintForColumn(0));
-        QVERIFY(d->ColumnList->horizontalScrollBar()->maximum() == 0);
+        QTRY_VERIFY(the<QListWidget>(d, "ColumnList")->viewport()->width() >=
+                    the<QListWidget>(d, "ColumnList")->sizeHintForColumn(0));
+        QVERIFY(the<QListWidget>(d, "ColumnList")->horizontalScrollBar()->maximum() == 0);
         // The rows are matched by what they show.
-        select(d->ColumnList, longTitle);
-        d->btnColumnUp->click();
-        d->btnApply->click();
+        select(the<QListWidget>(d, "ColumnList"), longTitle);
+        the<QToolButton>(d, "btnColumnUp")->click();
+        the<QPushButton>(d, "btnApply")->click();
         QCOMPARE(gridOrder(f->gridPasport), (QStringList {"ID", "B", "A", "C"}));
     }
 
@@ -193,7 +229,7 @@ private Q_SLOTS:
         TTablePropForm* d = openDialog(f);
         QVERIFY(d);
         QCOMPARE(d->TargetGrid(), static_cast<DataGrid*>(list));
-        QVERIFY(d->Panel2->isHidden());
+        QVERIFY(the<QWidget>(d, "Panel2")->isHidden());
     }
 
     void sortRowsListTheMarkersInSortOrder()
@@ -202,11 +238,11 @@ private Q_SLOTS:
         f->gridPasport->setSortMarker(f->gridPasport->columnByField(QStringLiteral("B")), SortMarker::Down);
         f->gridPasport->setSortMarker(f->gridPasport->columnByField(QStringLiteral("A")), SortMarker::Up);
         TTablePropForm* d = openDialog(f);
-        QCOMPARE(d->SortRowCount(), 2);
-        QCOMPARE(d->SortKey(0), QStringLiteral("B"));
-        QCOMPARE(d->SortValue(0), QStringLiteral("TNS_ASC"));
-        QCOMPARE(d->SortKey(1), QStringLiteral("A"));
-        QCOMPARE(d->SortValue(1), QStringLiteral("TNS_DESC"));
+        QCOMPARE(sortRowCount(d), 2);
+        QCOMPARE(sortKey(d, 0), QStringLiteral("B"));
+        QCOMPARE(sortValue(d, 0), QStringLiteral("TNS_ASC"));
+        QCOMPARE(sortKey(d, 1), QStringLiteral("A"));
+        QCOMPARE(sortValue(d, 1), QStringLiteral("TNS_DESC"));
         // The labels say what the rows do: B ascending, then A descending.
         QCOMPARE(values(f->dsMain, "ID"), (QStringList {"2", "1", "3", "4"}));
     }
@@ -215,17 +251,17 @@ private Q_SLOTS:
     {
         TTestTableForm* f = openForm();
         TTablePropForm* d = openDialog(f);
-        select(d->ColumnList, QStringLiteral("C"));
+        select(the<QListWidget>(d, "ColumnList"), QStringLiteral("C"));
         for (int i = 0; i < 3; ++i)
-            d->btnColumnUp->click();
-        QCOMPARE(items(d->ColumnList), (QStringList {"C", "ID", "A", "B"}));
-        QVERIFY(d->ColumnList->item(0)->isSelected());
-        QVERIFY(!d->ColumnList->item(1)->isSelected());
-        d->btnColumnUp->click(); // already first
-        QCOMPARE(items(d->ColumnList).first(), QStringLiteral("C"));
-        d->ColumnList->item(2)->setCheckState(Qt::Unchecked); // A
+            the<QToolButton>(d, "btnColumnUp")->click();
+        QCOMPARE(items(the<QListWidget>(d, "ColumnList")), (QStringList {"C", "ID", "A", "B"}));
+        QVERIFY(the<QListWidget>(d, "ColumnList")->item(0)->isSelected());
+        QVERIFY(!the<QListWidget>(d, "ColumnList")->item(1)->isSelected());
+        the<QToolButton>(d, "btnColumnUp")->click(); // already first
+        QCOMPARE(items(the<QListWidget>(d, "ColumnList")).first(), QStringLiteral("C"));
+        the<QListWidget>(d, "ColumnList")->item(2)->setCheckState(Qt::Unchecked); // A
 
-        d->btnClose->click();
+        the<QPushButton>(d, "btnClose")->click();
         QTRY_VERIFY(f->PropForm.isNull());
         // Its frame goes with it: no empty window is left behind.
         QTRY_COMPARE(m_area->subWindowList().size(), 1);
@@ -233,11 +269,11 @@ private Q_SLOTS:
 
         f->gridPasport->setFocus();
         d = openDialog(f);
-        select(d->ColumnList, QStringLiteral("C"));
+        select(the<QListWidget>(d, "ColumnList"), QStringLiteral("C"));
         for (int i = 0; i < 3; ++i)
-            d->btnColumnUp->click();
-        d->ColumnList->item(2)->setCheckState(Qt::Unchecked);
-        d->btnApply->click();
+            the<QToolButton>(d, "btnColumnUp")->click();
+        the<QListWidget>(d, "ColumnList")->item(2)->setCheckState(Qt::Unchecked);
+        the<QPushButton>(d, "btnApply")->click();
         QCOMPARE(gridOrder(f->gridPasport), (QStringList {"C", "ID", "B"}));
         QCOMPARE(gridOrder(f->gridPasport, false), (QStringList {"C", "ID", "A", "B"}));
         QVERIFY(f->PropForm); // stays open after Apply
@@ -247,30 +283,30 @@ private Q_SLOTS:
     {
         TTestTableForm* f = openForm();
         TTablePropForm* d = openDialog(f);
-        select(d->ColumnList, QStringLiteral("B"));
-        d->btnGroupRight->click();
-        d->btnGroupRight->click(); // once only
-        QCOMPARE(items(d->FieldList), QStringList {"B"});
-        d->btnApply->click();
+        select(the<QListWidget>(d, "ColumnList"), QStringLiteral("B"));
+        the<QToolButton>(d, "btnGroupRight")->click();
+        the<QToolButton>(d, "btnGroupRight")->click(); // once only
+        QCOMPARE(items(the<QListWidget>(d, "FieldList")), QStringList {"B"});
+        the<QPushButton>(d, "btnApply")->click();
         QCOMPARE(f->GroupFields, QStringList {"B"});
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(!f->GroupBox->isHidden());
         QCOMPARE(f->GroupTree->topLevelItemCount(), 2);
 
         // All, reorder, remove.
-        d->btnGroupAllRight->click();
-        QCOMPARE(items(d->FieldList), (QStringList {"B", "ID", "A", "C"}));
-        d->FieldList->setCurrentRow(3);
-        d->btnGroupUp->click();
-        QCOMPARE(items(d->FieldList), (QStringList {"B", "ID", "C", "A"}));
-        QCOMPARE(d->FieldList->currentRow(), 2);
-        d->FieldList->setCurrentRow(3);
-        d->btnGroupLeft->click();
-        QCOMPARE(items(d->FieldList), (QStringList {"B", "ID", "C"}));
-        QCOMPARE(d->FieldList->currentRow(), 2);
-        d->btnGroupAllLeft->click();
-        QVERIFY(items(d->FieldList).isEmpty());
-        d->btnApply->click();
+        the<QToolButton>(d, "btnGroupAllRight")->click();
+        QCOMPARE(items(the<QListWidget>(d, "FieldList")), (QStringList {"B", "ID", "A", "C"}));
+        the<QListWidget>(d, "FieldList")->setCurrentRow(3);
+        the<QToolButton>(d, "btnGroupUp")->click();
+        QCOMPARE(items(the<QListWidget>(d, "FieldList")), (QStringList {"B", "ID", "C", "A"}));
+        QCOMPARE(the<QListWidget>(d, "FieldList")->currentRow(), 2);
+        the<QListWidget>(d, "FieldList")->setCurrentRow(3);
+        the<QToolButton>(d, "btnGroupLeft")->click();
+        QCOMPARE(items(the<QListWidget>(d, "FieldList")), (QStringList {"B", "ID", "C"}));
+        QCOMPARE(the<QListWidget>(d, "FieldList")->currentRow(), 2);
+        the<QToolButton>(d, "btnGroupAllLeft")->click();
+        QVERIFY(items(the<QListWidget>(d, "FieldList")).isEmpty());
+        the<QPushButton>(d, "btnApply")->click();
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(f->GroupBox->isHidden());
     }
@@ -279,45 +315,45 @@ private Q_SLOTS:
     {
         TTestTableForm* f = openForm();
         TTablePropForm* d = openDialog(f);
-        QVERIFY(!d->SortList->isEnabled());
-        d->btnSortAllRight->click();
-        QCOMPARE(d->SortRowCount(), 4);
-        QVERIFY(d->SortList->isEnabled());
-        d->btnSortAllLeft->click();
-        QCOMPARE(d->SortRowCount(), 0);
+        QVERIFY(!the<QTableWidget>(d, "SortList")->isEnabled());
+        the<QToolButton>(d, "btnSortAllRight")->click();
+        QCOMPARE(sortRowCount(d), 4);
+        QVERIFY(the<QTableWidget>(d, "SortList")->isEnabled());
+        the<QToolButton>(d, "btnSortAllLeft")->click();
+        QCOMPARE(sortRowCount(d), 0);
 
-        select(d->ColumnList, QStringLiteral("C"));
-        d->btnSortRight->click();
-        d->btnSortRight->click(); // once only
-        QCOMPARE(d->SortRowCount(), 1);
-        d->SetSortValue(0, QStringLiteral("TNS_DESC"));
-        d->btnApply->click();
+        select(the<QListWidget>(d, "ColumnList"), QStringLiteral("C"));
+        the<QToolButton>(d, "btnSortRight")->click();
+        the<QToolButton>(d, "btnSortRight")->click(); // once only
+        QCOMPARE(sortRowCount(d), 1);
+        setSortValue(d, 0, QStringLiteral("TNS_DESC"));
+        the<QPushButton>(d, "btnApply")->click();
         GridColumn* c = f->gridPasport->columnByField(QStringLiteral("C"));
         QCOMPARE(c->sortMarker(), SortMarker::Up);
         QCOMPARE(c->sortIndex(), 1);
         QCOMPARE(values(f->dsMain, "C"), (QStringList {"5", "3", "2", "1"}));
 
         // A second column before it, ascending; then the order is swapped.
-        select(d->ColumnList, QStringLiteral("B"));
-        d->SortList->setCurrentCell(0, 0);
-        d->btnSortRight->click();
-        QCOMPARE(d->SortKey(0), QStringLiteral("B"));
-        QCOMPARE(d->SortKey(1), QStringLiteral("C"));
-        d->btnApply->click();
+        select(the<QListWidget>(d, "ColumnList"), QStringLiteral("B"));
+        the<QTableWidget>(d, "SortList")->setCurrentCell(0, 0);
+        the<QToolButton>(d, "btnSortRight")->click();
+        QCOMPARE(sortKey(d, 0), QStringLiteral("B"));
+        QCOMPARE(sortKey(d, 1), QStringLiteral("C"));
+        the<QPushButton>(d, "btnApply")->click();
         QCOMPARE(f->dsMain->sort(), QStringLiteral("B, C DESC"));
         QCOMPARE(values(f->dsMain, "ID"), (QStringList {"1", "2", "4", "3"}));
-        d->SortList->setCurrentCell(0, 0);
-        d->btnSortDown->click();
-        QCOMPARE(d->SortKey(0), QStringLiteral("C"));
-        QCOMPARE(d->SortValue(0), QStringLiteral("TNS_DESC"));
-        QCOMPARE(d->SortList->currentRow(), 1);
+        the<QTableWidget>(d, "SortList")->setCurrentCell(0, 0);
+        the<QToolButton>(d, "btnSortDown")->click();
+        QCOMPARE(sortKey(d, 0), QStringLiteral("C"));
+        QCOMPARE(sortValue(d, 0), QStringLiteral("TNS_DESC"));
+        QCOMPARE(the<QTableWidget>(d, "SortList")->currentRow(), 1);
 
         // "<" on the last row empties the list; Apply then clears the markers.
-        d->btnSortLeft->click();
-        QCOMPARE(d->SortRowCount(), 1);
-        d->btnSortLeft->click();
-        QCOMPARE(d->SortRowCount(), 0);
-        d->btnApply->click();
+        the<QToolButton>(d, "btnSortLeft")->click();
+        QCOMPARE(sortRowCount(d), 1);
+        the<QToolButton>(d, "btnSortLeft")->click();
+        QCOMPARE(sortRowCount(d), 0);
+        the<QPushButton>(d, "btnApply")->click();
         QVERIFY(f->gridPasport->sortMarkedColumns().isEmpty());
         QVERIFY(f->dsMain->sort().isEmpty());
     }
@@ -326,7 +362,7 @@ private Q_SLOTS:
     {
         TTestTableForm* f = openForm();
         TTablePropForm* d = openDialog(f);
-        d->ColumnList->item(1)->setCheckState(Qt::Unchecked);
+        the<QListWidget>(d, "ColumnList")->item(1)->setCheckState(Qt::Unchecked);
         f->gridPasport->columnByField(QStringLiteral("B"))->setVisible(false);
         QMdiSubWindow* formSub = nullptr;
         QMdiSubWindow* dialogSub = nullptr;
@@ -334,8 +370,10 @@ private Q_SLOTS:
             (s->widget() == f ? formSub : dialogSub) = s;
         m_area->setActiveSubWindow(formSub);
         m_area->setActiveSubWindow(dialogSub);
-        QCOMPARE(d->ColumnList->item(1)->checkState(), Qt::Checked);   // A: not applied, lost
-        QCOMPARE(d->ColumnList->item(2)->checkState(), Qt::Unchecked); // B: hidden in the grid
+        QCOMPARE(the<QListWidget>(d, "ColumnList")->item(1)->checkState(),
+                 Qt::Checked); // A: not applied, lost
+        QCOMPARE(the<QListWidget>(d, "ColumnList")->item(2)->checkState(),
+                 Qt::Unchecked); // B: hidden in the grid
     }
 
     void closingTheTableWindowClosesTheDialog()

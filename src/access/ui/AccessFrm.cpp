@@ -105,7 +105,7 @@ TAccessForm::TAccessForm(QWidget* parent)
               "FormPanel.TabSheetRoles.ScrollBox2.RolesPanel.GridRoles.<P>.Columns.<ForAllItems>.Width"})
             PropStorageEh1->addStoredProp(QString::fromLatin1(path));
     }
-    dsMain = dsUserView;
+    dsMain = m_dsUserView;
 
     FormCreate();
 
@@ -118,15 +118,15 @@ TAccessForm::TAccessForm(QWidget* parent)
 
     TabSheet1->onShow = [this] { TabSheet1Show(); };
     TabSheet1->onHide = [this] { TabSheet1Hide(); };
-    TabSheetRoles->onShow = [this] { TabSheetRolesShow(); };
-    TabSheetRoles->onHide = [this] { TabSheetRolesHide(); };
+    m_rolesSheet->onShow = [this] { TabSheetRolesShow(); };
+    m_rolesSheet->onHide = [this] { TabSheetRolesHide(); };
 
     // The window opens on the roles; the users tab's data sets stay closed
     // until it is shown.
-    if (FormPanel->activePage() == TabSheetRoles)
+    if (FormPanel->activePage() == m_rolesSheet)
         TabSheetRolesShow();
     else
-        FormPanel->setActivePage(TabSheetRoles);
+        FormPanel->setActivePage(m_rolesSheet);
 
     kit::IdleUpdates::instance()->add(this, [this] { InsertUpdate(); });
     connect(qApp, &QApplication::focusChanged, this,
@@ -142,10 +142,10 @@ TAccessForm::~TAccessForm()
     // Focus moves while the children are taken down; it must not reach
     // this part of the window any more.
     disconnect(qApp, nullptr, this, nullptr);
-    if (srcUsers)
-        srcUsers->removeUpdateRecordHook(editUserPassword);
+    if (m_srcUsers)
+        m_srcUsers->removeUpdateRecordHook(m_editUserPassword);
     for (kit::DataSet* ds :
-         {static_cast<kit::DataSet*>(dsOper), dsRoleOperView, static_cast<kit::DataSet*>(dsUsers)})
+         {static_cast<kit::DataSet*>(m_dsOper), m_dsRoleOperView, static_cast<kit::DataSet*>(m_dsUsers)})
         if (ds)
             ds->setMasterSource(nullptr);
 }
@@ -167,78 +167,78 @@ void TAccessForm::CreateDataSets()
     };
 
     // The stored password (a hash) is not even read into the list.
-    dsUserView = static_cast<TZundADODataSet*>(
+    m_dsUserView = static_cast<TZundADODataSet*>(
         make(new TZundADODataSet(this), "dsUserView",
              QStringLiteral("select FIO, Name_Role, Login, ID_User, ID_Role from UserView where 1=1 ;")));
-    dsUserView->setReadOnly(true);
-    srcUserView = source(dsUserView, "srcUserView");
+    m_dsUserView->setReadOnly(true);
+    m_srcUserView = source(m_dsUserView, "srcUserView");
 
-    dsUsers =
+    m_dsUsers =
         static_cast<TZundADODataSet*>(make(new TZundADODataSet(this), "dsUsers",
                                            QStringLiteral("select * from Users where ID_User = :ID_User;")));
-    dsUsers->setMasterSource(srcUserView);
-    dsUsers->setMasterFields(QStringLiteral("ID_User"));
-    srcUsers = source(dsUsers, "srcUsers");
+    m_dsUsers->setMasterSource(m_srcUserView);
+    m_dsUsers->setMasterFields(QStringLiteral("ID_User"));
+    m_srcUsers = source(m_dsUsers, "srcUsers");
 
-    dsRoles = make(new kit::DataSet(this), "dsRoles", QStringLiteral("select * from Roles where 1=1;"));
-    dsRoles->setReadOnly(true);
-    srcRoles = source(dsRoles, "srcRoles");
+    m_dsRoles = make(new kit::DataSet(this), "dsRoles", QStringLiteral("select * from Roles where 1=1;"));
+    m_dsRoles->setReadOnly(true);
+    m_srcRoles = source(m_dsRoles, "srcRoles");
 
-    dsRole = static_cast<TZundADODataSet*>(
+    m_dsRole = static_cast<TZundADODataSet*>(
         make(new TZundADODataSet(this), "dsRole", QStringLiteral("select * from Roles order by Name_Role;")));
-    srcRole = source(dsRole, "srcRole");
+    m_srcRole = source(m_dsRole, "srcRole");
 
-    dsRoleOperView = make(
+    m_dsRoleOperView = make(
         new kit::DataSet(this), "dsRoleOperView",
         QStringLiteral("select * from RoleOperView where ID_Role = :ID_Role and 1=1 order by Name_Target ;"));
-    dsRoleOperView->setReadOnly(true);
-    dsRoleOperView->setMasterSource(srcRole);
-    dsRoleOperView->setMasterFields(QStringLiteral("ID_Role"));
-    srcRoleOperView = source(dsRoleOperView, "srcRoleOperView");
+    m_dsRoleOperView->setReadOnly(true);
+    m_dsRoleOperView->setMasterSource(m_srcRole);
+    m_dsRoleOperView->setMasterFields(QStringLiteral("ID_Role"));
+    m_srcRoleOperView = source(m_dsRoleOperView, "srcRoleOperView");
 
-    dsOper = make(new kit::DataSet(this), "dsOper",
-                  QStringLiteral("select * from Oper where ID_Oper = :ID_Oper;"));
-    dsOper->setMasterSource(srcRoleOperView);
-    dsOper->setMasterFields(QStringLiteral("ID_Oper"));
-    srcOper = source(dsOper, "srcOper");
+    m_dsOper = make(new kit::DataSet(this), "dsOper",
+                    QStringLiteral("select * from Oper where ID_Oper = :ID_Oper;"));
+    m_dsOper->setMasterSource(m_srcRoleOperView);
+    m_dsOper->setMasterFields(QStringLiteral("ID_Oper"));
+    m_srcOper = source(m_dsOper, "srcOper");
 
-    dsUsers->beforeInsert = [this](kit::DataSet&) { dsUsersBeforeInsert(); };
-    dsUsers->afterInsert = [this](kit::DataSet&) { dsUsersAfterInsert(); };
-    dsUsers->afterPost = [this](kit::DataSet&) { dsUsersAfterPost(); };
-    dsUsers->afterDelete = [this](kit::DataSet&) { dsUsersAfterDelete(); };
+    m_dsUsers->beforeInsert = [this](kit::DataSet&) { dsUsersBeforeInsert(); };
+    m_dsUsers->afterInsert = [this](kit::DataSet&) { dsUsersAfterInsert(); };
+    m_dsUsers->afterPost = [this](kit::DataSet&) { dsUsersAfterPost(); };
+    m_dsUsers->afterDelete = [this](kit::DataSet&) { dsUsersAfterDelete(); };
     // The password editor belongs to the row shown: a new row, a cancel or
     // a post leaves it empty.
     auto clearPassword = [this](kit::DataSet&) {
-        if (editUserPassword)
-            editUserPassword->clear();
+        if (m_editUserPassword)
+            m_editUserPassword->clear();
     };
-    dsUsers->afterScroll = clearPassword;
-    dsUsers->afterCancel = clearPassword;
-    dsUsers->afterClose = clearPassword;
+    m_dsUsers->afterScroll = clearPassword;
+    m_dsUsers->afterCancel = clearPassword;
+    m_dsUsers->afterClose = clearPassword;
 
-    dsRole->afterScroll = [this](kit::DataSet&) { dsRolesAfterScroll(); };
-    dsRole->beforeDelete = [this](kit::DataSet&) { dsRoleBeforeDelete(); };
-    dsRole->afterDelete = [this](kit::DataSet&) { dsRoleAfterDelete(); };
-    dsRole->afterPost = [this](kit::DataSet&) { dsRoleAfterPost(); };
-    dsRoleOperView->afterScroll = [this](kit::DataSet&) { dsRoleOperViewBeforeRefresh(); };
+    m_dsRole->afterScroll = [this](kit::DataSet&) { dsRolesAfterScroll(); };
+    m_dsRole->beforeDelete = [this](kit::DataSet&) { dsRoleBeforeDelete(); };
+    m_dsRole->afterDelete = [this](kit::DataSet&) { dsRoleAfterDelete(); };
+    m_dsRole->afterPost = [this](kit::DataSet&) { dsRoleAfterPost(); };
+    m_dsRoleOperView->afterScroll = [this](kit::DataSet&) { dsRoleOperViewBeforeRefresh(); };
 }
 
 void TAccessForm::CreateUsersPanel()
 {
-    UserPanel = ScrollBox1->widget();
-    if (!UserPanel) {
-        UserPanel = new QWidget;
-        ScrollBox1->setWidget(UserPanel);
+    m_userPanel = ScrollBox1->widget();
+    if (!m_userPanel) {
+        m_userPanel = new QWidget;
+        ScrollBox1->setWidget(m_userPanel);
     }
     // The record panel's colour (240, 251, 255).
-    UserPanel->setAutoFillBackground(true);
-    QPalette pal = UserPanel->palette();
+    m_userPanel->setAutoFillBackground(true);
+    QPalette pal = m_userPanel->palette();
     pal.setColor(QPalette::Window, QColor(240, 251, 255));
-    UserPanel->setPalette(pal);
-    UserPanel->setMinimumSize(kEditLeft * 2 + 120, 232);
+    m_userPanel->setPalette(pal);
+    m_userPanel->setMinimumSize(kEditLeft * 2 + 120, 232);
 
     auto label = [&](QLabel*& l, const char* name, int top) {
-        l = new QLabel(UserPanel);
+        l = new QLabel(m_userPanel);
         l->setObjectName(QString::fromLatin1(name));
         l->move(kEditLeft, top);
     };
@@ -247,37 +247,37 @@ void TAccessForm::CreateUsersPanel()
         w->setGeometry(kEditLeft, top, kEditWidth, w->sizeHint().height());
     };
 
-    label(labUserFIO, "labUserFIO", 8);
-    editUserFIO = new kit::DbEdit(srcUsers, QStringLiteral("Fio"), UserPanel);
-    place(editUserFIO, "editUserFIO", 32);
+    label(m_labUserFIO, "labUserFIO", 8);
+    m_editUserFIO = new kit::DbEdit(m_srcUsers, QStringLiteral("Fio"), m_userPanel);
+    place(m_editUserFIO, "editUserFIO", 32);
 
-    label(labUserRole, "labUserRole", 64);
-    editUserRole = new kit::DbLookupCombo(srcUsers, QStringLiteral("IRole"), UserPanel);
-    editUserRole->setLookup(srcRoles, QStringLiteral("ID_Role"), QStringLiteral("Name_Role"));
-    editUserRole->addEditButton(); // as designed: a button without an action
-    place(editUserRole, "editUserRole", 86);
+    label(m_labUserRole, "labUserRole", 64);
+    m_editUserRole = new kit::DbLookupCombo(m_srcUsers, QStringLiteral("IRole"), m_userPanel);
+    m_editUserRole->setLookup(m_srcRoles, QStringLiteral("ID_Role"), QStringLiteral("Name_Role"));
+    m_editUserRole->addEditButton(); // as designed: a button without an action
+    place(m_editUserRole, "editUserRole", 86);
 
-    label(labUserLogin, "labUserLogin", 120);
-    editUserLogin = new kit::DbEdit(srcUsers, QStringLiteral("Login"), UserPanel);
-    place(editUserLogin, "editUserLogin", 144);
+    label(m_labUserLogin, "labUserLogin", 120);
+    m_editUserLogin = new kit::DbEdit(m_srcUsers, QStringLiteral("Login"), m_userPanel);
+    place(m_editUserLogin, "editUserLogin", 144);
 
-    label(labUserPassword, "labUserPassword", 176);
-    editUserPassword = new QLineEdit(UserPanel);
-    editUserPassword->setEchoMode(QLineEdit::Password);
-    editUserPassword->setMaxLength(64);
-    place(editUserPassword, "editUserPassword", 200);
+    label(m_labUserPassword, "labUserPassword", 176);
+    m_editUserPassword = new QLineEdit(m_userPanel);
+    m_editUserPassword->setEchoMode(QLineEdit::Password);
+    m_editUserPassword->setMaxLength(64);
+    place(m_editUserPassword, "editUserPassword", 200);
     // Typing a password is a change of the user's record.
-    connect(editUserPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.isEmpty() || !dsUsers->isActive() || dsUsers->isEmpty() || dsUsers->isEditing())
+    connect(m_editUserPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty() || !m_dsUsers->isActive() || m_dsUsers->isEmpty() || m_dsUsers->isEditing())
             return;
         try {
-            dsUsers->edit();
+            m_dsUsers->edit();
         } catch (const kit::Abort&) {
-            editUserPassword->clear();
+            m_editUserPassword->clear();
         }
     });
 
-    srcUsers->addUpdateRecordHook(editUserPassword, [this] { editUserPasswordUpdateData(); });
+    m_srcUsers->addUpdateRecordHook(m_editUserPassword, [this] { editUserPasswordUpdateData(); });
 
     ScrollBox1->viewport()->installEventFilter(this);
 
@@ -289,20 +289,20 @@ void TAccessForm::CreateUsersPanel()
 
 void TAccessForm::CreateRolesTab()
 {
-    TabSheetRoles = FormPanel->addPage(QStringLiteral("Roles"), QStringLiteral("TabSheetRoles"));
+    m_rolesSheet = FormPanel->addPage(QStringLiteral("Roles"), QStringLiteral("TabSheetRoles"));
 
-    auto* sheetLayout = new QVBoxLayout(TabSheetRoles);
+    auto* sheetLayout = new QVBoxLayout(m_rolesSheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    ScrollBox2 = new QWidget(TabSheetRoles);
-    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
-    sheetLayout->addWidget(ScrollBox2);
-    auto* boxLayout = new QVBoxLayout(ScrollBox2);
+    m_rolesBox = new QWidget(m_rolesSheet);
+    m_rolesBox->setObjectName(QStringLiteral("ScrollBox2"));
+    sheetLayout->addWidget(m_rolesBox);
+    auto* boxLayout = new QVBoxLayout(m_rolesBox);
     boxLayout->setContentsMargins(0, 0, 0, 0);
 
-    HSplitter = new QSplitter(Qt::Vertical, ScrollBox2);
-    HSplitter->setObjectName(QStringLiteral("HSplitter"));
-    HSplitter->setChildrenCollapsible(false);
-    boxLayout->addWidget(HSplitter);
+    m_rolesRightsSplitter = new QSplitter(Qt::Vertical, m_rolesBox);
+    m_rolesRightsSplitter->setObjectName(QStringLiteral("HSplitter"));
+    m_rolesRightsSplitter->setChildrenCollapsible(false);
+    boxLayout->addWidget(m_rolesRightsSplitter);
 
     auto strip = [](QWidget* panel, QLabel*& lab, const char* name) {
         auto* row = new QHBoxLayout;
@@ -317,52 +317,53 @@ void TAccessForm::CreateRolesTab()
         return row;
     };
 
-    RolesPanel = new QWidget(HSplitter);
-    RolesPanel->setObjectName(QStringLiteral("RolesPanel"));
-    auto* rolesLayout = new QVBoxLayout(RolesPanel);
+    m_rolesPanel = new QWidget(m_rolesRightsSplitter);
+    m_rolesPanel->setObjectName(QStringLiteral("RolesPanel"));
+    auto* rolesLayout = new QVBoxLayout(m_rolesPanel);
     rolesLayout->setContentsMargins(0, 0, 0, 0);
     rolesLayout->setSpacing(0);
-    rolesLayout->addLayout(strip(RolesPanel, labRoles, "labRoles"));
-    GridRoles = new TZundDBGrid(RolesPanel);
-    GridRoles->setObjectName(QStringLiteral("GridRoles"));
-    GridRoles->setDataSource(srcRole);
-    GridRoles->addColumn(QStringLiteral("Name_Role"));
-    GridRoles->setReadOnly(false);
-    GridRoles->setMultiSelect(true);
-    GridRoles->viewport()->installEventFilter(this);
-    rolesLayout->addWidget(GridRoles, 1);
+    rolesLayout->addLayout(strip(m_rolesPanel, m_labRoles, "labRoles"));
+    m_gridRoles = new TZundDBGrid(m_rolesPanel);
+    m_gridRoles->setObjectName(QStringLiteral("GridRoles"));
+    m_gridRoles->setDataSource(m_srcRole);
+    m_gridRoles->addColumn(QStringLiteral("Name_Role"));
+    m_gridRoles->setReadOnly(false);
+    m_gridRoles->setMultiSelect(true);
+    m_gridRoles->viewport()->installEventFilter(this);
+    rolesLayout->addWidget(m_gridRoles, 1);
 
-    OperPanel = new QWidget(HSplitter);
-    OperPanel->setObjectName(QStringLiteral("OperPanel"));
-    auto* operLayout = new QVBoxLayout(OperPanel);
+    m_rightsPanel = new QWidget(m_rolesRightsSplitter);
+    m_rightsPanel->setObjectName(QStringLiteral("OperPanel"));
+    auto* operLayout = new QVBoxLayout(m_rightsPanel);
     operLayout->setContentsMargins(0, 0, 0, 0);
     operLayout->setSpacing(0);
-    QHBoxLayout* operStrip = strip(OperPanel, labTarget, "labTarget");
-    btnAdd = new QToolButton(OperPanel);
-    btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnAdd->setText(QStringLiteral("+/-"));
-    btnAdd->setFocusPolicy(Qt::NoFocus); // the rights grid keeps the cell cursor
-    operStrip->addWidget(btnAdd);
+    QHBoxLayout* operStrip = strip(m_rightsPanel, m_labTarget, "labTarget");
+    m_switchRightButton = new QToolButton(m_rightsPanel);
+    m_switchRightButton->setObjectName(QStringLiteral("btnAdd"));
+    m_switchRightButton->setText(QStringLiteral("+/-"));
+    m_switchRightButton->setFocusPolicy(Qt::NoFocus); // the rights grid keeps the cell cursor
+    operStrip->addWidget(m_switchRightButton);
     operLayout->addLayout(operStrip);
-    GridOper = new TZundDBGrid(OperPanel);
-    GridOper->setObjectName(QStringLiteral("GridOper"));
-    GridOper->setDataSource(srcRoleOperView);
-    GridOper->addColumn(QStringLiteral("Name_Target"), QString(), 260)->setTitleButton(true);
+    m_gridRights = new TZundDBGrid(m_rightsPanel);
+    m_gridRights->setObjectName(QStringLiteral("GridOper"));
+    m_gridRights->setDataSource(m_srcRoleOperView);
+    m_gridRights->addColumn(QStringLiteral("Name_Target"), QString(), 260)->setTitleButton(true);
     for (const char* f : {"Read", "Edit", "Add", "Delete"})
-        GridOper->addColumn(QString::fromLatin1(f), QString(), 120);
-    GridOper->setReadOnly(true);
-    GridOper->setMultiSelect(true);
-    operLayout->addWidget(GridOper, 1);
+        m_gridRights->addColumn(QString::fromLatin1(f), QString(), 120);
+    m_gridRights->setReadOnly(true);
+    m_gridRights->setMultiSelect(true);
+    operLayout->addWidget(m_gridRights, 1);
 
-    HSplitter->addWidget(RolesPanel);
-    HSplitter->addWidget(OperPanel);
-    HSplitter->setStretchFactor(0, 0);
-    HSplitter->setStretchFactor(1, 1);
-    HSplitter->setSizes({113, 400});
+    m_rolesRightsSplitter->addWidget(m_rolesPanel);
+    m_rolesRightsSplitter->addWidget(m_rightsPanel);
+    m_rolesRightsSplitter->setStretchFactor(0, 0);
+    m_rolesRightsSplitter->setStretchFactor(1, 1);
+    m_rolesRightsSplitter->setSizes({113, 400});
 
-    connect(GridOper, &kit::DataGrid::dblClicked, this, [this] { GridOperDblClick(); });
-    connect(btnAdd, &QToolButton::clicked, this, [this] { GridOperDblClick(); });
-    GridOper->onDrawColumnCell = [this](const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option) {
+    connect(m_gridRights, &kit::DataGrid::dblClicked, this, [this] { GridOperDblClick(); });
+    connect(m_switchRightButton, &QToolButton::clicked, this, [this] { GridOperDblClick(); });
+    m_gridRights->onDrawColumnCell = [this](const kit::DataGrid::CellInfo& cell,
+                                            QStyleOptionViewItem& option) {
         GridOperDrawColumnCell(cell, option);
     };
 }
@@ -370,63 +371,63 @@ void TAccessForm::CreateRolesTab()
 void TAccessForm::TranslateOwnTexts()
 {
     TabSheet1->setCaption(tr_("TNS_USERS2"));
-    TabSheetRoles->setCaption(tr_("TNS_ROLES"));
-    labUserFIO->setText(tr_("TNS_FIO"));
-    labUserRole->setText(tr_("TNS_ROLE"));
-    labUserLogin->setText(tr_("TNS_LOGIN"));
-    labUserPassword->setText(tr_("TNS_PASSWORD"));
-    for (QLabel* l : {labUserFIO, labUserRole, labUserLogin, labUserPassword})
+    m_rolesSheet->setCaption(tr_("TNS_ROLES"));
+    m_labUserFIO->setText(tr_("TNS_FIO"));
+    m_labUserRole->setText(tr_("TNS_ROLE"));
+    m_labUserLogin->setText(tr_("TNS_LOGIN"));
+    m_labUserPassword->setText(tr_("TNS_PASSWORD"));
+    for (QLabel* l : {m_labUserFIO, m_labUserRole, m_labUserLogin, m_labUserPassword})
         l->adjustSize();
-    labRoles->setText(tr_("TNS_ROLES"));
-    labTarget->setText(tr_("TNS_ITEMS"));
-    btnAdd->setToolTip(tr_("TNS_SWITCH_RIGHT_HINT"));
-    GridOper->setToolTip(tr_("TNS_DBL_CLICK_TO_CHANGE"));
+    m_labRoles->setText(tr_("TNS_ROLES"));
+    m_labTarget->setText(tr_("TNS_ITEMS"));
+    m_switchRightButton->setToolTip(tr_("TNS_SWITCH_RIGHT_HINT"));
+    m_gridRights->setToolTip(tr_("TNS_DBL_CLICK_TO_CHANGE"));
 
-    GridOper->column(0)->setTitle(tr_("TNS_ITEM"));
-    GridOper->column(1)->setTitle(tr_("TNS_READING"));
-    GridOper->column(2)->setTitle(tr_("TNS_EDITING"));
-    GridOper->column(3)->setTitle(tr_("TNS_ADDING"));
-    GridOper->column(4)->setTitle(tr_("TNS_DELETING"));
-    GridRoles->column(0)->setTitle(tr_("TNS_ROLE"));
+    m_gridRights->column(0)->setTitle(tr_("TNS_ITEM"));
+    m_gridRights->column(1)->setTitle(tr_("TNS_READING"));
+    m_gridRights->column(2)->setTitle(tr_("TNS_EDITING"));
+    m_gridRights->column(3)->setTitle(tr_("TNS_ADDING"));
+    m_gridRights->column(4)->setTitle(tr_("TNS_DELETING"));
+    m_gridRoles->column(0)->setTitle(tr_("TNS_ROLE"));
 }
 
 // Labels of fields exist once a data set has been opened; called again
 // after each opening of a tab.
 void TAccessForm::ApplyFieldLabels()
 {
-    setLabel(dsUserView, "FIO", "TNS_FIO");
-    setLabel(dsUserView, "Name_Role", "TNS_ROLE");
-    setLabel(dsUserView, "Login", "TNS_LOGIN");
-    hideField(dsUserView, "ID_User");
-    hideField(dsUserView, "ID_Role");
+    setLabel(m_dsUserView, "FIO", "TNS_FIO");
+    setLabel(m_dsUserView, "Name_Role", "TNS_ROLE");
+    setLabel(m_dsUserView, "Login", "TNS_LOGIN");
+    hideField(m_dsUserView, "ID_User");
+    hideField(m_dsUserView, "ID_Role");
 
-    setLabel(dsUsers, "Fio", "TNS_FIO");
-    setLabel(dsUsers, "Login", "TNS_LOGIN");
-    hideField(dsUsers, "ID_User");
-    hideField(dsUsers, "IRole");
-    hideField(dsUsers, "Password");
+    setLabel(m_dsUsers, "Fio", "TNS_FIO");
+    setLabel(m_dsUsers, "Login", "TNS_LOGIN");
+    hideField(m_dsUsers, "ID_User");
+    hideField(m_dsUsers, "IRole");
+    hideField(m_dsUsers, "Password");
 
-    setLabel(dsRole, "Name_Role", "TNS_ROLE");
-    hideField(dsRole, "ID_Role");
-    hideField(dsRoles, "ID_Role");
+    setLabel(m_dsRole, "Name_Role", "TNS_ROLE");
+    hideField(m_dsRole, "ID_Role");
+    hideField(m_dsRoles, "ID_Role");
 
-    setLabel(dsRoleOperView, "Name_Target", "TNS_ITEM");
-    setLabel(dsRoleOperView, "Read", "TNS_READING");
-    setLabel(dsRoleOperView, "Edit", "TNS_EDITING");
-    setLabel(dsRoleOperView, "Add", "TNS_ADDING");
-    setLabel(dsRoleOperView, "Delete", "TNS_DELETING");
+    setLabel(m_dsRoleOperView, "Name_Target", "TNS_ITEM");
+    setLabel(m_dsRoleOperView, "Read", "TNS_READING");
+    setLabel(m_dsRoleOperView, "Edit", "TNS_EDITING");
+    setLabel(m_dsRoleOperView, "Add", "TNS_ADDING");
+    setLabel(m_dsRoleOperView, "Delete", "TNS_DELETING");
     for (const char* f : {"CodeOper", "ID_Role", "ID_Target", "CodeTarget", "ID_Oper", "Name_Role"})
-        hideField(dsRoleOperView, f);
+        hideField(m_dsRoleOperView, f);
 }
 
 void TAccessForm::EditField(const QString&) { }
 
 void TAccessForm::RefreshLookups()
 {
-    if (!dsRoles)
+    if (!m_dsRoles)
         return;
-    openOrClose(dsRoles, false);
-    openOrClose(dsRoles, true);
+    openOrClose(m_dsRoles, false);
+    openOrClose(m_dsRoles, true);
     ApplyFieldLabels();
 }
 
@@ -437,35 +438,36 @@ void TAccessForm::UsersTab(bool open)
     if (open && TabSheet1->isShowing()) {
         // The base form's sorting, grouping and filter work on dsMain: it is
         // the users list while its grid shows.
-        dsMain = dsUserView;
-        ShowTab(TabSheet1, dsUserView, QStringLiteral("READ"),
-                {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnDelete}, srcUsers, srcUsers);
+        dsMain = m_dsUserView;
+        ShowTab(TabSheet1, m_dsUserView, QStringLiteral("READ"),
+                {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnDelete}, m_srcUsers,
+                m_srcUsers);
     }
     if (!open)
-        m_userKey = keyOf(dsUserView, "ID_User");
-    openOrClose(dsUserView, open);
-    if (dsUsers->masterSource())
-        openOrClose(dsUsers, open);
+        m_userKey = keyOf(m_dsUserView, "ID_User");
+    openOrClose(m_dsUserView, open);
+    if (m_dsUsers->masterSource())
+        openOrClose(m_dsUsers, open);
     if (open) {
         ApplyFieldLabels();
-        goBackTo(dsUserView, "ID_User", m_userKey);
+        goBackTo(m_dsUserView, "ID_User", m_userKey);
     }
 }
 
 void TAccessForm::RolesTab(bool open)
 {
-    if (open && TabSheetRoles->isShowing()) {
-        dsMain = dsRole;
-        ShowTab(TabSheetRoles, dsRole, QStringLiteral("READ"),
-                {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnDelete}, srcRole, srcRole);
+    if (open && m_rolesSheet->isShowing()) {
+        dsMain = m_dsRole;
+        ShowTab(m_rolesSheet, m_dsRole, QStringLiteral("READ"),
+                {btnFirst, btnPrior, btnNext, btnLast, btnPrint, btnInsert, btnDelete}, m_srcRole, m_srcRole);
     }
     if (!open)
-        m_roleKey = keyOf(dsRole, "ID_Role");
-    openOrClose(dsRole, open);
-    openOrClose(dsRoleOperView, open);
+        m_roleKey = keyOf(m_dsRole, "ID_Role");
+    openOrClose(m_dsRole, open);
+    openOrClose(m_dsRoleOperView, open);
     if (open) {
         ApplyFieldLabels();
-        goBackTo(dsRole, "ID_Role", m_roleKey);
+        goBackTo(m_dsRole, "ID_Role", m_roleKey);
         dsRolesAfterScroll();
     }
 }
@@ -507,22 +509,22 @@ void TAccessForm::InsertUpdate()
 
 void TAccessForm::FormCanResize()
 {
-    if (!ScrollBox1 || !editUserFIO)
+    if (!ScrollBox1 || !m_editUserFIO)
         return;
-    const int width = qMax(40, ScrollBox1->viewport()->width() - 2 * editUserFIO->x());
-    for (QWidget* w : {static_cast<QWidget*>(editUserFIO), static_cast<QWidget*>(editUserRole),
-                       static_cast<QWidget*>(editUserLogin), static_cast<QWidget*>(editUserPassword)})
+    const int width = qMax(40, ScrollBox1->viewport()->width() - 2 * m_editUserFIO->x());
+    for (QWidget* w : {static_cast<QWidget*>(m_editUserFIO), static_cast<QWidget*>(m_editUserRole),
+                       static_cast<QWidget*>(m_editUserLogin), static_cast<QWidget*>(m_editUserPassword)})
         w->resize(width, w->height());
     // The roles grid's one column fills the grid.
-    if (GridRoles && GridRoles->column(0)) {
-        GridRoles->column(0)->setWidth(qMax(60, GridRoles->viewport()->width()));
+    if (m_gridRoles && m_gridRoles->column(0)) {
+        m_gridRoles->column(0)->setWidth(qMax(60, m_gridRoles->viewport()->width()));
     }
 }
 
 bool TAccessForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize &&
-        (watched == ScrollBox1->viewport() || (GridRoles && watched == GridRoles->viewport())))
+        (watched == ScrollBox1->viewport() || (m_gridRoles && watched == m_gridRoles->viewport())))
         FormCanResize();
     return TBaseForm::eventFilter(watched, event);
 }
@@ -539,6 +541,6 @@ void TAccessForm::FocusChanged(QWidget* old, QWidget* now)
 {
     if (inside(old, ScrollBox1) && !inside(now, ScrollBox1))
         kit::runGuarded([this] { ScrollBox1Exit(); });
-    if (inside(old, GridRoles) && !inside(now, GridRoles))
+    if (inside(old, m_gridRoles) && !inside(now, m_gridRoles))
         kit::runGuarded([this] { GridUsersExit(); });
 }

@@ -29,48 +29,21 @@ public:
     explicit TAccessForm(QWidget* parent = nullptr);
     ~TAccessForm() override;
 
-    // --- data sets and sources (objectName = member name) -----------------------
-    TZundADODataSet* dsUserView = nullptr;  // list of users (without the password column)
-    TZundADODataSet* dsUsers = nullptr;     // the user being edited, follows srcUserView
-    kit::DataSet* dsRoles = nullptr;        // list of the user's role editor
-    TZundADODataSet* dsRole = nullptr;      // the roles grid
-    kit::DataSet* dsRoleOperView = nullptr; // rights of the selected role, follows srcRole
-    kit::DataSet* dsOper = nullptr;         // the Oper row behind the current rights row
-    kit::DataSource *srcUserView = nullptr, *srcUsers = nullptr, *srcRoles = nullptr, *srcRole = nullptr,
-                    *srcRoleOperView = nullptr, *srcOper = nullptr;
-
-    // --- users tab (TabSheet1): record panel in ScrollBox1 ----------------------
-    QWidget* UserPanel = nullptr; // the contents of ScrollBox1
-    QLabel *labUserFIO = nullptr, *labUserRole = nullptr, *labUserLogin = nullptr, *labUserPassword = nullptr;
-    kit::DbEdit* editUserFIO = nullptr;
-    kit::DbLookupCombo* editUserRole = nullptr;
-    kit::DbEdit* editUserLogin = nullptr;
-    // Not bound to the stored value: it starts empty for every user; what is
-    // typed is stored as a hash when the record is posted, and an empty
-    // editor keeps the stored password.
-    QLineEdit* editUserPassword = nullptr;
-
-    // --- roles tab -----------------------------------------------------------------
-    kit::TabSheet* TabSheetRoles = nullptr;
-    QWidget* ScrollBox2 = nullptr;
-    QSplitter* HSplitter = nullptr; // between RolesPanel and OperPanel
-    QWidget* RolesPanel = nullptr;
-    QLabel* labRoles = nullptr;
-    TZundDBGrid* GridRoles = nullptr;
-    QWidget* OperPanel = nullptr;
-    QLabel* labTarget = nullptr;
-    QToolButton* btnAdd = nullptr; // "+/-": switches the right of the current cell
-    TZundDBGrid* GridOper = nullptr;
-
-    // The target last selected in the rights grid; kept while the roles change.
-    QString TargetName;
-
     // --- overrides -------------------------------------------------------------------
     void EditField(const QString& FieldName) override;
     // Reopens the role list of the user's role editor.
     void RefreshLookups() override;
 
-    // --- handlers ------------------------------------------------------------------------
+    // The rights string after switching letter at position (1-based) of
+    // rights: removed when present, else inserted there (at the end when the
+    // text is shorter).
+    static QString SwitchRight(const QString& rights, QChar letter, int position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // --- handlers ----------------------------------------------------------------
     void FormCanResize();
     void TabSheet1Show();
     void TabSheet1Hide();
@@ -92,15 +65,6 @@ public:
     void dsUsersAfterDelete();
     void ScrollBox1Exit();
 
-    // The rights string after switching letter at position (1-based) of
-    // rights: removed when present, else inserted there (at the end when the
-    // text is shorter).
-    static QString SwitchRight(const QString& rights, QChar letter, int position);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void CreateDataSets();
     void CreateUsersPanel();
     void CreateRolesTab();
@@ -110,5 +74,48 @@ private:
     void RolesTab(bool open);
     void FocusChanged(QWidget* old, QWidget* now);
 
-    QVariant m_userKey, m_roleKey; // rows of the lists while their tab is closed
+    // --- data sets and sources (objectName = name without "m_") ---------------
+    TZundADODataSet* m_dsUserView = nullptr;  // list of users (without the password column)
+    TZundADODataSet* m_dsUsers = nullptr;     // the user being edited, follows srcUserView
+    kit::DataSet* m_dsRoles = nullptr;        // list of the user's role editor
+    TZundADODataSet* m_dsRole = nullptr;      // the roles grid
+    kit::DataSet* m_dsRoleOperView = nullptr; // rights of the selected role, follows srcRole
+    kit::DataSet* m_dsOper = nullptr;         // the Oper row behind the current rights row
+    kit::DataSource* m_srcUserView = nullptr;
+    kit::DataSource* m_srcUsers = nullptr;
+    kit::DataSource* m_srcRoles = nullptr;
+    kit::DataSource* m_srcRole = nullptr;
+    kit::DataSource* m_srcRoleOperView = nullptr;
+    kit::DataSource* m_srcOper = nullptr;
+
+    // --- users tab (TabSheet1): record panel in ScrollBox1 ----------------------
+    QWidget* m_userPanel = nullptr; // the contents of ScrollBox1
+    QLabel* m_labUserFIO = nullptr;
+    QLabel* m_labUserRole = nullptr;
+    QLabel* m_labUserLogin = nullptr;
+    QLabel* m_labUserPassword = nullptr;
+    kit::DbEdit* m_editUserFIO = nullptr;
+    kit::DbLookupCombo* m_editUserRole = nullptr;
+    kit::DbEdit* m_editUserLogin = nullptr;
+    // Not bound to the stored value: it starts empty for every user; what is
+    // typed is stored as a hash when the record is posted, and an empty
+    // editor keeps the stored password.
+    QLineEdit* m_editUserPassword = nullptr;
+
+    // --- roles tab ---------------------------------------------------------------
+    kit::TabSheet* m_rolesSheet = nullptr;      // "TabSheetRoles"
+    QWidget* m_rolesBox = nullptr;              // "ScrollBox2"
+    QSplitter* m_rolesRightsSplitter = nullptr; // "HSplitter", between the two panels
+    QWidget* m_rolesPanel = nullptr;
+    QLabel* m_labRoles = nullptr;
+    TZundDBGrid* m_gridRoles = nullptr;
+    QWidget* m_rightsPanel = nullptr; // "OperPanel"
+    QLabel* m_labTarget = nullptr;
+    QToolButton* m_switchRightButton = nullptr; // "btnAdd", "+/-": switches the right of the current cell
+    TZundDBGrid* m_gridRights = nullptr;        // "GridOper"
+
+    // The target last selected in the rights grid; kept while the roles change.
+    QString m_targetName;
+    QVariant m_userKey; // rows of the lists while their tab is closed
+    QVariant m_roleKey;
 };

@@ -54,27 +54,27 @@ QString TAccessForm::SwitchRight(const QString& rights, QChar letter, int positi
 // target is remembered.
 void TAccessForm::dsRoleOperViewBeforeRefresh()
 {
-    if (!GridOper || !dsRoleOperView->isActive() || dsRoleOperView->isEmpty())
+    if (!m_gridRights || !m_dsRoleOperView->isActive() || m_dsRoleOperView->isEmpty())
         return;
-    if (!GridOper->hasFocus() && GridOper->window()->focusWidget() != GridOper)
+    if (!m_gridRights->hasFocus() && m_gridRights->window()->focusWidget() != m_gridRights)
         return;
-    if (kit::Field* f = dsRoleOperView->findField(QStringLiteral("Name_Target")))
-        TargetName = f->asString();
+    if (kit::Field* f = m_dsRoleOperView->findField(QStringLiteral("Name_Target")))
+        m_targetName = f->asString();
 }
 
 // After-scroll of the roles: the rights of the new role have been read;
 // show the remembered target there.
 void TAccessForm::dsRolesAfterScroll()
 {
-    if (TargetName.isEmpty() || !dsRoleOperView->isActive() || dsRoleOperView->isEmpty())
+    if (m_targetName.isEmpty() || !m_dsRoleOperView->isActive() || m_dsRoleOperView->isEmpty())
         return;
-    dsRoleOperView->locate(QStringLiteral("Name_Target"), TargetName);
+    m_dsRoleOperView->locate(QStringLiteral("Name_Target"), m_targetName);
 }
 
 void TAccessForm::GridOperDblClick()
 {
-    kit::GridColumn* column = GridOper->currentColumn();
-    if (!column || !dsRoleOperView->isActive() || dsRoleOperView->isEmpty())
+    kit::GridColumn* column = m_gridRights->currentColumn();
+    if (!column || !m_dsRoleOperView->isActive() || m_dsRoleOperView->isEmpty())
         return;
     const QString name = column->fieldName();
     static const QStringList rightColumns {QStringLiteral("Read"), QStringLiteral("Edit"),
@@ -83,25 +83,25 @@ void TAccessForm::GridOperDblClick()
         return;
     const QChar letter = name.at(0).toUpper();
 
-    dsOper->open();
+    m_dsOper->open();
     try {
-        if (dsOper->isEmpty()) {
-            dsOper->close();
+        if (m_dsOper->isEmpty()) {
+            m_dsOper->close();
             return;
         }
-        kit::Field* code = dsOper->fieldByName(QStringLiteral("CodeOper"));
+        kit::Field* code = m_dsOper->fieldByName(QStringLiteral("CodeOper"));
         const QString switched = SwitchRight(code->asString(), letter, column->index());
-        dsOper->edit();
+        m_dsOper->edit();
         code->setValue(switched);
-        dsOper->post();
+        m_dsOper->post();
     } catch (...) {
-        if (dsOper->isEditing())
-            dsOper->cancel();
-        dsOper->close();
+        if (m_dsOper->isEditing())
+            m_dsOper->cancel();
+        m_dsOper->close();
         throw;
     }
-    dsOper->close();
-    RefreshKeepPosition(dsRoleOperView, false);
+    m_dsOper->close();
+    RefreshKeepPosition(m_dsRoleOperView, false);
 }
 
 void TAccessForm::GridOperDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
@@ -131,7 +131,7 @@ void TAccessForm::GridOperDrawColumnCell(const kit::DataGrid::CellInfo& cell, QS
 
 void TAccessForm::dsRoleBeforeDelete()
 {
-    const int id = int(dsRole->fieldByName(QStringLiteral("ID_Role"))->asInteger());
+    const int id = int(m_dsRole->fieldByName(QStringLiteral("ID_Role"))->asInteger());
     const int users = CountRows(QStringLiteral("Users"), QStringLiteral("IRole"), id);
     if (users > 0) {
         ShowWarning(TranslateFormat(QStringLiteral("TNS_USER_DEL"), {users}) + QLatin1Char('\r') +
@@ -145,7 +145,7 @@ void TAccessForm::dsRoleAfterDelete()
     QueryField(QStringLiteral("delete from Oper where IRole not in (select ID_Role from Roles);"), QString(),
                true);
     RefreshLookups();
-    RefreshKeepPosition(dsRoleOperView, false);
+    RefreshKeepPosition(m_dsRoleOperView, false);
 }
 
 void TAccessForm::dsRoleAfterPost()
@@ -158,14 +158,14 @@ void TAccessForm::dsRoleAfterPost()
                               "(select IRole from Oper where IRole is not null group by IRole);"),
                QString(), true);
     RefreshLookups();
-    RefreshKeepPosition(dsRoleOperView, false);
+    RefreshKeepPosition(m_dsRoleOperView, false);
     dsRolesAfterScroll();
 }
 
 void TAccessForm::GridUsersExit()
 {
-    if (dsRole->isActive() && dsRole->isEditing()) {
-        dsRole->updateRecord();
-        dsRole->post();
+    if (m_dsRole->isActive() && m_dsRole->isEditing()) {
+        m_dsRole->updateRecord();
+        m_dsRole->post();
     }
 }

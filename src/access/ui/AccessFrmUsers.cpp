@@ -34,18 +34,18 @@ QString nowText()
 void TAccessForm::dsUsersBeforeInsert()
 {
     // The new row is not one of the list's rows until it is saved.
-    dsUsers->setMasterSource(nullptr);
+    m_dsUsers->setMasterSource(nullptr);
 }
 
 void TAccessForm::dsUsersAfterInsert()
 {
-    kit::Field* fio = dsUsers->fieldByName(QStringLiteral("Fio"));
+    kit::Field* fio = m_dsUsers->fieldByName(QStringLiteral("Fio"));
     QString name = TranslateKey(QStringLiteral("TNS_USER_NEW")) + QLatin1Char(' ') + nowText();
     if (fio->size() > 0)
         name.truncate(fio->size());
     fio->setValue(name);
-    dsUsers->post();
-    editUserFIO->setFocus();
+    m_dsUsers->post();
+    m_editUserFIO->setFocus();
 }
 
 // A password typed for this row goes into the record as its hash (the
@@ -54,37 +54,37 @@ void TAccessForm::dsUsersAfterInsert()
 // before a post and before the row is left.
 void TAccessForm::editUserPasswordUpdateData()
 {
-    const QString typed = editUserPassword->text();
-    if (typed.isEmpty() || !dsUsers->isEditing())
+    const QString typed = m_editUserPassword->text();
+    if (typed.isEmpty() || !m_dsUsers->isEditing())
         return;
-    dsUsers->fieldByName(QStringLiteral("Password"))->setValue(HashPassword(typed));
-    editUserPassword->clear();
+    m_dsUsers->fieldByName(QStringLiteral("Password"))->setValue(HashPassword(typed));
+    m_editUserPassword->clear();
 }
 
 void TAccessForm::dsUsersAfterPost()
 {
-    editUserPassword->clear();
-    if (dsUsers->masterSource()) {
-        RefreshKeepPosition(dsUserView, false);
+    m_editUserPassword->clear();
+    if (m_dsUsers->masterSource()) {
+        RefreshKeepPosition(m_dsUserView, false);
         return;
     }
     // A new user: back under the list, on the new row.
-    const QVariant id = dsUsers->fieldByName(QStringLiteral("ID_User"))->value();
-    dsUsers->setMasterSource(srcUserView);
-    RefreshKeepPosition(dsUserView, true);
-    if (dsUserView->isActive() && id.isValid() && !id.isNull())
-        dsUserView->locate(QStringLiteral("ID_User"), id);
+    const QVariant id = m_dsUsers->fieldByName(QStringLiteral("ID_User"))->value();
+    m_dsUsers->setMasterSource(m_srcUserView);
+    RefreshKeepPosition(m_dsUserView, true);
+    if (m_dsUserView->isActive() && id.isValid() && !id.isNull())
+        m_dsUserView->locate(QStringLiteral("ID_User"), id);
 }
 
 void TAccessForm::dsUsersAfterDelete()
 {
-    RefreshKeepPosition(dsUserView, false);
+    RefreshKeepPosition(m_dsUserView, false);
 }
 
 void TAccessForm::ScrollBox1Exit()
 {
-    if (!dsUsers->isActive() || !dsUsers->isEditing())
+    if (!m_dsUsers->isActive() || !m_dsUsers->isEditing())
         return;
-    dsUsers->updateRecord();
-    dsUsers->post();
+    m_dsUsers->updateRecord();
+    m_dsUsers->post();
 }

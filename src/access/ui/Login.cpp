@@ -160,9 +160,8 @@ bool runLogin(QWidget* mainWindow)
 
     LoginShown = true;
     const int result = execDialog(*dialog);
-    const QString name = dialog->editName->text();
-    const QString password = dialog->editPassword->text();
-    dialog->editPassword->clear(); // the secret is not kept in the dialog
+    const QString name = dialog->UserName();
+    const QString password = dialog->TakePassword();
     if (result != QDialog::Accepted || name.isEmpty() || password.isEmpty())
         return false;
 

@@ -23,42 +23,42 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     setFixedSize(303, 190);
     setWindowTitle(QString());
 
-    labName = new QLabel(this);
-    labName->setObjectName(QStringLiteral("labName"));
-    labName->move(kEditLeft, 19);
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("labName"));
+    m_nameLabel->move(kEditLeft, 19);
 
-    editName = new QLineEdit(this);
-    editName->setObjectName(QStringLiteral("editName"));
-    editName->setGeometry(kEditLeft, 41, 267, 21);
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("editName"));
+    m_nameEdit->setGeometry(kEditLeft, 41, 267, 21);
 
-    labPassword = new QLabel(this);
-    labPassword->setObjectName(QStringLiteral("labPassword"));
-    labPassword->move(kEditLeft, 75);
+    m_passwordLabel = new QLabel(this);
+    m_passwordLabel->setObjectName(QStringLiteral("labPassword"));
+    m_passwordLabel->move(kEditLeft, 75);
 
-    editPassword = new QLineEdit(this);
-    editPassword->setObjectName(QStringLiteral("editPassword"));
-    editPassword->setGeometry(kEditLeft, 97, 267, 21);
-    editPassword->setEchoMode(QLineEdit::Password);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("editPassword"));
+    m_passwordEdit->setGeometry(kEditLeft, 97, 267, 21);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
 
-    btnOk = new QPushButton(this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setGeometry(88, 142, 89, 35);
-    btnOk->setAutoDefault(false);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("btnOk"));
+    m_okButton->setGeometry(88, 142, 89, 35);
+    m_okButton->setAutoDefault(false);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    btnClose = new QPushButton(this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setGeometry(192, 142, 89, 35);
-    btnClose->setAutoDefault(false);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("btnClose"));
+    m_closeButton->setGeometry(192, 142, 89, 35);
+    m_closeButton->setAutoDefault(false);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // The form sees the keys before its controls do.
-    for (QWidget* w : {static_cast<QWidget*>(editName), static_cast<QWidget*>(editPassword),
-                       static_cast<QWidget*>(btnOk), static_cast<QWidget*>(btnClose)})
+    for (QWidget* w : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_passwordEdit),
+                       static_cast<QWidget*>(m_okButton), static_cast<QWidget*>(m_closeButton)})
         w->installEventFilter(this);
 
-    PropStorageEh1 = std::make_unique<kit::PropStorage>(this, QStringLiteral("TPasswordDlg"), nullptr);
-    PropStorageEh1->addStoredProp(QStringLiteral("editName.<P>.Text"));
+    m_nameStorage = std::make_unique<kit::PropStorage>(this, QStringLiteral("TPasswordDlg"), nullptr);
+    m_nameStorage->addStoredProp(QStringLiteral("editName.<P>.Text"));
 
     FormCreate();
     g_instance = this;
@@ -73,12 +73,12 @@ TPasswordDlg* TPasswordDlg::instance()
 
 void TPasswordDlg::FormCreate()
 {
-    labName->setText(TranslateKey(QStringLiteral("TNS_LOGIN")));
-    labName->adjustSize();
-    labPassword->setText(TranslateKey(QStringLiteral("TNS_PASSWORD")));
-    labPassword->adjustSize();
-    btnOk->setText(TranslateKey(QStringLiteral("TNS_BUTTON_OK")));
-    btnClose->setText(TranslateKey(QStringLiteral("TNS_BUTTON_CLOSE")));
+    m_nameLabel->setText(TranslateKey(QStringLiteral("TNS_LOGIN")));
+    m_nameLabel->adjustSize();
+    m_passwordLabel->setText(TranslateKey(QStringLiteral("TNS_PASSWORD")));
+    m_passwordLabel->adjustSize();
+    m_okButton->setText(TranslateKey(QStringLiteral("TNS_BUTTON_OK")));
+    m_closeButton->setText(TranslateKey(QStringLiteral("TNS_BUTTON_CLOSE")));
     restoreName();
 }
 
@@ -86,18 +86,30 @@ void TPasswordDlg::FormShow()
 {
     if (parentWidget())
         setFont(parentWidget()->font());
-    const int w = width() - 2 * editName->x();
-    editName->resize(w, editName->height());
-    editPassword->resize(w, editPassword->height());
-    editPassword->setFocus(Qt::OtherFocusReason);
+    const int w = width() - 2 * m_nameEdit->x();
+    m_nameEdit->resize(w, m_nameEdit->height());
+    m_passwordEdit->resize(w, m_passwordEdit->height());
+    m_passwordEdit->setFocus(Qt::OtherFocusReason);
 }
 
 bool TPasswordDlg::FormKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    btnOk->click();
+    m_okButton->click();
     return true;
+}
+
+QString TPasswordDlg::UserName() const
+{
+    return m_nameEdit->text();
+}
+
+QString TPasswordDlg::TakePassword()
+{
+    const QString password = m_passwordEdit->text();
+    m_passwordEdit->clear();
+    return password;
 }
 
 void TPasswordDlg::done(int result)
@@ -129,18 +141,18 @@ bool TPasswordDlg::eventFilter(QObject* watched, QEvent* event)
 // The name typed last time; the word for administrator on the very first run.
 void TPasswordDlg::restoreName()
 {
-    editName->setText(TranslateKey(QStringLiteral("TNS_ADMIN")));
+    m_nameEdit->setText(TranslateKey(QStringLiteral("TNS_ADMIN")));
     QSettings ini(ProgramIniPath(), QSettings::IniFormat);
-    PropStorageEh1->setSettings(&ini);
-    PropStorageEh1->restore();
-    PropStorageEh1->setSettings(nullptr);
+    m_nameStorage->setSettings(&ini);
+    m_nameStorage->restore();
+    m_nameStorage->setSettings(nullptr);
 }
 
 // Only the name is kept: the password never leaves the dialog.
 void TPasswordDlg::storeName()
 {
     QSettings ini(ProgramIniPath(), QSettings::IniFormat);
-    PropStorageEh1->setSettings(&ini);
-    PropStorageEh1->save();
-    PropStorageEh1->setSettings(nullptr);
+    m_nameStorage->setSettings(&ini);
+    m_nameStorage->save();
+    m_nameStorage->setSettings(nullptr);
 }

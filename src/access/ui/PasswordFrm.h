@@ -23,19 +23,11 @@ public:
     // The dialog of the run (the last one created and not yet destroyed).
     static TPasswordDlg* instance();
 
-    QLabel* labName = nullptr;
-    QLineEdit* editName = nullptr;
-    QLabel* labPassword = nullptr;
-    QLineEdit* editPassword = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnClose = nullptr;
-    // Keeps the typed name in the program's ini file ("editName.<P>.Text").
-    std::unique_ptr<kit::PropStorage> PropStorageEh1;
-
-    void FormCreate();
-    void FormShow();
-    // Enter anywhere in the dialog presses btnOk; true when it was Enter.
-    bool FormKeyDown(int key);
+    // The name as typed.
+    QString UserName() const;
+    // The password as typed; the editor is emptied so that the secret does
+    // not stay in the dialog.
+    QString TakePassword();
 
     void done(int result) override;
 
@@ -45,6 +37,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
+    void FormShow();
+    // Enter anywhere in the dialog presses the OK button; true when it was Enter.
+    bool FormKeyDown(int key);
     void restoreName();
     void storeName();
+
+    QLabel* m_nameLabel = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    // Keeps the typed name in the program's ini file ("editName.<P>.Text").
+    std::unique_ptr<kit::PropStorage> m_nameStorage;
 };

@@ -27,37 +27,37 @@ TPatchForm::TPatchForm(QWidget* parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(291, 174);
 
-    labName = new QLabel(this);
-    labName->setObjectName(QStringLiteral("labName"));
-    labName->move(kEditLeft, 8);
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("labName"));
+    m_nameLabel->move(kEditLeft, 8);
 
-    EditName = new QLineEdit(this);
-    EditName->setObjectName(QStringLiteral("EditName"));
-    EditName->setGeometry(kEditLeft, 32, 121, 22);
-    EditName->setMaxLength(20);
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("EditName"));
+    m_nameEdit->setGeometry(kEditLeft, 32, 121, 22);
+    m_nameEdit->setMaxLength(20);
 
-    labPassword = new QLabel(this);
-    labPassword->setObjectName(QStringLiteral("labPassword"));
-    labPassword->move(kEditLeft, 64);
+    m_passwordLabel = new QLabel(this);
+    m_passwordLabel->setObjectName(QStringLiteral("labPassword"));
+    m_passwordLabel->move(kEditLeft, 64);
 
-    EditPassword = new QLineEdit(this);
-    EditPassword->setObjectName(QStringLiteral("EditPassword"));
-    EditPassword->setGeometry(kEditLeft, 88, 121, 22);
-    EditPassword->setMaxLength(10);
-    EditPassword->setEchoMode(QLineEdit::Password);
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("EditPassword"));
+    m_passwordEdit->setGeometry(kEditLeft, 88, 121, 22);
+    m_passwordEdit->setMaxLength(10);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
 
-    Button1 = new QPushButton(this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(141, 128, 131, 33);
-    Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TPatchForm::Button1Click);
+    m_okButton = new QPushButton(this);
+    m_okButton->setObjectName(QStringLiteral("Button1"));
+    m_okButton->setGeometry(141, 128, 131, 33);
+    m_okButton->setAutoDefault(false);
+    connect(m_okButton, &QPushButton::clicked, this, &TPatchForm::Button1Click);
 
-    ds = new kit::Query(this);
-    ds->setObjectName(QStringLiteral("ds"));
+    m_query = new kit::Query(this);
+    m_query->setObjectName(QStringLiteral("ds"));
 
     // The form sees the keys before its controls do.
-    for (QWidget* w : {static_cast<QWidget*>(EditName), static_cast<QWidget*>(EditPassword),
-                       static_cast<QWidget*>(Button1)})
+    for (QWidget* w : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_passwordEdit),
+                       static_cast<QWidget*>(m_okButton)})
         w->installEventFilter(this);
 
     FormCreate();
@@ -68,14 +68,14 @@ TPatchForm::~TPatchForm() = default;
 void TPatchForm::FormCreate()
 {
     setWindowTitle(TranslateKey(QStringLiteral("TNS_ADMIN")));
-    labName->setText(TranslateKey(QStringLiteral("TNS_LOGIN")));
-    labName->adjustSize();
-    labPassword->setText(TranslateKey(QStringLiteral("TNS_PASSWORD")));
-    labPassword->adjustSize();
-    Button1->setText(TranslateKey(QStringLiteral("TNS_BUTTON_OK")));
-    const int w = width() - 2 * EditName->x();
-    EditName->resize(w, EditName->height());
-    EditPassword->resize(w, EditPassword->height());
+    m_nameLabel->setText(TranslateKey(QStringLiteral("TNS_LOGIN")));
+    m_nameLabel->adjustSize();
+    m_passwordLabel->setText(TranslateKey(QStringLiteral("TNS_PASSWORD")));
+    m_passwordLabel->adjustSize();
+    m_okButton->setText(TranslateKey(QStringLiteral("TNS_BUTTON_OK")));
+    const int w = width() - 2 * m_nameEdit->x();
+    m_nameEdit->resize(w, m_nameEdit->height());
+    m_passwordEdit->resize(w, m_passwordEdit->height());
 }
 
 bool TPatchForm::FormKeyDown(int key)
@@ -90,7 +90,7 @@ bool TPatchForm::EditNameKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    EditPassword->setFocus(Qt::TabFocusReason);
+    m_passwordEdit->setFocus(Qt::TabFocusReason);
     return true;
 }
 
@@ -98,7 +98,7 @@ bool TPatchForm::EditPasswordKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    Button1->click();
+    m_okButton->click();
     return true;
 }
 
@@ -118,9 +118,9 @@ bool TPatchForm::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (FormKeyDown(key))
             return true;
-        if (watched == EditName && EditNameKeyDown(key))
+        if (watched == m_nameEdit && EditNameKeyDown(key))
             return true;
-        if (watched == EditPassword && EditPasswordKeyDown(key))
+        if (watched == m_passwordEdit && EditPasswordKeyDown(key))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -129,31 +129,31 @@ bool TPatchForm::eventFilter(QObject* watched, QEvent* event)
 void TPatchForm::prepareQuery(const QString& sql)
 {
     if (MainConnection())
-        ds->setConnection(MainConnection());
-    ds->close();
-    ds->clearSql();
-    ds->addSql(sql);
+        m_query->setConnection(MainConnection());
+    m_query->close();
+    m_query->clearSql();
+    m_query->addSql(sql);
 }
 
 void TPatchForm::storeRecord(const QString& record)
 {
     prepareQuery(QStringLiteral("select Info_Name from Info where ID_Info = 3;"));
-    ds->open();
-    const bool exists = !ds->isEmpty();
-    ds->close();
+    m_query->open();
+    const bool exists = !m_query->isEmpty();
+    m_query->close();
     prepareQuery(exists
                      ? QStringLiteral("update Info set Info_Name = :Info_Name where ID_Info = 3;")
                      : QStringLiteral("insert into Info ( ID_Info, Info_Name ) values ( 3, :Info_Name );"));
-    ds->setParam(QStringLiteral("Info_Name"), record);
-    ds->execSQL();
-    ds->clearSql();
-    ds->setParam(QStringLiteral("Info_Name"), QVariant());
+    m_query->setParam(QStringLiteral("Info_Name"), record);
+    m_query->execSQL();
+    m_query->clearSql();
+    m_query->setParam(QStringLiteral("Info_Name"), QVariant());
 }
 
 void TPatchForm::Button1Click()
 {
-    const QString name = EditName->text();
-    const QString password = EditPassword->text();
+    const QString name = m_nameEdit->text();
+    const QString password = m_passwordEdit->text();
 
     if (!name.isEmpty() && !password.isEmpty()) {
         // The name is scrambled and the password hashed; both are held to the
@@ -161,19 +161,19 @@ void TPatchForm::Button1Click()
         // at the login. The offending characters are not shown: one of them
         // may belong to the password.
         if (!CharsOutsideScrambleAlphabet(name).isEmpty()) {
-            ShowError(TranslateFormat(QStringLiteral("TNS_ADMIN_BAD_CHARS"), {labName->text()}));
-            EditName->setFocus();
+            ShowError(TranslateFormat(QStringLiteral("TNS_ADMIN_BAD_CHARS"), {m_nameLabel->text()}));
+            m_nameEdit->setFocus();
             return;
         }
         if (!CharsOutsideScrambleAlphabet(password).isEmpty()) {
-            ShowError(TranslateFormat(QStringLiteral("TNS_ADMIN_BAD_CHARS"), {labPassword->text()}));
-            EditPassword->setFocus();
+            ShowError(TranslateFormat(QStringLiteral("TNS_ADMIN_BAD_CHARS"), {m_passwordLabel->text()}));
+            m_passwordEdit->setFocus();
             return;
         }
         // The record is split at the first tag, so such a name could never log in.
         if (name.contains(QLatin1String("Passp23"))) {
             ShowError(TranslateKey(QStringLiteral("TNS_ADMIN_BAD_NAME")));
-            EditName->setFocus();
+            m_nameEdit->setFocus();
             return;
         }
         const QString record = EncodeAdminRecord(name, HashPassword(password));
@@ -190,8 +190,8 @@ void TPatchForm::Button1Click()
                       TranslateKey(QStringLiteral("TNS_WARNING")),
                       kit::MB_YESNO | kit::MB_ICONWARNING) == kit::IDYES) {
         prepareQuery(QStringLiteral("delete from Info where ID_Info = 3;"));
-        ds->execSQL();
-        ds->clearSql();
+        m_query->execSQL();
+        m_query->clearSql();
     }
     reject();
 }

@@ -19,15 +19,11 @@ public:
     explicit TPatchForm(QWidget* parent = nullptr);
     ~TPatchForm() override;
 
-    QLabel* labName = nullptr;
-    QLineEdit* EditName = nullptr;
-    QLabel* labPassword = nullptr;
-    QLineEdit* EditPassword = nullptr;
-    QPushButton* Button1 = nullptr;
-    // Statements of this dialog only, on the main connection, without the
-    // rights check.
-    kit::Query* ds = nullptr;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
     void FormCreate();
     // Escape closes the dialog; true when it was Escape.
     bool FormKeyDown(int key);
@@ -39,12 +35,15 @@ public:
     // record cannot hold, or a name holding the password tag, is refused with
     // a message and nothing is stored; the dialog stays open.
     void Button1Click();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void prepareQuery(const QString& sql);
     void storeRecord(const QString& record);
+
+    QLabel* m_nameLabel = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QPushButton* m_okButton = nullptr; // "Button1"
+    // Statements of this dialog only, on the main connection, without the
+    // rights check.
+    kit::Query* m_query = nullptr; // "ds"
 };
