@@ -1,11 +1,14 @@
 #include "support/TestProgram.h"
 
 #include "access/ui/Login.h"
+#include "database/UpgradeDatabase.h"
 #include "shared/Globals.h"
+#include "shared/Translation.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 TestProgram::TestProgram()
     : TestProgram(Options {})
@@ -36,6 +39,8 @@ TestProgram::TestProgram(const Options& options)
     m_query.setConnection(&m_conn);
     SetSharedQuery(&m_query);
     ResetProgramState();
+    if (options.upgrade)
+        UpgradeDatabase();
     m_valid = true;
 }
 
@@ -52,6 +57,15 @@ TestProgram::~TestProgram()
     ResetProgramState();
     if (m_locate)
         SetProgramLocation(QString());
+}
+
+bool openTestLanguage()
+{
+    QString error;
+    if (OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error))
+        return true;
+    QTest::qFail(qPrintable(QStringLiteral("Lang.ini: %1").arg(error)), __FILE__, __LINE__);
+    return false;
 }
 
 QProcessEnvironment environmentWithoutDisplay()

@@ -22,6 +22,10 @@
 
 #include <memory>
 
+// The source tree's Lang.ini as the program's texts. Fails the calling test
+// (QTest::qFail, then false) when it cannot be read.
+bool openTestLanguage();
+
 // The environment for running the program as a command with no display at
 // all: a command that reached for a window system would end at once.
 QProcessEnvironment environmentWithoutDisplay();
@@ -41,6 +45,9 @@ public:
         // A database made before (a server's address on the server's run):
         // opened as it is instead of the file in dir.
         QString database = QString();
+        // The upgrade the main window runs on opening a database (it makes
+        // the summary views), left as it leaves the program's state.
+        bool upgrade = false;
 
         // The options with only the program's folder left alone.
         static Options unlocated()
