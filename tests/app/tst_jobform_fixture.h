@@ -106,14 +106,7 @@ public:
     }
 
     // Role 5 with the given rights per target; targets not named get none.
-    void useRole(const QMap<int, QString>& rights)
-    {
-        conn->exec(QStringLiteral("insert into Roles (ID_Role, Name_Role) values (5, 'clerk');"));
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            conn->exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (:c, :t, 5);"),
-                       {{QStringLiteral("c"), it.value()}, {QStringLiteral("t"), it.key()}});
-        CurrentRoleId = 5;
-    }
+    void useRole(const QMap<int, QString>& rights) { program->useRole(rights); }
 
     QVariant scalar(const QString& sql, const QVariantMap& p = {}) { return conn->scalar(sql, p); }
     int count(const QString& sql, const QVariantMap& p = {}) { return scalar(sql, p).toInt(); }

@@ -84,14 +84,7 @@ private:
     }
 
     // Role 5 with the given rights per target; targets not named get none.
-    void useRole(const QMap<int, QString>& rights)
-    {
-        exec(QStringLiteral("insert into Roles (ID_Role, Name_Role) values (5, 'clerk');"));
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            m_conn->exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (:c, :t, 5);"),
-                         {{QStringLiteral("c"), it.value()}, {QStringLiteral("t"), it.key()}});
-        CurrentRoleId = 5;
-    }
+    void useRole(const QMap<int, QString>& rights) { m_program->useRole(rights); }
 
     QStringList visibleButtons() const
     {

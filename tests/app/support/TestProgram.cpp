@@ -59,6 +59,15 @@ TestProgram::~TestProgram()
         SetProgramLocation(QString());
 }
 
+void TestProgram::useRole(const QMap<int, QString>& rights)
+{
+    m_conn.exec(QStringLiteral("insert into Roles (ID_Role, Name_Role) values (5, 'clerk');"));
+    for (auto it = rights.cbegin(); it != rights.cend(); ++it)
+        m_conn.exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (:c, :t, 5);"),
+                    {{QStringLiteral("c"), it.value()}, {QStringLiteral("t"), it.key()}});
+    CurrentRoleId = 5;
+}
+
 bool openTestLanguage()
 {
     QString error;

@@ -15,6 +15,7 @@
 #include "access/ZundADOQuery.h"
 #include "kit/data/Connection.h"
 
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -77,6 +78,10 @@ public:
     int exec(const QString& sql, const QVariantMap& params = {}) { return m_conn.exec(sql, params); }
     QVariant scalar(const QString& sql, const QVariantMap& params = {}) { return m_conn.scalar(sql, params); }
     int count(const QString& sql, const QVariantMap& params = {}) { return scalar(sql, params).toInt(); }
+
+    // Logged in as role 5 with the given rights per target (target code ->
+    // rights); targets not named get none.
+    void useRole(const QMap<int, QString>& rights);
 
 private:
     std::unique_ptr<QTemporaryDir> m_tempDir;
