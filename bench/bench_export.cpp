@@ -1,5 +1,7 @@
 // Export of 10^5 rows to CSV over a data set, as a ratio to the same CSV
 // written straight from a bare sqlite3 loop.
+#include "BenchFixture.h"
+
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/grid/ExportTable.h>
@@ -98,29 +100,8 @@ struct ExportEnv {
     {
         conn.setDatabaseName(dir.filePath("export.db"));
         conn.openOrCreate();
-        conn.execScript(QStringLiteral(
-            "create table ExportSample (ID integer primary key, Name varchar(40), Amount decimal(18,2),"
-            " Happened datetime, Qty integer, Note varchar(60));"));
+        bench::fillSample(conn, QStringLiteral("ExportSample"), kExportRows);
         sqlite3* h = conn.handle();
-        sqlite3_exec(h, "begin", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(h, "insert into ExportSample values (?, ?, ?, ?, ?, ?)", -1, &st, nullptr);
-        for (int i = 1; i <= kExportRows; ++i) {
-            const std::string name = "Кирпич, марка " + std::to_string(i % 500);
-            const std::string note = i % 7 ? "обычный" : "with \"quotes\"";
-            char date[16];
-            std::snprintf(date, sizeof date, "20%02d-%02d-%02d", 5 + i % 15, 1 + i % 12, 1 + i % 28);
-            sqlite3_bind_int(st, 1, i);
-            sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(st, 3, (i % 100000) / 4.0);
-            sqlite3_bind_text(st, 4, date, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 5, i % 37);
-            sqlite3_bind_text(st, 6, note.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
         barePath = dir.filePath("bare.csv").toLocal8Bit();
         kitPath = dir.filePath("kit.csv");
         bareCsv(h, barePath.constData()); // warm the page cache

@@ -54,40 +54,12 @@ constexpr int kWorks = 100000;
 // works spread over the records, about ten each.
 QString jobDatabase(int objects, int works)
 {
-    static QTemporaryDir dir;
-    static QMap<QPair<int, int>, QString> made;
-    const auto key = qMakePair(objects, works);
-    if (made.contains(key))
-        return made[key];
-    const QString path = dir.filePath(QStringLiteral("job%1_%2.db").arg(objects).arg(works));
-    QString err;
-    if (!CreateDatabaseFile(path, false, &err))
-        throw std::runtime_error(err.toStdString());
-    kit::Connection c;
-    c.setDatabaseName(path);
-    c.open();
-    c.exec("begin;");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into ObjectTree (ID, OwnerID, Type, State, Title, Path)
-select i, case when i = 1 then 0 when i <= 101 then 1 else 2 + (i - 102) % 100 end,
-       case when i <= 101 then 0 else 1 end, case when i <= 101 then i % 2 else 0 end,
-       'Объект ' || ((i * 7919) % :count), null
-from n;)",
-           {{"count", objects}});
-    if (works > 0)
-        c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into Works (IObject, Name_Work, BeginDate, PersonAmountU, PersonAmountH, UnitWhat,
-                   Units, UnitPrice, Summa, ICurrency, Comments, Active, Commited)
-select 102 + i % (:objects - 101), 'Работа номер ' || i, date('2020-01-01', '+' || (i % 900) || ' days'),
-       i % 7, i % 5, 'м2', i % 100, (i % 37) * 1.25, (i % 100) * (i % 37) * 1.25, 1 + i % 4,
-       'Комментарий ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)",
-               {{"count", works}, {"objects", objects}});
-    c.exec("commit;");
-    c.close();
-    made[key] = path;
-    return path;
+    return bench::database(QStringLiteral("job%1_%2.db").arg(objects).arg(works),
+                           [=](bench::DatabaseBuilder& b) {
+                               b.tree(objects, {100});
+                               if (works > 0)
+                                   b.works(works, 102, objects - 101);
+                           });
 }
 
 // A bare prepare-step-finalize loop reading every column of every row.

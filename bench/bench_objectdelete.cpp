@@ -3,6 +3,8 @@
 // defects and incomes), as a ratio to the bare statements in one
 // transaction: the five deletes of the object's rows and the delete of its
 // own row.
+#include "BenchFixture.h"
+
 #include <access/ZundADOQuery.h>
 #include <database/DatabaseCreator.h>
 #include <database/UpgradeDatabase.h>
@@ -50,58 +52,34 @@ double seconds(const std::function<void()>& f)
 // The object's row and its rows, made again before each deletion.
 void makeObject(kit::Connection& c)
 {
-    c.exec("begin;");
-    c.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (:id, 1, 1, 0, 'Корпус 2', "
-           "'Корпус 2');",
-           {{"id", kObject}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into Works (IObject, Name_Work, Units, UnitPrice, Summa, ICurrency, Active, Commited)
-select :id, 'Работа ' || i, i % 100, 2.5, (i % 100) * 2.5, 2 + i % 3, 1, i % 2 from n;)",
-           {{"count", kRows}, {"id", kObject}});
-    c.exec(R"(
-insert into WorkPerson (IWork, IPerson, Amount, Cost, Summa, Active, Commited)
-select ID_Work, 1, 1, 2, 2, 1, 1 from Works where IObject = :id;)",
-           {{"id", kObject}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency, Active, Commited)
-select :id, 1, i % 10, 3, (i % 10) * 3, 2, 1, 1 from n;)",
-           {{"count", kRows}, {"id", kObject}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < 10)
-insert into Defects (IObject, NDate, Name_Defect) select :id, '2024-01-01', 'Дефект ' || i from n;)",
-           {{"id", kObject}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < 10)
-insert into Incom (IObject, Name_Incom, Value_Incom, ICurrency) select :id, 'Поступление ' || i, i, 2 from n;)",
-           {{"id", kObject}});
-    c.exec("commit;");
+    const QVariantMap id {{"id", kObject}};
+    bench::DatabaseBuilder(c)
+        .exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) "
+              "values (:id, 1, 1, 0, 'Корпус 2', 'Корпус 2');",
+              id)
+        .rows("Works (IObject, Name_Work, Units, UnitPrice, Summa, ICurrency, Active, Commited)",
+              ":id, 'Работа ' || i, i % 100, 2.5, (i % 100) * 2.5, 2 + i % 3, 1, i % 2", kRows, id)
+        .exec("insert into WorkPerson (IWork, IPerson, Amount, Cost, Summa, Active, Commited) "
+              "select ID_Work, 1, 1, 2, 2, 1, 1 from Works where IObject = :id;",
+              id)
+        .rows("RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency, Active, Commited)",
+              ":id, 1, i % 10, 3, (i % 10) * 3, 2, 1, 1", kRows, id)
+        .rows("Defects (IObject, NDate, Name_Defect)", ":id, '2024-01-01', 'Дефект ' || i", 10, id)
+        .rows("Incom (IObject, Name_Incom, Value_Incom, ICurrency)", ":id, 'Поступление ' || i, i, 2", 10, id)
+        .done();
 }
 
 QString objectDatabase()
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("objectdelete.db"));
-    if (QFile::exists(path))
-        QFile::remove(path);
-    QString err;
-    if (!CreateDatabaseFile(path, false, &err))
-        throw std::runtime_error(err.toStdString());
-    kit::Connection c;
-    c.setDatabaseName(path);
-    c.open();
-    c.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values "
-           "(1, 0, 0, 1, 'Объекты', ''), (3, 1, 1, 0, 'Корпус 3', 'Корпус 3');");
-    c.exec("insert into Persons (ID_Person, FIO) values (1, 'Петров');");
-    c.exec("insert into Supply (ID_Supply, Amount, UnitPrice, Summa, ICurrency, Active, Commited) "
-           "values (1, 100000, 1, 100000, 2, 1, 1);");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)
-insert into Works (IObject, Name_Work, Units, UnitPrice, Summa, ICurrency, Active, Commited)
-select 3, 'Работа ' || i, 1, 1, 1, 2, 1, 1 from n;)");
-    c.close();
-    return path;
+    return bench::DatabaseBuilder(bench::scratchPath(QStringLiteral("objectdelete.db")))
+        .exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values "
+              "(1, 0, 0, 1, 'Объекты', ''), (3, 1, 1, 0, 'Корпус 3', 'Корпус 3');")
+        .exec("insert into Persons (ID_Person, FIO) values (1, 'Петров');")
+        .exec("insert into Supply (ID_Supply, Amount, UnitPrice, Summa, ICurrency, Active, Commited) "
+              "values (1, 100000, 1, 100000, 2, 1, 1);")
+        .rows("Works (IObject, Name_Work, Units, UnitPrice, Summa, ICurrency, Active, Commited)",
+              "3, 'Работа ' || i, 1, 1, 1, 2, 1, 1", 1000)
+        .done();
 }
 
 const char* const kBareDelete =

@@ -4,6 +4,8 @@
 //  - moving the cursor across the 31 days of a row, finding each Tabel row
 //    (against 31 bare lookups by person and day);
 //  - the person filter on the work done (against the bare filtered select).
+#include "BenchFixture.h"
+
 #include <access/ZundADOQuery.h>
 #include <database/DatabaseCreator.h>
 #include <database/UpgradeDatabase.h>
@@ -44,44 +46,16 @@ const QDate kMonth(2025, 1, 15);
 
 QString personnelDatabase()
 {
-    static QTemporaryDir dir;
-    static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString path = dir.filePath(QStringLiteral("personnel.db"));
-    QString err;
-    if (!CreateDatabaseFile(path, false, &err))
-        throw std::runtime_error(err.toStdString());
-    kit::Connection c;
-    c.setDatabaseName(path);
-    c.open();
-    c.exec("begin;");
-    c.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (1, 0, 0, 1, 'Root', '');");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < 10)
-insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) select 1 + i, 1, 1, 0, 'Объект ' || i, 'Объект ' || i from n;)");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into Persons (ID_Person, IPersonStatus, FIO) select i, 1 + i % 5, 'Работник ' || printf('%04d', i) from n;)",
-           {{"count", kPersons}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000)
-insert into Works (ID_Work, IObject, Name_Work, UnitWhat, ICurrency, Active, Commited)
-select i, 2 + i % 10, 'Работа ' || i, 'м2', 2 + i % 3, 1, 1 from n;)");
-    c.exec(R"(
-with recursive n(i) as (select 0 union all select i + 1 from n where i < :count - 1)
-insert into Tabel (IPerson, NDate, Hours, Comments)
-select 1 + i / 100, date('2025-01-01', '+' || (i % 100) || ' days'), 4 + i % 5, null from n;)",
-           {{"count", kTabel}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into WorkPerson (IWork, IPerson, Amount, Cost, Summa, Comments, Active, Commited)
-select 1 + i % 1000, 1 + (i * 7) % :persons, i % 50, 2.5, (i % 50) * 2.5, null, 1, i % 3 <> 0 from n;)",
-           {{"count", kWorkDone}, {"persons", kPersons}});
-    c.exec("commit;");
-    c.close();
-    made = path;
-    return made;
+    return bench::database(QStringLiteral("personnel.db"), [](bench::DatabaseBuilder& b) {
+        b.root()
+            .objects(10, QStringLiteral("Объект "))
+            .persons(kPersons)
+            .rows(
+                QStringLiteral("Works (ID_Work, IObject, Name_Work, UnitWhat, ICurrency, Active, Commited)"),
+                QStringLiteral("i, 2 + i % 10, 'Работа ' || i, 'м2', 2 + i % 3, 1, 1"), 1000)
+            .timesheet(kTabel, 100)
+            .workDone(kWorkDone, 1000, kPersons);
+    });
 }
 
 void bareSelect(sqlite3* h, const QByteArray& sql, const QList<std::pair<const char*, qint64>>& params = {},

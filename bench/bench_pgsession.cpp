@@ -30,15 +30,6 @@ namespace {
 
 constexpr int kRows = 100000;
 
-// The rows of bench::worksDatabase, in the program's own words.
-const char* kFill = R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into Works (IObject, Name_Work, BeginDate, EndDate, PersonAmountU, PersonAmountH, UnitWhat,
-                   Units, UnitPrice, Summa, ICurrency, Comments, Active, Commited)
-select 2 + i % 50, 'Работа номер ' || i, date('2020-01-01', '+' || (i % 900) || ' days'), null,
-       i % 7, i % 5, 'м2', i % 100, (i % 37) * 1.25, (i % 100) * (i % 37) * 1.25, 1 + i % 4,
-       'Комментарий ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)";
-
 struct PgEnv {
     bench::PgServer server;
     QString skip; // why the benchmarks cannot run
@@ -59,14 +50,13 @@ struct PgEnv {
             initScripts();
             bench::PgServer::createSchema(session);
             kit::SqlDialect dialect;
-            session.exec(dialect.toPostgres(QStringLiteral(
-                "insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Root', '');")));
-            for (int i = 0; i < 50; ++i)
-                session.exec(
-                    dialect.toPostgres(QStringLiteral("insert into ObjectTree (OwnerID, Type, State, Title, "
-                                                      "Path) values (1, 1, 0, :t, :t);")),
-                    {{QStringLiteral("t"), QStringLiteral("Квартира %1").arg(i)}});
-            session.exec(dialect.toPostgres(QString::fromUtf8(kFill)), {{QStringLiteral("count"), kRows}});
+            // The rows of bench::worksDatabase, in the program's own words.
+            bench::DatabaseBuilder([&](const QString& sql, const QVariantMap& params) {
+                session.exec(dialect.toPostgres(sql), params);
+            })
+                .root()
+                .objects(50, QStringLiteral("Квартира "), 0)
+                .works(kRows, 2, 50);
             session.execScript({QStringLiteral("vacuum analyze"), QStringLiteral("set work_mem = '64MB'")});
             select = dialect.toPostgres(QStringLiteral("select * from WorkView;"));
             sortUser = dialect.toPostgres(

@@ -42,46 +42,13 @@ constexpr int kConsumption = 50000;
 // and consumption rows drawing on the supplies.
 QString supplyDatabase()
 {
-    static QTemporaryDir dir;
-    static QString made;
-    if (!made.isEmpty())
-        return made;
-    const QString path = dir.filePath(QStringLiteral("supply.db"));
-    QString err;
-    if (!CreateDatabaseFile(path, false, &err))
-        throw std::runtime_error(err.toStdString());
-    kit::Connection c;
-    c.setDatabaseName(path);
-    c.open();
-    c.exec("begin;");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < 101)
-insert into ObjectTree (ID, OwnerID, Type, State, Title, Path)
-select i, iif(i = 1, 0, 1), iif(i = 1, 0, 1), 0, 'Объект ' || i, iif(i = 1, '', 'Объект ' || i) from n;)");
-    c.exec("insert into SupplyState (Name_State) values ('Заказано'), ('Получено'), ('Оплачено');");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into Materials (Name_Material, Mark_Material)
-select 'Материал ' || ((i * 7919) % :count), iif(i % 3 = 0, null, 'Марка ' || (i % 97)) from n;)",
-           {{"count", kMaterials}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into Supply (IMaterial, Vendor, IState, AskDate, Amount, Unit, UnitPrice, Summa, ICurrency,
-                    Comments, Active, Commited)
-select 1 + i % :materials, 'Поставщик ' || (i % 211), 1 + i % 3, date('2020-01-01', '+' || (i % 900) || ' days'),
-       1 + i % 50, iif(i % 2, 'м2', 'шт.'), (i % 37) * 1.25, (1 + i % 50) * (i % 37) * 1.25, 2 + i % 3,
-       'Заметка ' || (i % 13), i % 10 <> 0, i % 3 <> 0 from n;)",
-           {{"count", kSupplies}, {"materials", kMaterials}});
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into RasMat (IObject, ISupply, Amount, UnitPrice, Summa, ICurrency, Active, Commited)
-select 2 + i % 100, 1 + (i * 13) % :supplies, 1 + i % 5, (i % 37) * 1.5, (1 + i % 5) * (i % 37) * 1.5,
-       2 + i % 3, 1, i % 2 from n;)",
-           {{"count", kConsumption}, {"supplies", kSupplies}});
-    c.exec("commit;");
-    c.close();
-    made = path;
-    return path;
+    return bench::database(QStringLiteral("supply.db"), [](bench::DatabaseBuilder& b) {
+        b.root(QStringLiteral("Объект 1"), 0)
+            .objects(100, QStringLiteral("Объект "), 2)
+            .materials(kMaterials)
+            .supplies(kSupplies, kMaterials)
+            .consumption(kConsumption, kSupplies, 2, 100);
+    });
 }
 
 // A bare prepare-step-finalize loop reading every column of every row.

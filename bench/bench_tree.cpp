@@ -24,33 +24,9 @@ const char* kTreeSql = "select ID, ID as ID_Object, OwnerID, Type, State, Title,
 // under the 100; titles scrambled so that sorting has work to do.
 QString treeDatabase(int nodes)
 {
-    static QTemporaryDir dir;
-    static QMap<int, QString> made;
-    if (made.contains(nodes))
-        return made[nodes];
-    const QString path = dir.filePath(QStringLiteral("tree%1.db").arg(nodes));
-    QString err;
-    if (!CreateDatabaseFile(path, false, &err))
-        throw std::runtime_error(err.toStdString());
-    kit::Connection c;
-    c.setDatabaseName(path);
-    c.open();
-    c.exec("begin;");
-    c.exec(R"(
-with recursive n(i) as (select 1 union all select i + 1 from n where i < :count)
-insert into ObjectTree (ID, OwnerID, Type, State, Title, Path)
-select i,
-       case when i = 1 then 0 when i <= 11 then 1 when i <= 111 then 2 + (i - 12) % 10
-            else 12 + (i - 112) % 100 end,
-       case when i <= 111 then 0 else 1 end,
-       case when i <= 111 then i % 2 else 0 end,
-       'Объект ' || ((i * 7919) % :count), null
-from n;)",
-           {{"count", nodes}});
-    c.exec("commit;");
-    c.close();
-    made[nodes] = path;
-    return path;
+    return bench::database(QStringLiteral("tree%1.db").arg(nodes), [nodes](bench::DatabaseBuilder& b) {
+        b.tree(nodes, {10, 100});
+    });
 }
 
 // One database with its open data set; the load runs through the control

@@ -24,6 +24,7 @@
 #include "shared/Globals.h"
 #include "support/FindControl.h"
 #include "support/TestDb.h"
+#include "support/TestStartFolder.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -229,16 +230,10 @@ private:
 
 } // namespace
 
-class TestAccessibility : public QObject {
+class TestAccessibility : public TestStartFolder {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TMainForm> m_form;
-
-    QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
-
     void start()
     {
         QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
@@ -379,20 +374,11 @@ private Q_SLOTS:
 
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
-        m_dialogs = std::make_unique<kit::ScriptedDialogs>(kit::ScriptedDialogs::Unscripted::OkBoxes);
+        makeFolder();
         TLinkLabel::urlOpener() = [](const QUrl&) { return true; };
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_dialogs.reset();
-        SetProgramLocation(QString());
-        m_dir.reset();
-    }
+    void cleanup() { removeFolder(); }
 
     void everyControlIsNamed_data()
     {

@@ -34,12 +34,7 @@ class TestBackupCommand : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
-    }
+    void initTestCase() { QVERIFY(openTestLanguage()); }
 
     void upgradeWritesACopyOfTheOldDatabaseFirst()
     {

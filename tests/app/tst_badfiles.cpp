@@ -6,6 +6,7 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 #include "support/TestDb.h"
+#include "support/TestStartFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -35,43 +36,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-class TestBadFiles : public QObject {
+class TestBadFiles : public TestStartFolder {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TMainForm> m_form;
-
-    QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
-
-    void copyLanguage(bool englishFirst)
-    {
-        QFile src(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"));
-        QVERIFY(src.open(QIODevice::ReadOnly));
-        QByteArray text = src.readAll();
-        if (englishFirst) {
-            const int en = int(text.indexOf("[English]"));
-            const int ru = int(text.indexOf("[Russian]"));
-            text = text.mid(en) + "\n" + text.mid(ru, en - ru);
-        }
-        writeFile(file(QStringLiteral("Lang.ini")), text);
-    }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
-        m_dialogs = std::make_unique<kit::ScriptedDialogs>(kit::ScriptedDialogs::Unscripted::OkBoxes);
-    }
+    void init() { makeFolder(); }
 
     void cleanup()
     {
         m_form.reset();
-        m_dialogs.reset();
-        SetProgramLocation(QString());
         QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_dir.reset();
+        removeFolder();
     }
 
     void badOrReadOnlyFile_data()

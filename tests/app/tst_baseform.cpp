@@ -1,6 +1,6 @@
 #include "framework/BaseFrm.h"
 #include "framework/BaseGrid.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 #include "support/TestTableForm.h"
 
 #include "access/ZundADODataSet.h"
@@ -80,7 +80,7 @@ QTreeWidgetItem* findTop(QTreeWidget* t, const QString& prefix)
 class TestBaseForm : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<Connection> m_conn;
+    std::unique_ptr<TestProgram> m_program;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
 
     TTestTableForm* makeForm(const QString& sql, const QStringList& props = {})
@@ -106,15 +106,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        const QString db = makeTestDatabase(m_dir.path(), true);
-        QVERIFY(!db.isEmpty());
-        SetProgramLocation(m_dir.path(), QStringLiteral("tervane"));
-        m_conn = std::make_unique<Connection>();
-        m_conn->setDatabaseName(db);
-        m_conn->open();
-        m_conn->execScript(QString::fromUtf8(kGroupRows));
-        Connection::setDefaultConnection(m_conn.get());
-        SetMainConnection(m_conn.get());
+        m_program = std::make_unique<TestProgram>(TestProgram::Options {.demo = true, .dir = m_dir.path()});
+        QVERIFY(m_program->isValid());
+        m_program->conn().execScript(QString::fromUtf8(kGroupRows));
     }
     void init() { m_dialogs = std::make_unique<ScriptedDialogs>(); }
     void cleanup()
@@ -122,11 +116,7 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs->failures().isEmpty(), qPrintable(m_dialogs->failures().join('\n')));
         m_dialogs.reset();
     }
-    void cleanupTestCase()
-    {
-        SetMainConnection(nullptr);
-        m_conn.reset();
-    }
+    void cleanupTestCase() { m_program.reset(); }
 
     // --- the main SQL ------------------------------------------------------------------
 

@@ -109,12 +109,7 @@ class TestDatabaseChoice : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
-    }
+    void initTestCase() { QVERIFY(openTestLanguage()); }
 
     void init()
     {

@@ -7,6 +7,7 @@
 #include "kit/grid/TableSource.h"
 #include "kit/ui/Progress.h"
 #include "shared/Translation.h"
+#include "support/TestProgram.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,12 +47,7 @@ class TestGridExport : public QObject {
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
-    }
+    void initTestCase() { QVERIFY(openTestLanguage()); }
 
     void filtersKeepTheFiveAndAddTheWorkbook()
     {

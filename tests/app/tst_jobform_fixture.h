@@ -5,13 +5,12 @@
 
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
-#include "database/UpgradeDatabase.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/JobFrm.h"
 #include "jobs/RecordTable.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
@@ -34,8 +33,8 @@
 class JobFormFixture {
 public:
     QTemporaryDir dir;
-    std::unique_ptr<kit::Connection> conn;
-    std::unique_ptr<TZundADOQuery> qry;
+    std::unique_ptr<TestProgram> program;
+    kit::Connection* conn = nullptr; // the program's
     std::unique_ptr<kit::ScriptedDialogs> dialogs;
     QPointer<TJobForm> form;
     int n = 0;
@@ -47,8 +46,7 @@ public:
         if (!dir.isValid())
             return false;
         SetProgramLocation(dir.path(), QStringLiteral("tervane"));
-        QString error;
-        return OpenLanguageFile(langFile(), &error);
+        return openTestLanguage();
     }
 
     // A new database (demo rows unless told otherwise) with the summary view.
@@ -56,21 +54,16 @@ public:
     void init(bool demo = true, const QString& existing = QString())
     {
         QFile::remove(ProgramIniPath());
-        const QString path = existing.isEmpty()
-            ? makeTestDatabase(dir.path(), demo, QStringLiteral("j%1.db").arg(++n))
-            : existing;
-        QVERIFY(!path.isEmpty());
-        conn = std::make_unique<kit::Connection>();
-        conn->setDatabaseName(path);
-        conn->open();
-        kit::Connection::setDefaultConnection(conn.get());
-        SetMainConnection(conn.get());
-        qry = std::make_unique<TZundADOQuery>();
-        qry->setConnection(conn.get());
-        SetSharedQuery(qry.get());
-        UpgradeDatabase();
+        program =
+            std::make_unique<TestProgram>(TestProgram::Options {.demo = demo,
+                                                                .dir = dir.path(),
+                                                                .fileName = QStringLiteral("j%1.db").arg(++n),
+                                                                .locate = false,
+                                                                .database = existing,
+                                                                .upgrade = true});
+        QVERIFY(program->isValid());
+        conn = &program->conn();
         DatabaseUpgraded = false;
-        CurrentRoleId = NobodyRoleId;
         DefaultCurrencyId = 2;
         dialogs = std::make_unique<kit::ScriptedDialogs>();
     }
@@ -79,14 +72,9 @@ public:
     {
         delete form;
         dialogs.reset();
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        kit::Connection::setDefaultConnection(nullptr);
-        CurrentRoleId = NobodyRoleId;
-        DatabaseUpgraded = false;
         JobForm = nullptr;
-        qry.reset();
-        conn.reset();
+        conn = nullptr;
+        program.reset();
     }
 
     static void idle()
@@ -118,14 +106,7 @@ public:
     }
 
     // Role 5 with the given rights per target; targets not named get none.
-    void useRole(const QMap<int, QString>& rights)
-    {
-        conn->exec(QStringLiteral("insert into Roles (ID_Role, Name_Role) values (5, 'clerk');"));
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            conn->exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (:c, :t, 5);"),
-                       {{QStringLiteral("c"), it.value()}, {QStringLiteral("t"), it.key()}});
-        CurrentRoleId = 5;
-    }
+    void useRole(const QMap<int, QString>& rights) { program->useRole(rights); }
 
     QVariant scalar(const QString& sql, const QVariantMap& p = {}) { return conn->scalar(sql, p); }
     int count(const QString& sql, const QVariantMap& p = {}) { return scalar(sql, p).toInt(); }

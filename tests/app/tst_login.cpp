@@ -108,9 +108,7 @@ private Q_SLOTS:
 
 void TestLogin::initTestCase()
 {
-    QString error;
-    QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-             qPrintable(error));
+    QVERIFY(openTestLanguage());
 }
 
 void TestLogin::passwordHash()

@@ -29,6 +29,7 @@
 #include "shared/Translation.h"
 #include "support/FindControl.h"
 #include "support/TestDb.h"
+#include "support/TestStartFolder.h"
 #include "support/TestTableForm.h"
 
 #include <QAction>
@@ -102,18 +103,13 @@ class TJobForm : public TCommandForm {
 };
 } // namespace
 
-class TestMainFormCommands : public QObject {
+class TestMainFormCommands : public TestStartFolder {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TMainForm> m_form;
     int m_logins = 0;
     QList<QUrl> m_opened;
     QString m_database; // the program's database: its file, or the server's database
-
-    QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
 
     void prepare(bool firstRun = false)
     {
@@ -185,10 +181,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
-        m_dialogs = std::make_unique<kit::ScriptedDialogs>(kit::ScriptedDialogs::Unscripted::OkBoxes);
+        makeFolder();
         m_opened.clear();
         TLinkLabel::urlOpener() = [this](const QUrl& url) {
             m_opened << url;
@@ -202,9 +195,7 @@ private Q_SLOTS:
     {
         m_form.reset();
         SetLoginDialogExec(nullptr);
-        m_dialogs.reset();
-        SetProgramLocation(QString());
-        m_dir.reset();
+        removeFolder();
     }
 
     void exportAppendsTheExtension_data()

@@ -8,7 +8,7 @@
 #include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
@@ -49,8 +49,8 @@ class TestMaterialForm : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<kit::Connection> m_conn;
-    std::unique_ptr<TZundADOQuery> m_qry;
+    std::unique_ptr<TestProgram> m_program;
+    kit::Connection* m_conn = nullptr; // the program's
     std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
     QPointer<TMaterialForm> m_form;
     int m_n = 0;
@@ -84,14 +84,7 @@ private:
     }
 
     // Role 5 with the given rights per target; targets not named get none.
-    void useRole(const QMap<int, QString>& rights)
-    {
-        exec(QStringLiteral("insert into Roles (ID_Role, Name_Role) values (5, 'clerk');"));
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            m_conn->exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (:c, :t, 5);"),
-                         {{QStringLiteral("c"), it.value()}, {QStringLiteral("t"), it.key()}});
-        CurrentRoleId = 5;
-    }
+    void useRole(const QMap<int, QString>& rights) { m_program->useRole(rights); }
 
     QStringList visibleButtons() const
     {
@@ -152,25 +145,19 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         SetProgramLocation(m_dir.path(), QStringLiteral("tervane"));
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
+        QVERIFY(openTestLanguage());
     }
 
     void init()
     {
         QFile::remove(ProgramIniPath());
-        const QString path = makeTestDatabase(m_dir.path(), true, QStringLiteral("m%1.db").arg(++m_n));
-        QVERIFY(!path.isEmpty());
-        m_conn = std::make_unique<kit::Connection>();
-        m_conn->setDatabaseName(path);
-        m_conn->open();
-        kit::Connection::setDefaultConnection(m_conn.get());
-        SetMainConnection(m_conn.get());
-        m_qry = std::make_unique<TZundADOQuery>();
-        m_qry->setConnection(m_conn.get());
-        SetSharedQuery(m_qry.get());
-        CurrentRoleId = NobodyRoleId;
+        m_program = std::make_unique<TestProgram>(
+            TestProgram::Options {.demo = true,
+                                  .dir = m_dir.path(),
+                                  .fileName = QStringLiteral("m%1.db").arg(++m_n),
+                                  .locate = false});
+        QVERIFY(m_program->isValid());
+        m_conn = &m_program->conn();
         m_dialogs = std::make_unique<kit::ScriptedDialogs>();
     }
 
@@ -178,13 +165,9 @@ private Q_SLOTS:
     {
         delete m_form;
         m_dialogs.reset();
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        kit::Connection::setDefaultConnection(nullptr);
-        CurrentRoleId = NobodyRoleId;
         JobForm = nullptr;
-        m_qry.reset();
-        m_conn.reset();
+        m_conn = nullptr;
+        m_program.reset();
     }
 
     // --- opening, tabs and the tree ---------------------------------------------------------

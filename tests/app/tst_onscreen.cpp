@@ -31,6 +31,7 @@
 #include "shared/Translation.h"
 #include "support/FindControl.h"
 #include "support/TestDb.h"
+#include "support/TestStartFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,16 +62,10 @@ QString describe(const QRect& r)
 
 } // namespace
 
-class TestOnScreen : public QObject {
+class TestOnScreen : public TestStartFolder {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TMainForm> m_form;
-
-    QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
-
     // firstRun: no ini file, so the main window takes the size it gives
     // itself on a first run and opens the reference and job windows.
     void start(bool firstRun = false)
@@ -210,20 +205,11 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
-        m_dialogs = std::make_unique<kit::ScriptedDialogs>(kit::ScriptedDialogs::Unscripted::OkBoxes);
+        makeFolder();
         TLinkLabel::urlOpener() = [](const QUrl&) { return true; };
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_dialogs.reset();
-        SetProgramLocation(QString());
-        m_dir.reset();
-    }
+    void cleanup() { removeFolder(); }
 
     void windowIsInsideTheWorkingArea_data()
     {

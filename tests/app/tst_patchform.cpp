@@ -100,9 +100,7 @@ private:
 
 void TestPatchForm::initTestCase()
 {
-    QString error;
-    QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-             qPrintable(error));
+    QVERIFY(openTestLanguage());
 }
 
 void TestPatchForm::init()

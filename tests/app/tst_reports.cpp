@@ -1,10 +1,9 @@
 // The four printed reports over a real database: what their laid-out pages
 // hold, and what a PDF reader finds in their files.
 
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include "access/ZundADOQuery.h"
-#include "database/UpgradeDatabase.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DbError.h"
@@ -66,27 +65,22 @@ QString pdfText(const QString& pdf)
 class TestReports : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<kit::Connection> m_conn;
-    std::unique_ptr<TZundADOQuery> m_qry;
+    std::unique_ptr<TestProgram> m_program;
 
     // A database (demo or empty) with the summary view made by the upgrade.
     void openDatabase(bool demo)
     {
         static int n = 0;
-        const QString path = makeTestDatabase(m_dir.path(), demo, QStringLiteral("r%1.db").arg(++n));
-        QVERIFY(!path.isEmpty());
-        m_conn = std::make_unique<kit::Connection>();
-        m_conn->setDatabaseName(path);
-        m_conn->open();
-        kit::Connection::setDefaultConnection(m_conn.get());
-        SetMainConnection(m_conn.get());
-        m_qry = std::make_unique<TZundADOQuery>();
-        m_qry->setConnection(m_conn.get());
-        SetSharedQuery(m_qry.get());
-        UpgradeDatabase();
+        m_program =
+            std::make_unique<TestProgram>(TestProgram::Options {.demo = demo,
+                                                                .dir = m_dir.path(),
+                                                                .fileName = QStringLiteral("r%1.db").arg(++n),
+                                                                .locate = false,
+                                                                .upgrade = true});
+        QVERIFY(m_program->isValid());
     }
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { m_conn->exec(sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {}) { m_program->exec(sql, params); }
 
     // An object with a path and one active work of its own.
     void addObjectWithWork(int id, const QString& path, double summa, int currency = 2)
@@ -114,19 +108,11 @@ class TestReports : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
-    }
+    void initTestCase() { QVERIFY(openTestLanguage()); }
     void cleanup()
     {
         SetCurrentObjectProvider(nullptr);
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        m_qry.reset();
-        m_conn.reset();
+        m_program.reset();
     }
 
     // --- the summary report -------------------------------------------------------

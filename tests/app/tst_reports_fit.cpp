@@ -2,10 +2,9 @@
 // the PDF a reader gets, no word overprints another or leaves its field,
 // and the totals keep every digit.
 
-#include "support/TestDb.h"
+#include "support/TestProgram.h"
 
 #include "access/ZundADOQuery.h"
-#include "database/UpgradeDatabase.h"
 #include "kit/data/Connection.h"
 #include "kit/report/ReportFont.h"
 #include "reports/JobRpt.h"
@@ -82,27 +81,22 @@ QRectF inPoints(const QRectF& mm)
 class TestReportsFit : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
-    std::unique_ptr<kit::Connection> m_conn;
-    std::unique_ptr<TZundADOQuery> m_qry;
+    std::unique_ptr<TestProgram> m_program;
 
-    void exec(const QString& sql, const QVariantMap& params = {}) { m_conn->exec(sql, params); }
+    void exec(const QString& sql, const QVariantMap& params = {}) { m_program->exec(sql, params); }
 
     // 10^9 amounts in every currency and names of 300 characters, past the
     // columns' own limits.
     void openHugeDatabase()
     {
         static int n = 0;
-        const QString path = makeTestDatabase(m_dir.path(), false, QStringLiteral("huge%1.db").arg(++n));
-        QVERIFY(!path.isEmpty());
-        m_conn = std::make_unique<kit::Connection>();
-        m_conn->setDatabaseName(path);
-        m_conn->open();
-        kit::Connection::setDefaultConnection(m_conn.get());
-        SetMainConnection(m_conn.get());
-        m_qry = std::make_unique<TZundADOQuery>();
-        m_qry->setConnection(m_conn.get());
-        SetSharedQuery(m_qry.get());
-        UpgradeDatabase();
+        m_program = std::make_unique<TestProgram>(
+            TestProgram::Options {.demo = false,
+                                  .dir = m_dir.path(),
+                                  .fileName = QStringLiteral("huge%1.db").arg(++n),
+                                  .locate = false,
+                                  .upgrade = true});
+        QVERIFY(m_program->isValid());
         exec("pragma ignore_check_constraints = on");
         exec("begin");
         exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (1, 0, 1, 0, :t, :t)",
@@ -147,19 +141,11 @@ class TestReportsFit : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
-    }
+    void initTestCase() { QVERIFY(openTestLanguage()); }
     void cleanup()
     {
         SetCurrentObjectProvider(nullptr);
-        SetSharedQuery(nullptr);
-        SetMainConnection(nullptr);
-        m_qry.reset();
-        m_conn.reset();
+        m_program.reset();
     }
 
     void wordsStayInTheirFields_data()

@@ -852,12 +852,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
-    }
+    void initTestCase() { QVERIFY(openTestLanguage()); }
 
     void cleanupTestCase() { closeWindow(); }
 

@@ -71,9 +71,7 @@ class TestRussianText : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QString error;
-        QVERIFY2(OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error),
-                 qPrintable(error));
+        QVERIFY(openTestLanguage());
         QCOMPARE(LanguageName, QStringLiteral("Russian"));
     }
     void cleanupTestCase() { CloseLanguageFile(); }

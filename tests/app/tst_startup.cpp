@@ -14,6 +14,7 @@
 #include "shared/Translation.h"
 #include "support/FindControl.h"
 #include "support/TestDb.h"
+#include "support/TestStartFolder.h"
 
 #include <QAction>
 #include <QDir>
@@ -40,32 +41,10 @@ public:
 };
 } // namespace
 
-class TestStartup : public QObject {
+class TestStartup : public TestStartFolder {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<kit::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<TMainForm> m_form;
-
-    QString file(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
-
-    void copyLanguage(bool englishFirst = false)
-    {
-        QFile src(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"));
-        QVERIFY(src.open(QIODevice::ReadOnly));
-        QByteArray text = src.readAll();
-        if (englishFirst) {
-            const int at = int(text.indexOf("[English]"));
-            const int ru = int(text.indexOf("[Russian]"));
-            QVERIFY(at > 0 && ru >= 0);
-            text = text.mid(at) + "\n" + text.mid(ru, at - ru);
-        }
-        QFile dst(file("Lang.ini"));
-        QVERIFY(dst.open(QIODevice::WriteOnly));
-        dst.write(text);
-    }
-
     void makeDatabase(bool demo = false) { QVERIFY(!makeTestDatabase(m_dir->path(), demo).isEmpty()); }
 
     // Runs a statement on the database file outside the program.
@@ -95,20 +74,11 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        SetProgramLocation(m_dir->path(), QStringLiteral("tervane"));
-        m_dialogs = std::make_unique<kit::ScriptedDialogs>(kit::ScriptedDialogs::Unscripted::OkBoxes);
+        makeFolder();
         TLinkLabel::urlOpener() = [](const QUrl&) { return false; };
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_dialogs.reset();
-        SetProgramLocation(QString());
-        m_dir.reset();
-    }
+    void cleanup() { removeFolder(); }
 
     void freshDatabaseGetsVersionRowAndUpgrade()
     {

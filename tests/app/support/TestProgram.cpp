@@ -1,11 +1,14 @@
 #include "support/TestProgram.h"
 
 #include "access/ui/Login.h"
+#include "database/UpgradeDatabase.h"
 #include "shared/Globals.h"
+#include "shared/Translation.h"
 #include "support/TestDb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 TestProgram::TestProgram()
     : TestProgram(Options {})
@@ -36,6 +39,8 @@ TestProgram::TestProgram(const Options& options)
     m_query.setConnection(&m_conn);
     SetSharedQuery(&m_query);
     ResetProgramState();
+    if (options.upgrade)
+        UpgradeDatabase();
     m_valid = true;
 }
 
@@ -52,6 +57,24 @@ TestProgram::~TestProgram()
     ResetProgramState();
     if (m_locate)
         SetProgramLocation(QString());
+}
+
+void TestProgram::useRole(const QMap<int, QString>& rights)
+{
+    m_conn.exec(QStringLiteral("insert into Roles (ID_Role, Name_Role) values (5, 'clerk');"));
+    for (auto it = rights.cbegin(); it != rights.cend(); ++it)
+        m_conn.exec(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) values (:c, :t, 5);"),
+                    {{QStringLiteral("c"), it.value()}, {QStringLiteral("t"), it.key()}});
+    CurrentRoleId = 5;
+}
+
+bool openTestLanguage()
+{
+    QString error;
+    if (OpenLanguageFile(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), &error))
+        return true;
+    QTest::qFail(qPrintable(QStringLiteral("Lang.ini: %1").arg(error)), __FILE__, __LINE__);
+    return false;
 }
 
 QProcessEnvironment environmentWithoutDisplay()

@@ -15,12 +15,17 @@
 #include "access/ZundADOQuery.h"
 #include "kit/data/Connection.h"
 
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <memory>
+
+// The source tree's Lang.ini as the program's texts. Fails the calling test
+// (QTest::qFail, then false) when it cannot be read.
+bool openTestLanguage();
 
 // The environment for running the program as a command with no display at
 // all: a command that reached for a window system would end at once.
@@ -41,6 +46,9 @@ public:
         // A database made before (a server's address on the server's run):
         // opened as it is instead of the file in dir.
         QString database = QString();
+        // The upgrade the main window runs on opening a database (it makes
+        // the summary views), left as it leaves the program's state.
+        bool upgrade = false;
 
         // The options with only the program's folder left alone.
         static Options unlocated()
@@ -70,6 +78,10 @@ public:
     int exec(const QString& sql, const QVariantMap& params = {}) { return m_conn.exec(sql, params); }
     QVariant scalar(const QString& sql, const QVariantMap& params = {}) { return m_conn.scalar(sql, params); }
     int count(const QString& sql, const QVariantMap& params = {}) { return scalar(sql, params).toInt(); }
+
+    // Logged in as role 5 with the given rights per target (target code ->
+    // rights); targets not named get none.
+    void useRole(const QMap<int, QString>& rights);
 
 private:
     std::unique_ptr<QTemporaryDir> m_tempDir;
