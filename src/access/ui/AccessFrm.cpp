@@ -1,6 +1,7 @@
 #include "access/ui/AccessFrm.h"
 
 #include "framework/BaseGrid.h"
+#include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DataSource.h"
@@ -49,22 +50,6 @@ void hideField(kit::DataSet* ds, const char* field)
 {
     if (kit::Field* f = ds->findField(QString::fromLatin1(field)))
         f->setVisible(false);
-}
-
-// Opens or closes a data set of a tab; a failure leaves the tab empty and
-// its reason in the log (a refused right says nothing).
-void openOrClose(kit::DataSet* ds, bool open)
-{
-    try {
-        if (open)
-            ds->open();
-        else
-            ds->close();
-    } catch (...) {
-        kit::logException(
-            QStringLiteral("%1 of %2")
-                .arg(open ? QStringLiteral("opening") : QStringLiteral("closing"), ds->objectName()));
-    }
 }
 
 // The tabs are closed and opened again at every activation of the window:
@@ -273,6 +258,7 @@ void TAccessForm::CreateUsersPanel()
         try {
             dsUsers->edit();
         } catch (const kit::Abort&) {
+            // A refused edit says nothing of its own; what was typed goes.
             editUserPassword->clear();
         }
     });
@@ -421,12 +407,36 @@ void TAccessForm::ApplyFieldLabels()
 
 void TAccessForm::EditField(const QString&) { }
 
+// Opens or closes a list of a tab. A failing open is shown naming the tab and
+// leaves the tab empty, the rest of the window working; while it goes on
+// failing it is only written to the log, so that the box does not come back
+// at every activation.
+void TAccessForm::openOrClose(kit::DataSet* ds, bool open, const QString& what)
+{
+    if (!open) {
+        CloseList(ds, what);
+        return;
+    }
+    if (!m_unopened.contains(ds)) {
+        if (!OpenList(ds, what))
+            m_unopened.insert(ds);
+        return;
+    }
+    try {
+        ds->open();
+    } catch (...) {
+        kit::logException(what); // shown at the first failure
+    }
+    if (ds->isActive())
+        m_unopened.remove(ds);
+}
+
 void TAccessForm::RefreshLookups()
 {
     if (!dsRoles)
         return;
-    openOrClose(dsRoles, false);
-    openOrClose(dsRoles, true);
+    openOrClose(dsRoles, false, TabSheetRoles->caption());
+    openOrClose(dsRoles, true, TabSheetRoles->caption());
     ApplyFieldLabels();
 }
 
@@ -443,9 +453,9 @@ void TAccessForm::UsersTab(bool open)
     }
     if (!open)
         m_userKey = keyOf(dsUserView, "ID_User");
-    openOrClose(dsUserView, open);
+    openOrClose(dsUserView, open, TabSheet1->caption());
     if (dsUsers->masterSource())
-        openOrClose(dsUsers, open);
+        openOrClose(dsUsers, open, TabSheet1->caption());
     if (open) {
         ApplyFieldLabels();
         goBackTo(dsUserView, "ID_User", m_userKey);
@@ -461,8 +471,8 @@ void TAccessForm::RolesTab(bool open)
     }
     if (!open)
         m_roleKey = keyOf(dsRole, "ID_Role");
-    openOrClose(dsRole, open);
-    openOrClose(dsRoleOperView, open);
+    openOrClose(dsRole, open, TabSheetRoles->caption());
+    openOrClose(dsRoleOperView, open, TabSheetRoles->caption());
     if (open) {
         ApplyFieldLabels();
         goBackTo(dsRole, "ID_Role", m_roleKey);

@@ -6,6 +6,7 @@
 
 #include "framework/BaseFrm.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -108,7 +109,11 @@ private:
     void ApplyFieldLabels();
     void UsersTab(bool open);
     void RolesTab(bool open);
+    void openOrClose(kit::DataSet* ds, bool open, const QString& what);
     void FocusChanged(QWidget* old, QWidget* now);
 
     QVariant m_userKey, m_roleKey; // rows of the lists while their tab is closed
+    // Lists whose failing open was shown already: the tabs open again at every
+    // activation, and the error box itself deactivates the window.
+    QSet<const kit::DataSet*> m_unopened;
 };
