@@ -24,9 +24,19 @@ public:
     // Interface texts; the program passes its translations.
     struct Texts {
         QString caption;
-        QString print, printSetup, savePdf, zoomIn, zoomOut, fitWidth, close;
+        QString print;
+        QString printSetup;
+        QString savePdf;
+        QString zoomIn;
+        QString zoomOut;
+        QString fitWidth;
+        QString close;
         QString pageTexts; // the header/footer panel's button and title
-        QString header, footer, left, center, right;
+        QString header;
+        QString footer;
+        QString left;
+        QString center;
+        QString right;
         QString savePdfCaption; // the save dialog's caption
         QString pdfFilter = QStringLiteral("PDF (*.pdf)");
         QString pdfFileName; // the name the save dialog starts with
@@ -71,7 +81,11 @@ private:
     QToolButton *m_btnPrint, *m_btnSetup, *m_btnPdf, *m_btnZoomIn, *m_btnZoomOut, *m_btnFit, *m_btnTexts,
         *m_btnClose;
     QGroupBox* m_textsPanel;
-    QLabel *m_labHeader, *m_labFooter, *m_labLeft, *m_labCenter, *m_labRight;
+    QLabel* m_labHeader;
+    QLabel* m_labFooter;
+    QLabel* m_labLeft;
+    QLabel* m_labCenter;
+    QLabel* m_labRight;
     QLineEdit* m_edits[6]; // header left, centre, right; footer left, centre, right
 };
 
