@@ -78,8 +78,14 @@ private:
     QPrinter* m_printer;
     QPrintPreviewWidget* m_preview;
     Texts m_texts;
-    QToolButton *m_btnPrint, *m_btnSetup, *m_btnPdf, *m_btnZoomIn, *m_btnZoomOut, *m_btnFit, *m_btnTexts,
-        *m_btnClose;
+    QToolButton* m_btnPrint;
+    QToolButton* m_btnSetup;
+    QToolButton* m_btnPdf;
+    QToolButton* m_btnZoomIn;
+    QToolButton* m_btnZoomOut;
+    QToolButton* m_btnFit;
+    QToolButton* m_btnTexts;
+    QToolButton* m_btnClose;
     QGroupBox* m_textsPanel;
     QLabel* m_labHeader;
     QLabel* m_labFooter;
