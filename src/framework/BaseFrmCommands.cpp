@@ -277,7 +277,9 @@ void TBaseForm::gridPasportColEnter()
                 values << v.toString();
         }
     } catch (...) {
-        // A list that cannot be attached leaves the cell without one.
+        // The rows are read already (an open that fails is passed on); a list
+        // that cannot be attached only leaves the cell without its drop-down,
+        // and the filter still takes what is typed.
         kit::logException(QStringLiteral("value list of a filter cell"));
     }
     gridPasport->setFilterValueList(m_listColumn, values);

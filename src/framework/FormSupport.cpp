@@ -35,11 +35,22 @@ bool OpenList(kit::DataSet* ds, const QString& what)
         return false;
     if (ds->isActive())
         return true;
+    // Windows open their tabs' lists again at every activation, and the
+    // error box itself takes the activation away: a list that goes on
+    // failing is told once, then only logged, until it opens again.
+    static const char* const told = "tervaneOpenFailureTold";
     try {
         ds->open();
     } catch (...) {
-        say("TNS_LIST_NOT_OPENED", what);
+        if (ds->property(told).toBool())
+            kit::logException(what);
+        else if (!kit::exceptionMessage(std::current_exception()).isEmpty()) {
+            ds->setProperty(told, true);
+            say("TNS_LIST_NOT_OPENED", what);
+        }
     }
+    if (ds->isActive())
+        ds->setProperty(told, QVariant());
     return ds->isActive();
 }
 

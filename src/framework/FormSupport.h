@@ -14,7 +14,8 @@ bool IsInside(const QWidget* w, const QWidget* container);
 // Opens ds unless it is open already. An open that fails shows one error box
 // naming what (the caption of the tab or list) with the reason and leaves ds
 // closed, so the rest of the window goes on working; a cancelled busy wait
-// says nothing more. True when ds is open afterwards.
+// says nothing more. A list that goes on failing is told once, then only
+// logged, until it opens again. True when ds is open afterwards.
 bool OpenList(kit::DataSet* ds, const QString& what);
 
 // Closes ds; a failure is shown the same way (a close that fails loses

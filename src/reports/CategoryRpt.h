@@ -23,7 +23,8 @@ struct CategoryReportLayout {
     const char* priceKey; // head of the price column
     const char* detailBand;
     double nameWidth;
-    double footHeight, footTop; // the totals band and its line
+    double footHeight; // the totals band
+    double footTop;    // the top of its line of totals
     const char* totalLabel;
     double totalLeft;
     const char* sumPrefix; // "labSum1": labSum1Doll, labSum1Euro, labSum1UE

@@ -44,7 +44,9 @@ void SetPivotStatement(kit::DataSet& ds, const QString& categoryKey, const Repor
 // The heads of the three money columns: the currency's name when its grand
 // total over the whole summary view and all pays is above zero, else empty.
 struct CurrencyHeads {
-    QString doll, euro, ue;
+    QString doll;
+    QString euro;
+    QString ue;
 };
 CurrencyHeads ReadCurrencyHeads();
 
@@ -74,8 +76,10 @@ kit::ReportLabel* AddColumnHead(kit::ReportBand* band, const QString& name, doub
 // Where the columns of a PivotView category stand: name, unit, quantity, price.
 struct PivotColumns {
     double nameWidth;
-    double whatLeft, whatWidth;
-    double amountLeft, costLeft;
+    double whatLeft;
+    double whatWidth;
+    double amountLeft;
+    double costLeft;
 };
 // The detail band of a category: its rows' name, unit, quantity, price and
 // the three money columns, in 6-point type.

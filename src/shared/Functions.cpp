@@ -245,9 +245,11 @@ void RefreshKeepPosition(kit::DataSet* ds, bool goLast)
         ds->close();
         ds->open();
     } catch (...) {
-        // A failing refresh leaves the list as the reopen left it; the
-        // reason goes to the log, the user keeps working.
+        // The caller goes on (its own change is done), but a list the reopen
+        // left closed shows no rows: the user is told why, not left with an
+        // empty grid. A refused right says nothing.
         kit::logException(QStringLiteral("refresh of %1").arg(ds->objectName()));
+        kit::handleException();
     }
     if (!ds->isActive())
         return;

@@ -52,8 +52,9 @@ qint64 SumColumnCents(kit::DataSet* dataSet, const QString& fieldName);
 // SumColumn with two decimals and a "." ("1234.50"); "" when the sum is zero.
 QString SumColumnText(kit::DataSet* dataSet, const QString& fieldName);
 // Reopens an open data set and goes back to the same row number (or the last
-// row, when there are fewer now), or to the last row with goLast. Errors of
-// the reopening are swallowed.
+// row, when there are fewer now), or to the last row with goLast. An error of
+// the reopening does not reach the caller: it is shown in the standard error
+// box and written to the log.
 void RefreshKeepPosition(kit::DataSet* dataSet, bool goLast);
 
 // --- others -------------------------------------------------------------------------

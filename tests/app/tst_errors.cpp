@@ -11,6 +11,8 @@
 #include "kit/ui/ScriptedDialogs.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
+#include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <QFile>
@@ -42,7 +44,7 @@ class TestErrors : public QObject {
 private Q_SLOTS:
     void init() { kit::clearRecentLogLines(); }
 
-    void failingRefreshIsLoggedNotShown()
+    void failingRefreshIsShownAndLogged()
     {
         SKIP_ON_SERVER("a table dropped under its views");
         TestProgram program;
@@ -58,33 +60,98 @@ private Q_SLOTS:
         ds.open();
         ds.last();
         program.exec(QStringLiteral("drop table Materials;"));
+        dialogs.answerMessageBox(kit::IDOK);
 
+        // The caller goes on; the empty list is explained.
         RefreshKeepPosition(&ds, false);
 
         QVERIFY(!ds.isActive());
         QVERIFY2(logHas(QStringLiteral("dsProbe")), qPrintable(logText()));
         QVERIFY2(logHas(QStringLiteral("no such table")), qPrintable(logText()));
-        QVERIFY(dialogs.calls().isEmpty());
+        QCOMPARE(dialogs.messageBoxes().size(), 1);
+        QVERIFY2(dialogs.messageBoxes().first().text.contains(QStringLiteral("no such table")),
+                 qPrintable(dialogs.messageBoxes().first().text));
+        QCOMPARE(dialogs.messageBoxes().first().caption, kit::Application::errorCaption());
+        QCOMPARE(dialogs.pendingAnswers(), 0);
     }
 
-    void rightsListThatCannotOpenIsLogged()
+    void refusedRefreshSaysNothing()
+    {
+        TestProgram program;
+        QVERIFY(program.isValid());
+        kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
+        program.rows().material(QStringLiteral("Cement"));
+
+        kit::DataSet ds;
+        ds.setConnection(&program.conn());
+        ds.setCommandText(QStringLiteral("select * from Materials;"));
+        ds.open();
+        ds.beforeOpen = [](kit::DataSet&) { throw kit::Abort(); };
+
+        RefreshKeepPosition(&ds, false);
+
+        QVERIFY(!ds.isActive());
+        QVERIFY(dialogs.calls().isEmpty());
+        QVERIFY(kit::recentLogLines().isEmpty());
+    }
+
+    void rightsListThatCannotOpenIsShownAndLogged()
     {
         TestProgram program;
         QVERIFY(program.isValid());
         kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
         CurrentRoleId = AdministratorRoleId;
+        const QString viewSql = testOnServer() ? QString()
+                                               : program.conn()
+                                                     .scalar(QStringLiteral("select sql from sqlite_master "
+                                                                            "where name = 'RoleOperView';"))
+                                                     .toString();
         // The roles tab shows first; its rights list reads this view.
         program.exec(QStringLiteral("drop view RoleOperView;"));
+        dialogs.answerMessageBox(kit::IDOK);
 
         QPointer<TAccessForm> form = new TAccessForm;
         form->show();
         kit::IdleUpdates::instance()->runNow();
 
-        QVERIFY2(logHas(QStringLiteral("opening of dsRoleOperView")), qPrintable(logText()));
-        QVERIFY2(logHas(testOnServer() ? QStringLiteral("\"RoleOperView\" does not exist")
-                                       : QStringLiteral("no such table: RoleOperView")),
-                 qPrintable(logText()));
-        QVERIFY(dialogs.calls().isEmpty());
+        const QString reason = testOnServer() ? QStringLiteral("\"RoleOperView\" does not exist")
+                                              : QStringLiteral("no such table: RoleOperView");
+        QVERIFY2(logHas(reason), qPrintable(logText()));
+        // One box names the tab and the reason; the roles list itself opened.
+        QCOMPARE(dialogs.messageBoxes().size(), 1);
+        const kit::DialogCall box = dialogs.messageBoxes().first();
+        QVERIFY2(box.text.contains(TranslateFormat(QStringLiteral("TNS_LIST_NOT_OPENED"),
+                                                   {TranslateKey(QStringLiteral("TNS_ROLES"))})),
+                 qPrintable(box.text));
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QCOMPARE(box.flags, kit::MB_OK | kit::MB_ICONERROR);
+        QVERIFY(the<kit::DataSet>(form, "dsRole")->isActive());
+        QVERIFY(!the<kit::DataSet>(form, "dsRoleOperView")->isActive());
+
+        // Still failing at the next activation: the log only, no second box.
+        kit::clearRecentLogLines();
+        form->FormActivate();
+        QVERIFY2(logHas(reason), qPrintable(logText()));
+        QCOMPARE(dialogs.messageBoxes().size(), 1);
+
+        if (!testOnServer()) {
+            // The view back: the list opens, and a new failure is shown again
+            // (closing the roles first re-reads their rights, which fails too).
+            program.exec(viewSql);
+            form->FormActivate();
+            QVERIFY(the<kit::DataSet>(form, "dsRoleOperView")->isActive());
+            QCOMPARE(dialogs.messageBoxes().size(), 1);
+            program.exec(QStringLiteral("drop view RoleOperView;"));
+            dialogs.answerMessageBox(kit::IDOK).answerMessageBox(kit::IDOK);
+            form->FormActivate();
+            QVERIFY(!the<kit::DataSet>(form, "dsRoleOperView")->isActive());
+            QCOMPARE(dialogs.messageBoxes().size(), 3);
+            QVERIFY(dialogs.messageBoxes().at(1).text.startsWith(TranslateFormat(
+                QStringLiteral("TNS_LIST_NOT_CLOSED"), {TranslateKey(QStringLiteral("TNS_ROLES"))})));
+            QVERIFY(dialogs.messageBoxes().at(2).text.startsWith(TranslateFormat(
+                QStringLiteral("TNS_LIST_NOT_OPENED"), {TranslateKey(QStringLiteral("TNS_ROLES"))})));
+        }
+        QCOMPARE(dialogs.pendingAnswers(), 0);
         delete form.data();
     }
 

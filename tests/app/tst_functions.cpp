@@ -246,11 +246,17 @@ private Q_SLOTS:
         QCOMPARE(ds.recNo(), 6);
         QVERIFY(!ds.controlsDisabled());
 
-        // A failing reopen is swallowed; a closed data set is left alone.
+        // A failing reopen does not reach the caller, but is shown; a closed
+        // data set is left alone.
+        kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
+        dialogs.answerMessageBox(kit::IDOK);
         ds.setCommandText(QStringLiteral("select nosuch from Works;"));
         RefreshKeepPosition(&ds, false);
         QVERIFY(!ds.isActive());
+        QCOMPARE(dialogs.messageBoxes().size(), 1);
+        QVERIFY(dialogs.messageBoxes().first().text.contains(QStringLiteral("nosuch")));
         RefreshKeepPosition(&ds, false);
+        QCOMPARE(dialogs.messageBoxes().size(), 1);
     }
 
     void queryFieldRefusedExecuteRunsNothing()

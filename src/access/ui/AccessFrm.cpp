@@ -1,6 +1,7 @@
 #include "access/ui/AccessFrm.h"
 
 #include "framework/BaseGrid.h"
+#include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DataSource.h"
@@ -49,22 +50,6 @@ void hideField(kit::DataSet* ds, const char* field)
 {
     if (kit::Field* f = ds->findField(QString::fromLatin1(field)))
         f->setVisible(false);
-}
-
-// Opens or closes a data set of a tab; a failure leaves the tab empty and
-// its reason in the log (a refused right says nothing).
-void openOrClose(kit::DataSet* ds, bool open)
-{
-    try {
-        if (open)
-            ds->open();
-        else
-            ds->close();
-    } catch (...) {
-        kit::logException(
-            QStringLiteral("%1 of %2")
-                .arg(open ? QStringLiteral("opening") : QStringLiteral("closing"), ds->objectName()));
-    }
 }
 
 // The tabs are closed and opened again at every activation of the window:
@@ -273,6 +258,7 @@ void TAccessForm::CreateUsersPanel()
         try {
             m_dsUsers->edit();
         } catch (const kit::Abort&) {
+            // A refused edit says nothing of its own; what was typed goes.
             m_editUserPassword->clear();
         }
     });
@@ -422,12 +408,21 @@ void TAccessForm::ApplyFieldLabels()
 
 void TAccessForm::EditField(const QString&) { }
 
+// Opens or closes a list of a tab; a failing open is named once (OpenList).
+void TAccessForm::openOrClose(kit::DataSet* ds, bool open, const QString& what)
+{
+    if (open)
+        OpenList(ds, what);
+    else
+        CloseList(ds, what);
+}
+
 void TAccessForm::RefreshLookups()
 {
     if (!m_dsRoles)
         return;
-    openOrClose(m_dsRoles, false);
-    openOrClose(m_dsRoles, true);
+    openOrClose(m_dsRoles, false, m_rolesSheet->caption());
+    openOrClose(m_dsRoles, true, m_rolesSheet->caption());
     ApplyFieldLabels();
 }
 
@@ -445,9 +440,9 @@ void TAccessForm::UsersTab(bool open)
     }
     if (!open)
         m_userKey = keyOf(m_dsUserView, "ID_User");
-    openOrClose(m_dsUserView, open);
+    openOrClose(m_dsUserView, open, TabSheet1->caption());
     if (m_dsUsers->masterSource())
-        openOrClose(m_dsUsers, open);
+        openOrClose(m_dsUsers, open, TabSheet1->caption());
     if (open) {
         ApplyFieldLabels();
         goBackTo(m_dsUserView, "ID_User", m_userKey);
@@ -463,8 +458,8 @@ void TAccessForm::RolesTab(bool open)
     }
     if (!open)
         m_roleKey = keyOf(m_dsRole, "ID_Role");
-    openOrClose(m_dsRole, open);
-    openOrClose(m_dsRoleOperView, open);
+    openOrClose(m_dsRole, open, m_rolesSheet->caption());
+    openOrClose(m_dsRoleOperView, open, m_rolesSheet->caption());
     if (open) {
         ApplyFieldLabels();
         goBackTo(m_dsRole, "ID_Role", m_roleKey);

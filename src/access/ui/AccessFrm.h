@@ -6,6 +6,7 @@
 
 #include "framework/BaseFrm.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -72,6 +73,7 @@ private:
     void ApplyFieldLabels();
     void UsersTab(bool open);
     void RolesTab(bool open);
+    void openOrClose(kit::DataSet* ds, bool open, const QString& what);
     void FocusChanged(QWidget* old, QWidget* now);
 
     // --- data sets and sources (objectName = name without "m_") ---------------

@@ -138,6 +138,8 @@ void Connection::openServer()
                 .toLongLong() == 0)
             session->execScript(SqlDialect::preludeStatements(text::locale()));
     } catch (const DbError& e) {
+        // The open goes on: a statement that needs the collation fails with
+        // its own message, which is shown then.
         logError(QStringLiteral("server collation"), e.message());
     }
     m_serverScripts.clear();
@@ -380,6 +382,8 @@ int Connection::busyHandler(void* self, int count)
         try {
             c->m_hooks.waiting(true);
         } catch (...) {
+            // Called from inside the engine, which must not see an exception;
+            // the wait goes on without its cursor.
             logError(QStringLiteral("busy cursor"), QStringLiteral("the hook failed"));
         }
     }
@@ -427,7 +431,9 @@ void Connection::runOperation(const std::function<void()>& op)
                     if (c->m_hooks.waiting) {
                         try {
                             c->m_hooks.waiting(false);
-                        } catch (...) { }
+                        } catch (...) {
+                            // A destructor must not throw; only the cursor stays.
+                        }
                     }
                 }
             }
@@ -466,6 +472,8 @@ void Connection::writeTransaction(const std::function<void()>& fn)
                 exec(QStringLiteral("rollback to kit_write;"));
                 exec(QStringLiteral("release kit_write;"));
             } catch (...) {
+                // The failure that got here is passed on and shown; this one
+                // only goes to the log.
                 logError(QStringLiteral("write transaction"),
                          QStringLiteral("rolling back the savepoint failed"));
             }
@@ -485,6 +493,7 @@ void Connection::writeTransaction(const std::function<void()>& fn)
                     if (m_server->inTransaction())
                         m_server->rollback();
                 } catch (...) {
+                    // As above: the write's own failure is the one passed on.
                     logError(QStringLiteral("write transaction"), QStringLiteral("rolling back failed"));
                 }
             } else if (m_handle && !sqlite3_get_autocommit(m_handle)) {

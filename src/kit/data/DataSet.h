@@ -184,16 +184,28 @@ public:
     static void releaseKeptCells();
 
     // --- events -------------------------------------------------------------
-    Event beforeOpen, afterOpen, beforeClose, afterClose;
-    Event beforeInsert, afterInsert, onNewRecord;
-    Event beforeEdit, afterEdit;
-    Event beforePost, afterPost, beforeCancel, afterCancel;
-    Event beforeDelete, afterDelete;
+    Event beforeOpen;
+    Event afterOpen;
+    Event beforeClose;
+    Event afterClose;
+    Event beforeInsert;
+    Event afterInsert;
+    Event onNewRecord;
+    Event beforeEdit;
+    Event afterEdit;
+    Event beforePost;
+    Event afterPost;
+    Event beforeCancel;
+    Event afterCancel;
+    Event beforeDelete;
+    Event afterDelete;
     // A post refused because another user changed or deleted the row: the
     // edit is cancelled and the row shows what is stored now.
     Event afterConflict;
-    Event beforeScroll, afterScroll;
-    Event beforeRefresh, afterRefresh;
+    Event beforeScroll;
+    Event afterScroll;
+    Event beforeRefresh;
+    Event afterRefresh;
 
 Q_SIGNALS:
     // For non-callback listeners (tests, the master link of details).
@@ -224,7 +236,8 @@ private:
     struct CellArena {
         struct Block {
             QVariant* cells = nullptr;
-            size_t used = 0, capacity = 0;
+            size_t used = 0;
+            size_t capacity = 0;
         };
         std::vector<Block> blocks;
         CellArena() = default;
@@ -334,7 +347,9 @@ private:
     QPointer<DataSource> m_masterSource;
     QStringList m_masterFields;
     QString m_indexFieldNames;
-    QMetaObject::Connection m_masterConn1, m_masterConn2, m_masterConn3;
+    QMetaObject::Connection m_masterConn1;
+    QMetaObject::Connection m_masterConn2;
+    QMetaObject::Connection m_masterConn3;
 
     QString m_filterText;
     bool m_filtered = false;
@@ -368,7 +383,8 @@ private:
     std::vector<int> m_view; // visible rows, indexes into m_rows
     Bookmark m_nextId = 1;
     int m_cur = -1; // index into m_view
-    bool m_bof = true, m_eof = true;
+    bool m_bof = true;
+    bool m_eof = true;
 
     DataSetState m_state = DataSetState::Inactive;
     QVector<QVariant> m_backup; // values before edit, for cancel and the key

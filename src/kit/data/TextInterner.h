@@ -58,7 +58,9 @@ private:
         QString text;
     };
     std::vector<Slot> m_slots;
-    int m_lookups = 0, m_hits = 0, m_plain = 0;
+    int m_lookups = 0;
+    int m_hits = 0;
+    int m_plain = 0;
     bool m_off = false;
 };
 

@@ -21,7 +21,8 @@ inline bool isRightAligned(const TableSource& table, int column)
 // A "|" splits a title into the upper title, shared by neighbours that have
 // the same one, and the column's own lower title ("Money|Dollar").
 struct TitleParts {
-    QString top, bottom;
+    QString top;
+    QString bottom;
     bool twoLevel = false;
 };
 

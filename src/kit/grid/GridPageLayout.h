@@ -45,8 +45,11 @@ public:
     struct Input {
         const TableSource* table = nullptr;
         QMarginsF margins;
-        QFont font, titleFont, pageFont;
-        PageTexts header, footer;
+        QFont font;
+        QFont titleFont;
+        QFont pageFont;
+        PageTexts header;
+        PageTexts footer;
         bool fit = true;
     };
 
@@ -62,7 +65,8 @@ private:
     };
     // A title cell: one column, or an upper title over several.
     struct Span {
-        int column, span;
+        int column;
+        int span;
         QString text;
         int level; // 0 upper (or the only), 1 lower, 2 both
         double fontScale = 1.0;
@@ -86,12 +90,19 @@ private:
     const QSizeF m_pageMm;
     const TextMeasure m_measure;
     const int m_cols;
-    double m_left = 0, m_availW = 0;
-    PlacedTexts m_header, m_footer;
-    double m_bodyTop = 0, m_footerTop = 0, m_bodyBottom = 0;
-    QList<double> m_x, m_w;
+    double m_left = 0;
+    double m_availW = 0;
+    PlacedTexts m_header;
+    PlacedTexts m_footer;
+    double m_bodyTop = 0;
+    double m_footerTop = 0;
+    double m_bodyBottom = 0;
+    QList<double> m_x;
+    QList<double> m_w;
     QList<Span> m_spans;
-    double m_upperH = 0, m_lowerH = 0, m_titleH = 0;
+    double m_upperH = 0;
+    double m_lowerH = 0;
+    double m_titleH = 0;
 
     QList<PrintedPage> m_pages;
     double m_y = 0;

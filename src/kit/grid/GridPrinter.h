@@ -18,7 +18,9 @@ class TableSource;
 // Texts printed at the top or bottom of every page: left, centre and right;
 // each may hold several lines ("\n").
 struct PageTexts {
-    QString left, center, right;
+    QString left;
+    QString center;
+    QString right;
     bool isEmpty() const { return left.isEmpty() && center.isEmpty() && right.isEmpty(); }
 };
 
@@ -44,7 +46,8 @@ struct PrintedPage {
     QSizeF sizeMm;
     QList<PrintedItem> items;
     // The table rows on this page, first and last (-1 when none).
-    int firstRow = -1, lastRow = -1;
+    int firstRow = -1;
+    int lastRow = -1;
 };
 
 // Prints a table: the titles (two-level titles as two title rows) on every
@@ -108,7 +111,8 @@ private:
     QMarginsF m_margins {2, 2, 2, 2};
     QFont m_font;
     QFont m_pageFont;
-    PageTexts m_header, m_footer;
+    PageTexts m_header;
+    PageTexts m_footer;
     bool m_fit = true;
     QList<QPair<QString, QString>> m_substitutions;
     QString m_todayWord;

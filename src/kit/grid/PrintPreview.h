@@ -24,9 +24,19 @@ public:
     // Interface texts; the program passes its translations.
     struct Texts {
         QString caption;
-        QString print, printSetup, savePdf, zoomIn, zoomOut, fitWidth, close;
+        QString print;
+        QString printSetup;
+        QString savePdf;
+        QString zoomIn;
+        QString zoomOut;
+        QString fitWidth;
+        QString close;
         QString pageTexts; // the header/footer panel's button and title
-        QString header, footer, left, center, right;
+        QString header;
+        QString footer;
+        QString left;
+        QString center;
+        QString right;
         QString savePdfCaption; // the save dialog's caption
         QString pdfFilter = QStringLiteral("PDF (*.pdf)");
         QString pdfFileName; // the name the save dialog starts with
@@ -68,10 +78,20 @@ private:
     QPrinter* m_printer;
     QPrintPreviewWidget* m_preview;
     Texts m_texts;
-    QToolButton *m_btnPrint, *m_btnSetup, *m_btnPdf, *m_btnZoomIn, *m_btnZoomOut, *m_btnFit, *m_btnTexts,
-        *m_btnClose;
+    QToolButton* m_btnPrint;
+    QToolButton* m_btnSetup;
+    QToolButton* m_btnPdf;
+    QToolButton* m_btnZoomIn;
+    QToolButton* m_btnZoomOut;
+    QToolButton* m_btnFit;
+    QToolButton* m_btnTexts;
+    QToolButton* m_btnClose;
     QGroupBox* m_textsPanel;
-    QLabel *m_labHeader, *m_labFooter, *m_labLeft, *m_labCenter, *m_labRight;
+    QLabel* m_labHeader;
+    QLabel* m_labFooter;
+    QLabel* m_labLeft;
+    QLabel* m_labCenter;
+    QLabel* m_labRight;
     QLineEdit* m_edits[6]; // header left, centre, right; footer left, centre, right
 };
 

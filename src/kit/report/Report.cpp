@@ -507,6 +507,7 @@ bool Report::prepare()
     try {
         m_pages = l.run(&progress);
     } catch (const LayoutCancelled&) {
+        // The user stopped it: nothing to tell.
         m_pages.clear();
         return false;
     }

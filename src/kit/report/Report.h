@@ -48,7 +48,9 @@ struct ReportPreviewTexts {
     QString close;
     QString firstPage = QStringLiteral("|<"), priorPage = QStringLiteral("<");
     QString nextPage = QStringLiteral(">"), lastPage = QStringLiteral(">|");
-    QString zoomIn = QStringLiteral("+"), zoomOut = QStringLiteral("-"), fitWidth = QStringLiteral("<->");
+    QString zoomIn = QStringLiteral("+");
+    QString zoomOut = QStringLiteral("-");
+    QString fitWidth = QStringLiteral("<->");
     QString pageOf = QStringLiteral("%1 / %2"); // page number, page count
     QString saveCaption;
     // The progress bar of a long layout ("more than a few thousand lines").

@@ -73,7 +73,9 @@ public:
     static constexpr double LegibleMinimum = 4.0;
 
 private:
-    double m_left = 0, m_top = 0, m_width = 0;
+    double m_left = 0;
+    double m_top = 0;
+    double m_width = 0;
     QFont m_font;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_autoSize = false;

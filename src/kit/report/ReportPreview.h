@@ -51,7 +51,10 @@ private:
     QLabel* m_view = nullptr;
     QLabel* m_pageLabel = nullptr;
     QWidget* m_toolBar = nullptr;
-    QToolButton *m_first = nullptr, *m_prior = nullptr, *m_next = nullptr, *m_last = nullptr;
+    QToolButton* m_first = nullptr;
+    QToolButton* m_prior = nullptr;
+    QToolButton* m_next = nullptr;
+    QToolButton* m_last = nullptr;
     int m_page = 0;
     double m_zoom = 1.0;
 };

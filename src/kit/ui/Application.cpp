@@ -38,6 +38,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // The handler of last resort: an exception must not leave the event
+        // loop, so it is shown here.
         handleException(std::current_exception());
         return false;
     }

@@ -93,7 +93,9 @@ void IdleUpdates::runNow()
             e->callback();
             e->failing = false;
         } catch (const Abort&) {
+            // A refused right says nothing.
         } catch (...) {
+            // Shown once, not at every idle round while the cause lasts.
             const std::exception_ptr error = std::current_exception();
             const QString message = exceptionMessage(error);
             if (!e->failing || message != e->lastError) {

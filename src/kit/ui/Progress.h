@@ -68,7 +68,8 @@ public:
     ~ScriptedProgress() override { setInstance(nullptr); }
 
     struct Task {
-        QString label, cancelText;
+        QString label;
+        QString cancelText;
         qint64 total = 0;
         qint64 lastDone = -1;
         int updates = 0;
