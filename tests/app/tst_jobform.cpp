@@ -267,10 +267,10 @@ private Q_SLOTS:
         QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isActive());
         QVERIFY(!the<kit::DataSet>(w, "dsWork")->isActive());
         // The user leaves the tab, and another one shows its rows.
-        f.show(w->TabSheetProblems);
-        QCOMPARE(w->FormPanel->activePage(), w->TabSheetProblems);
-        QVERIFY(the<kit::DataSet>(w, "dsDefectView")->isActive());
-        QVERIFY(the<kit::DataSet>(w, "dsDefectView")->recordCount() > 0);
+        f.show(w->TabSheetSupply);
+        QCOMPARE(w->FormPanel->activePage(), w->TabSheetMaterial);
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->isActive());
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->recordCount() > 0);
         QCOMPARE(f.boxTexts().size(), 1);
     }
 
