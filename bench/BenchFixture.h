@@ -1,6 +1,7 @@
 #pragma once
 // Databases of the program's schema filled with many rows, and the timing
 // the benchmarks share.
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <chrono>
@@ -10,6 +11,17 @@
 
 namespace kit {
 class Connection;
+}
+
+// The control, data set or action of that object name below root, as a
+// user's tool finds it; a missing one stops the run.
+template<class T>
+T* the(QObject* root, const char* name)
+{
+    T* found = root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qFatal("no object named %s", name);
+    return found;
 }
 
 namespace bench {

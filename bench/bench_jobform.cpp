@@ -257,7 +257,7 @@ void BM_JobFormMoveObject(benchmark::State& state)
     state.counters["ratio"] = best / bare;
     state.counters["bare_us"] = bare * 1e6;
     state.counters["us"] = best * 1e6;
-    state.counters["rows"] = w->dsWorkView->recordCount();
+    state.counters["rows"] = the<kit::DataSet>(w, "dsWorkView")->recordCount();
     closeWindow(w);
 }
 
@@ -351,11 +351,11 @@ void BM_JobFormShowAllWorks(benchmark::State& state)
     double best = 1e99;
     for (auto _ : state) {
         best = std::min(best, seconds([&] {
-                            w->cbShowAllWork->click();
+                            the<QCheckBox>(w, "cbShowAllWork")->click();
                             QCoreApplication::processEvents();
                         }));
-        state.counters["rows"] = w->dsWorkView->recordCount();
-        w->cbShowAllWork->click(); // back to the object's own works
+        state.counters["rows"] = the<kit::DataSet>(w, "dsWorkView")->recordCount();
+        the<QCheckBox>(w, "cbShowAllWork")->click(); // back to the object's own works
         settle();
     }
     state.counters["ratio"] = best / bare;
@@ -370,14 +370,15 @@ void BM_JobFormCopyWorks(benchmark::State& state)
     TJobForm* w = openWindow();
     showWorks(w);
     // 10^3 works selected among every object's, released over the grid.
-    w->cbShowAllWork->click();
+    the<QCheckBox>(w, "cbShowAllWork")->click();
     settle();
-    w->gridWork->setFocus();
+    the<TZundDBGrid>(w, "gridWork")->setFocus();
     for (int r = 0; r < 1000; ++r)
-        w->gridWork->selectRow(r, true);
-    w->gridWorkMouseUp();
+        the<TZundDBGrid>(w, "gridWork")->selectRow(r, true);
+    // What the grid tells when the mouse is released over it.
+    emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::NoModifier, QPoint());
     const QString pending = w->PendingCopySql;
-    w->cbShowAllWork->click();
+    the<QCheckBox>(w, "cbShowAllWork")->click();
     settle();
     // The target object, its own works shown.
     w->ComplectTree->SetSelected(w->ComplectTree->FindNode(200));
@@ -426,11 +427,11 @@ void BM_JobFormMemoryPerRow(benchmark::State& state)
         // Memory kept from earlier reads would take the rows without counting.
         kit::DataSet::releaseKeptCells();
         const qint64 before = heapInUse();
-        w->cbShowAllWork->click();
+        the<QCheckBox>(w, "cbShowAllWork")->click();
         settle();
         const qint64 after = heapInUse();
-        perRow = double(after - before) / w->dsWorkView->recordCount();
-        w->cbShowAllWork->click();
+        perRow = double(after - before) / the<kit::DataSet>(w, "dsWorkView")->recordCount();
+        the<QCheckBox>(w, "cbShowAllWork")->click();
         settle();
     }
     // The same rows in the file: the pages of Works (with its index) and of

@@ -6,10 +6,12 @@
 #include "access/Rights.h"
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
+#include "framework/FormSupport.h"
 #include "framework/FrameHost.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/RecordTable.h"
+#include "jobs/WorksTab.h"
 #include "reports/ReportHelpers.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -57,8 +59,8 @@ TJobForm::TJobForm(QWidget* parent)
     CreateRecordTables();
     // The record panels close up on a narrow window instead of scrolling
     // sideways; attached last, so the long editors are stretched after.
-    for (QScrollArea* a : {ScrollBoxWorkForm, ScrollBoxSupplyForm, ScrollBoxRasMatForm,
-                           ScrollBoxPersonalWorkForm, ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
+    for (QScrollArea* a : {ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm,
+                           ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
         new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
@@ -78,6 +80,11 @@ TJobForm::~TJobForm()
     // The children outlive this part of the window: none of their callbacks
     // may reach it while they are taken down.
     m_closing = true;
+    // The tabs go first: every hook on their widgets, and those the frame
+    // set for them, is bound to them and does nothing from then on.
+    qDeleteAll(m_tabs);
+    m_tabs.clear();
+    m_works = nullptr;
     disconnect(qApp, nullptr, this, nullptr);
     SetCurrentObjectProvider(nullptr);
     for (kit::TabSheet* sheet : findChildren<kit::TabSheet*>()) {
@@ -87,7 +94,7 @@ TJobForm::~TJobForm()
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
     qDeleteAll(RecordTables());
-    WorkTable = SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable = nullptr;
+    SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable = nullptr;
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -115,8 +122,7 @@ TJobForm::~TJobForm()
 QList<TRecordTable*> TJobForm::RecordTables() const
 {
     QList<TRecordTable*> out;
-    for (TRecordTable* t :
-         {WorkTable, SupplyTable, RasMatTable, DefectTable, WorkPersonTable, PayTable, IncomTable})
+    for (TRecordTable* t : {SupplyTable, RasMatTable, DefectTable, WorkPersonTable, PayTable, IncomTable})
         if (t)
             out << t;
     return out;
@@ -134,8 +140,6 @@ void TJobForm::AddStoredProperties()
         "<P>.Width",
         "TreePanel.<P>.Width",
         "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetWork.ScrollBoxWork.Panel10.<P>.Height",
-        "FormPanel.TabSheetWork.ScrollBoxWork.Panel10.gridWork.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply."
         "PanelSupplyView.<P>.Height",
         "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply."
@@ -170,6 +174,11 @@ void TJobForm::AddStoredProperties()
     };
     for (const char* p : stored)
         PropStorageEh1->addStoredProp(QLatin1String(p));
+    // The tabs' own parts, below their tab sheets.
+    for (TRecordTab* tab : m_tabs)
+        for (const QString& p : tab->storedProperties())
+            PropStorageEh1->addStoredProp(QStringLiteral("FormPanel.") + tab->sheet()->objectName() +
+                                          QLatin1Char('.') + p);
 }
 
 void TJobForm::FormCreate()
@@ -335,48 +344,53 @@ void TJobForm::RefreshLookups()
             if (kit::Field* f = ds->findField(QLatin1String(lists[i].second)))
                 keys[i] = f->value();
     }
+    const QString what = windowTitle();
     for (const auto& l : lists)
-        CloseGuarded(l.first);
+        CloseList(l.first, what);
     for (int i = 0; i < 5; ++i) {
         kit::DataSet* ds = lists[i].first;
-        OpenGuarded(ds);
+        OpenList(ds, what);
         if (ds->isActive() && keys[i].isValid() && !keys[i].isNull())
             ds->locate(QLatin1String(lists[i].second), keys[i]);
     }
 }
 
-void TJobForm::OpenGuarded(kit::DataSet* ds)
+kit::Connection* TJobForm::JobConnection() const
 {
-    if (!ds || ds->isActive())
-        return;
-    try {
-        ds->open();
-    } catch (...) {
-        // A refused or failing open leaves the list closed.
-    }
+    return MainConnection();
 }
 
-void TJobForm::CloseGuarded(kit::DataSet* ds)
+kit::DataSet* TJobForm::Currencies() const
 {
-    if (!ds)
-        return;
-    try {
-        ds->close();
-    } catch (...) { }
+    return dsCurrency;
+}
+
+TRecordTab* TJobForm::TabObjectOf(kit::TabSheet* sheet) const
+{
+    for (TRecordTab* t : m_tabs)
+        if (t->sheet() == sheet)
+            return t;
+    return nullptr;
+}
+
+bool TJobForm::RecordKey(const TRecordTab* tab, bool insert)
+{
+    // Only the grid over the shown tab's view edits that tab's record.
+    if (ShownLeafTab() != tab->sheet() || srcMain->dataSet() != tab->view())
+        return false;
+    QAction* a = insert ? Insert : Delete;
+    IdleUpdate();
+    if (a->isEnabled())
+        a->trigger();
+    return true;
 }
 
 // --- editors that follow the window's width ------------------------------------------------------
 
 void TJobForm::FormCanResize()
 {
-    const std::pair<QWidget*, QScrollArea*> editors[] = {{editWorkName, ScrollBoxWorkForm},
-                                                         {editWorkComments, ScrollBoxWorkForm}};
-    for (const auto& [e, box] : editors) {
-        if (!e || !box)
-            continue;
-        const int w = qMax(120, box->viewport()->width() - 2 * e->x());
-        e->resize(w, e->height());
-    }
+    for (TRecordTab* tab : m_tabs)
+        tab->FitEditors();
     if (editWorkNameRasMat && PanelRasMatTop)
         editWorkNameRasMat->resize(
             qMax(120, PanelRasMatTop->width() - editWorkNameRasMat->x() - cbShowAllRasMat->width() - 16),
@@ -393,8 +407,6 @@ void TJobForm::resizeEvent(QResizeEvent* event)
 
 bool TJobForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && ScrollBoxWorkForm && watched == ScrollBoxWorkForm->viewport())
-        FormCanResize();
     return TBaseForm::eventFilter(watched, event);
 }
 
@@ -412,7 +424,7 @@ void TJobForm::FocusChanged(QWidget* old, QWidget* now)
     for (TRecordTable* t : RecordTables())
         if (IsInside(old, t->panel()) && !IsInside(now, t->panel()))
             kit::runGuarded([t] { t->PanelExit(); });
-    for (TZundDBGrid* g : {gridWork, GridSupply})
+    for (TZundDBGrid* g : {GridSupply})
         if (IsInside(old, g) && !IsInside(now, g))
             gridExit(g);
 }
@@ -426,8 +438,8 @@ void TJobForm::IdleUpdate()
     InsertUpdate();
     DelNodeUpdate();
     CopyToNodeUpdate();
-    WorkDupUpdate();
-    CountSumWorkUpdate();
+    for (TRecordTab* tab : m_tabs)
+        tab->IdleUpdate();
 }
 
 void TJobForm::PrintButtonClick()

@@ -12,6 +12,7 @@
 // painting, keys, action states) and JobFrmWorks.cpp.
 
 #include "framework/BaseFrm.h"
+#include "jobs/RecordTab.h"
 
 #include <QDate>
 #include <QHash>
@@ -30,6 +31,7 @@ class QSplitter;
 class QToolButton;
 class TmsTreeNode;
 class TRecordTable;
+class TWorksTab;
 class TZundADODataSet;
 class TZundADOQuery;
 class TZundDBGrid;
@@ -44,7 +46,7 @@ class DbMemo;
 class Field;
 } // namespace kit
 
-class TJobForm : public TBaseForm {
+class TJobForm : public TBaseForm, public TJobContext {
     Q_OBJECT
 public:
     explicit TJobForm(QWidget* parent = nullptr);
@@ -68,68 +70,47 @@ public:
 
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
-    QWidget *ScrollBoxWork = nullptr, *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr,
-            *ScrollBoxProblems = nullptr, *ScrollBoxPersonalWork = nullptr, *ScrollBoxPersonalPay = nullptr,
-            *ScrollBoxTabel = nullptr, *ScrollBoxIncom = nullptr, *ScrollBoxMatNavar = nullptr,
-            *PanelMatRest = nullptr;
-    QWidget *Panel10 = nullptr, *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel1 = nullptr,
-            *Panel4 = nullptr, *Panel7 = nullptr, *Panel8 = nullptr, *Panel9 = nullptr, *Panel6 = nullptr;
-    QScrollArea *ScrollBoxWorkForm = nullptr, *ScrollBoxSupplyForm = nullptr, *ScrollBoxRasMatForm = nullptr,
+    QWidget *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr, *ScrollBoxProblems = nullptr,
+            *ScrollBoxPersonalWork = nullptr, *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr,
+            *ScrollBoxIncom = nullptr, *ScrollBoxMatNavar = nullptr, *PanelMatRest = nullptr;
+    QWidget *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel1 = nullptr, *Panel4 = nullptr,
+            *Panel7 = nullptr, *Panel8 = nullptr, *Panel9 = nullptr, *Panel6 = nullptr;
+    QScrollArea *ScrollBoxSupplyForm = nullptr, *ScrollBoxRasMatForm = nullptr,
                 *ScrollBoxProblemForm = nullptr, *ScrollBoxPersonalWorkForm = nullptr,
                 *ScrollBoxPersonalPayForm = nullptr, *ScrollBoxTabelForm = nullptr,
                 *ScrollBoxIncomForm = nullptr;
     // The path strips of the tabs linked to the tree: the current object's
     // path and the show-all box.
-    QWidget *PanelWorkTop = nullptr, *PanelRasMatTop = nullptr, *PanelDefectTop = nullptr,
-            *PanelIncomTop = nullptr;
-    QLineEdit *editWorkNameWork = nullptr, *editWorkNameRasMat = nullptr, *editWorkNameDefect = nullptr,
-              *editWorkNameIncom = nullptr;
-    QCheckBox *cbShowAllWork = nullptr, *cbShowAllRasMat = nullptr, *cbShowAllDefect = nullptr,
-              *cbShowAllIncom = nullptr;
+    QWidget *PanelRasMatTop = nullptr, *PanelDefectTop = nullptr, *PanelIncomTop = nullptr;
+    QLineEdit *editWorkNameRasMat = nullptr, *editWorkNameDefect = nullptr, *editWorkNameIncom = nullptr;
+    QCheckBox *cbShowAllRasMat = nullptr, *cbShowAllDefect = nullptr, *cbShowAllIncom = nullptr;
 
     // The grids.
-    TZundDBGrid *gridWork = nullptr, *GridSupply = nullptr, *gridRasMatView = nullptr,
-                *GridPivotRasMat = nullptr, *GridMatRest = nullptr, *gridDefectView = nullptr,
-                *GridPersonal = nullptr, *gridWorkPerson = nullptr, *gridPersonPay = nullptr,
-                *gridTabel = nullptr, *gridIncomView = nullptr;
+    TZundDBGrid *GridSupply = nullptr, *gridRasMatView = nullptr, *GridPivotRasMat = nullptr,
+                *GridMatRest = nullptr, *gridDefectView = nullptr, *GridPersonal = nullptr,
+                *gridWorkPerson = nullptr, *gridPersonPay = nullptr, *gridTabel = nullptr,
+                *gridIncomView = nullptr;
     kit::DbDateEdit* editTabelDate = nullptr; // the timesheet's month
 
-    // --- the works record panel ----------------------------------------------------------
-    QLabel *labWorkName = nullptr, *labWorkBegin = nullptr, *labWorkEnd = nullptr, *labWorkPerson1 = nullptr,
-           *labWorkPerson2 = nullptr, *labWorkCost = nullptr, *labWorkAmount = nullptr,
-           *labWorkUnitWhat = nullptr, *labWorkSumma = nullptr, *labWorkCur = nullptr,
-           *labWorkComments = nullptr;
-    kit::DbEdit *editWorkName = nullptr, *editWorkPerson1 = nullptr, *editWorkPerson2 = nullptr,
-                *editWorkCost = nullptr, *editWorkAmount = nullptr, *editWorkSumma = nullptr;
-    kit::DbDateEdit *editWorkBegin = nullptr, *editWorkEnd = nullptr;
-    kit::DbComboBox* editWorkUnit = nullptr;
-    kit::DbLookupCombo* editWorkCur = nullptr;
-    kit::DbMemo* editWorkComments = nullptr;
-    kit::DbCheckBox *editWorkActive = nullptr, *editWorkComm = nullptr;
-    QToolButton* btnWorkCount = nullptr;
-
     // --- actions of the tabs ---------------------------------------------------------------
-    QAction *WorkDup = nullptr, *SupplyDup = nullptr, *PersonWorkDup = nullptr, *CountSumWork = nullptr,
-            *CountSumSupply = nullptr, *CountSumRasMat = nullptr, *CountSumWorkPerson = nullptr,
-            *PersonFilter = nullptr;
+    QAction *SupplyDup = nullptr, *PersonWorkDup = nullptr, *CountSumSupply = nullptr,
+            *CountSumRasMat = nullptr, *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
 
     // --- data sets and their sources ------------------------------------------------------------
-    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsWorkView = nullptr, *dsWork = nullptr,
-                    *dsSupplyView = nullptr, *dsSupply = nullptr, *dsRasMatView = nullptr,
-                    *dsRasMat = nullptr, *dsPivotRasMat = nullptr, *dsMatRest = nullptr,
-                    *dsDefectView = nullptr, *dsDefect = nullptr, *dsPersonals = nullptr,
-                    *dsPersonal = nullptr, *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr,
-                    *dsPayView = nullptr, *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr,
-                    *dsIncomView = nullptr, *dsIncom = nullptr, *dsCurrency = nullptr,
-                    *dsRasMatState = nullptr, *dsMaterial = nullptr, *dsSupplyView2 = nullptr,
-                    *dsWorkView2 = nullptr;
-    kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcWorkView = nullptr,
-                    *srcWork = nullptr, *srcSupplyView = nullptr, *srcSupply = nullptr,
-                    *srcRasMatView = nullptr, *srcRasMat = nullptr, *srcPivotRasMat = nullptr,
-                    *srcMatRest = nullptr, *srcDefectView = nullptr, *srcDefect = nullptr,
-                    *srcPersonals = nullptr, *srcPersonal = nullptr, *srcWorkPersonView = nullptr,
-                    *srcWorkPerson = nullptr, *srcPayView = nullptr, *srcPay = nullptr,
-                    *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
+    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsSupplyView = nullptr,
+                    *dsSupply = nullptr, *dsRasMatView = nullptr, *dsRasMat = nullptr,
+                    *dsPivotRasMat = nullptr, *dsMatRest = nullptr, *dsDefectView = nullptr,
+                    *dsDefect = nullptr, *dsPersonals = nullptr, *dsPersonal = nullptr,
+                    *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr, *dsPayView = nullptr,
+                    *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr, *dsIncomView = nullptr,
+                    *dsIncom = nullptr, *dsCurrency = nullptr, *dsRasMatState = nullptr,
+                    *dsMaterial = nullptr, *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
+    kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcSupplyView = nullptr,
+                    *srcSupply = nullptr, *srcRasMatView = nullptr, *srcRasMat = nullptr,
+                    *srcPivotRasMat = nullptr, *srcMatRest = nullptr, *srcDefectView = nullptr,
+                    *srcDefect = nullptr, *srcPersonals = nullptr, *srcPersonal = nullptr,
+                    *srcWorkPersonView = nullptr, *srcWorkPerson = nullptr, *srcPayView = nullptr,
+                    *srcPay = nullptr, *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
                     *srcIncom = nullptr, *srcCurrency = nullptr, *srcRasMatState = nullptr,
                     *srcMaterial = nullptr, *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
 
@@ -137,7 +118,7 @@ public:
     // One insert-select with "%d" for the target object, or empty.
     QString PendingCopySql;
     // The shared rules of the seven record tables.
-    TRecordTable *WorkTable = nullptr, *SupplyTable = nullptr, *RasMatTable = nullptr, *DefectTable = nullptr,
+    TRecordTable *SupplyTable = nullptr, *RasMatTable = nullptr, *DefectTable = nullptr,
                  *WorkPersonTable = nullptr, *PayTable = nullptr, *IncomTable = nullptr;
     QList<TRecordTable*> RecordTables() const;
 
@@ -153,8 +134,6 @@ public:
 
     void TabSheet1Show();
     void TabSheet1Hide();
-    void TabSheetWorkShow();
-    void TabSheetWorkHide();
     void TabSheetMaterialShow();
     void TabSheetMaterialHide();
     void TabSheetSupplyShow();
@@ -178,7 +157,6 @@ public:
     void TabSheetIncomShow();
     void TabSheetIncomHide();
 
-    void cbShowAllWorkClick();
     void cbShowAllRasMatClick();
     void cbShowAllDefectClick();
     void cbShowAllIncomClick();
@@ -206,34 +184,22 @@ public:
     void CopyToNodeExecute();
     void CopyToNodeUpdate();
     void InsertUpdate();
-    void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
+    static void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
     bool GridKeyDown(TZundDBGrid* grid, QKeyEvent* event);
 
-    // The works tab.
-    void dsWorkAfterInsert();
-    void dsWorkBeforePost();
-    void dsWorkBeforeDelete();
-    void CountSumWorkExecute();
-    void CountSumWorkUpdate();
-    void WorkDupExecute();
-    void WorkDupUpdate();
-    void gridWorkMouseUp();
-    void editWorkUnitEnter();
-    void editWorkSummaEnter();
-
-    // Units times price in exact cents: each factor rounded to cents, the
-    // product rounded half away from zero; empty counts as 0.
-    static qint64 ProductCents(const QVariant& units, const QVariant& price);
-    // Summa of the record := units times price, in exact cents, posted.
-    void CountSum(kit::DataSet* ds, const char* units, const char* price);
-    // Before the record of ds (key keyField) is deleted: when it has
-    // dependent rows (dependents names them), asks whether to go on, then
-    // deletes the row (deleteRow with :id) and the rows of dependentTable
-    // whose dependentColumn is its key, together or not at all. Nothing
-    // without the delete right: the data set refuses right after.
-    void DeleteWithDependents(kit::DataSet* ds, const QString& keyField, QString (*dependents)(int, bool),
-                              const QString& dependentTable, const QString& dependentColumn,
-                              const QString& deleteRow);
+    // --- what the record tabs ask of the window (TJobContext) ---------------------------------
+    kit::Connection* JobConnection() const override;
+    kit::DataSource* ObjectSource() const override { return srcObjectTree; }
+    int CurrentObjectId() const override { return SelectedObjectId(); }
+    bool GrantsRight(const QString& letter) const override { return HasRight(letter); }
+    void CheckRight(QObject* sender, const QString& letter, bool& allow) override
+    {
+        CheckAccess(sender, letter, allow);
+    }
+    kit::DataSet* Currencies() const override;
+    kit::DataSource* CurrencySource() const override { return srcCurrency; }
+    bool OpenReference(int page, const QVariant& key) override { return ShowReference(page, key); }
+    bool RecordKey(const TRecordTab* tab, bool insert) override;
 
     // --- the supply and consumption tabs (JobFrmSupply.cpp, JobFrmRasMat.cpp,
     //     JobFrmMatPivot.cpp) --------------------------------------------------------------
@@ -392,7 +358,6 @@ private:
     void CreatePersonalTabs();
     void CreateIncomTab();
     void CreateRecordTables();
-    void CreateWorksPanel(QWidget* panel);
     void BindTabHandlers();
     void BindGrids();
     void TranslateTexts();
@@ -423,6 +388,7 @@ private:
         QAction* same = nullptr;                 // the tab's duplicate action
         QList<kit::DataSet*> sets;               // opened / closed, in order
         bool needsParent = false;                // opens only while the parent tab shows
+        TRecordTab* tab = nullptr;               // a tab that opens its own lists
     };
     void ActivateTab(const TabData& tab, bool shown);
     TabData TabOf(kit::TabSheet* sheet) const;
@@ -463,8 +429,11 @@ private:
     void IdleUpdate();
     void PrintButtonClick();
 
-    static void OpenGuarded(kit::DataSet* ds);
-    static void CloseGuarded(kit::DataSet* ds);
+    // The tabs that build their own widgets and data sets; they go first
+    // when the window is taken down.
+    TWorksTab* m_works = nullptr;
+    QList<TRecordTab*> m_tabs;
+    TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
 
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
     QList<TZundDBGrid*> m_paintedGrids;

@@ -64,13 +64,6 @@ void TJobForm::CreateDataSets()
     set(dsPivotSum, "dsPivotSum", withFilterLine("select * from PivotView where"));
     source(srcPivotSum, "srcPivotSum", dsPivotSum);
 
-    set(dsWorkView, "dsWorkView", QStringLiteral("select * from WorkView where ID_Object = :ID;"));
-    source(srcWorkView, "srcWorkView", dsWorkView);
-    link(dsWorkView, srcObjectTree, "ID", "ID_Object");
-    set(dsWork, "dsWork", QStringLiteral("select * from [Works] where ID_Work = :ID_Work;"));
-    source(srcWork, "srcWork", dsWork);
-    link(dsWork, srcWorkView, "ID_Work");
-
     set(dsSupplyView, "dsSupplyView", withFilterLine("select * from SupplyView where"));
     source(srcSupplyView, "srcSupplyView", dsSupplyView);
     set(dsSupply, "dsSupply", QStringLiteral("select * from Supply where ID_Supply = :ID_Supply;"));
@@ -149,11 +142,11 @@ void TJobForm::CreateDataSets()
 
     // The views are read-only: their grids only show and select.
     for (kit::DataSet* v :
-         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsWorkView),
-          static_cast<kit::DataSet*>(dsSupplyView), static_cast<kit::DataSet*>(dsRasMatView),
-          static_cast<kit::DataSet*>(dsPivotRasMat), static_cast<kit::DataSet*>(dsMatRest),
-          static_cast<kit::DataSet*>(dsDefectView), static_cast<kit::DataSet*>(dsWorkPersonView),
-          static_cast<kit::DataSet*>(dsPayView), static_cast<kit::DataSet*>(dsIncomView)})
+         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsSupplyView),
+          static_cast<kit::DataSet*>(dsRasMatView), static_cast<kit::DataSet*>(dsPivotRasMat),
+          static_cast<kit::DataSet*>(dsMatRest), static_cast<kit::DataSet*>(dsDefectView),
+          static_cast<kit::DataSet*>(dsWorkPersonView), static_cast<kit::DataSet*>(dsPayView),
+          static_cast<kit::DataSet*>(dsIncomView)})
         v->setReadOnly(true);
 
     dsObjectTree->beforeEdit = [this](kit::DataSet&) { dsObjectTreeBeforeEdit(); };

@@ -178,5 +178,5 @@ void TJobForm::CountSumRasMatUpdate()
 
 void TJobForm::CountSumRasMatExecute()
 {
-    CountSum(dsRasMat, "Amount", "UnitPrice");
+    CountSumOf(dsRasMat, "Amount", "UnitPrice");
 }

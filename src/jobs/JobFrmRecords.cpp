@@ -22,58 +22,24 @@
 #include <QAction>
 #include <QKeyEvent>
 
-namespace {
-const QColor MoneyGreen(192, 220, 192);
-const QColor Silver(192, 192, 192);
-} // namespace
-
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {gridWork,       GridSupply,     gridRasMatView, GridPivotRasMat, GridMatRest,
-                      gridDefectView, gridWorkPerson, gridPersonPay,  gridIncomView};
-    auto paint = [this](const kit::DataGrid::CellInfo& c, QStyleOptionViewItem& o) {
-        gridPasportDrawColumnCell(c, o);
-    };
+    m_paintedGrids = {GridSupply,     gridRasMatView, GridPivotRasMat, GridMatRest,
+                      gridDefectView, gridWorkPerson, gridPersonPay,   gridIncomView};
+    const auto paint = &TJobForm::gridPasportDrawColumnCell;
     gridPasport->onDrawColumnCell = paint;
     for (TZundDBGrid* g : m_paintedGrids)
         g->onDrawColumnCell = paint;
     for (TZundDBGrid* g : findChildren<TZundDBGrid*>())
         if (!g->onKeyDown)
             g->onKeyDown = [this, g](QKeyEvent* e) { return GridKeyDown(g, e); };
-    for (TZundDBGrid* g : {gridWork, GridSupply})
-        connect(g, &kit::DataGrid::mouseReleased, this, [this, g] {
-            kit::runGuarded([this, g] {
-                if (g == gridWork)
-                    gridWorkMouseUp();
-            });
-        });
 }
 
 // --- cell painting ----------------------------------------------------------------------------------
 
 void TJobForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
 {
-    kit::DataSet* ds = cell.grid ? cell.grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || cell.row < 0 || cell.row >= ds->recordCount())
-        return;
-    auto text = [&](const char* name) {
-        kit::Field* f = ds->findField(QLatin1String(name));
-        return f ? ds->displayTextAt(cell.row, f->index()) : QString();
-    };
-    // A row that is not active is grey and slanted whatever its other flag;
-    // an active one not yet committed is red.
-    if (text("Active") == QLatin1String("-")) {
-        option.palette.setColor(QPalette::Text, Silver);
-        option.font.setItalic(true);
-    } else if (text("Commited") == QLatin1String("-")) {
-        option.palette.setColor(QPalette::Text, Qt::red);
-        option.font.setItalic(false);
-    }
-    if (cell.currentRow && cell.grid->hasFocus() && !cell.focusedCell) {
-        option.backgroundBrush = MoneyGreen;
-        option.palette.setColor(QPalette::Highlight, MoneyGreen);
-        option.palette.setColor(QPalette::HighlightedText, option.palette.color(QPalette::Text));
-    }
+    PaintRecordCell(cell, option);
 }
 
 // --- keys -----------------------------------------------------------------------------------------------
@@ -143,7 +109,10 @@ void TJobForm::InsertUpdate()
     // A row of these tabs belongs to the selected object: without one (a new
     // database's empty tree) it would be lost to every list.
     kit::DataSet* ds = InsertSource ? InsertSource->dataSet() : nullptr;
-    const bool needsObject = ds == dsWork || ds == dsRasMat || ds == dsDefect || ds == dsIncom;
+    bool needsObject = ds == dsRasMat || ds == dsDefect || ds == dsIncom;
+    for (TRecordTab* tab : m_tabs)
+        if (ds && ds == tab->record() && tab->rowsBelongToObject())
+            needsObject = true;
     if (needsObject && SelectedObjectId() <= 0)
         Insert->setEnabled(false);
 }

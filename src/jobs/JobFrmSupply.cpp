@@ -257,8 +257,8 @@ void TJobForm::dsSupplyAfterInsert()
 void TJobForm::dsSupplyBeforeDelete()
 {
     // The supply and what was drawn on it go together or not at all.
-    DeleteWithDependents(dsSupply, QStringLiteral("ID_Supply"), SupplyDependentsText,
-                         QStringLiteral("RasMat"), QStringLiteral("ISupply"),
+    DeleteWithDependents(HasRight(QStringLiteral("D")), dsSupply, QStringLiteral("ID_Supply"),
+                         SupplyDependentsText, QStringLiteral("RasMat"), QStringLiteral("ISupply"),
                          QStringLiteral("delete from [Supply] where ID_Supply = :id;"));
 }
 
@@ -271,7 +271,7 @@ void TJobForm::CountSumSupplyUpdate()
 
 void TJobForm::CountSumSupplyExecute()
 {
-    CountSum(dsSupply, "Amount", "UnitPrice");
+    CountSumOf(dsSupply, "Amount", "UnitPrice");
 }
 
 // --- duplicate and issue -------------------------------------------------------------------------------

@@ -5,11 +5,14 @@
 
 #include "access/Rights.h"
 #include "access/ZundADODataSet.h"
+#include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/RecordTable.h"
+#include "jobs/WorksTab.h"
 #include "shared/Functions.h"
 
+#include <kit/data/Bound.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbDateEdit.h>
@@ -259,18 +262,11 @@ void TJobForm::Place(QWidget* editor, const QString& name, int left, int top, in
 
 void TJobForm::CreateWorksTab()
 {
-    RecordTab t = NewRecordTab(TabSheetWork, QStringLiteral("ScrollBoxWork"), QStringLiteral("Panel10"),
-                               QStringLiteral("ScrollBoxWorkForm"));
-    ScrollBoxWork = t.box;
-    Panel10 = t.gridPanel;
-    ScrollBoxWorkForm = t.form;
-    PanelWorkTop = NewPathStrip(Panel10, QStringLiteral("PanelWorkTop"), QStringLiteral("editWorkNameWork"),
-                                editWorkNameWork, QStringLiteral("cbShowAllWork"), cbShowAllWork);
-    gridWork = NewGrid(Panel10, QStringLiteral("gridWork"), srcWorkView, false);
-    CreateWorksPanel(ScrollBoxWorkForm->widget());
-    ScrollBoxWorkForm->viewport()->installEventFilter(this);
-    connect(cbShowAllWork, &QCheckBox::clicked, this,
-            [this] { kit::runGuarded([this] { cbShowAllWorkClick(); }); });
+    m_works = new TWorksTab(*this, TabSheetWork, this);
+    m_tabs << m_works;
+    // The rows selected in its grid are what "copy to the object" copies.
+    connect(m_works, &TRecordTab::copyStatementChanged, this,
+            [this](const QString& sql) { PendingCopySql = sql; });
 }
 
 void TJobForm::CreateMaterialTabs()
@@ -404,7 +400,6 @@ void TJobForm::CreateRecordTables()
         t->hasRight = [self](const QString& letter) { return self && self->HasRight(letter); };
         return t;
     };
-    WorkTable = make(dsWork, dsWorkView, srcWorkView, "Works", "ID_Work", ScrollBoxWorkForm, gridWork);
     SupplyTable =
         make(dsSupply, dsSupplyView, srcSupplyView, "Supply", "ID_Supply", ScrollBoxSupplyForm, GridSupply);
     RasMatTable = make(dsRasMat, dsRasMatView, srcRasMatView, "RasMat", "ID_RasMat", ScrollBoxRasMatForm,
@@ -417,11 +412,6 @@ void TJobForm::CreateRecordTables()
     IncomTable =
         make(dsIncom, dsIncomView, srcIncomView, "Incom", "ID_Incom", ScrollBoxIncomForm, gridIncomView);
 
-    // The works table's own rules.
-    WorkTable->firstEditor = editWorkName;
-    WorkTable->onDefaults = [this] { dsWorkAfterInsert(); };
-    dsWork->beforePost = [this](kit::DataSet&) { dsWorkBeforePost(); };
-    dsWork->beforeDelete = [this](kit::DataSet&) { dsWorkBeforeDelete(); };
     BindPersonnelTables();
     BindDefectIncomTables();
     BindMaterialTables();
@@ -433,7 +423,6 @@ void TJobForm::BindTabHandlers()
 {
     const std::pair<kit::TabSheet*, std::pair<void (TJobForm::*)(), void (TJobForm::*)()>> handlers[] = {
         {TabSheet1, {&TJobForm::TabSheet1Show, &TJobForm::TabSheet1Hide}},
-        {TabSheetWork, {&TJobForm::TabSheetWorkShow, &TJobForm::TabSheetWorkHide}},
         {TabSheetMaterial, {&TJobForm::TabSheetMaterialShow, &TJobForm::TabSheetMaterialHide}},
         {TabSheetSupply, {&TJobForm::TabSheetSupplyShow, &TJobForm::TabSheetSupplyHide}},
         {TabSheetRasMat, {&TJobForm::TabSheetRasMatShow, &TJobForm::TabSheetRasMatHide}},
@@ -452,6 +441,12 @@ void TJobForm::BindTabHandlers()
         sheet->onShow = [this, show] { (this->*show)(); };
         sheet->onHide = [this, hide] { (this->*hide)(); };
     }
+    // The tabs' own sheets: bound to the tab, so nothing runs once it has gone.
+    for (TRecordTab* tab : m_tabs) {
+        kit::TabSheet* sheet = tab->sheet();
+        sheet->onShow = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), true); });
+        sheet->onHide = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), false); });
+    }
 }
 
 TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
@@ -461,11 +456,11 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     if (sheet == TabSheet1) {
         t.view = dsPivotSum;
         t.sets = {dsPivotSum};
-    } else if (sheet == TabSheetWork) {
-        t.view = dsWorkView;
-        t.recordSource = srcWork;
-        t.same = WorkDup;
-        t.sets = {dsWorkView, dsWork};
+    } else if (TRecordTab* tab = TabObjectOf(sheet)) {
+        t.tab = tab;
+        t.view = tab->view();
+        t.recordSource = tab->recordSource();
+        t.same = tab->duplicateAction();
     } else if (sheet == TabSheetSupply) {
         t.view = dsSupplyView;
         t.recordSource = srcSupply;
@@ -526,6 +521,8 @@ kit::TabSheet* TJobForm::ShownLeafTab() const
 
 bool TJobForm::PostShownRecord()
 {
+    if (TRecordTab* tab = TabObjectOf(ShownLeafTab()))
+        return kit::runGuarded([tab] { tab->PostPending(); });
     TRecordTable* t = RecordTableOf(ShownLeafTab());
     return !t || kit::runGuarded([t] { t->PostPending(); });
 }
@@ -545,9 +542,14 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
         btnDelete->setDefaultAction(Delete);
         btnSame->setDefaultAction(tab.same ? tab.same : Same);
     }
+    if (tab.tab) {
+        tab.tab->Activate(shown);
+        return;
+    }
+    const QString what = tab.sheet->caption();
     if (shown) {
         for (kit::DataSet* ds : tab.sets)
-            OpenGuarded(ds);
+            OpenList(ds, what);
         return;
     }
     // What was typed is saved before the data sets close; an error of that
@@ -556,7 +558,7 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
         if (kit::DataSet* record = tab.recordSource->dataSet(); record->isActive() && record->isEditing())
             record->post();
     for (kit::DataSet* ds : tab.sets)
-        CloseGuarded(ds);
+        CloseList(ds, what);
 }
 
 void TJobForm::TabSheet1Show()
@@ -566,14 +568,6 @@ void TJobForm::TabSheet1Show()
 void TJobForm::TabSheet1Hide()
 {
     ActivateTab(TabOf(TabSheet1), false);
-}
-void TJobForm::TabSheetWorkShow()
-{
-    ActivateTab(TabOf(TabSheetWork), true);
-}
-void TJobForm::TabSheetWorkHide()
-{
-    ActivateTab(TabOf(TabSheetWork), false);
 }
 void TJobForm::TabSheetSupplyShow()
 {
@@ -664,11 +658,11 @@ void TJobForm::TabSheetMaterialHide() { }
 
 void TJobForm::TabSheetPersonalShow()
 {
-    OpenGuarded(dsPersonal);
+    OpenList(dsPersonal, TabSheetPersonal->caption());
 }
 void TJobForm::TabSheetPersonalHide()
 {
-    CloseGuarded(dsPersonal);
+    CloseList(dsPersonal, TabSheetPersonal->caption());
 }
 
 // --- show all ------------------------------------------------------------------------------------------
@@ -676,27 +670,7 @@ void TJobForm::TabSheetPersonalHide()
 void TJobForm::ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, const QString& allSql,
                        const QString& ownSql, const QString& indexField)
 {
-    const bool all = box->isChecked();
-    const bool wasOpen = view->isActive();
-    view->close();
-    if (all) {
-        view->setCommandText(allSql);
-        view->setMasterSource(nullptr);
-        view->setMasterFields(QString());
-        view->setIndexFieldNames(QString());
-    } else {
-        view->setCommandText(ownSql);
-        view->setMasterSource(srcObjectTree);
-        view->setMasterFields(QStringLiteral("ID"));
-        view->setIndexFieldNames(indexField);
-    }
-    // The object column shows only with every object's rows.
-    if (kit::Field* f = view->findField(QStringLiteral("Title")))
-        f->setVisible(all);
-    if (kit::GridColumn* c = grid->columnByField(QStringLiteral("Title")))
-        c->setVisible(all);
-    if (wasOpen)
-        view->open();
+    ApplyShowAll(box->isChecked(), view, grid, srcObjectTree, allSql, ownSql, indexField);
 }
 
 namespace {
@@ -706,15 +680,6 @@ QString allRows(const char* view)
         QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
 }
 } // namespace
-
-void TJobForm::cbShowAllWorkClick()
-{
-    // Cleared, the view reads the object's own works again as it did at
-    // creation, instead of holding every work and filtering them here: the
-    // same rows, without reading every work at each opening of the tab.
-    ShowAll(cbShowAllWork, dsWorkView, gridWork, allRows("WorkView"),
-            QStringLiteral("select * from WorkView where ID_Object = :ID;"), QStringLiteral("ID_Object"));
-}
 
 void TJobForm::cbShowAllRasMatClick()
 {

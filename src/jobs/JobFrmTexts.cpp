@@ -28,18 +28,6 @@ QString tr_(const char* key)
     return TranslateKey(QLatin1String(key));
 }
 
-// "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
-QString labelText(const QString& spec)
-{
-    for (const char* sep : {": ", "|"}) {
-        const int at = int(spec.indexOf(QLatin1String(sep)));
-        if (at > 0)
-            return TranslateKey(spec.left(at)) + QLatin1String(sep) +
-                TranslateKey(spec.mid(at + int(qstrlen(sep))));
-    }
-    return TranslateKey(spec);
-}
-
 using Labels = QList<std::pair<QString, QString>>;
 
 Labels labels(std::initializer_list<std::pair<const char*, const char*>> list)
@@ -72,17 +60,17 @@ void TJobForm::TranslateTexts()
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
     btnCloseTreePanel->setToolTip(tr_("TNS_BTN_CLOSEKIT_HINT"));
 
-    for (QAction* a : {WorkDup, SupplyDup, PersonWorkDup})
+    for (QAction* a : {SupplyDup, PersonWorkDup})
         if (a)
             a->setText(tr_("TNS_BUTTON_SAME"));
-    for (QAction* a : {CountSumWork, CountSumSupply, CountSumRasMat, CountSumWorkPerson})
+    for (QAction* a : {CountSumSupply, CountSumRasMat, CountSumWorkPerson})
         if (a)
             a->setText(tr_("TNS_COUNT"));
-    for (QCheckBox* b : {cbShowAllWork, cbShowAllRasMat, cbShowAllDefect, cbShowAllIncom})
+    for (QCheckBox* b : {cbShowAllRasMat, cbShowAllDefect, cbShowAllIncom})
         b->setText(tr_("TNS_SHOWALL"));
     // For screen readers: nothing on screen names the path strips (they show
     // the selected object) or the personnel grid beside the nested tabs.
-    for (QLineEdit* e : {editWorkNameWork, editWorkNameRasMat, editWorkNameDefect, editWorkNameIncom})
+    for (QLineEdit* e : {editWorkNameRasMat, editWorkNameDefect, editWorkNameIncom})
         if (e)
             e->setAccessibleName(tr_("TNS_OBJECT"));
     if (GridPersonal)
@@ -101,22 +89,6 @@ void TJobForm::TranslateTexts()
 
     // The column labels of the views (the record data sets keep their field names).
     m_labels.clear();
-    m_labels.insert(dsWorkView,
-                    labels({{"ID_Work", "TNS_ID"},
-                            {"Title", "TNS_OBJECT"},
-                            {"Name_Work", "TNS_WORK_NAME"},
-                            {"BeginDate", "TNS_WORK_BEGINDATE"},
-                            {"EndDate", "TNS_WORK_ENDDATE"},
-                            {"PersonAmountH", "TNS_WORK_PERSONAMOUNT"},
-                            {"PersonAmountU", "TNS_WORK_PERSONAMOUNTU"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Summa", "TNS_WORK_SUMMA"},
-                            {"UnitWhat", "TNS_WORK_UNIT"},
-                            {"UnitPrice", "TNS_WORK_COST"},
-                            {"Units", "TNS_WORK_AMOUNT"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsSupplyView,
                     labels({{"ID_Supply", "TNS_ID"},
                             {"Name_Material", "TNS_MATERIAL_NAME"},
@@ -241,28 +213,11 @@ void TJobForm::TranslateTexts()
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         ApplyFieldLabels(const_cast<kit::DataSet*>(it.key()));
 
-    // The works panel's labels: the keys of their fields' columns above.
-    const std::pair<QLabel*, const char*> workLabels[] = {{labWorkName, "TNS_WORK_NAME"},
-                                                          {labWorkBegin, "TNS_WORK_BEGINDATE"},
-                                                          {labWorkEnd, "TNS_WORK_ENDDATE"},
-                                                          {labWorkPerson1, "TNS_WORK_PERSONAMOUNT"},
-                                                          {labWorkPerson2, "TNS_WORK_PERSONAMOUNTU"},
-                                                          {labWorkCost, "TNS_WORK_COST"},
-                                                          {labWorkAmount, "TNS_WORK_AMOUNT"},
-                                                          {labWorkUnitWhat, "TNS_WORK_UNIT"},
-                                                          {labWorkSumma, "TNS_WORK_SUMMA"},
-                                                          {labWorkCur, "TNS_CURRENCY"},
-                                                          {labWorkComments, "TNS_COMMENTS"}};
-    for (const auto& [l, k] : workLabels)
-        if (l) {
-            l->setText(tr_(k));
-            l->adjustSize();
-        }
     if (kit::GridColumn* c = GridPivotRasMat->columnByField(QStringLiteral("Name_Currency")))
         c->setFooterText(tr_("TNS_SUM"));
-    if (btnWorkCount)
-        btnWorkCount->setText(tr_("TNS_COUNT"));
     TranslatePersonnelTexts();
+    for (TRecordTab* tab : m_tabs)
+        tab->Translate();
 }
 
 void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
@@ -272,12 +227,10 @@ void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
         return;
     for (const auto& [field, spec] : *it)
         if (kit::Field* f = ds->findField(field))
-            f->setDisplayLabel(labelText(spec));
+            f->setDisplayLabel(FieldLabelText(spec));
     // The object column shows only while the view holds every object's rows.
-    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {{dsWorkView, cbShowAllWork},
-                                                           {dsRasMatView, cbShowAllRasMat},
-                                                           {dsDefectView, cbShowAllDefect},
-                                                           {dsIncomView, cbShowAllIncom}};
+    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {
+        {dsRasMatView, cbShowAllRasMat}, {dsDefectView, cbShowAllDefect}, {dsIncomView, cbShowAllIncom}};
     for (const auto& [view, box] : linked)
         if (view == ds)
             if (kit::Field* f = ds->findField(QStringLiteral("Title")))

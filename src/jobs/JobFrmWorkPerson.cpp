@@ -170,7 +170,7 @@ void TJobForm::CountSumWorkPersonUpdate()
 
 void TJobForm::CountSumWorkPersonExecute()
 {
-    CountSum(dsWorkPerson, "Amount", "Cost");
+    CountSumOf(dsWorkPerson, "Amount", "Cost");
 }
 
 // --- duplicate --------------------------------------------------------------------------------------------

@@ -136,7 +136,8 @@ private Q_SLOTS:
         QCOMPARE(w->DelNode->toolTip(), QStringLiteral("Удалить объект"));
         QCOMPARE(w->SpeedButton2->text(), QStringLiteral("<"));
         QCOMPARE(w->btnCloseTreePanel->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
-        for (QCheckBox* b : {w->cbShowAllWork, w->cbShowAllRasMat, w->cbShowAllDefect, w->cbShowAllIncom})
+        for (QCheckBox* b :
+             {the<QCheckBox>(w, "cbShowAllWork"), w->cbShowAllRasMat, w->cbShowAllDefect, w->cbShowAllIncom})
             QCOMPARE(b->text(), TranslateKey("TNS_SHOWALL"));
         // The material list keeps the name the reference window looks for.
         QVERIFY(w->findChild<kit::DataSet*>(QStringLiteral("dsMaterial")));
@@ -159,7 +160,7 @@ private Q_SLOTS:
         TJobForm* w = f.open();
         if (englishFirst) {
             QCOMPARE(w->TabSheetWork->caption(), QStringLiteral("Works"));
-            QCOMPARE(w->labWorkName->text(), QStringLiteral("Work name"));
+            QCOMPARE(the<QLabel>(w, "labWorkName")->text(), QStringLiteral("Work name"));
         } else {
             QCOMPARE(w->TabSheetMatNavar->caption(), QStringLiteral("TNS_MATPROFIT"));
         }
@@ -250,6 +251,29 @@ private Q_SLOTS:
             QVERIFY(list->isActive());
     }
 
+    void aTabWhoseListFailsSaysSoOnceAndCanBeLeft()
+    {
+        TJobForm* w = f.open();
+        // The works view reads a view that is not there.
+        the<kit::DataSet>(w, "dsWorkView")
+            ->setCommandText("select * from NoSuchWorkView where ID_Object = :ID;");
+        f.dialogs->clearCalls();
+        f.show(w->TabSheetWork);
+        const QStringList boxes = f.boxTexts();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(
+            boxes.first().startsWith(TranslateFormat("TNS_LIST_NOT_OPENED", {w->TabSheetWork->caption()})),
+            qPrintable(boxes.first()));
+        QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isActive());
+        QVERIFY(!the<kit::DataSet>(w, "dsWork")->isActive());
+        // The user leaves the tab, and another one shows its rows.
+        f.show(w->TabSheetSupply);
+        QCOMPARE(w->FormPanel->activePage(), w->TabSheetMaterial);
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->isActive());
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->recordCount() > 0);
+        QCOMPARE(f.boxTexts().size(), 1);
+    }
+
     void summaryShowsEveryMovementWithSums()
     {
         TJobForm* w = f.open();
@@ -293,7 +317,7 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(f.count("select count(*) from Works"), works);
         // The refused insert leaves the record on its view.
-        QCOMPARE(w->dsWork->masterSource(), w->srcWorkView);
+        QCOMPARE(the<kit::DataSet>(w, "dsWork")->masterSource(), the<kit::DataSource>(w, "srcWorkView"));
         // The lists are read with the window's own right.
         QVERIFY(w->dsCurrency->isActive());
     }
@@ -496,7 +520,7 @@ private Q_SLOTS:
     {
         TJobForm* w = f.open(QSize(1060, 570));
         const std::pair<kit::TabSheet*, QScrollArea*> tabs[] = {
-            {w->TabSheetWork, w->ScrollBoxWorkForm},
+            {w->TabSheetWork, the<QScrollArea>(w, "ScrollBoxWorkForm")},
             {w->TabSheetSupply, w->ScrollBoxSupplyForm},
             {w->TabSheetRasMat, w->ScrollBoxRasMatForm},
             {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
@@ -534,11 +558,11 @@ private Q_SLOTS:
             QVERIFY2(w->PropStorageEh1->resolve(p).object, qPrintable(p));
         f.show(w->TabSheetWork);
         w->TreeSplit->setSizes({300, 700});
-        auto* split = qobject_cast<QSplitter*>(w->Panel10->parentWidget());
+        auto* split = qobject_cast<QSplitter*>(the<QWidget>(w, "Panel10")->parentWidget());
         split->setSizes({250, 300});
         JobFormFixture::idle();
-        const int panelHeight = w->Panel10->height();
-        w->gridWork->columnByField("Name_Work")->setWidth(333);
+        const int panelHeight = the<QWidget>(w, "Panel10")->height();
+        the<TZundDBGrid>(w, "gridWork")->columnByField("Name_Work")->setWidth(333);
         w->gridPasport->columnByField("Name")->setWidth(222);
         w->resize(1000, 650);
         w->close();
@@ -548,8 +572,8 @@ private Q_SLOTS:
         f.show(again->TabSheetWork);
         QCOMPARE(again->size(), QSize(1000, 650));
         QCOMPARE(again->TreePanel->width(), 300);
-        QCOMPARE(again->Panel10->height(), panelHeight);
-        QCOMPARE(again->gridWork->columnByField("Name_Work")->width(), 333);
+        QCOMPARE(the<QWidget>(again, "Panel10")->height(), panelHeight);
+        QCOMPARE(the<TZundDBGrid>(again, "gridWork")->columnByField("Name_Work")->width(), 333);
         QCOMPARE(again->gridPasport->columnByField("Name")->width(), 222);
     }
 };

@@ -41,10 +41,13 @@ private:
     void panelFollowsGrid(const char* step)
     {
         TJobForm* w = f.form;
-        QVERIFY2(w->dsWork->masterSource() == w->srcWorkView, step);
-        QCOMPARE(JobFormFixture::key(w->dsWork, "ID_Work"), JobFormFixture::key(w->dsWorkView, "ID_Work"));
-        QVERIFY2(JobFormFixture::key(w->dsWork, "ID_Work") > 0, step);
-        QCOMPARE(w->gridWork->currentIndex().row(), w->dsWorkView->recNo() - 1);
+        QVERIFY2(the<kit::DataSet>(w, "dsWork")->masterSource() == the<kit::DataSource>(w, "srcWorkView"),
+                 step);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work"),
+                 JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"));
+        QVERIFY2(JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work") > 0, step);
+        QCOMPARE(the<TZundDBGrid>(w, "gridWork")->currentIndex().row(),
+                 the<kit::DataSet>(w, "dsWorkView")->recNo() - 1);
     }
 
     // Types into an editor as the user does, then leaves it for the grid.
@@ -65,7 +68,7 @@ private:
 
     void leaveForGrid()
     {
-        f.form->gridWork->setFocus(Qt::OtherFocusReason);
+        the<TZundDBGrid>(f.form, "gridWork")->setFocus(Qt::OtherFocusReason);
         JobFormFixture::idle();
     }
 
@@ -113,9 +116,9 @@ private Q_SLOTS:
                  1);
         QVERIFY(f.scalar("select Summa from Works where ID_Work = :id", {{"id", id}}).isNull());
         // The grid and the panel stand on it, the name editor has the focus.
-        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), id);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"), id);
         panelFollowsGrid("insert");
-        QCOMPARE(QApplication::focusWidget(), w->editWorkName);
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbEdit>(w, "editWorkName"));
         // Leaving the panel without typing keeps it as it is.
         leaveForGrid();
         QCOMPARE(works(3), 3);
@@ -131,8 +134,8 @@ private Q_SLOTS:
         JobFormFixture::idle();
         const int ours = f.count("select min(ID_Work) from Works where ID_Work > 12");
         QVERIFY(f.count("select max(ID_Work) from Works") > ours);
-        QCOMPARE(JobFormFixture::key(w->dsWork, "ID_Work"), ours);
-        QCOMPARE(w->WorkTable->lastNewKey().toInt(), ours);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work"), ours);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"), ours);
         QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", ours}}), 3);
         panelFollowsGrid("own key");
     }
@@ -148,35 +151,36 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY(f.boxTexts().first().contains("no new works"));
         QCOMPARE(works(3), n);
-        QVERIFY(!w->dsWork->isEditing());
+        QVERIFY(!the<kit::DataSet>(w, "dsWork")->isEditing());
         panelFollowsGrid("failed insert");
-        QCOMPARE(w->dsWorkView->recordCount(), n);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), n);
     }
 
     void aNewRowHiddenByAFilterIsShown()
     {
         TJobForm* w = onWorks();
-        w->dsWorkView->setFilter("Name_Work = 'Покраска стен'");
-        w->dsWorkView->setFiltered(true);
-        QCOMPARE(w->dsWorkView->recordCount(), 1);
+        the<kit::DataSet>(w, "dsWorkView")->setFilter("Name_Work = 'Покраска стен'");
+        the<kit::DataSet>(w, "dsWorkView")->setFiltered(true);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), 1);
         w->Insert->trigger();
         JobFormFixture::idle();
-        QVERIFY(!w->dsWorkView->isFiltered());
-        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), w->WorkTable->lastNewKey().toInt());
+        QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isFiltered());
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"),
+                 f.count("select max(ID_Work) from Works"));
         panelFollowsGrid("filtered");
     }
 
     void postKeepsTheRowNumber()
     {
         TJobForm* w = onWorks(11);
-        w->dsWorkView->setRecNo(2);
+        the<kit::DataSet>(w, "dsWorkView")->setRecNo(2);
         JobFormFixture::idle();
-        const int id = JobFormFixture::key(w->dsWorkView, "ID_Work");
-        typeInto(w->editWorkName, QStringLiteral("Замена проводки (O'Brien \"A\")"));
+        const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work");
+        typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Замена проводки (O'Brien \"A\")"));
         leaveForGrid();
         QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString(),
                  QStringLiteral("Замена проводки (O'Brien \"A\")"));
-        QCOMPARE(w->dsWorkView->recNo(), 2);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recNo(), 2);
         panelFollowsGrid("post");
     }
 
@@ -194,14 +198,14 @@ private Q_SLOTS:
         QFETCH(int, after);
         f.conn->exec("delete from WorkPerson where IWork in (3, 4);");
         TJobForm* w = onWorks(4); // works 3 and 4, no work done on them
-        w->dsWorkView->setRecNo(row);
+        the<kit::DataSet>(w, "dsWorkView")->setRecNo(row);
         JobFormFixture::idle();
-        const int id = JobFormFixture::key(w->dsWorkView, "ID_Work");
+        const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work");
         w->Delete->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         QCOMPARE(f.count("select count(*) from Works where ID_Work = :id", {{"id", id}}), 0);
-        QCOMPARE(w->dsWorkView->recNo(), after);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recNo(), after);
         panelFollowsGrid("delete");
     }
 
@@ -227,8 +231,8 @@ private Q_SLOTS:
                          .arg(active)
                          .arg(committed));
         TJobForm* w = onWorks(4);
-        for (kit::DataGrid* grid :
-             {static_cast<kit::DataGrid*>(w->gridWork), static_cast<kit::DataGrid*>(w->gridPasport)}) {
+        for (kit::DataGrid* grid : {static_cast<kit::DataGrid*>(the<TZundDBGrid>(w, "gridWork")),
+                                    static_cast<kit::DataGrid*>(w->gridPasport)}) {
             if (grid == w->gridPasport) {
                 f.show(w->TabSheet1);
                 w->dsPivotSum->setFilter("ID = 3 and TableName = 'WorkView'");
@@ -237,7 +241,8 @@ private Q_SLOTS:
                     continue; // the summary holds active rows only
             }
             int row = 0;
-            kit::Field* key = grid->dataSet()->fieldByName(grid == w->gridWork ? "ID_Work" : "ID");
+            kit::Field* key =
+                grid->dataSet()->fieldByName(grid == the<TZundDBGrid>(w, "gridWork") ? "ID_Work" : "ID");
             while (grid->dataSet()->valueAt(row, key->index()).toInt() != 3)
                 ++row;
             QStyleOptionViewItem option;
@@ -254,23 +259,23 @@ private Q_SLOTS:
         f.conn->exec("insert into Works (IObject, Name_Work, UnitPrice, Units, Summa, BeginDate) values (3, "
                      "'Третья', 7, 2, 14, '2024-01-02');");
         TJobForm* w = onWorks(3);
-        QCOMPARE(w->dsWorkView->recordCount(), 3);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), 3);
         // Nothing selected: nothing to copy.
-        emit w->gridWork->mouseReleased(Qt::LeftButton, {}, {});
+        emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, {}, {});
         JobFormFixture::idle();
         QVERIFY(w->PendingCopySql.isEmpty());
         QVERIFY(!w->CopyToNode->isEnabled());
-        w->gridWork->setFocus(Qt::OtherFocusReason);
+        the<TZundDBGrid>(w, "gridWork")->setFocus(Qt::OtherFocusReason);
         for (int r = 0; r < 3; ++r)
-            w->gridWork->selectRow(r, true);
-        emit w->gridWork->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
+            the<TZundDBGrid>(w, "gridWork")->selectRow(r, true);
+        emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
         QVERIFY(!w->PendingCopySql.isEmpty());
         QVERIFY(w->CopyToNode->isEnabled());
         // Leaving the grid drops the selection, not the statement.
         w->ComplectTree->setFocus();
         JobFormFixture::idle();
-        QVERIFY(w->gridWork->selectedRowNumbers().isEmpty());
+        QVERIFY(the<TZundDBGrid>(w, "gridWork")->selectedRowNumbers().isEmpty());
         QVERIFY(w->CopyToNode->isEnabled());
 
         f.select(11);
@@ -287,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
         QVERIFY(w->PendingCopySql.isEmpty());
         QVERIFY(!w->CopyToNode->isEnabled());
-        QCOMPARE(w->dsWorkView->recordCount(), before + 3);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), before + 3);
         panelFollowsGrid("copy");
     }
 
@@ -295,9 +300,9 @@ private Q_SLOTS:
     {
         f.useRole({{0, "R"}, {2, "RE"}});
         TJobForm* w = onWorks(3);
-        w->gridWork->setFocus(Qt::OtherFocusReason);
-        w->gridWork->selectRow(0, true);
-        emit w->gridWork->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
+        the<TZundDBGrid>(w, "gridWork")->setFocus(Qt::OtherFocusReason);
+        the<TZundDBGrid>(w, "gridWork")->selectRow(0, true);
+        emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
         QVERIFY(!w->PendingCopySql.isEmpty());
         f.select(11);
@@ -314,7 +319,7 @@ private Q_SLOTS:
     {
         TJobForm* w = onWorks();
         const int n = works(3);
-        press(w->gridWork, Qt::Key_Insert);
+        press(the<TZundDBGrid>(w, "gridWork"), Qt::Key_Insert);
         QCOMPARE(works(3), n + 1);
         // The people list and the summary leave the keys alone.
         f.show(w->TabSheetPersonalPay);
@@ -340,15 +345,15 @@ private Q_SLOTS:
         w->PendingCopySql = QStringLiteral("select %d;");
         JobFormFixture::idle();
         QVERIFY(!w->CopyToNode->isEnabled());
-        press(w->gridWork, Qt::Key_Insert);
+        press(the<TZundDBGrid>(w, "gridWork"), Qt::Key_Insert);
         QCOMPARE(f.count("select count(*) from Works"), 0);
     }
 
     void leavingATabSavesWhatWasTyped()
     {
         TJobForm* w = onWorks();
-        const int id = JobFormFixture::key(w->dsWork, "ID_Work");
-        typeInto(w->editWorkName, QStringLiteral("Типа новое"));
+        const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work");
+        typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Типа новое"));
         QVERIFY(w->FormPanel->selectPage(w->TabSheetIncom));
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString(),
@@ -358,14 +363,15 @@ private Q_SLOTS:
         f.show(w->TabSheetWork);
         f.conn->exec(
             "create trigger NoEdit before update on Works begin select raise(abort, 'locked'); end;");
-        typeInto(w->editWorkName, QStringLiteral("Не сохранится"));
+        typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Не сохранится"));
         f.dialogs->clearCalls();
         QVERIFY(!w->FormPanel->selectPage(w->TabSheetIncom));
         JobFormFixture::idle();
         QCOMPARE(w->FormPanel->activePage(), w->TabSheetWork);
         QCOMPARE(f.boxTexts().size(), 1);
-        QVERIFY(w->dsWork->isEditing());
-        QCOMPARE(w->dsWork->fieldByName("Name_Work")->asString(), QStringLiteral("Не сохранится"));
+        QVERIFY(the<kit::DataSet>(w, "dsWork")->isEditing());
+        QCOMPARE(the<kit::DataSet>(w, "dsWork")->fieldByName("Name_Work")->asString(),
+                 QStringLiteral("Не сохранится"));
     }
 
     void listsComeBackToTheirRow()
@@ -382,29 +388,31 @@ private Q_SLOTS:
     {
         TJobForm* w = onWorks();
         QStringList fields;
-        for (kit::GridColumn* c : w->gridWork->columns())
+        for (kit::GridColumn* c : the<TZundDBGrid>(w, "gridWork")->columns())
             fields << c->fieldName();
         QCOMPARE(fields,
                  (QStringList {"Title", "Name_Work", "BeginDate", "EndDate", "PersonAmountU", "PersonAmountH",
                                "UnitPrice", "Units", "UnitWhat", "Summa", "Name_Currency", "Comments",
                                "Active", "Commited"}));
-        QVERIFY(!w->gridWork->columnByField("Title")->isVisible());
-        QCOMPARE(w->gridWork->columnByField("PersonAmountH")->title(), TranslateKey("TNS_WORK_PERSONAMOUNT"));
-        QVERIFY(w->gridWork->multiSelect());
-        QVERIFY(!w->gridWork->filterRowVisible());
-        QCOMPARE(w->labWorkSumma->text(), TranslateKey("TNS_WORK_SUMMA"));
-        QCOMPARE(w->editWorkActive->text(), TranslateKey("TNS_ACTIVE"));
-        QCOMPARE(w->editWorkComm->text(), TranslateKey("TNS_COMMITED"));
-        QCOMPARE(w->btnSame->defaultAction(), w->WorkDup);
-        QCOMPARE(w->WorkDup->text(), TranslateKey("TNS_BUTTON_SAME"));
-        QCOMPARE(w->editWorkCur->text(), QStringLiteral("Доллар"));
-        QCOMPARE(w->editWorkNameWork->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
+        QVERIFY(!the<TZundDBGrid>(w, "gridWork")->columnByField("Title")->isVisible());
+        QCOMPARE(the<TZundDBGrid>(w, "gridWork")->columnByField("PersonAmountH")->title(),
+                 TranslateKey("TNS_WORK_PERSONAMOUNT"));
+        QVERIFY(the<TZundDBGrid>(w, "gridWork")->multiSelect());
+        QVERIFY(!the<TZundDBGrid>(w, "gridWork")->filterRowVisible());
+        QCOMPARE(the<QLabel>(w, "labWorkSumma")->text(), TranslateKey("TNS_WORK_SUMMA"));
+        QCOMPARE(the<kit::DbCheckBox>(w, "editWorkActive")->text(), TranslateKey("TNS_ACTIVE"));
+        QCOMPARE(the<kit::DbCheckBox>(w, "editWorkComm")->text(), TranslateKey("TNS_COMMITED"));
+        QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "WorkDup"));
+        QCOMPARE(the<QAction>(w, "WorkDup")->text(), TranslateKey("TNS_BUTTON_SAME"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editWorkCur")->text(), QStringLiteral("Доллар"));
+        QCOMPARE(the<QLineEdit>(w, "editWorkNameWork")->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
         // The long editors keep equal margins when the window narrows.
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e :
-             {static_cast<QWidget*>(w->editWorkName), static_cast<QWidget*>(w->editWorkComments)})
-            QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxWorkForm->viewport()->width());
+        for (QWidget* e : {static_cast<QWidget*>(the<kit::DbEdit>(w, "editWorkName")),
+                           static_cast<QWidget*>(the<kit::DbMemo>(w, "editWorkComments"))})
+            QCOMPARE(e->x() + e->width() + e->x(),
+                     the<QScrollArea>(w, "ScrollBoxWorkForm")->viewport()->width());
     }
 
     void theSum_data()
@@ -423,29 +431,30 @@ private Q_SLOTS:
         QFETCH(QVariant, units);
         QFETCH(QVariant, price);
         QFETCH(qint64, cents);
-        QCOMPARE(TJobForm::ProductCents(units, price), cents);
+        QCOMPARE(ProductCents(units, price), cents);
     }
 
     void calculatingTheSum()
     {
         TJobForm* w = onWorks();
-        const int id = JobFormFixture::key(w->dsWork, "ID_Work");
+        const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work");
         JobFormFixture::idle();
-        QVERIFY(!w->CountSumWork->isEnabled());
-        typeInto(w->editWorkAmount, QStringLiteral("2.01"));
-        typeInto(w->editWorkCost, QStringLiteral("0.5"));
-        typeInto(w->editWorkSumma, QString());
+        QVERIFY(!the<QAction>(w, "CountSumWork")->isEnabled());
+        typeInto(the<kit::DbEdit>(w, "editWorkAmount"), QStringLiteral("2.01"));
+        typeInto(the<kit::DbEdit>(w, "editWorkCost"), QStringLiteral("0.5"));
+        typeInto(the<kit::DbEdit>(w, "editWorkSumma"), QString());
         JobFormFixture::idle();
-        QVERIFY(w->CountSumWork->isEnabled());
-        w->btnWorkCount->click();
+        QVERIFY(the<QAction>(w, "CountSumWork")->isEnabled());
+        the<QToolButton>(w, "btnWorkCount")->click();
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Summa from Works where ID_Work = :id", {{"id", id}}).toDouble(), 1.01);
-        QVERIFY(!w->dsWork->isEditing());
+        QVERIFY(!the<kit::DataSet>(w, "dsWork")->isEditing());
         // Letters in a number editor: the kit's message, nothing stored.
-        typeInto(w->editWorkAmount, QStringLiteral("abc"));
+        typeInto(the<kit::DbEdit>(w, "editWorkAmount"), QStringLiteral("abc"));
         leaveForGrid();
         QCOMPARE(f.boxTexts().size(), 1);
-        QVERIFY(w->dsWork->isEditing() || w->editWorkAmount->isModified());
+        QVERIFY(the<kit::DataSet>(w, "dsWork")->isEditing() ||
+                the<kit::DbEdit>(w, "editWorkAmount")->isModified());
         QCOMPARE(f.scalar("select Units from Works where ID_Work = :id", {{"id", id}}).toDouble(), 2.01);
     }
 
@@ -467,7 +476,7 @@ private Q_SLOTS:
         f.conn->exec("delete from WorkPerson where IWork = 1;");
         const int done = f.count("select count(*) from WorkPerson where IWork = :w", {{"w", work}});
         TJobForm* w = onWorks();
-        QVERIFY(w->dsWorkView->locate("ID_Work", work));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkView")->locate("ID_Work", work));
         JobFormFixture::idle();
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
@@ -484,7 +493,7 @@ private Q_SLOTS:
         f.conn->exec(
             "create trigger KeepWorks before delete on Works begin select raise(abort, 'kept'); end;");
         TJobForm* w = onWorks();
-        QVERIFY(w->dsWorkView->locate("ID_Work", 2));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkView")->locate("ID_Work", 2));
         JobFormFixture::idle();
         f.dialogs->answerMessageBox(kit::IDYES);
         w->Delete->trigger();
@@ -496,9 +505,9 @@ private Q_SLOTS:
     void duplicatingAWork()
     {
         TJobForm* w = onWorks();
-        QVERIFY(w->dsWorkView->locate("ID_Work", 1));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkView")->locate("ID_Work", 1));
         JobFormFixture::idle();
-        QVERIFY(w->WorkDup->isEnabled());
+        QVERIFY(the<QAction>(w, "WorkDup")->isEnabled());
         w->btnSame->click();
         JobFormFixture::idle();
         const int copy = f.count("select max(ID_Work) from Works");
@@ -509,26 +518,26 @@ private Q_SLOTS:
                          "w.Summa is null",
                          {{"c", copy}}),
                  1);
-        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), copy);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"), copy);
         panelFollowsGrid("duplicate");
         // Nothing to duplicate on an object without works.
         f.select(1);
-        QVERIFY(w->dsWorkView->isEmpty());
-        QVERIFY(!w->WorkDup->isEnabled());
+        QVERIFY(the<kit::DataSet>(w, "dsWorkView")->isEmpty());
+        QVERIFY(!the<QAction>(w, "WorkDup")->isEnabled());
     }
 
     void showAllWorks()
     {
         TJobForm* w = onWorks();
-        w->cbShowAllWork->click();
+        the<QCheckBox>(w, "cbShowAllWork")->click();
         JobFormFixture::idle();
-        QCOMPARE(w->dsWorkView->recordCount(), f.count("select count(*) from Works"));
-        QVERIFY(w->gridWork->columnByField("Title")->isVisible());
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), f.count("select count(*) from Works"));
+        QVERIFY(the<TZundDBGrid>(w, "gridWork")->columnByField("Title")->isVisible());
         // A work of another object keeps its object when saved here.
-        QVERIFY(w->dsWorkView->locate("ID_Work", 12));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkView")->locate("ID_Work", 12));
         JobFormFixture::idle();
         panelFollowsGrid("show all");
-        typeInto(w->editWorkName, QStringLiteral("Замена проводки, этап 2"));
+        typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Замена проводки, этап 2"));
         leaveForGrid();
         QCOMPARE(f.count("select IObject from Works where ID_Work = 12"), 11);
         QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = 12").toString(),
@@ -536,14 +545,14 @@ private Q_SLOTS:
         // A new one goes to the selected object and the grid stands on it.
         w->Insert->trigger();
         JobFormFixture::idle();
-        const int id = w->WorkTable->lastNewKey().toInt();
+        const int id = f.count("select max(ID_Work) from Works");
         QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", id}}), 3);
-        QCOMPARE(JobFormFixture::key(w->dsWorkView, "ID_Work"), id);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"), id);
         panelFollowsGrid("new with show all");
-        w->cbShowAllWork->click();
+        the<QCheckBox>(w, "cbShowAllWork")->click();
         JobFormFixture::idle();
-        QCOMPARE(w->dsWorkView->recordCount(), works(3));
-        QVERIFY(!w->gridWork->columnByField("Title")->isVisible());
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), works(3));
+        QVERIFY(!the<TZundDBGrid>(w, "gridWork")->columnByField("Title")->isVisible());
         panelFollowsGrid("own again");
     }
 
@@ -552,12 +561,12 @@ private Q_SLOTS:
         TJobForm* w = onWorks();
         for (int object : {4, 11, 3, 10}) {
             f.select(object);
-            QCOMPARE(w->dsWorkView->recordCount(), works(object));
+            QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), works(object));
             panelFollowsGrid("object");
         }
         f.select(1);
-        QVERIFY(w->dsWorkView->isEmpty());
-        QVERIFY(w->dsWork->isEmpty());
+        QVERIFY(the<kit::DataSet>(w, "dsWorkView")->isEmpty());
+        QVERIFY(the<kit::DataSet>(w, "dsWork")->isEmpty());
     }
 
     void theUnitList()
@@ -566,14 +575,15 @@ private Q_SLOTS:
             f.conn->exec("insert into Works (IObject, UnitWhat) values (11, :u);",
                          {{"u", QStringLiteral("ед%1").arg(i, 3, 10, QChar('0'))}});
         TJobForm* w = onWorks();
-        w->editWorkUnit->setFocus(Qt::OtherFocusReason);
+        the<kit::DbComboBox>(w, "editWorkUnit")->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
-        QCOMPARE(w->editWorkUnit->items().size(), 100);
-        QVERIFY(w->editWorkUnit->items().contains(QStringLiteral("ед000")));
+        QCOMPARE(the<kit::DbComboBox>(w, "editWorkUnit")->items().size(), 100);
+        QVERIFY(the<kit::DbComboBox>(w, "editWorkUnit")->items().contains(QStringLiteral("ед000")));
         // The sum editor's hint is its text.
-        w->editWorkSumma->setFocus(Qt::OtherFocusReason);
+        the<kit::DbEdit>(w, "editWorkSumma")->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
-        QCOMPARE(w->editWorkSumma->toolTip(), w->editWorkSumma->text());
+        QCOMPARE(the<kit::DbEdit>(w, "editWorkSumma")->toolTip(),
+                 the<kit::DbEdit>(w, "editWorkSumma")->text());
     }
 };
 

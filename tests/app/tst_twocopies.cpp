@@ -44,7 +44,7 @@ void typeInto(QWidget* editor, const QString& text)
 
 void leaveForGrid(TJobForm* w)
 {
-    w->gridWork->setFocus(Qt::OtherFocusReason);
+    the<TZundDBGrid>(w, "gridWork")->setFocus(Qt::OtherFocusReason);
     JobFormFixture::idle();
 }
 
@@ -58,7 +58,7 @@ TJobForm* openWorks(JobFormFixture& f)
 
 int currentWork(TJobForm* w)
 {
-    return JobFormFixture::key(w->dsWorkView, "ID_Work");
+    return JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work");
 }
 
 // Copy two: answers each line of copy one with one line of its own.
@@ -79,12 +79,12 @@ int runCopyTwo()
             JobFormFixture::idle();
             say(QStringLiteral("inserted %1").arg(currentWork(w)));
         } else if (order.startsWith(QLatin1String("stand "))) {
-            w->dsWorkView->locate(QStringLiteral("ID_Work"), order.mid(6).toInt());
+            the<kit::DataSet>(w, "dsWorkView")->locate(QStringLiteral("ID_Work"), order.mid(6).toInt());
             JobFormFixture::idle();
             say(QStringLiteral("standing %1").arg(currentWork(w)));
         } else if (order.startsWith(QLatin1String("name "))) {
             f.dialogs->clearCalls();
-            typeInto(w->editWorkName, order.mid(5));
+            typeInto(the<kit::DbEdit>(w, "editWorkName"), order.mid(5));
             leaveForGrid(w);
             QStringList boxes;
             for (const auto& b : f.dialogs->messageBoxes())
@@ -92,9 +92,9 @@ int runCopyTwo()
             say(QStringLiteral("boxes %1").arg(boxes.size()));
             for (const QString& b : boxes)
                 say(QStringLiteral("box ") + b);
-            say(QStringLiteral("shows ") + w->editWorkName->text());
+            say(QStringLiteral("shows ") + the<kit::DbEdit>(w, "editWorkName")->text());
             say(QStringLiteral("lists ") +
-                w->dsWorkView->fieldByName(QStringLiteral("Name_Work"))->displayText());
+                the<kit::DataSet>(w, "dsWorkView")->fieldByName(QStringLiteral("Name_Work"))->displayText());
         } else if (order == QLatin1String("quit")) {
             break;
         }
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(work > 0);
         QCOMPARE(currentWork(w), work);
         // Copy two has read the work; copy one changes its name first.
-        typeInto(w->editWorkName, QStringLiteral("Штукатурка (первый)"));
+        typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Штукатурка (первый)"));
         leaveForGrid(w);
         QCOMPARE(f.scalar(QStringLiteral("select Name_Work from Works where ID_Work = :k"),
                           {{QStringLiteral("k"), work}})

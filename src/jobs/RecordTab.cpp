@@ -1,0 +1,531 @@
+#include "jobs/RecordTab.h"
+
+#include "access/ZundADODataSet.h"
+#include "framework/FormSupport.h"
+#include "framework/ZundDBGrid.h"
+#include "shared/Functions.h"
+#include "shared/Translation.h"
+
+#include <kit/data/Bound.h>
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/ui/Abort.h>
+#include <kit/ui/Application.h>
+#include <kit/ui/DialogService.h>
+#include <kit/ui/TabSheet.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The record panels' background (a very light blue, 16776176 as a colour value).
+const QColor RecordPanelColour(0xF0, 0xFA, 0xFF);
+const QColor MoneyGreen(192, 220, 192);
+
+QVBoxLayout* bareColumn(QWidget* w)
+{
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
+}
+
+// A money value in whole hundredths, rounded half away from zero.
+qint64 hundredths(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    return std::llround(v.toDouble() * 100.0);
+}
+
+QString centsText(qint64 cents)
+{
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// --- rules several tables share -----------------------------------------------------------------
+
+// Two factors of up to 18 digits: the product needs more than 64 bits.
+__extension__ typedef __int128 WideInt;
+
+qint64 ProductCents(const QVariant& units, const QVariant& price)
+{
+    // Hundredths times cents are ten-thousandths of the money unit.
+    const WideInt p = WideInt(hundredths(units)) * hundredths(price);
+    const WideInt mag = p < 0 ? -p : p;
+    const WideInt cents = (mag + 50) / 100;
+    return qint64(p < 0 ? -cents : cents);
+}
+
+void CountSumOf(kit::DataSet* ds, const char* units, const char* price)
+{
+    if (!ds->isActive() || ds->isEmpty())
+        return;
+    if (!ds->isEditing())
+        ds->edit();
+    // What the editors hold but have not written yet counts.
+    ds->updateRecord();
+    const qint64 cents = ProductCents(ds->fieldByName(QLatin1String(units))->value(),
+                                      ds->fieldByName(QLatin1String(price))->value());
+    ds->fieldByName(QStringLiteral("Summa"))->setAsString(centsText(cents));
+    if (ds->isEditing())
+        ds->post();
+}
+
+void DeleteWithDependents(bool allowed, kit::DataSet* ds, const QString& keyField,
+                          QString (*dependents)(int, bool), const QString& dependentTable,
+                          const QString& dependentColumn, const QString& deleteRow)
+{
+    if (!allowed)
+        return;
+    const int id = int(ds->fieldByName(keyField)->asInteger());
+    const QString text = dependents(id, false);
+    if (text.isEmpty())
+        return;
+    if (AppMessageBox(text + TranslateKey(QStringLiteral("TNS_MESSAGE_CONTINUE")),
+                      TranslateKey(QStringLiteral("TNS_WARNING")),
+                      kit::MB_YESNO | kit::MB_ICONWARNING) != kit::IDYES)
+        kit::abort();
+    kit::Connection* c = ds->connection();
+    int deleted = 0;
+    c->writeTransaction([&] {
+        DeleteWhere(dependentTable, dependentColumn, id);
+        deleted = c->exec(deleteRow, {{QStringLiteral("id"), id}});
+    });
+    // The data set's own delete would find the row gone and blame another
+    // user; a row already gone is left for it to tell.
+    if (deleted > 0)
+        ds->rowDeletedByHandler();
+}
+
+void ApplyShowAll(bool all, kit::DataSet* view, TZundDBGrid* grid, kit::DataSource* objectSource,
+                  const QString& allSql, const QString& ownSql, const QString& indexField)
+{
+    const bool wasOpen = view->isActive();
+    view->close();
+    if (all) {
+        view->setCommandText(allSql);
+        view->setMasterSource(nullptr);
+        view->setMasterFields(QString());
+        view->setIndexFieldNames(QString());
+    } else {
+        view->setCommandText(ownSql);
+        view->setMasterSource(objectSource);
+        view->setMasterFields(QStringLiteral("ID"));
+        view->setIndexFieldNames(indexField);
+    }
+    // The object column shows only with every object's rows.
+    if (kit::Field* f = view->findField(QStringLiteral("Title")))
+        f->setVisible(all);
+    if (kit::GridColumn* c = grid->columnByField(QStringLiteral("Title")))
+        c->setVisible(all);
+    if (wasOpen)
+        view->open();
+}
+
+void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
+{
+    static const QColor Silver(192, 192, 192);
+    kit::DataSet* ds = cell.grid ? cell.grid->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || cell.row < 0 || cell.row >= ds->recordCount())
+        return;
+    auto text = [&](const char* name) {
+        kit::Field* f = ds->findField(QLatin1String(name));
+        return f ? ds->displayTextAt(cell.row, f->index()) : QString();
+    };
+    // A row that is not active is grey and slanted whatever its other flag;
+    // an active one not yet committed is red.
+    if (text("Active") == QLatin1String("-")) {
+        option.palette.setColor(QPalette::Text, Silver);
+        option.font.setItalic(true);
+    } else if (text("Commited") == QLatin1String("-")) {
+        option.palette.setColor(QPalette::Text, Qt::red);
+        option.font.setItalic(false);
+    }
+    if (cell.currentRow && cell.grid->hasFocus() && !cell.focusedCell) {
+        option.backgroundBrush = MoneyGreen;
+        option.palette.setColor(QPalette::Highlight, MoneyGreen);
+        option.palette.setColor(QPalette::HighlightedText, option.palette.color(QPalette::Text));
+    }
+}
+
+QString FieldLabelText(const QString& spec)
+{
+    for (const char* sep : {": ", "|"}) {
+        const int at = int(spec.indexOf(QLatin1String(sep)));
+        if (at > 0)
+            return TranslateKey(spec.left(at)) + QLatin1String(sep) +
+                TranslateKey(spec.mid(at + int(qstrlen(sep))));
+    }
+    return TranslateKey(spec);
+}
+
+// --- the tab ------------------------------------------------------------------------------------------
+
+TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,
+                       QObject* parent)
+    : QObject(parent)
+    , m_frame(frame)
+    , m_sheet(sheet)
+    , m_table(table)
+{
+    setObjectName(sheet->objectName() + QStringLiteral("Tab"));
+    auto set = [&](TZundADODataSet*& ds, const QString& name, const QString& sql) {
+        ds = new TZundADODataSet(this);
+        ds->setObjectName(name);
+        ds->setConnection(frame.JobConnection());
+        ds->setCommandText(sql);
+    };
+    set(m_view, names.view, table.viewSql);
+    m_view->setReadOnly(true);
+    m_viewSource = new kit::DataSource(m_view, this);
+    m_viewSource->setObjectName(names.viewSource);
+    set(m_record, names.record, table.recordSql);
+    m_recordSource = new kit::DataSource(m_record, this);
+    m_recordSource->setObjectName(names.recordSource);
+    m_record->setMasterSource(m_viewSource);
+    m_record->setMasterFields(table.keyField);
+    connect(m_view, &kit::DataSet::opened, this, [this] { ApplyLabels(); });
+    BuildWidgets(names);
+    BindRules();
+    // Leaving the record panel posts it; the connection ends with this tab.
+    connect(qApp, &QApplication::focusChanged, this, &TRecordTab::FocusChanged);
+}
+
+// The widgets live in the tab sheet and the data sets under this object;
+// their hooks are bound to it, so nothing needs clearing here.
+TRecordTab::~TRecordTab() = default;
+
+void TRecordTab::BuildWidgets(const Names& names)
+{
+    m_box = new QWidget(m_sheet);
+    m_box->setObjectName(names.box);
+    bareColumn(m_sheet)->addWidget(m_box);
+    m_splitter = new QSplitter(Qt::Vertical, m_box);
+    m_splitter->setObjectName(names.box + QStringLiteral("Splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    bareColumn(m_box)->addWidget(m_splitter);
+
+    m_gridPanel = new QWidget(m_splitter);
+    m_gridPanel->setObjectName(names.gridPanel);
+    bareColumn(m_gridPanel);
+    m_splitter->addWidget(m_gridPanel);
+
+    m_form = new QScrollArea(m_splitter);
+    m_form->setObjectName(names.form);
+    m_form->setWidgetResizable(true);
+    m_form->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(names.form + QStringLiteral("Content"));
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, RecordPanelColour);
+    content->setPalette(pal);
+    m_form->setWidget(content);
+    m_splitter->addWidget(m_form);
+    // The grid panel keeps its height (the stored one); the record panel
+    // takes what the window gains or loses.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({320, 280});
+
+    if (!names.pathStrip.isEmpty()) {
+        m_strip = new QWidget(m_gridPanel);
+        m_strip->setObjectName(names.pathStrip);
+        auto* l = new QHBoxLayout(m_strip);
+        l->setContentsMargins(4, 3, 4, 3);
+        l->setSpacing(8);
+        auto* path = new kit::DbEdit(m_frame.ObjectSource(), QStringLiteral("Path"), m_strip);
+        path->setObjectName(names.pathEdit);
+        path->setReadOnly(true);
+        path->setFrame(false);
+        path->setFocusPolicy(Qt::ClickFocus);
+        path->setAutoFillBackground(true);
+        QPalette green = path->palette();
+        green.setColor(QPalette::Base, MoneyGreen);
+        path->setPalette(green);
+        l->addWidget(path, 1);
+        m_path = path;
+        m_showAll = new QCheckBox(m_strip);
+        m_showAll->setObjectName(names.showAllBox);
+        l->addWidget(m_showAll);
+        m_gridPanel->layout()->addWidget(m_strip);
+    }
+
+    m_grid = new TZundDBGrid(m_gridPanel);
+    m_grid->setObjectName(names.grid);
+    m_grid->setDataSource(m_viewSource);
+    m_grid->setReadOnly(true);
+    m_grid->setMultiSelect(true);
+    m_grid->setRowSelect(true);
+    m_grid->setIndicatorVisible(true);
+    m_grid->setFilterRowVisible(false);
+    m_gridPanel->layout()->addWidget(m_grid);
+    m_grid->onDrawColumnCell = &PaintRecordCell;
+    // Insert and Delete in the grid edit the tab's record, as the buttons do.
+    m_grid->onKeyDown = kit::bound(this, [this](QKeyEvent* e) {
+        if (e->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (e->key() != Qt::Key_Insert && e->key() != Qt::Key_Delete)
+            return false;
+        return m_frame.RecordKey(this, e->key() == Qt::Key_Insert);
+    });
+}
+
+void TRecordTab::BindRules()
+{
+    kit::DataSet* r = m_record;
+    r->beforeInsert = kit::bound(this, [this](kit::DataSet&) { OnBeforeInsert(); });
+    r->afterInsert = kit::bound(this, [this](kit::DataSet&) { OnAfterInsert(); });
+    r->afterPost = kit::bound(this, [this](kit::DataSet&) { OnAfterPost(); });
+    r->afterCancel = kit::bound(this, [this](kit::DataSet&) { Attach(); });
+    r->afterDelete = kit::bound(this, [this](kit::DataSet&) { RefreshKeepPosition(m_view, false); });
+    // Another user's change refused the post: the list shows it too.
+    r->afterConflict = kit::bound(this, [this](kit::DataSet&) { RefreshKeepPosition(m_view, false); });
+    r->beforePost = kit::bound(this, [this](kit::DataSet&) { BeforePost(); });
+    r->beforeDelete = kit::bound(this, [this](kit::DataSet&) { BeforeDelete(); });
+    m_view->beforeClose = kit::bound(this, [this](kit::DataSet&) { m_savedKey = viewKey(); });
+    m_view->afterOpen = kit::bound(this, [this](kit::DataSet&) {
+        if (m_view->isEmpty())
+            return;
+        try {
+            if (m_savedKey.isValid() && !m_savedKey.isNull())
+                m_view->locate(m_table.keyField, m_savedKey);
+        } catch (...) {
+            // A row that has gone leaves the view on its first row.
+        }
+    });
+}
+
+kit::DataSet* TRecordTab::view() const
+{
+    return m_view;
+}
+
+kit::DataSet* TRecordTab::record() const
+{
+    return m_record;
+}
+
+QString TRecordTab::caption() const
+{
+    return m_sheet->caption();
+}
+
+QWidget* TRecordTab::recordPanel() const
+{
+    return m_form->widget();
+}
+
+QList<kit::DataSet*> TRecordTab::lists() const
+{
+    return {m_view, m_record};
+}
+
+QStringList TRecordTab::storedProperties() const
+{
+    // The grid panel's height and the grid's column widths.
+    const QString panel =
+        m_box->objectName() + QLatin1Char('.') + m_gridPanel->objectName() + QLatin1Char('.');
+    return {panel + QStringLiteral("<P>.Height"),
+            panel + m_grid->objectName() + QStringLiteral(".<P>.Columns.<ForAllItems>.Width")};
+}
+
+void TRecordTab::Translate()
+{
+    if (m_showAll)
+        m_showAll->setText(TranslateKey(QStringLiteral("TNS_SHOWALL")));
+    // For screen readers: nothing on screen names the path strip (it shows
+    // the selected object).
+    if (m_path)
+        m_path->setAccessibleName(TranslateKey(QStringLiteral("TNS_OBJECT")));
+    ApplyLabels();
+}
+
+// --- activation ---------------------------------------------------------------------------------------
+
+void TRecordTab::Activate(bool shown)
+{
+    const QString what = caption();
+    if (shown) {
+        // After a list that cannot be opened the ones that follow it (the
+        // record over the view) are not tried: one message says it.
+        for (kit::DataSet* ds : lists())
+            if (!OpenList(ds, what))
+                break;
+        return;
+    }
+    // What was typed is saved before the data sets close; an error of that
+    // post is shown and the tab keeps its data.
+    PostPending();
+    for (kit::DataSet* ds : lists())
+        CloseList(ds, what);
+}
+
+// --- insert and post ---------------------------------------------------------------------------------
+
+bool TRecordTab::isAttached() const
+{
+    return m_record->masterSource() != nullptr;
+}
+
+void TRecordTab::Attach()
+{
+    if (!isAttached())
+        m_record->setMasterSource(m_viewSource);
+}
+
+void TRecordTab::Detach()
+{
+    m_record->setMasterSource(nullptr);
+}
+
+QVariant TRecordTab::viewKey() const
+{
+    if (!m_view->isActive() || m_view->isEmpty())
+        return {};
+    kit::Field* f = m_view->findField(m_table.keyField);
+    return f ? f->value() : QVariant();
+}
+
+QVariant TRecordTab::recordKey() const
+{
+    if (!m_record->isActive() || m_record->isEmpty())
+        return {};
+    kit::Field* f = m_record->findField(m_table.keyField);
+    return f ? f->value() : QVariant();
+}
+
+void TRecordTab::OnBeforeInsert()
+{
+    // The right is asked after this event: a refused insert must find the
+    // record still on its view.
+    if (m_frame.GrantsRight(QStringLiteral("A")))
+        Detach();
+}
+
+void TRecordTab::OnAfterInsert()
+{
+    m_newKey = QVariant();
+    try {
+        NewRowDefaults();
+        m_record->post();
+    } catch (...) {
+        // Never left on its own with a row that was not stored.
+        if (m_record->isEditing())
+            m_record->cancel();
+        Attach();
+        throw;
+    }
+    LocateInView(m_newKey);
+    if (m_firstEditor && m_firstEditor->isVisible())
+        m_firstEditor->setFocus(Qt::OtherFocusReason);
+}
+
+void TRecordTab::OnAfterPost()
+{
+    if (isAttached()) {
+        RefreshKeepPosition(m_view, false);
+        return;
+    }
+    // The new row's own key, read back from the insert: the largest key of
+    // the table may be another user's row.
+    m_newKey = recordKey();
+    Attach();
+    RefreshKeepPosition(m_view, true);
+}
+
+void TRecordTab::PostPending()
+{
+    if (m_record->isActive() && m_record->isEditing())
+        m_record->post();
+}
+
+bool TRecordTab::LocateInView(const QVariant& key)
+{
+    if (!m_view->isActive() || !key.isValid() || key.isNull())
+        return false;
+    if (m_view->locate(m_table.keyField, key))
+        return true;
+    // A condition of the filter row (or a client filter) hides the new row:
+    // the record panel would show another row than the one being typed into.
+    bool cleared = false;
+    if (!m_grid->filterCondition().isEmpty()) {
+        m_grid->clearFilter(true);
+        cleared = true;
+    }
+    if (m_view->isFiltered()) {
+        m_view->setFiltered(false);
+        cleared = true;
+    }
+    return cleared && m_view->isActive() && m_view->locate(m_table.keyField, key);
+}
+
+void TRecordTab::FocusChanged(QWidget* old, QWidget* now)
+{
+    if (!old)
+        return;
+    if (IsInside(old, m_form) && !IsInside(now, m_form))
+        kit::runGuarded([this] { PostPending(); });
+    if (IsInside(old, m_grid) && !IsInside(now, m_grid))
+        GridLeft();
+}
+
+// --- show all, labels, placing ---------------------------------------------------------------------------
+
+void TRecordTab::ShowAll(const QString& allSql, const QString& ownSql, const QString& indexField)
+{
+    ApplyShowAll(m_showAll && m_showAll->isChecked(), m_view, m_grid, m_frame.ObjectSource(), allSql, ownSql,
+                 indexField);
+}
+
+void TRecordTab::setFieldLabels(const QList<std::pair<QString, QString>>& labels)
+{
+    m_labels = labels;
+    ApplyLabels();
+}
+
+void TRecordTab::ApplyLabels()
+{
+    if (m_view->fieldCount() == 0)
+        return;
+    for (const auto& [field, spec] : m_labels)
+        if (kit::Field* f = m_view->findField(field))
+            f->setDisplayLabel(FieldLabelText(spec));
+    // The object column shows only while the view holds every object's rows.
+    if (m_showAll)
+        if (kit::Field* f = m_view->findField(QStringLiteral("Title")))
+            f->setVisible(m_showAll->isChecked());
+}
+
+QLabel* TRecordTab::NewLabel(QWidget* panel, const QString& name, int left, int top)
+{
+    auto* l = new QLabel(panel);
+    l->setObjectName(name);
+    l->move(left, top);
+    return l;
+}
+
+void TRecordTab::Place(QWidget* editor, const QString& name, int left, int top, int width, int height)
+{
+    editor->setObjectName(name);
+    editor->setGeometry(left, top, width, height > 0 ? height : 24);
+}

@@ -1,0 +1,213 @@
+#pragma once
+// One record tab of the job window: a read-only grid over a view and, below
+// a splitter, a record panel of editors over one row of a table that
+// follows the view's current row through its key. The tab builds and owns
+// its widgets, its data sets and their sources; the frame gives it a tab
+// sheet and answers what only the window knows (TJobContext).
+//
+// The rules every record tab shares:
+//  - insert: the record leaves its view while the new row is made, gets the
+//    table's defaults, is stored at once and the view stands on it;
+//  - post: the view is read again on the same row number, or, after a new
+//    row, the record follows the view again and the view stands on the row;
+//  - delete: the view is read again on the same row number (or its last);
+//  - the view keeps its row across closing and opening;
+//  - leaving the record panel posts the record;
+//  - showing the tab opens its lists, hiding it posts and closes them; a
+//    list that cannot be opened is named in one message.
+// A table's own rules are the virtual hooks below.
+
+#include <kit/grid/DataGrid.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QWidget;
+class TZundADODataSet;
+class TZundDBGrid;
+
+namespace kit {
+class Connection;
+class DataSet;
+class DataSource;
+class TabSheet;
+} // namespace kit
+
+// What a tab asks of the job window.
+class TJobContext {
+public:
+    virtual ~TJobContext() = default;
+    virtual kit::Connection* JobConnection() const = 0;
+    // The object tree's current row: the master of the tabs linked to it.
+    virtual kit::DataSource* ObjectSource() const = 0;
+    // The ID of the object selected in the tree, or 0.
+    virtual int CurrentObjectId() const = 0;
+    // Whether the rights of the tab shown grant the letter.
+    virtual bool GrantsRight(const QString& letter) const = 0;
+    // Asks the rights of the tab shown; allow is cleared when refused.
+    virtual void CheckRight(QObject* sender, const QString& letter, bool& allow) = 0;
+    // The currency list (records take its default currency) and its source.
+    virtual kit::DataSet* Currencies() const = 0;
+    virtual kit::DataSource* CurrencySource() const = 0;
+    // The reference window on a page at a key; false when it cannot be shown.
+    virtual bool OpenReference(int page, const QVariant& key) = 0;
+    // The Insert or Delete key in the tab's grid: runs the window's insert or
+    // delete of the tab's record when the tab shows; false when not taken.
+    virtual bool RecordKey(const class TRecordTab* tab, bool insert) = 0;
+};
+
+// Units times price in exact cents: each factor rounded to cents, the
+// product rounded half away from zero; empty counts as 0.
+qint64 ProductCents(const QVariant& units, const QVariant& price);
+// Summa of the record := units times price, in exact cents, posted.
+void CountSumOf(kit::DataSet* ds, const char* units, const char* price);
+// Before the record of ds (key keyField) is deleted: when it has dependent
+// rows (dependents names them), asks whether to go on, then deletes the row
+// (deleteRow with :id) and the rows of dependentTable whose dependentColumn
+// is its key, together or not at all. Nothing without the delete right
+// (allowed false): the data set refuses right after.
+void DeleteWithDependents(bool allowed, kit::DataSet* ds, const QString& keyField,
+                          QString (*dependents)(int, bool), const QString& dependentTable,
+                          const QString& dependentColumn, const QString& deleteRow);
+// A show-all switch: the view's text, its master link (the object tree's
+// source) and the grid's object column.
+void ApplyShowAll(bool all, kit::DataSet* view, TZundDBGrid* grid, kit::DataSource* objectSource,
+                  const QString& allSql, const QString& ownSql, const QString& indexField);
+// How the record grids paint a row: not active grey and slanted, active but
+// not committed red; the current row green while the grid has the focus.
+void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
+// "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
+QString FieldLabelText(const QString& spec);
+
+class TRecordTab : public QObject {
+    Q_OBJECT
+public:
+    // The object names of the tab's parts; the stored layouts and the
+    // accessible names know the widgets by them.
+    struct Names {
+        QString box;        // fills the tab sheet
+        QString gridPanel;  // above the splitter
+        QString form;       // the record panel's scroll area
+        QString grid;       // the grid over the view
+        QString pathStrip;  // empty: no path strip
+        QString pathEdit;   // the object's path in the strip
+        QString showAllBox; // the strip's show-all box
+        QString view, viewSource, record, recordSource;
+    };
+    struct Table {
+        QString viewSql;   // the grid's view
+        QString recordSql; // "select * from T where K = :K;"
+        QString table;     // the table a new row goes to
+        QString keyField;  // the key in the table and the view
+    };
+
+    TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,
+               QObject* parent);
+    ~TRecordTab() override;
+
+    kit::TabSheet* sheet() const { return m_sheet; }
+    kit::DataSet* view() const;
+    kit::DataSet* record() const;
+    kit::DataSource* recordSource() const { return m_recordSource; }
+    QString caption() const;
+
+    // The tab was shown or hidden (its lists open or close).
+    void Activate(bool shown);
+    // Posts the record when it is editing.
+    void PostPending();
+    // The tab's duplicate action, or null.
+    virtual QAction* duplicateAction() const { return nullptr; }
+    // The tab's parts the frame wires (painting, the record panel's width).
+    QWidget* box() const { return m_box; }
+    // A new row belongs to the selected object: no insert without one.
+    virtual bool rowsBelongToObject() const { return false; }
+    // The layout kept between runs, below the tab sheet's path.
+    virtual QStringList storedProperties() const;
+    // The texts, from the language file.
+    virtual void Translate();
+    // The actions' states, at every idle point.
+    virtual void IdleUpdate() { }
+    // The long editors keep equal margins as the window resizes.
+    virtual void FitEditors() { }
+
+signals:
+    // The rows selected in the grid make one insert-select with "%d" for
+    // the target object (empty: nothing to copy).
+    void copyStatementChanged(const QString& sql);
+
+protected:
+    // --- the table's own rules -------------------------------------------------------------
+    // The defaults of a new row (the fields are set, not posted).
+    virtual void NewRowDefaults() { }
+    virtual void BeforePost() { }
+    // Before the record is deleted (e.g. with its dependent rows).
+    virtual void BeforeDelete() { }
+    // The data sets opened on showing, in order (the view and the record).
+    virtual QList<kit::DataSet*> lists() const;
+    // The focus left the grid.
+    virtual void GridLeft() { }
+
+    TJobContext& frame() const { return m_frame; }
+    QWidget* recordPanel() const; // the scroll area's content
+    QScrollArea* recordArea() const { return m_form; }
+    TZundDBGrid* grid() const { return m_grid; }
+    QCheckBox* showAllBox() const { return m_showAll; }
+    QLineEdit* pathEdit() const { return m_path; }
+    // The editor that takes the focus after an insert.
+    void setFirstEditor(QWidget* w) { m_firstEditor = w; }
+    // The view's column labels: field, "KEY" or "KEY1<sep>KEY2".
+    void setFieldLabels(const QList<std::pair<QString, QString>>& labels);
+    // Shows every object's rows or the current object's.
+    void ShowAll(const QString& allSql, const QString& ownSql, const QString& indexField);
+    // Moves the view to the row with key; when a filter of the view hides
+    // it, the filter is cleared and the row found again.
+    bool LocateInView(const QVariant& key);
+    QVariant viewKey() const;
+    QVariant recordKey() const;
+    // A label and an editor placed on the record panel.
+    static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
+    static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
+
+private:
+    void BuildWidgets(const Names& names);
+    void BindRules();
+    bool isAttached() const;
+    void Attach();
+    void Detach();
+    void OnBeforeInsert();
+    void OnAfterInsert();
+    void OnAfterPost();
+    void ApplyLabels();
+    void FocusChanged(QWidget* old, QWidget* now);
+
+    TJobContext& m_frame;
+    kit::TabSheet* m_sheet;
+    Table m_table;
+    TZundADODataSet* m_view = nullptr;
+    TZundADODataSet* m_record = nullptr;
+    kit::DataSource* m_viewSource = nullptr;
+    kit::DataSource* m_recordSource = nullptr;
+    QWidget* m_box = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_gridPanel = nullptr;
+    QScrollArea* m_form = nullptr;
+    QWidget* m_strip = nullptr;
+    QLineEdit* m_path = nullptr;
+    QCheckBox* m_showAll = nullptr;
+    TZundDBGrid* m_grid = nullptr;
+    QPointer<QWidget> m_firstEditor;
+    QList<std::pair<QString, QString>> m_labels;
+    QVariant m_newKey;
+    QVariant m_savedKey; // the view's row when it closed
+};
