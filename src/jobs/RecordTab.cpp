@@ -10,6 +10,7 @@
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/data/Money.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/GridColumn.h>
 #include <kit/ui/Abort.h>
@@ -26,8 +27,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 // The record panels' background (a very light blue, 16776176 as a colour value).
@@ -42,38 +41,9 @@ QVBoxLayout* bareColumn(QWidget* w)
     return l;
 }
 
-// A money value in whole hundredths, rounded half away from zero.
-qint64 hundredths(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return 0;
-    return std::llround(v.toDouble() * 100.0);
-}
-
-QString centsText(qint64 cents)
-{
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(int(a % 100), 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
 // --- rules several tables share -----------------------------------------------------------------
-
-// Two factors of up to 18 digits: the product needs more than 64 bits.
-__extension__ typedef __int128 WideInt;
-
-qint64 ProductCents(const QVariant& units, const QVariant& price)
-{
-    // Hundredths times cents are ten-thousandths of the money unit.
-    const WideInt p = WideInt(hundredths(units)) * hundredths(price);
-    const WideInt mag = p < 0 ? -p : p;
-    const WideInt cents = (mag + 50) / 100;
-    return qint64(p < 0 ? -cents : cents);
-}
 
 void CountSumOf(kit::DataSet* ds, const char* units, const char* price)
 {
@@ -83,9 +53,9 @@ void CountSumOf(kit::DataSet* ds, const char* units, const char* price)
         ds->edit();
     // What the editors hold but have not written yet counts.
     ds->updateRecord();
-    const qint64 cents = ProductCents(ds->fieldByName(QLatin1String(units))->value(),
-                                      ds->fieldByName(QLatin1String(price))->value());
-    ds->fieldByName(QStringLiteral("Summa"))->setAsString(centsText(cents));
+    const kit::Money sum = kit::Money::fromValue(ds->fieldByName(QLatin1String(price))->value())
+                               .times(ds->fieldByName(QLatin1String(units))->value());
+    ds->fieldByName(QStringLiteral("Summa"))->setAsString(sum.toString());
     if (ds->isEditing())
         ds->post();
 }

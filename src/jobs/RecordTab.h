@@ -67,9 +67,6 @@ public:
     virtual bool RecordKey(const class TRecordTab* tab, bool insert) = 0;
 };
 
-// Units times price in exact cents: each factor rounded to cents, the
-// product rounded half away from zero; empty counts as 0.
-qint64 ProductCents(const QVariant& units, const QVariant& price);
 // Summa of the record := units times price, in exact cents, posted.
 void CountSumOf(kit::DataSet* ds, const char* units, const char* price);
 // Before the record of ds (key keyField) is deleted: when it has dependent

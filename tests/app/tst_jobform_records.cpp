@@ -3,6 +3,8 @@
 
 #include "tst_jobform_fixture.h"
 
+#include <kit/data/Money.h>
+
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
 
@@ -431,7 +433,7 @@ private Q_SLOTS:
         QFETCH(QVariant, units);
         QFETCH(QVariant, price);
         QFETCH(qint64, cents);
-        QCOMPARE(ProductCents(units, price), cents);
+        QCOMPARE(kit::Money::fromValue(price).times(units).cents(), cents);
     }
 
     void calculatingTheSum()
