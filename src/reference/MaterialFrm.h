@@ -235,8 +235,8 @@ private:
     void SyncTreeWithTab();
     bool m_syncingTree = false;
 
-    // After a material or a material name is saved: the objects and jobs
-    // window's material list is read again.
+    // After a material or a material name is saved or a material deleted:
+    // the other windows are told.
     void RefreshJobMaterials();
 
     // One routine per tab, run by its show (open) and hide (close) handler.

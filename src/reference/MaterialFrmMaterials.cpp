@@ -6,6 +6,7 @@
 
 #include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
+#include "framework/DataChanges.h"
 #include "framework/ZundDBGrid.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
@@ -308,15 +309,7 @@ void TMaterialForm::dsMatNameAfterPost()
 void TMaterialForm::RefreshJobMaterials()
 {
     // The objects and jobs window picks materials from its own list.
-    if (!JobForm)
-        return;
-    auto* list = JobForm->findChild<kit::DataSet*>(QStringLiteral("dsMaterial"));
-    if (!list || !list->isActive())
-        return;
-    kit::runGuarded([list] {
-        list->close();
-        list->open();
-    });
+    TDataChanges::instance()->MaterialsChanged();
 }
 
 // --- delete -------------------------------------------------------------------------------

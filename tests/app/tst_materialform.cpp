@@ -3,6 +3,7 @@
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
+#include "framework/DataChanges.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "reference/MaterialFrm.h"
@@ -383,25 +384,26 @@ private Q_SLOTS:
         QCOMPARE(f->editMark->text(), QStringLiteral("Harmony"));
     }
 
-    void savingAMaterialRefreshesTheJobWindowsList()
+    void savingAMaterialTellsTheOtherWindows()
     {
-        QWidget job;
-        auto* list = new kit::DataSet(&job);
-        list->setObjectName(QStringLiteral("dsMaterial"));
-        list->setCommandText(QStringLiteral("select * from MaterialView;"));
-        list->open();
-        JobForm = &job;
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QSignalSpy reopened(list, &kit::DataSet::opened);
+        QSignalSpy told(TDataChanges::instance(), &TDataChanges::materialsChanged);
         f->dsMaterials->edit();
         f->dsMaterials->fieldByName(QStringLiteral("Mark_Material"))->setValue(QStringLiteral("X-1"));
         f->dsMaterials->post();
-        QVERIFY(reopened.count() >= 1);
-        QVERIFY(list->isActive());
+        QVERIFY(told.count() >= 1);
         // The list of the window shows the new mark at once.
         QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(),
                  QStringLiteral("X-1"));
+        // A material name saved on its tab is told as well: the materials show it.
+        told.clear();
+        showPage(TMaterialForm::PageMatName);
+        QVERIFY(f->dsMatName->isActive() && !f->dsMatName->isEmpty());
+        f->dsMatName->edit();
+        f->dsMatName->fieldByName(QStringLiteral("Name_MatName"))->setValue(QStringLiteral("Renamed"));
+        f->dsMatName->post();
+        QCOMPARE(told.count(), 1);
     }
 
     void deleteLeavesTheListOnTheRowAbove_data()
