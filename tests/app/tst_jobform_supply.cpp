@@ -436,10 +436,10 @@ private Q_SLOTS:
         QVERIFY(ref);
         if (material) {
             QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageMaterials));
-            QCOMPARE(JobFormFixture::key(ref->dsMaterialView, "ID_Material"), 8);
+            QCOMPARE(JobFormFixture::key(the<kit::DataSet>(ref, "dsMaterialView"), "ID_Material"), 8);
         } else {
             QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageSupplyState));
-            QCOMPARE(JobFormFixture::key(ref->dsSupplyState, "ID_State"), 2);
+            QCOMPARE(JobFormFixture::key(the<TZundADOQuery>(ref, "dsSupplyState"), "ID_State"), 2);
         }
         SetFrameHost(nullptr);
     }

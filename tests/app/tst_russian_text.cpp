@@ -10,6 +10,7 @@
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 #include "support/TestTableForm.h"
 
@@ -133,8 +134,9 @@ private Q_SLOTS:
         kit::IdleUpdates::instance()->runNow();
         form->FormPanel->setActivePageIndex(3); // material names
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(form->dsMatName->isActive());
-        QStringList listed = values(form->dsMatName, QStringLiteral("Name_MatName"));
+        QVERIFY(the<TZundADOQuery>(form.get(), "dsMatName")->isActive());
+        QStringList listed =
+            values(the<TZundADOQuery>(form.get(), "dsMatName"), QStringLiteral("Name_MatName"));
         listed.removeAt(listed.indexOf(QStringLiteral("ёмкость")));
         QCOMPARE(listed, alphabet);
     }
