@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -378,6 +379,7 @@ void TMaterialsTab::NewMaterial(kit::DataSet* source)
     m_record->setMasterSource(nullptr);
     struct Reattach {
         TMaterialsTab* tab;
+        int errorsOnTheirWay = std::uncaught_exceptions();
         ~Reattach()
         {
             // Back on the list whatever happened, showing its current row.
@@ -389,9 +391,13 @@ void TMaterialsTab::NewMaterial(kit::DataSet* source)
                     tab->m_record->open();
                 }
             } catch (...) {
-                // Runs while another error is on its way to the user, who
-                // sees that one; the record was posted or cancelled before.
-                kit::logException(QStringLiteral("reopening the materials list"));
+                // While another error is on its way to the user, that one is
+                // shown and this one logged (the record was posted or
+                // cancelled before); otherwise this one is shown.
+                if (std::uncaught_exceptions() > errorsOnTheirWay)
+                    kit::logException(QStringLiteral("reopening the materials list"));
+                else
+                    kit::handleException();
             }
         }
     } reattach {this};
