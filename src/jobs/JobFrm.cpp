@@ -6,6 +6,7 @@
 #include "access/Rights.h"
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
+#include "framework/DataChanges.h"
 #include "framework/FormSupport.h"
 #include "framework/FrameHost.h"
 #include "framework/ZundDBGrid.h"
@@ -72,6 +73,14 @@ TJobForm::TJobForm(QWidget* parent)
             [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
     // After the base form's idle work, which sets the actions' states first.
     kit::IdleUpdates::instance()->add(this, [this] { IdleUpdate(); });
+    // Materials changed in the reference window show in the supply list.
+    connect(TDataChanges::instance(), &TDataChanges::materialsChanged, this, [this] {
+        if (dsMaterial->isActive())
+            kit::runGuarded([this] {
+                dsMaterial->close();
+                dsMaterial->open();
+            });
+    });
     FormCreate();
 }
 

@@ -6,6 +6,7 @@
 #include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <kit/data/DataSet.h>
@@ -87,15 +88,15 @@ class TestBusyWindows : public QObject {
         if (persons)
             return {TMaterialForm::PagePerson,
                     "Insert",
-                    m_form->dsPerson,
-                    m_form->dsPersonView,
+                    the<TZundADODataSet>(m_form, "dsPerson"),
+                    the<kit::DataSet>(m_form, "dsPersonView"),
                     "Persons",
                     "FIO",
                     TranslateKey(QStringLiteral("TNS_PERSON_NEW"))};
         return {TMaterialForm::PageMaterials,
                 "Insert2",
-                m_form->dsMaterials,
-                m_form->dsMaterialView,
+                the<TZundADOQuery>(m_form, "dsMaterials"),
+                the<kit::DataSet>(m_form, "dsMaterialView"),
                 "Materials",
                 "Name_Material",
                 TranslateKey(QStringLiteral("TNS_MATERIAL_NEW"))};

@@ -5,6 +5,7 @@
 
 #include "framework/ZundDBGrid.h"
 #include "reference/MaterialFrm.h"
+#include "support/FindControl.h"
 
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/DbDateEdit.h>
@@ -109,8 +110,8 @@ private Q_SLOTS:
         JobFormFixture::idle();
         w->btnEditPerson->click();
         JobFormFixture::idle();
-        QCOMPARE(reference->FormPanel->activePage(), reference->TabSheetPerson);
-        QCOMPARE(JobFormFixture::key(reference->dsPerson, "ID_Person"), 4);
+        QCOMPARE(reference->FormPanel->activePage(), the<kit::TabSheet>(reference, "TabSheetPerson"));
+        QCOMPARE(JobFormFixture::key(the<TZundADODataSet>(reference, "dsPerson"), "ID_Person"), 4);
     }
 
     // --- the person filter ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "framework/FrameHost.h"
 #include "framework/ZundDBGrid.h"
 #include "reference/MaterialFrm.h"
+#include "support/FindControl.h"
 
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/DbComboBox.h>
@@ -435,12 +436,45 @@ private Q_SLOTS:
         QVERIFY(ref);
         if (material) {
             QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageMaterials));
-            QCOMPARE(JobFormFixture::key(ref->dsMaterialView, "ID_Material"), 8);
+            QCOMPARE(JobFormFixture::key(the<kit::DataSet>(ref, "dsMaterialView"), "ID_Material"), 8);
         } else {
             QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageSupplyState));
-            QCOMPARE(JobFormFixture::key(ref->dsSupplyState, "ID_State"), 2);
+            QCOMPARE(JobFormFixture::key(the<TZundADOQuery>(ref, "dsSupplyState"), "ID_State"), 2);
         }
         SetFrameHost(nullptr);
+    }
+
+    // With both windows open, a material renamed or added in the reference
+    // window shows in the supply's material list without reopening.
+    void materialsChangedInTheReferenceShowInTheSupplyList()
+    {
+        TJobForm* w = onSupply();
+        auto* reference = new TMaterialForm;
+        MaterialForm = reference;
+        reference->show();
+        reference->FormPanel->setActivePageIndex(TMaterialForm::PageMaterials);
+        JobFormFixture::idle();
+        auto listed = [w] {
+            QStringList names;
+            const int i = w->dsMaterial->fieldByName(QStringLiteral("Name_Material"))->index();
+            for (int r = 0; r < w->dsMaterial->recordCount(); ++r)
+                names << w->dsMaterial->valueAt(r, i).toString();
+            return names;
+        };
+        const QString renamed = QStringLiteral("Плитка половая");
+        QVERIFY(!listed().contains(renamed));
+        auto* record = the<TZundADOQuery>(reference, "dsMaterials");
+        record->edit();
+        record->fieldByName(QStringLiteral("Name_Material"))->setValue(renamed);
+        record->post();
+        JobFormFixture::idle();
+        QVERIFY(listed().contains(renamed));
+
+        const int before = int(listed().size());
+        reference->btnInsert->click();
+        JobFormFixture::idle();
+        QCOMPARE(int(listed().size()), before + 1);
+        QVERIFY(listed().contains(TranslateKey(QStringLiteral("TNS_MATERIAL_NEW"))));
     }
 
     void closingWithTheMaterialEditorFocused()

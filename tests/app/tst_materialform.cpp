@@ -3,11 +3,13 @@
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
+#include "framework/DataChanges.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <kit/data/Connection.h>
@@ -177,9 +179,9 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         QCOMPARE(QString::fromLatin1(f->metaObject()->className()), QStringLiteral("TMaterialForm"));
         QCOMPARE(f->windowTitle(), TranslateKey(QStringLiteral("TNS_SPRAV")));
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheetPersonStatus);
-        QVERIFY(f->dsPersonStatus->isActive());
-        QCOMPARE(f->srcMain->dataSet(), f->dsPersonStatus);
+        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetPersonStatus"));
+        QVERIFY(the<TZundADOQuery>(f, "dsPersonStatus")->isActive());
+        QCOMPARE(f->srcMain->dataSet(), the<TZundADOQuery>(f, "dsPersonStatus"));
         QVERIFY(!f->TreePanel->isHidden());
 
         // Seven tabs in page order, their tags and captions; the tree lists the captions.
@@ -216,16 +218,18 @@ private Q_SLOTS:
                           f->ComplectTree->visualRect(f->ComplectTree->IndexOfNode(first)).center());
         idle();
         QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
-        QCOMPARE(f->srcMain->dataSet(), f->dsMaterialView);
-        QVERIFY(f->dsMaterials->isActive());
-        QCOMPARE(currentId(f->dsMaterials, "ID_Material"), currentId(f->dsMaterialView, "ID_Material"));
+        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
+        QVERIFY(the<TZundADOQuery>(f, "dsMaterials")->isActive());
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"),
+                 currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"));
         QCOMPARE(visibleButtons(),
                  (QStringList {"btnClose", "btnDelete", "btnFirst", "btnInsert", "btnLast", "btnNext",
                                "btnPrior", "btnSame"}));
         // Labels come from the language file.
-        QCOMPARE(f->labName->text(), TranslateKey(QStringLiteral("TNS_MATERIAL_NAME")));
-        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Name_Maker"))->displayLabel(),
-                 TranslateKey(QStringLiteral("TNS_MATERIAL_MAKER")));
+        QCOMPARE(the<QLabel>(f, "labName")->text(), TranslateKey(QStringLiteral("TNS_MATERIAL_NAME")));
+        QCOMPARE(
+            the<kit::DataSet>(f, "dsMaterialView")->fieldByName(QStringLiteral("Name_Maker"))->displayLabel(),
+            TranslateKey(QStringLiteral("TNS_MATERIAL_MAKER")));
     }
 
     // The tree's entries follow the arrow keys: the tab changes with the
@@ -240,7 +244,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         idle();
         QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
-        QCOMPARE(f->srcMain->dataSet(), f->dsMaterialView);
+        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
         for (int page = 1; page < 7; ++page) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             idle();
@@ -249,74 +253,78 @@ private Q_SLOTS:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         idle();
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheetPerson);
-        QVERIFY(f->dsPersonView->isActive());
+        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetPerson"));
+        QVERIFY(the<kit::DataSet>(f, "dsPersonView")->isActive());
 
-        f->FormPanel->selectPage(f->TabSheetMaker);
+        f->FormPanel->selectPage(the<kit::TabSheet>(f, "TabSheetMaker"));
         idle();
         QCOMPARE(f->ComplectTree->Selected(), f->ComplectTree->TopItem(TMaterialForm::PageMaker));
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheetMaker);
+        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetMaker"));
         QTest::keyClick(f->ComplectTree, Qt::Key_Down);
         idle();
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheetMatName);
+        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetMatName"));
     }
 
     void rightsAreAskedByTheRecordAndCatalogueSetsOnly()
     {
         TMaterialForm* f = openForm();
         // Plain data sets have no rights handler; the rights-checking ones do.
-        for (kit::DataSet* ds : {f->dsMaterialView, f->dsPersonView, f->dsPersonStatusList})
+        for (kit::DataSet* ds : {the<kit::DataSet>(f, "dsMaterialView"), the<kit::DataSet>(f, "dsPersonView"),
+                                 the<kit::DataSet>(f, "dsPersonStatusList")})
             QCOMPARE(ds->metaObject(), &kit::DataSet::staticMetaObject);
         for (TZundADOQuery* q :
-             {f->dsMaterials, f->dsMatName, f->dsConstruct, f->dsMaker, f->dsSupplyState, f->dsPersonStatus})
+             {the<TZundADOQuery>(f, "dsMaterials"), the<TZundADOQuery>(f, "dsMatName"),
+              the<TZundADOQuery>(f, "dsConstruct"), the<TZundADOQuery>(f, "dsMaker"),
+              the<TZundADOQuery>(f, "dsSupplyState"), the<TZundADOQuery>(f, "dsPersonStatus")})
             QVERIFY2(bool(q->OnCheckAccess), qPrintable(q->objectName()));
-        QVERIFY(bool(f->dsPerson->OnCheckAccess));
+        QVERIFY(bool(the<TZundADODataSet>(f, "dsPerson")->OnCheckAccess));
     }
 
     void switchingBetweenMaterialsAndConditionsKeepsThemOpen()
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsConstruct->isActive());
-        f->dsConstruct->setRecNo(2);
-        const int id = currentId(f->dsConstruct, "ID_Construct");
-        QSignalSpy closed(f->dsConstruct, &kit::DataSet::closed);
+        QVERIFY(the<TZundADOQuery>(f, "dsConstruct")->isActive());
+        the<TZundADOQuery>(f, "dsConstruct")->setRecNo(2);
+        const int id = currentId(the<TZundADOQuery>(f, "dsConstruct"), "ID_Construct");
+        QSignalSpy closed(the<TZundADOQuery>(f, "dsConstruct"), &kit::DataSet::closed);
 
         showPage(TMaterialForm::PageConstruct);
-        QVERIFY(f->dsConstruct->isActive());
-        QCOMPARE(f->srcMain->dataSet(), f->dsConstruct);
-        QVERIFY(!f->dsMaterialView->isActive() || f->dsMaterialView == f->dsMain);
-        QVERIFY(!f->dsMaterials->isActive());
+        QVERIFY(the<TZundADOQuery>(f, "dsConstruct")->isActive());
+        QCOMPARE(f->srcMain->dataSet(), the<TZundADOQuery>(f, "dsConstruct"));
+        QVERIFY(!the<kit::DataSet>(f, "dsMaterialView")->isActive() ||
+                the<kit::DataSet>(f, "dsMaterialView") == f->dsMain);
+        QVERIFY(!the<TZundADOQuery>(f, "dsMaterials")->isActive());
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsConstruct->isActive());
+        QVERIFY(the<TZundADOQuery>(f, "dsConstruct")->isActive());
         QCOMPARE(closed.count(), 0);
-        QCOMPARE(currentId(f->dsConstruct, "ID_Construct"), id);
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsConstruct"), "ID_Construct"), id);
 
         // Another tab closes it.
         showPage(TMaterialForm::PageSupplyState);
-        QVERIFY(!f->dsConstruct->isActive());
-        QVERIFY(!f->dsMaker->isActive());
-        QVERIFY(!f->dsMatName->isActive());
+        QVERIFY(!the<TZundADOQuery>(f, "dsConstruct")->isActive());
+        QVERIFY(!the<TZundADOQuery>(f, "dsMaker")->isActive());
+        QVERIFY(!the<TZundADOQuery>(f, "dsMatName")->isActive());
     }
 
     void activationKeepsTheRowOfTheList()
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        f->dsMaterialView->setRecNo(3);
-        const int id = currentId(f->dsMaterialView, "ID_Material");
+        the<kit::DataSet>(f, "dsMaterialView")->setRecNo(3);
+        const int id = currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material");
         f->FormActivate(); // hides and shows the tab: its data sets close and open
-        QVERIFY(f->dsMaterialView->isActive());
-        QCOMPARE(currentId(f->dsMaterialView, "ID_Material"), id);
-        QCOMPARE(currentId(f->dsMaterials, "ID_Material"), id);
+        QVERIFY(the<kit::DataSet>(f, "dsMaterialView")->isActive());
+        QCOMPARE(currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"), id);
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"), id);
 
         showPage(TMaterialForm::PagePerson);
-        f->dsPersonView->setRecNo(4);
-        const int person = currentId(f->dsPersonView, "ID_Person");
+        the<kit::DataSet>(f, "dsPersonView")->setRecNo(4);
+        const int person = currentId(the<kit::DataSet>(f, "dsPersonView"), "ID_Person");
         showPage(TMaterialForm::PageMaker);
         showPage(TMaterialForm::PagePerson);
-        QCOMPARE(currentId(f->dsPersonView, "ID_Person"), person);
-        QCOMPARE(currentId(f->dsPerson, "ID_Person"), person);
+        QCOMPARE(currentId(the<kit::DataSet>(f, "dsPersonView"), "ID_Person"), person);
+        QCOMPARE(currentId(the<TZundADODataSet>(f, "dsPerson"), "ID_Person"), person);
     }
 
     // --- materials ----------------------------------------------------------------------------
@@ -333,18 +341,19 @@ private Q_SLOTS:
         QCOMPARE(scalar(QStringLiteral("select Name_Material from Materials where ID_Material = %1").arg(id))
                      .toString(),
                  QStringLiteral("Новый материал"));
-        QCOMPARE(currentId(f->dsMaterialView, "ID_Material"), id);
-        QCOMPARE(f->dsMaterials->masterSource(), f->srcMaterialView);
-        QCOMPARE(f->dsMaterials->state(), kit::DataSetState::Browse);
-        QCOMPARE(currentId(f->dsMaterials, "ID_Material"), id);
-        QCOMPARE(f->editName->text(), QStringLiteral("Новый материал"));
+        QCOMPARE(currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"), id);
+        QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->masterSource(),
+                 the<kit::DataSource>(f, "srcMaterialView"));
+        QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->state(), kit::DataSetState::Browse);
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"), id);
+        QCOMPARE(the<kit::DbComboBox>(f, "editName")->text(), QStringLiteral("Новый материал"));
     }
 
     void sameCopiesAllButTheComments()
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsMaterialView->locate(QStringLiteral("ID_Material"), 2));
+        QVERIFY(the<kit::DataSet>(f, "dsMaterialView")->locate(QStringLiteral("ID_Material"), 2));
         f->btnSame->click();
         idle();
         const int id = count(QStringLiteral("select max(ID_Material) from Materials"));
@@ -361,30 +370,35 @@ private Q_SLOTS:
             0);
         QVERIFY(
             scalar(QStringLiteral("select Comments from Materials where ID_Material = %1").arg(id)).isNull());
-        QCOMPARE(currentId(f->dsMaterialView, "ID_Material"), id);
-        QCOMPARE(f->dsMaterials->masterSource(), f->srcMaterialView);
-        QCOMPARE(f->editMark->text(), QStringLiteral("Harmony"));
+        QCOMPARE(currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"), id);
+        QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->masterSource(),
+                 the<kit::DataSource>(f, "srcMaterialView"));
+        QCOMPARE(the<kit::DbEdit>(f, "editMark")->text(), QStringLiteral("Harmony"));
     }
 
-    void savingAMaterialRefreshesTheJobWindowsList()
+    void savingAMaterialTellsTheOtherWindows()
     {
-        QWidget job;
-        auto* list = new kit::DataSet(&job);
-        list->setObjectName(QStringLiteral("dsMaterial"));
-        list->setCommandText(QStringLiteral("select * from MaterialView;"));
-        list->open();
-        JobForm = &job;
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QSignalSpy reopened(list, &kit::DataSet::opened);
-        f->dsMaterials->edit();
-        f->dsMaterials->fieldByName(QStringLiteral("Mark_Material"))->setValue(QStringLiteral("X-1"));
-        f->dsMaterials->post();
-        QVERIFY(reopened.count() >= 1);
-        QVERIFY(list->isActive());
+        QSignalSpy told(TDataChanges::instance(), &TDataChanges::materialsChanged);
+        auto* record = the<TZundADOQuery>(f, "dsMaterials");
+        record->edit();
+        record->fieldByName(QStringLiteral("Mark_Material"))->setValue(QStringLiteral("X-1"));
+        record->post();
+        QVERIFY(told.count() >= 1);
         // The list of the window shows the new mark at once.
-        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(),
-                 QStringLiteral("X-1"));
+        QCOMPARE(
+            the<kit::DataSet>(f, "dsMaterialView")->fieldByName(QStringLiteral("Mark_Material"))->asString(),
+            QStringLiteral("X-1"));
+        // A material name saved on its tab is told as well: the materials show it.
+        told.clear();
+        showPage(TMaterialForm::PageMatName);
+        auto* names = the<TZundADOQuery>(f, "dsMatName");
+        QVERIFY(names->isActive() && !names->isEmpty());
+        names->edit();
+        names->fieldByName(QStringLiteral("Name_MatName"))->setValue(QStringLiteral("Renamed"));
+        names->post();
+        QCOMPARE(told.count(), 1);
     }
 
     void deleteLeavesTheListOnTheRowAbove_data()
@@ -404,10 +418,12 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
         QList<int> ids;
-        for (int r = 0; r < f->dsMaterialView->recordCount(); ++r)
-            ids << f->dsMaterialView->valueAt(r, f->dsMaterialView->fieldByName("ID_Material")->index())
+        for (int r = 0; r < the<kit::DataSet>(f, "dsMaterialView")->recordCount(); ++r)
+            ids << the<kit::DataSet>(f, "dsMaterialView")
+                       ->valueAt(r,
+                                 the<kit::DataSet>(f, "dsMaterialView")->fieldByName("ID_Material")->index())
                        .toInt();
-        f->dsMaterialView->setRecNo(row);
+        the<kit::DataSet>(f, "dsMaterialView")->setRecNo(row);
         const int victim = ids[row - 1];
         f->btnDelete->click();
         idle();
@@ -415,9 +431,9 @@ private Q_SLOTS:
                  0);
         QCOMPARE(count(QStringLiteral("select count(*) from Materials")), ids.size() - 1);
         ids.removeAt(row - 1);
-        QCOMPARE(f->dsMaterialView->recNo(), expectedRow);
-        QCOMPARE(currentId(f->dsMaterialView, "ID_Material"), ids[expectedRow - 1]);
-        QCOMPARE(currentId(f->dsMaterials, "ID_Material"), ids[expectedRow - 1]);
+        QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->recNo(), expectedRow);
+        QCOMPARE(currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"), ids[expectedRow - 1]);
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"), ids[expectedRow - 1]);
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
     }
 
@@ -425,7 +441,8 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsMaterialView->locate(QStringLiteral("ID_Material"), 1)); // two supplies
+        QVERIFY(
+            the<kit::DataSet>(f, "dsMaterialView")->locate(QStringLiteral("ID_Material"), 1)); // two supplies
         f->btnDelete->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials where ID_Material = 1")), 1);
@@ -434,7 +451,7 @@ private Q_SLOTS:
         QCOMPARE(box.flags, kit::MB_OK | kit::MB_ICONWARNING);
         QVERIFY2(box.text.contains(QLatin1Char('2')), qPrintable(box.text));
         QVERIFY(box.text.endsWith(TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL"))));
-        QCOMPARE(currentId(f->dsMaterials, "ID_Material"), 1);
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"), 1);
     }
 
     void nameListHoldsAtMostHundredSortedNames()
@@ -445,9 +462,9 @@ private Q_SLOTS:
         exec(QStringLiteral("insert into MatName (Name_MatName) values (null);"));
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        f->editName->setFocus(Qt::TabFocusReason);
+        the<kit::DbComboBox>(f, "editName")->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
-        const QStringList items = f->editName->items();
+        const QStringList items = the<kit::DbComboBox>(f, "editName")->items();
         QCOMPARE(items.size(), 100);
         QStringList sorted = items;
         sorted.sort();
@@ -462,25 +479,26 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsMaterialView->locate(QStringLiteral("ID_Material"), 3));
-        f->editMark->setFocus(Qt::TabFocusReason);
-        f->editMark->selectAll();
-        QTest::keyClicks(f->editMark, QStringLiteral("CM 14"));
-        QVERIFY(f->dsMaterials->isEditing());
-        f->gridMaterialView->setFocus(Qt::MouseFocusReason);
+        QVERIFY(the<kit::DataSet>(f, "dsMaterialView")->locate(QStringLiteral("ID_Material"), 3));
+        the<kit::DbEdit>(f, "editMark")->setFocus(Qt::TabFocusReason);
+        the<kit::DbEdit>(f, "editMark")->selectAll();
+        QTest::keyClicks(the<kit::DbEdit>(f, "editMark"), QStringLiteral("CM 14"));
+        QVERIFY(the<TZundADOQuery>(f, "dsMaterials")->isEditing());
+        the<TZundDBGrid>(f, "gridMaterialView")->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
-        QVERIFY(!f->dsMaterials->isEditing());
+        QVERIFY(!the<TZundADOQuery>(f, "dsMaterials")->isEditing());
         QCOMPARE(
             scalar(QStringLiteral("select Mark_Material from Materials where ID_Material = 3")).toString(),
             QStringLiteral("CM 14"));
-        QCOMPARE(f->dsMaterialView->fieldByName(QStringLiteral("Mark_Material"))->asString(),
-                 QStringLiteral("CM 14"));
+        QCOMPARE(
+            the<kit::DataSet>(f, "dsMaterialView")->fieldByName(QStringLiteral("Mark_Material"))->asString(),
+            QStringLiteral("CM 14"));
 
         // And closing the window saves a pending change.
-        f->editSrokGod->setFocus(Qt::TabFocusReason);
-        f->editSrokGod->selectAll();
-        QTest::keyClicks(f->editSrokGod, QStringLiteral("18 m."));
-        f->dsMaterials->updateRecord();
+        the<kit::DbEdit>(f, "editSrokGod")->setFocus(Qt::TabFocusReason);
+        the<kit::DbEdit>(f, "editSrokGod")->selectAll();
+        QTest::keyClicks(the<kit::DbEdit>(f, "editSrokGod"), QStringLiteral("18 m."));
+        the<TZundADOQuery>(f, "dsMaterials")->updateRecord();
         QVERIFY(f->close());
         QCOMPARE(scalar(QStringLiteral("select SrokGod from Materials where ID_Material = 3")).toString(),
                  QStringLiteral("18 m."));
@@ -519,16 +537,20 @@ private Q_SLOTS:
         showPage(TMaterialForm::PageMaterials);
         f->resize(1300, 720);
         idle();
-        const int w = f->ScrollBox9->viewport()->width() - 2 * f->editName->x();
+        const int w = the<QScrollArea>(f, "ScrollBox9")->viewport()->width() -
+            2 * the<kit::DbComboBox>(f, "editName")->x();
         QVERIFY(w > 529);
-        for (QWidget* e : std::initializer_list<QWidget*> {f->editName, f->editMark, f->editConstruct,
-                                                           f->editMaker, f->editComments})
+        for (QWidget* e : std::initializer_list<QWidget*> {
+                 the<kit::DbComboBox>(f, "editName"), the<kit::DbEdit>(f, "editMark"),
+                 the<kit::DbLookupCombo>(f, "editConstruct"), the<kit::DbLookupCombo>(f, "editMaker"),
+                 the<kit::DbMemo>(f, "editComments")})
             QCOMPARE(e->width(), w);
-        QCOMPARE(f->editSrokGod->width(), 169);
-        QVERIFY(f->labSrokSlu->x() == f->editSrokSlu->x());
+        QCOMPARE(the<kit::DbEdit>(f, "editSrokGod")->width(), 169);
+        QVERIFY(the<QLabel>(f, "labSrokSlu")->x() == the<kit::DbEdit>(f, "editSrokSlu")->x());
         // Labels sit above their editors.
-        QVERIFY(f->labComments->geometry().bottom() < f->editComments->y());
-        QVERIFY(f->editSrokGod->geometry().bottom() < f->labComments->y());
+        QVERIFY(the<QLabel>(f, "labComments")->geometry().bottom() <
+                the<kit::DbMemo>(f, "editComments")->y());
+        QVERIFY(the<kit::DbEdit>(f, "editSrokGod")->geometry().bottom() < the<QLabel>(f, "labComments")->y());
     }
 
     void tableViewShowsAllMaterialsOrTheTabAgain()
@@ -540,21 +562,21 @@ private Q_SLOTS:
         QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
         QVERIFY(!f->GridPanel->isHidden());
         QVERIFY(f->ScrollBox1->isHidden());
-        QCOMPARE(f->srcMain->dataSet(), f->dsMaterialView);
+        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
         QVERIFY(f->gridPasport->isVisible());
         QCOMPARE(f->gridPasport->dataSet()->recordCount(), 8);
         QVERIFY(f->btnDelete->isHidden());
         QVERIFY(!f->btnPrint->isHidden());
 
         // Editing a field brings the record panel back with its editor.
-        f->dsMaterialView->setRecNo(5);
+        the<kit::DataSet>(f, "dsMaterialView")->setRecNo(5);
         f->EditField(QStringLiteral("Mark_Material"));
         idle();
         QVERIFY(f->GridPanel->isHidden());
         QVERIFY(!f->ScrollBox1->isHidden());
-        QVERIFY(f->editMark->isVisible());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->editMark));
-        QCOMPARE(f->editMark->text(), QStringLiteral("3x2,5"));
+        QVERIFY(the<kit::DbEdit>(f, "editMark")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(the<kit::DbEdit>(f, "editMark")));
+        QCOMPARE(the<kit::DbEdit>(f, "editMark")->text(), QStringLiteral("3x2,5"));
     }
 
     void layoutIsStored()
@@ -563,15 +585,15 @@ private Q_SLOTS:
         showPage(TMaterialForm::PageMaterials);
         f->resize(1111, 700);
         // Dragging the bar under the list makes it lower.
-        const QPoint bar = f->Splitter2->rect().center();
-        const int before = f->PanelRasMatView->height();
-        QTest::mousePress(f->Splitter2, Qt::LeftButton, {}, bar);
+        const QPoint bar = the<QWidget>(f, "Splitter2")->rect().center();
+        const int before = the<QWidget>(f, "PanelRasMatView")->height();
+        QTest::mousePress(the<QWidget>(f, "Splitter2"), Qt::LeftButton, {}, bar);
         QMouseEvent move(QEvent::MouseMove, QPointF(bar.x(), bar.y() - 70),
-                         f->Splitter2->mapToGlobal(QPointF(bar.x(), bar.y() - 70)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(f->Splitter2, &move);
-        QTest::mouseRelease(f->Splitter2, Qt::LeftButton, {}, QPoint(bar.x(), bar.y() - 70));
-        QCOMPARE(f->PanelRasMatView->height(), before - 70);
+                         the<QWidget>(f, "Splitter2")->mapToGlobal(QPointF(bar.x(), bar.y() - 70)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(the<QWidget>(f, "Splitter2"), &move);
+        QTest::mouseRelease(the<QWidget>(f, "Splitter2"), Qt::LeftButton, {}, QPoint(bar.x(), bar.y() - 70));
+        QCOMPARE(the<QWidget>(f, "PanelRasMatView")->height(), before - 70);
         idle();
         QVERIFY(f->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -583,9 +605,9 @@ private Q_SLOTS:
         f = openForm();
         QCOMPARE(f->width(), 1111);
         showPage(TMaterialForm::PageMaterials);
-        QCOMPARE(f->PanelRasMatView->height(), 150);
+        QCOMPARE(the<QWidget>(f, "PanelRasMatView")->height(), 150);
         // A tab never shown keeps its designed list height.
-        QCOMPARE(f->Panel2->height(), 300);
+        QCOMPARE(the<QWidget>(f, "Panel2")->height(), 300);
     }
 
     void layoutIsStoredUnderItsClassWhenDestroyedOpen()
@@ -679,32 +701,36 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageConstruct);
-        const int conditions = f->dsConstruct->recordCount();
-        const QString first = columnValues(f->dsConstruct, "Name_Construct").first();
-        filterBy(f->ZundDBGrid1, "Name_Construct", QLatin1Char('\'') + first + QLatin1Char('\''));
-        QCOMPARE(f->dsConstruct->recordCount(), 1);
+        const int conditions = the<TZundADOQuery>(f, "dsConstruct")->recordCount();
+        const QString first = columnValues(the<TZundADOQuery>(f, "dsConstruct"), "Name_Construct").first();
+        filterBy(the<TZundDBGrid>(f, "ZundDBGrid1"), "Name_Construct",
+                 QLatin1Char('\'') + first + QLatin1Char('\''));
+        QCOMPARE(the<TZundADOQuery>(f, "dsConstruct")->recordCount(), 1);
 
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsConstruct->isActive());
-        QCOMPARE(f->dsConstruct->recordCount(), conditions);
+        QVERIFY(the<TZundADOQuery>(f, "dsConstruct")->isActive());
+        QCOMPARE(the<TZundADOQuery>(f, "dsConstruct")->recordCount(), conditions);
         // A material with another condition shows it.
-        for (int r = 1; r <= f->dsMaterialView->recordCount(); ++r) {
-            f->dsMaterialView->setRecNo(r);
+        for (int r = 1; r <= the<kit::DataSet>(f, "dsMaterialView")->recordCount(); ++r) {
+            the<kit::DataSet>(f, "dsMaterialView")->setRecNo(r);
             idle();
-            QCOMPARE(f->editConstruct->currentText(),
-                     f->dsMaterialView->fieldByName(QStringLiteral("Name_Construct"))->asString());
+            QCOMPARE(the<kit::DbLookupCombo>(f, "editConstruct")->currentText(),
+                     the<kit::DataSet>(f, "dsMaterialView")
+                         ->fieldByName(QStringLiteral("Name_Construct"))
+                         ->asString());
         }
 
         showPage(TMaterialForm::PageConstruct);
-        QCOMPARE(f->dsConstruct->recordCount(), 1);
-        QCOMPARE(f->ZundDBGrid1->filterText(0), QLatin1Char('\'') + first + QLatin1Char('\''));
+        QCOMPARE(the<TZundADOQuery>(f, "dsConstruct")->recordCount(), 1);
+        QCOMPARE(the<TZundDBGrid>(f, "ZundDBGrid1")->filterText(0),
+                 QLatin1Char('\'') + first + QLatin1Char('\''));
         // Through another tab, closed and opened again: the same.
         showPage(TMaterialForm::PageSupplyState);
-        QVERIFY(!f->dsConstruct->isActive());
+        QVERIFY(!the<TZundADOQuery>(f, "dsConstruct")->isActive());
         showPage(TMaterialForm::PageMaterials);
-        QCOMPARE(f->dsConstruct->recordCount(), conditions);
+        QCOMPARE(the<TZundADOQuery>(f, "dsConstruct")->recordCount(), conditions);
         showPage(TMaterialForm::PageConstruct);
-        QCOMPARE(f->dsConstruct->recordCount(), 1);
+        QCOMPARE(the<TZundADOQuery>(f, "dsConstruct")->recordCount(), 1);
     }
 
     // The list and the table view show the same rows: a filter typed into
@@ -713,9 +739,9 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        const int all = f->dsMaterialView->recordCount();
-        filterBy(f->gridMaterialView, "Name_Material", QStringLiteral("Кр*"));
-        const int shown = f->dsMaterialView->recordCount();
+        const int all = the<kit::DataSet>(f, "dsMaterialView")->recordCount();
+        filterBy(the<TZundDBGrid>(f, "gridMaterialView"), "Name_Material", QStringLiteral("Кр*"));
+        const int shown = the<kit::DataSet>(f, "dsMaterialView")->recordCount();
         QVERIFY(shown > 0 && shown < all);
         const int pasportColumn =
             f->gridPasport->columns().indexOf(f->gridPasport->columnByField("Name_Material"));
@@ -724,10 +750,10 @@ private Q_SLOTS:
         f->SwapExecute();
         idle();
         QVERIFY(!f->GridPanel->isHidden());
-        QCOMPARE(f->dsMaterialView->recordCount(), shown);
+        QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->recordCount(), shown);
         filterBy(f->gridPasport, "Name_Material", QString());
-        QCOMPARE(f->dsMaterialView->recordCount(), all);
-        QCOMPARE(f->gridMaterialView->filterText(0), QString());
+        QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->recordCount(), all);
+        QCOMPARE(the<TZundDBGrid>(f, "gridMaterialView")->filterText(0), QString());
     }
 
     // A record made or asked for is shown, not hidden by the list's filter.
@@ -745,35 +771,40 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         if (what == "new material") {
             showPage(TMaterialForm::PageMaterials);
-            filterBy(f->gridMaterialView, "Mark_Material", QStringLiteral("Белая*"));
+            filterBy(the<TZundDBGrid>(f, "gridMaterialView"), "Mark_Material", QStringLiteral("Белая*"));
             f->btnInsert->click();
             idle();
-            QCOMPARE(f->gridMaterialView->filterText(1), QString());
-            QCOMPARE(f->dsMaterialView->fieldByName("Name_Material")->asString(),
+            QCOMPARE(the<TZundDBGrid>(f, "gridMaterialView")->filterText(1), QString());
+            QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->fieldByName("Name_Material")->asString(),
                      TranslateKey(QStringLiteral("TNS_MATERIAL_NEW")));
-            QCOMPARE(currentId(f->dsMaterials, "ID_Material"), currentId(f->dsMaterialView, "ID_Material"));
+            QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"),
+                     currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"));
         } else if (what == "new person") {
             showPage(TMaterialForm::PagePerson);
-            const QString someone = f->dsPersonView->fieldByName("FIO")->asString();
-            filterBy(f->gridPerson, "FIO", QLatin1Char('\'') + someone + QLatin1Char('\''));
-            QCOMPARE(f->dsPersonView->recordCount(), 1);
+            const QString someone = the<kit::DataSet>(f, "dsPersonView")->fieldByName("FIO")->asString();
+            filterBy(the<TZundDBGrid>(f, "gridPerson"), "FIO",
+                     QLatin1Char('\'') + someone + QLatin1Char('\''));
+            QCOMPARE(the<kit::DataSet>(f, "dsPersonView")->recordCount(), 1);
             f->btnInsert->click();
             idle();
-            QCOMPARE(f->dsPersonView->fieldByName("FIO")->asString(),
+            QCOMPARE(the<kit::DataSet>(f, "dsPersonView")->fieldByName("FIO")->asString(),
                      TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
-            QCOMPARE(f->editPersonFIO->text(), TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
-            QVERIFY(f->dsPersonView->recordCount() > 1);
+            QCOMPARE(the<kit::DbEdit>(f, "editPersonFIO")->text(),
+                     TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
+            QVERIFY(the<kit::DataSet>(f, "dsPersonView")->recordCount() > 1);
         } else {
             showPage(TMaterialForm::PageSupplyState);
-            f->dsSupplyState->last();
-            const int wanted = currentId(f->dsSupplyState, "ID_State");
-            f->dsSupplyState->first();
-            const QString other = f->dsSupplyState->fieldByName("Name_State")->asString();
-            filterBy(f->ZundDBGrid5, "Name_State", QLatin1Char('\'') + other + QLatin1Char('\''));
-            QCOMPARE(f->dsSupplyState->recordCount(), 1);
+            the<TZundADOQuery>(f, "dsSupplyState")->last();
+            const int wanted = currentId(the<TZundADOQuery>(f, "dsSupplyState"), "ID_State");
+            the<TZundADOQuery>(f, "dsSupplyState")->first();
+            const QString other =
+                the<TZundADOQuery>(f, "dsSupplyState")->fieldByName("Name_State")->asString();
+            filterBy(the<TZundDBGrid>(f, "ZundDBGrid5"), "Name_State",
+                     QLatin1Char('\'') + other + QLatin1Char('\''));
+            QCOMPARE(the<TZundADOQuery>(f, "dsSupplyState")->recordCount(), 1);
             QVERIFY(f->ShowRecord(TMaterialForm::PageSupplyState, wanted));
-            QCOMPARE(currentId(f->dsSupplyState, "ID_State"), wanted);
-            QCOMPARE(f->ZundDBGrid5->filterText(0), QString());
+            QCOMPARE(currentId(the<TZundADOQuery>(f, "dsSupplyState"), "ID_State"), wanted);
+            QCOMPARE(the<TZundDBGrid>(f, "ZundDBGrid5")->filterText(0), QString());
         }
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
     }
@@ -798,9 +829,11 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         showPage(page);
         const bool materials = page == TMaterialForm::PageMaterials;
-        QWidget* list = materials ? f->PanelRasMatView : f->Panel2;
-        QScrollArea* record = materials ? f->ScrollBox9 : f->ScrollBoxPersonForm;
-        kit::DataGrid* grid = materials ? static_cast<kit::DataGrid*>(f->gridMaterialView) : f->gridPerson;
+        QWidget* list = materials ? the<QWidget>(f, "PanelRasMatView") : the<QWidget>(f, "Panel2");
+        QScrollArea* record =
+            materials ? the<QScrollArea>(f, "ScrollBox9") : the<QScrollArea>(f, "ScrollBoxPersonForm");
+        kit::DataGrid* grid = materials ? static_cast<kit::DataGrid*>(the<TZundDBGrid>(f, "gridMaterialView"))
+                                        : the<TZundDBGrid>(f, "gridPerson");
         QCOMPARE(list->height(), chosen);
 
         f->resize(1060, 540);
@@ -841,7 +874,7 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        const int before = f->ScrollBox9->widget()->minimumHeight();
+        const int before = the<QScrollArea>(f, "ScrollBox9")->widget()->minimumHeight();
         // As the main window's font command does it.
         const QFont programFont = kit::Application::programFont();
         QFont big = programFont;
@@ -850,16 +883,21 @@ private Q_SLOTS:
         f->setFont(big);
         idle();
         kit::Application::setProgramFont(programFont);
-        QVERIFY(f->ScrollBox9->widget()->minimumHeight() > before);
+        QVERIFY(the<QScrollArea>(f, "ScrollBox9")->widget()->minimumHeight() > before);
         const QList<std::pair<QLabel*, QWidget*>> rows {
-            {f->labName, f->editName},   {f->labMark, f->editMark},       {f->labConstruct, f->editConstruct},
-            {f->labMaker, f->editMaker}, {f->labSrokGod, f->editSrokGod}, {f->labComments, f->editComments}};
+            {the<QLabel>(f, "labName"), the<kit::DbComboBox>(f, "editName")},
+            {the<QLabel>(f, "labMark"), the<kit::DbEdit>(f, "editMark")},
+            {the<QLabel>(f, "labConstruct"), the<kit::DbLookupCombo>(f, "editConstruct")},
+            {the<QLabel>(f, "labMaker"), the<kit::DbLookupCombo>(f, "editMaker")},
+            {the<QLabel>(f, "labSrokGod"), the<kit::DbEdit>(f, "editSrokGod")},
+            {the<QLabel>(f, "labComments"), the<kit::DbMemo>(f, "editComments")}};
         for (int i = 0; i < rows.size(); ++i) {
             const auto& [label, editor] = rows[i];
             QVERIFY2(label->geometry().bottom() < editor->y(), qPrintable(label->objectName()));
             // One line high as the font needs; the notes two lines.
-            const int needed = editor == f->editComments ? 2 * editor->fontMetrics().lineSpacing()
-                                                         : editor->sizeHint().height();
+            const int needed = editor == the<kit::DbMemo>(f, "editComments")
+                ? 2 * editor->fontMetrics().lineSpacing()
+                : editor->sizeHint().height();
             QVERIFY2(editor->height() >= needed, qPrintable(editor->objectName()));
             if (i + 1 < rows.size())
                 QVERIFY2(editor->geometry().bottom() < rows[i + 1].first->y(),
@@ -873,21 +911,24 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PagePerson);
-        QCOMPARE(f->srcMain->dataSet(), f->dsPersonView);
-        f->dsPersonView->setRecNo(2);
+        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsPersonView"));
+        the<kit::DataSet>(f, "dsPersonView")->setRecNo(2);
         f->btnInsert->click();
         idle();
         const int id = count(QStringLiteral("select max(ID_Person) from Persons"));
         QCOMPARE(scalar(QStringLiteral("select FIO from Persons where ID_Person = %1").arg(id)).toString(),
                  QStringLiteral("Новый"));
-        QCOMPARE(f->dsPersonView->recNo(), f->dsPersonView->recordCount());
-        QCOMPARE(currentId(f->dsPersonView, "ID_Person"), id);
-        QCOMPARE(f->dsPerson->masterSource(), f->srcPersonView);
-        QCOMPARE(f->dsPerson->state(), kit::DataSetState::Browse);
-        QCOMPARE(f->editPersonFIO->text(), QStringLiteral("Новый"));
+        QCOMPARE(the<kit::DataSet>(f, "dsPersonView")->recNo(),
+                 the<kit::DataSet>(f, "dsPersonView")->recordCount());
+        QCOMPARE(currentId(the<kit::DataSet>(f, "dsPersonView"), "ID_Person"), id);
+        QCOMPARE(the<TZundADODataSet>(f, "dsPerson")->masterSource(),
+                 the<kit::DataSource>(f, "srcPersonView"));
+        QCOMPARE(the<TZundADODataSet>(f, "dsPerson")->state(), kit::DataSetState::Browse);
+        QCOMPARE(the<kit::DbEdit>(f, "editPersonFIO")->text(), QStringLiteral("Новый"));
         // The record follows the list again.
-        f->dsPersonView->first();
-        QCOMPARE(currentId(f->dsPerson, "ID_Person"), currentId(f->dsPersonView, "ID_Person"));
+        the<kit::DataSet>(f, "dsPersonView")->first();
+        QCOMPARE(currentId(the<TZundADODataSet>(f, "dsPerson"), "ID_Person"),
+                 currentId(the<kit::DataSet>(f, "dsPersonView"), "ID_Person"));
     }
 
     // --- rights -------------------------------------------------------------------------------
@@ -898,8 +939,9 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageConstruct);
         QVERIFY(f->Rights.isEmpty());
-        QVERIFY(!f->dsConstruct->isActive());
-        QCOMPARE(f->Shirma->parentWidget(), static_cast<QWidget*>(f->TabSheetConstruct));
+        QVERIFY(!the<TZundADOQuery>(f, "dsConstruct")->isActive());
+        QCOMPARE(f->Shirma->parentWidget(),
+                 static_cast<QWidget*>(the<kit::TabSheet>(f, "TabSheetConstruct")));
         QVERIFY(!f->Shirma->isHidden());
         QCOMPARE(visibleButtons(), QStringList {"btnClose"});
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
@@ -907,7 +949,7 @@ private Q_SLOTS:
         // The next tab uncovers it again; the person statuses grid is never asked.
         showPage(TMaterialForm::PagePersonStatus);
         QVERIFY(f->Shirma->isHidden());
-        QVERIFY(f->dsPersonStatus->isActive());
+        QVERIFY(the<TZundADOQuery>(f, "dsPersonStatus")->isActive());
     }
 
     void refusedEditsOnAReadableTabChangeNothing()
@@ -915,20 +957,21 @@ private Q_SLOTS:
         useRole({{21, "R"}, {26, "R"}, {27, "R"}});
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
-        QVERIFY(f->dsMaterials->isActive());
-        QVERIFY(f->dsMaterialView->locate(QStringLiteral("ID_Material"), 4));
+        QVERIFY(the<TZundADOQuery>(f, "dsMaterials")->isActive());
+        QVERIFY(the<kit::DataSet>(f, "dsMaterialView")->locate(QStringLiteral("ID_Material"), 4));
         const int materials = count(QStringLiteral("select count(*) from Materials"));
 
         // Typing into an editor asks "E".
-        f->editMark->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(f->editMark, QStringLiteral("Z"));
-        QCOMPARE(f->dsMaterials->state(), kit::DataSetState::Browse);
-        QCOMPARE(f->editMark->text(), QStringLiteral("Ротбанд"));
+        the<kit::DbEdit>(f, "editMark")->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(the<kit::DbEdit>(f, "editMark"), QStringLiteral("Z"));
+        QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->state(), kit::DataSetState::Browse);
+        QCOMPARE(the<kit::DbEdit>(f, "editMark")->text(), QStringLiteral("Ротбанд"));
         // New material asks "A" and leaves the record on the list.
         f->btnInsert->click();
         idle();
-        QCOMPARE(f->dsMaterials->masterSource(), f->srcMaterialView);
-        QCOMPARE(currentId(f->dsMaterials, "ID_Material"), 4);
+        QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->masterSource(),
+                 the<kit::DataSource>(f, "srcMaterialView"));
+        QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"), 4);
         // Delete asks "D" after the dependents check.
         exec(QStringLiteral("delete from Supply where IMaterial = 4;"));
         f->btnDelete->click();
@@ -951,14 +994,15 @@ private Q_SLOTS:
         f->btnInsert->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Persons")), persons);
-        QCOMPARE(f->dsPerson->masterSource(), f->srcPersonView);
+        QCOMPARE(the<TZundADODataSet>(f, "dsPerson")->masterSource(),
+                 the<kit::DataSource>(f, "srcPersonView"));
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);
 
         // The person statuses are asked like the other catalogues.
         showPage(TMaterialForm::PagePersonStatus);
         m_dialogs->clearCalls();
-        QVERIFY_THROWS_EXCEPTION(kit::Abort, f->dsPersonStatus->edit());
-        QCOMPARE(f->dsPersonStatus->state(), kit::DataSetState::Browse);
+        QVERIFY_THROWS_EXCEPTION(kit::Abort, the<TZundADOQuery>(f, "dsPersonStatus")->edit());
+        QCOMPARE(the<TZundADOQuery>(f, "dsPersonStatus")->state(), kit::DataSetState::Browse);
         QCOMPARE(
             count(QStringLiteral("select count(*) from PersonStatus where Name_PersonStatus = 'Мастер'")), 0);
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);

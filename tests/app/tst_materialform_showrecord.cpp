@@ -4,6 +4,7 @@
 #include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <kit/data/DataSet.h>
@@ -108,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(list->fieldByName(keyField)->value().toLongLong(), keys[1]);
         QCOMPARE(f->srcMain->dataSet(), list);
         if (page == TMaterialForm::PageMaterials) // the record panel follows the list
-            QCOMPARE(f->dsMaterials->fieldByName(keyField)->value().toLongLong(), keys[1]);
+            QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->fieldByName(keyField)->value().toLongLong(),
+                     keys[1]);
 
         // A key that is not there: the page still shows, the answer is false.
         const int before = list->recNo();
@@ -127,7 +129,7 @@ private Q_SLOTS:
         CurrentRoleId = int(m_program->scalar(QStringLiteral("select max(ID_Role) from Roles;")).toInt());
         TMaterialForm* f = openForm();
         QVERIFY(!f->ShowRecord(TMaterialForm::PageSupplyState, state));
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheetSupplyState);
+        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetSupplyState"));
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
     }
 };

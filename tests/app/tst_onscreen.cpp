@@ -104,7 +104,8 @@ private:
                      qPrintable(QStringLiteral("tab \"%1\" %2 outside the bar %3")
                                     .arg(bar->tabText(i), describe(bar->tabRect(i)), describe(bar->rect()))));
         const std::pair<kit::TabSheet*, QScrollArea*> panels[] = {
-            {w->TabSheet1, w->ScrollBox9}, {w->TabSheetPerson, w->ScrollBoxPersonForm}};
+            {w->TabSheet1, the<QScrollArea>(w, "ScrollBox9")},
+            {the<kit::TabSheet>(w, "TabSheetPerson"), the<QScrollArea>(w, "ScrollBoxPersonForm")}};
         for (const auto& [sheet, panel] : panels) {
             // As the user gets there: by the tree.
             w->ComplectTree->setFocus(Qt::OtherFocusReason);
@@ -117,8 +118,9 @@ private:
                                     .arg(panel->objectName())
                                     .arg(panel->viewport()->height())
                                     .arg(panel->widget()->minimumHeight())));
-            kit::DataGrid* grid =
-                sheet == w->TabSheet1 ? static_cast<kit::DataGrid*>(w->gridMaterialView) : w->gridPerson;
+            kit::DataGrid* grid = sheet == w->TabSheet1
+                ? static_cast<kit::DataGrid*>(the<TZundDBGrid>(w, "gridMaterialView"))
+                : the<TZundDBGrid>(w, "gridPerson");
             QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
                      qPrintable(QStringLiteral("%1: columns %2 wide in %3")
                                     .arg(grid->objectName())

@@ -132,8 +132,9 @@ private Q_SLOTS:
         kit::IdleUpdates::instance()->runNow();
         form->FormPanel->setActivePageIndex(3); // material names
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(form->dsMatName->isActive());
-        QStringList listed = values(form->dsMatName, QStringLiteral("Name_MatName"));
+        QVERIFY(the<TZundADOQuery>(form.get(), "dsMatName")->isActive());
+        QStringList listed =
+            values(the<TZundADOQuery>(form.get(), "dsMatName"), QStringLiteral("Name_MatName"));
         listed.removeAt(listed.indexOf(QStringLiteral("ёмкость")));
         QCOMPARE(listed, alphabet);
     }

@@ -40,6 +40,12 @@ T* the(const QObject* root, const char* name)
     return found;
 }
 
+template<class T>
+T* the(const QObject* root, const QString& name)
+{
+    return the<T>(root, name.toUtf8().constData());
+}
+
 // The control of that accessible name, as a screen reader finds it.
 template<class T>
 T* theNamed(const QObject* root, const QString& accessibleName)

@@ -1,0 +1,12 @@
+#include "framework/DataChanges.h"
+
+TDataChanges* TDataChanges::instance()
+{
+    static TDataChanges changes;
+    return &changes;
+}
+
+void TDataChanges::MaterialsChanged()
+{
+    Q_EMIT materialsChanged();
+}
