@@ -9,6 +9,7 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
+#include <kit/data/Bound.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/SqlRewrite.h>
@@ -62,7 +63,7 @@ void TCatalogueTab::CreateDataSet()
     m_source->setObjectName(QLatin1String(m_design.source));
     if (m_design.remembersRow)
         RememberCurrentRow(m_rows, QLatin1String(m_design.keyField));
-    m_rows->afterPost = WhileAlive(this, [this](kit::DataSet&) { Q_EMIT rowsSaved(); });
+    m_rows->afterPost = kit::bound(this, [this](kit::DataSet&) { Q_EMIT rowsSaved(); });
 }
 
 void TCatalogueTab::CreateGrid()
@@ -81,7 +82,7 @@ void TCatalogueTab::CreateGrid()
     // the order when a filter rewrites the statement.
     m_grid->setSortMarker(m_grid->addColumn(QLatin1String(m_design.nameField)), kit::SortMarker::Down);
     m_grid->viewport()->installEventFilter(this);
-    m_grid->onKeyDown = WhileAlive(this, [this](QKeyEvent* e) { return KeyDown(e); });
+    m_grid->onKeyDown = kit::bound(this, [this](QKeyEvent* e) { return KeyDown(e); });
     // The filter reopens the rows: what was typed into one is saved first,
     // an untouched new row dropped.
     connect(m_grid, &kit::DataGrid::filterChanged, this, [this] {

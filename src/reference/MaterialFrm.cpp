@@ -15,6 +15,7 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
+#include <kit/data/Bound.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/PropStorage.h>
@@ -217,8 +218,8 @@ void TMaterialForm::BindTabHandlers()
 {
     // Each tab's callbacks end with the tab.
     auto bind = [](kit::TabSheet* sheet, auto* tab) {
-        sheet->onShow = WhileAlive(tab, [tab] { tab->Show(true); });
-        sheet->onHide = WhileAlive(tab, [tab] { tab->Show(false); });
+        sheet->onShow = kit::bound(tab, [tab] { tab->Show(true); });
+        sheet->onHide = kit::bound(tab, [tab] { tab->Show(false); });
     };
     bind(TabSheet1, m_materials.get());
     for (TCatalogueTab* tab : {m_constructs.get(), m_makers.get(), m_materialNames.get(),

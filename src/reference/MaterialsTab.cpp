@@ -13,6 +13,7 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
+#include <kit/data/Bound.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbComboBox.h>
@@ -186,9 +187,9 @@ void TMaterialsTab::BindHooks()
 {
     // The editors' buttons show the catalogues' tabs.
     auto showTab = [this](TCatalogueTab* tab) {
-        return WhileAlive(this, [this, tab](int) { m_form.FormPanel->setActivePage(tab->sheet()); });
+        return kit::bound(this, [this, tab](int) { m_form.FormPanel->setActivePage(tab->sheet()); });
     };
-    m_nameEditor->onEnter = WhileAlive(this, [this] {
+    m_nameEditor->onEnter = kit::bound(this, [this] {
         m_nameEditor->setItems(DistinctValues(QStringLiteral("MatName"), QStringLiteral("Name_MatName")));
     });
     m_nameEditor->addEditButton();
@@ -198,13 +199,13 @@ void TMaterialsTab::BindHooks()
     m_makerEditor->addEditButton();
     m_makerEditor->onEditButtonClick = showTab(m_makers);
 
-    m_record->afterInsert = WhileAlive(this, [this](kit::DataSet&) {
+    m_record->afterInsert = kit::bound(this, [this](kit::DataSet&) {
         m_record->fieldByName(QStringLiteral("Name_Material"))
             ->setValue(TranslateKey(QStringLiteral("TNS_MATERIAL_NEW")));
     });
-    m_record->afterPost = WhileAlive(this, [this](kit::DataSet&) { Saved(); });
-    m_record->beforeDelete = WhileAlive(this, [this](kit::DataSet&) { BeforeDelete(); });
-    m_record->afterDelete = WhileAlive(this, [this](kit::DataSet&) { AfterDelete(); });
+    m_record->afterPost = kit::bound(this, [this](kit::DataSet&) { Saved(); });
+    m_record->beforeDelete = kit::bound(this, [this](kit::DataSet&) { BeforeDelete(); });
+    m_record->afterDelete = kit::bound(this, [this](kit::DataSet&) { AfterDelete(); });
     connect(m_names, &TCatalogueTab::rowsSaved, this, &TMaterialsTab::Saved);
 
     connect(m_form.Insert2, &QAction::triggered, this,

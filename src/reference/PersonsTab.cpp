@@ -11,6 +11,7 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
+#include <kit/data/Bound.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/grid/DbEdit.h>
@@ -137,18 +138,18 @@ void TPersonsTab::BindHooks()
 {
     m_statusEditor->addEditButton();
     m_statusEditor->onEditButtonClick =
-        WhileAlive(this, [this](int) { m_form.FormPanel->setActivePage(m_statuses->sheet()); });
+        kit::bound(this, [this](int) { m_form.FormPanel->setActivePage(m_statuses->sheet()); });
 
-    m_record->beforeInsert = WhileAlive(this, [this](kit::DataSet&) { BeforeInsert(); });
-    m_record->afterInsert = WhileAlive(this, [this](kit::DataSet&) {
+    m_record->beforeInsert = kit::bound(this, [this](kit::DataSet&) { BeforeInsert(); });
+    m_record->afterInsert = kit::bound(this, [this](kit::DataSet&) {
         m_record->fieldByName(QStringLiteral("FIO"))
             ->setValue(TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
         m_record->post();
     });
-    m_record->afterPost = WhileAlive(this, [this](kit::DataSet&) { AfterPost(); });
-    m_record->afterDelete = WhileAlive(this, [this](kit::DataSet&) { RefreshKeepPosition(m_list, false); });
+    m_record->afterPost = kit::bound(this, [this](kit::DataSet&) { AfterPost(); });
+    m_record->afterDelete = kit::bound(this, [this](kit::DataSet&) { RefreshKeepPosition(m_list, false); });
     // A refused or failed new person must not leave the record off the list.
-    m_record->afterCancel = WhileAlive(this, [this](kit::DataSet&) {
+    m_record->afterCancel = kit::bound(this, [this](kit::DataSet&) {
         if (!m_record->masterSource()) {
             m_record->setMasterSource(m_listSource);
             RefreshKeepPosition(m_list, false);

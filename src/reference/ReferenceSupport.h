@@ -1,11 +1,6 @@
 #pragma once
-// What the reference window's tabs share: callbacks that end with their
-// owner, remembered rows, pending edits and list filters.
-
-#include <QPointer>
-
-#include <type_traits>
-#include <utility>
+// What the reference window's tabs share: remembered rows, pending edits
+// and list filters.
 
 class QString;
 
@@ -13,23 +8,6 @@ namespace kit {
 class DataGrid;
 class DataSet;
 } // namespace kit
-
-// fn as a callback of an object owner does not outlive: once owner is gone
-// the callback does nothing (and answers a default value).
-template<typename Owner, typename Fn>
-auto WhileAlive(Owner* owner, Fn fn)
-{
-    return [guard = QPointer<Owner>(owner), fn](auto&&... args) {
-        using Result = decltype(fn(std::forward<decltype(args)>(args)...));
-        if (!guard) {
-            if constexpr (std::is_void_v<Result>)
-                return;
-            else
-                return Result();
-        }
-        return fn(std::forward<decltype(args)>(args)...);
-    };
-}
 
 // The current row of ds, by keyField (and, failing that, by its number),
 // is found again after ds is closed and opened: a bookmark does not outlive
