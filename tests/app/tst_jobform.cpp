@@ -266,8 +266,10 @@ private Q_SLOTS:
             qPrintable(boxes.first()));
         QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isActive());
         QVERIFY(!the<kit::DataSet>(w, "dsWork")->isActive());
-        // The user leaves the tab, and another one shows its rows.
+        // The user leaves the tab, and another one shows its rows (those of
+        // an object with defects).
         f.show(w->TabSheetProblems);
+        f.select(3);
         QCOMPARE(w->FormPanel->activePage(), w->TabSheetProblems);
         QVERIFY(the<kit::DataSet>(w, "dsDefectView")->isActive());
         QVERIFY(the<kit::DataSet>(w, "dsDefectView")->recordCount() > 0);
