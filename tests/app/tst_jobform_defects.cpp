@@ -36,38 +36,35 @@ private:
         QString tableName, key, nameField, dateField, newNameKey;
     };
 
+    // The object names of either tab's parts, and its table's.
+    struct Names {
+        const char *record, *view, *viewSource, *grid, *showAll, *firstEditor;
+        const char *tableName, *key, *nameField, *dateField, *newNameKey;
+    };
+    static constexpr Names DefectNames = {
+        "dsDefect", "dsDefectView", "srcDefectView", "gridDefectView", "cbShowAllDefect", "editDefectName",
+        "Defects",  "ID_Defect",    "Name_Defect",   "NDate",          "TNS_DEFECT_NEW"};
+    static constexpr Names IncomeNames = {"dsIncom",        "dsIncomView",   "srcIncomView", "gridIncomView",
+                                          "cbShowAllIncom", "editIncomName", "Incom",        "ID_Incom",
+                                          "Name_Incom",     "Date_Incom",    "TNS_NEW_INCOM"};
+
     Tab tab(const QString& which) const
     {
         TJobForm* w = f.form;
-        Tab t;
-        if (which == QLatin1String("defect")) {
-            t = {w->TabSheetProblems,
-                 the<kit::DataSet>(w, "dsDefect"),
-                 the<kit::DataSet>(w, "dsDefectView"),
-                 the<kit::DataSource>(w, "srcDefectView"),
-                 the<TZundDBGrid>(w, "gridDefectView"),
-                 the<QCheckBox>(w, "cbShowAllDefect"),
-                 the<QWidget>(w, "editDefectName"),
-                 "Defects",
-                 "ID_Defect",
-                 "Name_Defect",
-                 "NDate",
-                 "TNS_DEFECT_NEW"};
-        } else {
-            t = {w->TabSheetIncom,
-                 the<kit::DataSet>(w, "dsIncom"),
-                 the<kit::DataSet>(w, "dsIncomView"),
-                 the<kit::DataSource>(w, "srcIncomView"),
-                 the<TZundDBGrid>(w, "gridIncomView"),
-                 the<QCheckBox>(w, "cbShowAllIncom"),
-                 the<QWidget>(w, "editIncomName"),
-                 "Incom",
-                 "ID_Incom",
-                 "Name_Incom",
-                 "Date_Incom",
-                 "TNS_NEW_INCOM"};
-        }
-        return t;
+        const bool defect = which == QLatin1String("defect");
+        const Names& n = defect ? DefectNames : IncomeNames;
+        return {defect ? w->TabSheetProblems : w->TabSheetIncom,
+                the<kit::DataSet>(w, n.record),
+                the<kit::DataSet>(w, n.view),
+                the<kit::DataSource>(w, n.viewSource),
+                the<TZundDBGrid>(w, n.grid),
+                the<QCheckBox>(w, n.showAll),
+                the<QWidget>(w, n.firstEditor),
+                n.tableName,
+                n.key,
+                n.nameField,
+                n.dateField,
+                n.newNameKey};
     }
 
     // The job window on one of the two tabs, with an object selected.
