@@ -60,8 +60,8 @@ TJobForm::TJobForm(QWidget* parent)
     CreateRecordTables();
     // The record panels close up on a narrow window instead of scrolling
     // sideways; attached last, so the long editors are stretched after.
-    for (QScrollArea* a : {ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm,
-                           ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
+    for (QScrollArea* a :
+         {ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm, ScrollBoxPersonalPayForm})
         new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
@@ -103,7 +103,7 @@ TJobForm::~TJobForm()
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
     qDeleteAll(RecordTables());
-    SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable = nullptr;
+    SupplyTable = RasMatTable = WorkPersonTable = PayTable = nullptr;
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -131,7 +131,7 @@ TJobForm::~TJobForm()
 QList<TRecordTable*> TJobForm::RecordTables() const
 {
     QList<TRecordTable*> out;
-    for (TRecordTable* t : {SupplyTable, RasMatTable, DefectTable, WorkPersonTable, PayTable, IncomTable})
+    for (TRecordTable* t : {SupplyTable, RasMatTable, WorkPersonTable, PayTable})
         if (t)
             out << t;
     return out;
@@ -161,8 +161,6 @@ void TJobForm::AddStoredProperties()
         "Panel6.GridPivotRasMat.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatRest.PanelMatRest."
         "GridMatRest.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetProblems.ScrollBoxProblems.Panel1.<P>.Height",
-        "FormPanel.TabSheetProblems.ScrollBoxProblems.Panel1.gridDefectView.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.<P>.Width",
         "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.GridPersonal.<P>.Columns.<ForAllItems>."
         "Width",
@@ -178,8 +176,6 @@ void TJobForm::AddStoredProperties()
         "ScrollBoxTabel.Panel8.<P>.Height",
         "FormPanel.TabSheetPersonal.PanelPersonal.PanelTabPersonal.PageControlPersonal.TabSheetTabel."
         "ScrollBoxTabel.Panel8.gridTabel.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetIncom.ScrollBoxIncom.Panel9.<P>.Height",
-        "FormPanel.TabSheetIncom.ScrollBoxIncom.Panel9.gridIncomView.<P>.Columns.<ForAllItems>.Width",
     };
     for (const char* p : stored)
         PropStorageEh1->addStoredProp(QLatin1String(p));
@@ -404,7 +400,6 @@ void TJobForm::FormCanResize()
         editWorkNameRasMat->resize(
             qMax(120, PanelRasMatTop->width() - editWorkNameRasMat->x() - cbShowAllRasMat->width() - 16),
             editWorkNameRasMat->height());
-    FitDefectEditors();
     FitMaterialEditors();
 }
 

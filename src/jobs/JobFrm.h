@@ -70,26 +70,24 @@ public:
 
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
-    QWidget *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr, *ScrollBoxProblems = nullptr,
-            *ScrollBoxPersonalWork = nullptr, *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr,
-            *ScrollBoxIncom = nullptr, *ScrollBoxMatNavar = nullptr, *PanelMatRest = nullptr;
-    QWidget *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel1 = nullptr, *Panel4 = nullptr,
-            *Panel7 = nullptr, *Panel8 = nullptr, *Panel9 = nullptr, *Panel6 = nullptr;
+    QWidget *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr, *ScrollBoxPersonalWork = nullptr,
+            *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr, *ScrollBoxMatNavar = nullptr,
+            *PanelMatRest = nullptr;
+    QWidget *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel4 = nullptr, *Panel7 = nullptr,
+            *Panel8 = nullptr, *Panel6 = nullptr;
     QScrollArea *ScrollBoxSupplyForm = nullptr, *ScrollBoxRasMatForm = nullptr,
-                *ScrollBoxProblemForm = nullptr, *ScrollBoxPersonalWorkForm = nullptr,
-                *ScrollBoxPersonalPayForm = nullptr, *ScrollBoxTabelForm = nullptr,
-                *ScrollBoxIncomForm = nullptr;
+                *ScrollBoxPersonalWorkForm = nullptr, *ScrollBoxPersonalPayForm = nullptr,
+                *ScrollBoxTabelForm = nullptr;
     // The path strips of the tabs linked to the tree: the current object's
     // path and the show-all box.
-    QWidget *PanelRasMatTop = nullptr, *PanelDefectTop = nullptr, *PanelIncomTop = nullptr;
-    QLineEdit *editWorkNameRasMat = nullptr, *editWorkNameDefect = nullptr, *editWorkNameIncom = nullptr;
-    QCheckBox *cbShowAllRasMat = nullptr, *cbShowAllDefect = nullptr, *cbShowAllIncom = nullptr;
+    QWidget* PanelRasMatTop = nullptr;
+    QLineEdit* editWorkNameRasMat = nullptr;
+    QCheckBox* cbShowAllRasMat = nullptr;
 
     // The grids.
     TZundDBGrid *GridSupply = nullptr, *gridRasMatView = nullptr, *GridPivotRasMat = nullptr,
-                *GridMatRest = nullptr, *gridDefectView = nullptr, *GridPersonal = nullptr,
-                *gridWorkPerson = nullptr, *gridPersonPay = nullptr, *gridTabel = nullptr,
-                *gridIncomView = nullptr;
+                *GridMatRest = nullptr, *GridPersonal = nullptr, *gridWorkPerson = nullptr,
+                *gridPersonPay = nullptr, *gridTabel = nullptr;
     kit::DbDateEdit* editTabelDate = nullptr; // the timesheet's month
 
     // --- actions of the tabs ---------------------------------------------------------------
@@ -99,27 +97,25 @@ public:
     // --- data sets and their sources ------------------------------------------------------------
     TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsSupplyView = nullptr,
                     *dsSupply = nullptr, *dsRasMatView = nullptr, *dsRasMat = nullptr,
-                    *dsPivotRasMat = nullptr, *dsMatRest = nullptr, *dsDefectView = nullptr,
-                    *dsDefect = nullptr, *dsPersonals = nullptr, *dsPersonal = nullptr,
-                    *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr, *dsPayView = nullptr,
-                    *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr, *dsIncomView = nullptr,
-                    *dsIncom = nullptr, *dsCurrency = nullptr, *dsRasMatState = nullptr,
-                    *dsMaterial = nullptr, *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
+                    *dsPivotRasMat = nullptr, *dsMatRest = nullptr, *dsPersonals = nullptr,
+                    *dsPersonal = nullptr, *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr,
+                    *dsPayView = nullptr, *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr,
+                    *dsCurrency = nullptr, *dsRasMatState = nullptr, *dsMaterial = nullptr,
+                    *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
     kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcSupplyView = nullptr,
                     *srcSupply = nullptr, *srcRasMatView = nullptr, *srcRasMat = nullptr,
-                    *srcPivotRasMat = nullptr, *srcMatRest = nullptr, *srcDefectView = nullptr,
-                    *srcDefect = nullptr, *srcPersonals = nullptr, *srcPersonal = nullptr,
-                    *srcWorkPersonView = nullptr, *srcWorkPerson = nullptr, *srcPayView = nullptr,
-                    *srcPay = nullptr, *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
-                    *srcIncom = nullptr, *srcCurrency = nullptr, *srcRasMatState = nullptr,
-                    *srcMaterial = nullptr, *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
+                    *srcPivotRasMat = nullptr, *srcMatRest = nullptr, *srcPersonals = nullptr,
+                    *srcPersonal = nullptr, *srcWorkPersonView = nullptr, *srcWorkPerson = nullptr,
+                    *srcPayView = nullptr, *srcPay = nullptr, *srcTabelView = nullptr, *srcTabel = nullptr,
+                    *srcCurrency = nullptr, *srcRasMatState = nullptr, *srcMaterial = nullptr,
+                    *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
 
     // --- form state -------------------------------------------------------------------------------
     // One insert-select with "%d" for the target object, or empty.
     QString PendingCopySql;
     // The shared rules of the seven record tables.
-    TRecordTable *SupplyTable = nullptr, *RasMatTable = nullptr, *DefectTable = nullptr,
-                 *WorkPersonTable = nullptr, *PayTable = nullptr, *IncomTable = nullptr;
+    TRecordTable *SupplyTable = nullptr, *RasMatTable = nullptr, *WorkPersonTable = nullptr,
+                 *PayTable = nullptr;
     QList<TRecordTable*> RecordTables() const;
 
     // --- overrides of the base form ---------------------------------------------------------------
@@ -144,8 +140,6 @@ public:
     void TabSheetMatNavarHide();
     void TabSheetMatRestShow();
     void TabSheetMatRestHide();
-    void TabSheetProblemsShow();
-    void TabSheetProblemsHide();
     void TabSheetPersonalShow();
     void TabSheetPersonalHide();
     void TabSheetPersonalWorkShow();
@@ -154,12 +148,8 @@ public:
     void TabSheetPersonalPayHide();
     void TabSheetTabelShow();
     void TabSheetTabelHide();
-    void TabSheetIncomShow();
-    void TabSheetIncomHide();
 
     void cbShowAllRasMatClick();
-    void cbShowAllDefectClick();
-    void cbShowAllIncomClick();
 
     // The object tree.
     void dsObjectTreeBeforeEdit();
@@ -198,6 +188,7 @@ public:
     }
     kit::DataSet* Currencies() const override;
     kit::DataSource* CurrencySource() const override { return srcCurrency; }
+    kit::DataSource* PeopleSource() const override { return srcPersonals; }
     bool OpenReference(int page, const QVariant& key) override { return ShowReference(page, key); }
     bool RecordKey(const TRecordTab* tab, bool insert) override;
 
@@ -306,36 +297,7 @@ public:
     // The timesheet sub-tab was shown: its cell's row is found.
     void TabelShown();
 
-    // --- the defects and income tabs, deleting objects (JobFrmDefects.cpp,
-    //     JobFrmIncom.cpp, JobFrmObjectDelete.cpp) -------------------------------------------
-    QLabel *labDefectDate = nullptr, *labDefectName = nullptr, *labDefectCase = nullptr,
-           *labDefectAction = nullptr;
-    kit::DbMemo *editDefectName = nullptr, *editDefectCase = nullptr, *editDefectAction = nullptr;
-    kit::DbDateEdit* editDefectDate = nullptr;
-
-    QLabel *labIncomName = nullptr, *labIncomSumma = nullptr, *labIncomPerson = nullptr,
-           *labIncomDate = nullptr, *labIncomCur = nullptr, *labIncomComments = nullptr;
-    kit::DbEdit *editIncomName = nullptr, *editIncomSumma = nullptr;
-    kit::DbLookupCombo *editIncomCur = nullptr, *editIncomPerson = nullptr;
-    kit::DbDateEdit* editIncomDate = nullptr;
-    kit::DbMemo* editIncomComments = nullptr;
-    kit::DbCheckBox *editIncomActive = nullptr, *editIncomCommited = nullptr;
-
-    void dsDefectAfterInsert();
-    void dsDefectBeforePost();
-    void dsIncomAfterInsert();
-    void dsIncomBeforePost();
-    // The object of a new defect or income (an edited row keeps its own).
-    void SetRecordObject(kit::DataSet* record, kit::DataSet* view, const QString& viewField);
-
-    // Building and wiring, called by the frame: the grids' columns and the
-    // record panels, the two tables' own rules.
-    void CreateDefectPanel(QScrollArea* box);
-    void CreateIncomPanel(QScrollArea* box);
-    void BindDefectIncomTables();
-    // The defect panel's long editors keep equal margins.
-    void FitDefectEditors();
-
+    // --- deleting objects (JobFrmObjectDelete.cpp) -------------------------------------------
     // Deletes the object's works with the work done on them, its
     // consumption rows, defects and incomes, and its own row, all in one
     // transaction; on any failure nothing is deleted and the error rises.

@@ -82,13 +82,6 @@ void TJobForm::CreateDataSets()
     set(dsMatRest, "dsMatRest", withFilterLine("select * from PivotMaterial where"));
     source(srcMatRest, "srcMatRest", dsMatRest);
 
-    set(dsDefectView, "dsDefectView", withFilterLine("select * from DefectView where"));
-    source(srcDefectView, "srcDefectView", dsDefectView);
-    link(dsDefectView, srcObjectTree, "ID", "ID_Object");
-    set(dsDefect, "dsDefect", QStringLiteral("select * from Defects where ID_Defect = :ID_Defect;"));
-    source(srcDefect, "srcDefect", dsDefect);
-    link(dsDefect, srcDefectView, "ID_Defect");
-
     set(dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
     source(srcPersonals, "srcPersonals", dsPersonals);
     set(dsPersonal, "dsPersonal", withFilterLine("select * from PersonView where"));
@@ -111,13 +104,6 @@ void TJobForm::CreateDataSets()
     source(srcTabelView, "srcTabelView", dsTabelView);
     set(dsTabel, "dsTabel", QStringLiteral("select * from Tabel;"));
     source(srcTabel, "srcTabel", dsTabel);
-
-    set(dsIncomView, "dsIncomView", withFilterLine("select * from IncomView where"));
-    source(srcIncomView, "srcIncomView", dsIncomView);
-    link(dsIncomView, srcObjectTree, "ID", "IObject");
-    set(dsIncom, "dsIncom", QStringLiteral("select * from Incom where ID_Incom = :ID_Incom;"));
-    source(srcIncom, "srcIncom", dsIncom);
-    link(dsIncom, srcIncomView, "ID_Incom");
 
     set(dsCurrency, "dsCurrency", QStringLiteral("select * from [Currency] order by Name_Currency;"));
     source(srcCurrency, "srcCurrency", dsCurrency);
@@ -144,9 +130,8 @@ void TJobForm::CreateDataSets()
     for (kit::DataSet* v :
          {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsSupplyView),
           static_cast<kit::DataSet*>(dsRasMatView), static_cast<kit::DataSet*>(dsPivotRasMat),
-          static_cast<kit::DataSet*>(dsMatRest), static_cast<kit::DataSet*>(dsDefectView),
-          static_cast<kit::DataSet*>(dsWorkPersonView), static_cast<kit::DataSet*>(dsPayView),
-          static_cast<kit::DataSet*>(dsIncomView)})
+          static_cast<kit::DataSet*>(dsMatRest), static_cast<kit::DataSet*>(dsWorkPersonView),
+          static_cast<kit::DataSet*>(dsPayView)})
         v->setReadOnly(true);
 
     dsObjectTree->beforeEdit = [this](kit::DataSet&) { dsObjectTreeBeforeEdit(); };

@@ -24,8 +24,8 @@
 
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {GridSupply,     gridRasMatView, GridPivotRasMat, GridMatRest,
-                      gridDefectView, gridWorkPerson, gridPersonPay,   gridIncomView};
+    m_paintedGrids = {GridSupply,  gridRasMatView, GridPivotRasMat,
+                      GridMatRest, gridWorkPerson, gridPersonPay};
     const auto paint = &TJobForm::gridPasportDrawColumnCell;
     gridPasport->onDrawColumnCell = paint;
     for (TZundDBGrid* g : m_paintedGrids)
@@ -109,7 +109,7 @@ void TJobForm::InsertUpdate()
     // A row of these tabs belongs to the selected object: without one (a new
     // database's empty tree) it would be lost to every list.
     kit::DataSet* ds = InsertSource ? InsertSource->dataSet() : nullptr;
-    bool needsObject = ds == dsRasMat || ds == dsDefect || ds == dsIncom;
+    bool needsObject = ds == dsRasMat;
     for (TRecordTab* tab : m_tabs)
         if (ds && ds == tab->record() && tab->rowsBelongToObject())
             needsObject = true;

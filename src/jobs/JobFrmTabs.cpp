@@ -8,6 +8,8 @@
 #include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
+#include "jobs/DefectsTab.h"
+#include "jobs/IncomeTab.h"
 #include "jobs/RecordTable.h"
 #include "jobs/WorksTab.h"
 #include "shared/Functions.h"
@@ -322,18 +324,7 @@ void TJobForm::CreateMaterialTabs()
 
 void TJobForm::CreateDefectsTab()
 {
-    RecordTab t = NewRecordTab(TabSheetProblems, QStringLiteral("ScrollBoxProblems"),
-                               QStringLiteral("Panel1"), QStringLiteral("ScrollBoxProblemForm"));
-    ScrollBoxProblems = t.box;
-    Panel1 = t.gridPanel;
-    ScrollBoxProblemForm = t.form;
-    PanelDefectTop =
-        NewPathStrip(Panel1, QStringLiteral("PanelDefectTop"), QStringLiteral("editWorkNameDefect"),
-                     editWorkNameDefect, QStringLiteral("cbShowAllDefect"), cbShowAllDefect);
-    gridDefectView = NewGrid(Panel1, QStringLiteral("gridDefectView"), srcDefectView, false);
-    CreateDefectPanel(ScrollBoxProblemForm);
-    connect(cbShowAllDefect, &QCheckBox::clicked, this,
-            [this] { kit::runGuarded([this] { cbShowAllDefectClick(); }); });
+    m_tabs << new TDefectsTab(*this, TabSheetProblems, this);
 }
 
 void TJobForm::CreatePersonalTabs()
@@ -370,17 +361,7 @@ void TJobForm::CreatePersonalTabs()
 
 void TJobForm::CreateIncomTab()
 {
-    RecordTab t = NewRecordTab(TabSheetIncom, QStringLiteral("ScrollBoxIncom"), QStringLiteral("Panel9"),
-                               QStringLiteral("ScrollBoxIncomForm"));
-    ScrollBoxIncom = t.box;
-    Panel9 = t.gridPanel;
-    ScrollBoxIncomForm = t.form;
-    PanelIncomTop = NewPathStrip(Panel9, QStringLiteral("PanelIncomTop"), QStringLiteral("editWorkNameIncom"),
-                                 editWorkNameIncom, QStringLiteral("cbShowAllIncom"), cbShowAllIncom);
-    gridIncomView = NewGrid(Panel9, QStringLiteral("gridIncomView"), srcIncomView, false);
-    CreateIncomPanel(ScrollBoxIncomForm);
-    connect(cbShowAllIncom, &QCheckBox::clicked, this,
-            [this] { kit::runGuarded([this] { cbShowAllIncomClick(); }); });
+    m_tabs << new TIncomeTab(*this, TabSheetIncom, this);
 }
 
 void TJobForm::CreateRecordTables()
@@ -404,16 +385,11 @@ void TJobForm::CreateRecordTables()
         make(dsSupply, dsSupplyView, srcSupplyView, "Supply", "ID_Supply", ScrollBoxSupplyForm, GridSupply);
     RasMatTable = make(dsRasMat, dsRasMatView, srcRasMatView, "RasMat", "ID_RasMat", ScrollBoxRasMatForm,
                        gridRasMatView);
-    DefectTable = make(dsDefect, dsDefectView, srcDefectView, "Defects", "ID_Defect", ScrollBoxProblemForm,
-                       gridDefectView);
     WorkPersonTable = make(dsWorkPerson, dsWorkPersonView, srcWorkPersonView, "WorkPerson", "ID_WorkPerson",
                            ScrollBoxPersonalWorkForm, gridWorkPerson);
     PayTable = make(dsPay, dsPayView, srcPayView, "Pays", "ID_Pay", ScrollBoxPersonalPayForm, gridPersonPay);
-    IncomTable =
-        make(dsIncom, dsIncomView, srcIncomView, "Incom", "ID_Incom", ScrollBoxIncomForm, gridIncomView);
 
     BindPersonnelTables();
-    BindDefectIncomTables();
     BindMaterialTables();
 }
 
@@ -428,12 +404,10 @@ void TJobForm::BindTabHandlers()
         {TabSheetRasMat, {&TJobForm::TabSheetRasMatShow, &TJobForm::TabSheetRasMatHide}},
         {TabSheetMatNavar, {&TJobForm::TabSheetMatNavarShow, &TJobForm::TabSheetMatNavarHide}},
         {TabSheetMatRest, {&TJobForm::TabSheetMatRestShow, &TJobForm::TabSheetMatRestHide}},
-        {TabSheetProblems, {&TJobForm::TabSheetProblemsShow, &TJobForm::TabSheetProblemsHide}},
         {TabSheetPersonal, {&TJobForm::TabSheetPersonalShow, &TJobForm::TabSheetPersonalHide}},
         {TabSheetPersonalWork, {&TJobForm::TabSheetPersonalWorkShow, &TJobForm::TabSheetPersonalWorkHide}},
         {TabSheetPersonalPay, {&TJobForm::TabSheetPersonalPayShow, &TJobForm::TabSheetPersonalPayHide}},
         {TabSheetTabel, {&TJobForm::TabSheetTabelShow, &TJobForm::TabSheetTabelHide}},
-        {TabSheetIncom, {&TJobForm::TabSheetIncomShow, &TJobForm::TabSheetIncomHide}},
     };
     for (const auto& [sheet, h] : handlers) {
         const auto show = h.first;
@@ -476,10 +450,6 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     } else if (sheet == TabSheetMatRest) {
         t.view = dsMatRest;
         t.sets = {dsMatRest};
-    } else if (sheet == TabSheetProblems) {
-        t.view = dsDefectView;
-        t.recordSource = srcDefect;
-        t.sets = {dsDefectView, dsDefect};
     } else if (sheet == TabSheetPersonalWork) {
         t.view = dsWorkPersonView;
         t.recordSource = srcWorkPerson;
@@ -492,10 +462,6 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     } else if (sheet == TabSheetTabel) {
         t.view = dsTabelView;
         t.sets = {dsTabelView, dsTabel};
-    } else if (sheet == TabSheetIncom) {
-        t.view = dsIncomView;
-        t.recordSource = srcIncom;
-        t.sets = {dsIncomView, dsIncom};
     }
     return t;
 }
@@ -601,14 +567,6 @@ void TJobForm::TabSheetMatRestHide()
 {
     ActivateTab(TabOf(TabSheetMatRest), false);
 }
-void TJobForm::TabSheetProblemsShow()
-{
-    ActivateTab(TabOf(TabSheetProblems), true);
-}
-void TJobForm::TabSheetProblemsHide()
-{
-    ActivateTab(TabOf(TabSheetProblems), false);
-}
 void TJobForm::TabSheetPersonalWorkShow()
 {
     ActivateTab(TabOf(TabSheetPersonalWork), true);
@@ -624,14 +582,6 @@ void TJobForm::TabSheetPersonalPayShow()
 void TJobForm::TabSheetPersonalPayHide()
 {
     ActivateTab(TabOf(TabSheetPersonalPay), false);
-}
-void TJobForm::TabSheetIncomShow()
-{
-    ActivateTab(TabOf(TabSheetIncom), true);
-}
-void TJobForm::TabSheetIncomHide()
-{
-    ActivateTab(TabOf(TabSheetIncom), false);
 }
 
 void TJobForm::TabSheetTabelShow()
@@ -686,16 +636,4 @@ void TJobForm::cbShowAllRasMatClick()
     const QString own = QStringLiteral("select * from RasMatView where ID_Object = :ID and") +
         QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
     ShowAll(cbShowAllRasMat, dsRasMatView, gridRasMatView, allRows("RasMatView"), own, QString());
-}
-
-void TJobForm::cbShowAllDefectClick()
-{
-    ShowAll(cbShowAllDefect, dsDefectView, gridDefectView, allRows("DefectView"), allRows("DefectView"),
-            QStringLiteral("ID_Object"));
-}
-
-void TJobForm::cbShowAllIncomClick()
-{
-    ShowAll(cbShowAllIncom, dsIncomView, gridIncomView, allRows("IncomView"), allRows("IncomView"),
-            QStringLiteral("IObject"));
 }

@@ -66,11 +66,11 @@ void TJobForm::TranslateTexts()
     for (QAction* a : {CountSumSupply, CountSumRasMat, CountSumWorkPerson})
         if (a)
             a->setText(tr_("TNS_COUNT"));
-    for (QCheckBox* b : {cbShowAllRasMat, cbShowAllDefect, cbShowAllIncom})
+    for (QCheckBox* b : {cbShowAllRasMat})
         b->setText(tr_("TNS_SHOWALL"));
     // For screen readers: nothing on screen names the path strips (they show
     // the selected object) or the personnel grid beside the nested tabs.
-    for (QLineEdit* e : {editWorkNameRasMat, editWorkNameDefect, editWorkNameIncom})
+    for (QLineEdit* e : {editWorkNameRasMat})
         if (e)
             e->setAccessibleName(tr_("TNS_OBJECT"));
     if (GridPersonal)
@@ -141,12 +141,6 @@ void TJobForm::TranslateTexts()
                             {"In", "TNS_SUPPLY"},
                             {"Out", "TNS_ACCOUNT"},
                             {"Rest", "TNS_REST"}}));
-    m_labels.insert(dsDefectView,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"NDate", "TNS_DEFECT_DATE"},
-                            {"Name_Defect", "TNS_DEFECT_NAME"},
-                            {"BriefCase", "TNS_DEFECT_CASE"},
-                            {"Action", "TNS_DEFECT_ACTION"}}));
     const Labels persons = labels({{"Name_PersonStatus", "TNS_STATUS"},
                                    {"FIO", "TNS_FIO"},
                                    {"Phone", "TNS_PHONE"},
@@ -177,17 +171,6 @@ void TJobForm::TranslateTexts()
                             {"Active", "TNS_ACTIVE"},
                             {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsTabelView, labels({{"FIO", "TNS_FIO"}, {"extSum", "TNS_SUM"}}));
-    m_labels.insert(dsIncomView,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"Name_Incom", "TNS_NAME_INCOM"},
-                            {"Value_Incom", "TNS_SUMMA"},
-                            {"Date_Incom", "TNS_DATE"},
-                            {"FIO", "TNS_FIO"},
-                            {"Name_PersonStatus", "TNS_STATUS"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsPivotSum,
                     labels({{"Title", "TNS_OBJECT"},
                             {"InOut", "TNS_DIRECTION"},
@@ -229,8 +212,7 @@ void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
         if (kit::Field* f = ds->findField(field))
             f->setDisplayLabel(FieldLabelText(spec));
     // The object column shows only while the view holds every object's rows.
-    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {
-        {dsRasMatView, cbShowAllRasMat}, {dsDefectView, cbShowAllDefect}, {dsIncomView, cbShowAllIncom}};
+    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {{dsRasMatView, cbShowAllRasMat}};
     for (const auto& [view, box] : linked)
         if (view == ds)
             if (kit::Field* f = ds->findField(QStringLiteral("Title")))

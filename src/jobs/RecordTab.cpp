@@ -4,6 +4,7 @@
 #include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "shared/Functions.h"
+#include "shared/Globals.h"
 #include "shared/Translation.h"
 
 #include <kit/data/Bound.h>
@@ -12,14 +13,17 @@
 #include <kit/data/DataSource.h>
 #include <kit/data/Money.h>
 #include <kit/grid/DbEdit.h>
+#include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/GridColumn.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/DialogService.h>
 #include <kit/ui/TabSheet.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +43,18 @@ QVBoxLayout* bareColumn(QWidget* w)
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
     return l;
+}
+
+// A label sized to its text, or a box or button.
+void showKeyText(QWidget* widget, const char* key)
+{
+    const QString text = TranslateKey(QLatin1String(key));
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+        label->adjustSize();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    }
 }
 
 } // namespace
@@ -149,6 +165,36 @@ QString FieldLabelText(const QString& spec)
 }
 
 // --- the tab ------------------------------------------------------------------------------------------
+
+TRecordTab::Names TRecordTab::StemNames(const QString& stem, const QString& box, const QString& gridPanel,
+                                        const QString& form, const QString& grid)
+{
+    Names n;
+    n.box = box;
+    n.gridPanel = gridPanel;
+    n.form = form;
+    n.grid = grid;
+    n.pathStrip = QStringLiteral("Panel%1Top").arg(stem);
+    n.pathEdit = QStringLiteral("editWorkName") + stem;
+    n.showAllBox = QStringLiteral("cbShowAll") + stem;
+    n.view = QStringLiteral("ds%1View").arg(stem);
+    n.viewSource = QStringLiteral("src%1View").arg(stem);
+    n.record = QStringLiteral("ds") + stem;
+    n.recordSource = QStringLiteral("src") + stem;
+    return n;
+}
+
+TRecordTab::Table TRecordTab::ObjectRowsTable(const QString& view, const QString& table,
+                                              const QString& keyField)
+{
+    return {WithFilterLine(QStringLiteral("select * from %1 where").arg(view)),
+            QStringLiteral("select * from %1 where %2 = :%2;").arg(table, keyField), table, keyField};
+}
+
+QString TRecordTab::WithFilterLine(const QString& head)
+{
+    return head + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
+}
 
 TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,
                        QObject* parent)
@@ -321,6 +367,9 @@ QStringList TRecordTab::storedProperties() const
 
 void TRecordTab::Translate()
 {
+    for (const auto& [widget, key] : std::as_const(m_textKeys))
+        if (widget)
+            showKeyText(widget, key);
     if (m_showAll)
         m_showAll->setText(TranslateKey(QStringLiteral("TNS_SHOWALL")));
     // For screen readers: nothing on screen names the path strip (it shows
@@ -467,6 +516,13 @@ void TRecordTab::ShowAll(const QString& allSql, const QString& ownSql, const QSt
                  indexField);
 }
 
+void TRecordTab::LinkShowAll(const QString& allSql, const QString& ownSql, const QString& indexField)
+{
+    auto apply = [this, allSql, ownSql, indexField] { ShowAll(allSql, ownSql, indexField); };
+    apply();
+    connect(m_showAll, &QCheckBox::clicked, this, [apply] { kit::runGuarded(apply); });
+}
+
 void TRecordTab::setFieldLabels(const QList<std::pair<QString, QString>>& labels)
 {
     m_labels = labels;
@@ -498,4 +554,90 @@ void TRecordTab::Place(QWidget* editor, const QString& name, int left, int top, 
 {
     editor->setObjectName(name);
     editor->setGeometry(left, top, width, height > 0 ? height : 24);
+}
+
+// --- what several tables' rules share ------------------------------------------------------------------
+
+void TRecordTab::AddColumns(std::initializer_list<Column> columns, bool titleButtons)
+{
+    for (const Column& c : columns) {
+        m_grid->addColumn(QLatin1String(c.field), QString(), c.width)->setTitleButton(titleButtons);
+        m_labels.append({QLatin1String(c.field), QLatin1String(c.label)});
+    }
+    if (kit::GridColumn* c = m_grid->columnByField(QStringLiteral("Title")))
+        c->setVisible(false);
+    ApplyLabels();
+}
+
+kit::DbLookupCombo* TRecordTab::NewCurrencyEditor(QWidget* panel, const QString& field)
+{
+    auto* e = new kit::DbLookupCombo(m_recordSource, field, panel);
+    e->setLookup(m_frame.CurrencySource(), QStringLiteral("ID_Currency"), QStringLiteral("Name_Currency"));
+    return e;
+}
+
+void TRecordTab::ChainTabOrder(const QList<QWidget*>& order)
+{
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TRecordTab::SetTextKey(QWidget* widget, const char* key)
+{
+    m_textKeys.append({widget, key});
+    showKeyText(widget, key);
+}
+
+void TRecordTab::FollowPanelWidth(const QList<QWidget*>& editors)
+{
+    for (QWidget* e : editors)
+        m_wideEditors << e;
+    // The viewport gets its width only after the window's own resize.
+    m_form->viewport()->installEventFilter(this);
+}
+
+void TRecordTab::FitEditors()
+{
+    const int width = m_form->viewport()->width();
+    for (QWidget* e : std::as_const(m_wideEditors))
+        if (e)
+            e->resize(qMax(120, width - 2 * e->x()), e->height());
+}
+
+bool TRecordTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && !m_wideEditors.isEmpty() && watched == m_form->viewport())
+        FitEditors();
+    return QObject::eventFilter(watched, event);
+}
+
+void TRecordTab::SetDefaultCurrency(const QString& field)
+{
+    kit::DataSet* currencies = m_frame.Currencies();
+    if (!currencies->isActive() || currencies->isEmpty())
+        return;
+    currencies->locate(QStringLiteral("ID_Currency"), DefaultCurrencyId);
+    m_record->fieldByName(field)->setValue(currencies->fieldByName(QStringLiteral("ID_Currency"))->value());
+}
+
+void TRecordTab::BeforePost()
+{
+    if (!m_rowObjectField.isEmpty())
+        SetRecordObject(m_rowObjectField);
+}
+
+void TRecordTab::SetRecordObject(const QString& viewField)
+{
+    if (m_record->state() != kit::DataSetState::Insert)
+        return;
+    QVariant object;
+    if (m_view->isActive() && !m_view->isEmpty())
+        object = m_view->fieldByName(viewField)->value();
+    if (!object.isValid() || object.isNull() || object.toLongLong() <= 0) {
+        const int selected = m_frame.CurrentObjectId();
+        if (selected <= 0)
+            kit::abort();
+        object = selected;
+    }
+    m_record->fieldByName(QStringLiteral("IObject"))->setValue(object);
 }

@@ -25,10 +25,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <utility>
 
 class QAction;
 class QCheckBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -41,6 +43,7 @@ namespace kit {
 class Connection;
 class DataSet;
 class DataSource;
+class DbLookupCombo;
 class TabSheet;
 } // namespace kit
 
@@ -60,6 +63,9 @@ public:
     // The currency list (records take its default currency) and its source.
     virtual kit::DataSet* Currencies() const = 0;
     virtual kit::DataSource* CurrencySource() const = 0;
+    // The people list of the personnel tab (its row is the person new pays
+    // and work-done rows take).
+    virtual kit::DataSource* PeopleSource() const = 0;
     // The reference window on a page at a key; false when it cannot be shown.
     virtual bool OpenReference(int page, const QVariant& key) = 0;
     // The Insert or Delete key in the tab's grid: runs the window's insert or
@@ -109,6 +115,19 @@ public:
         QString keyField;  // the key in the table and the view
     };
 
+    // The names of a tab whose data sets are ds<stem>View, src<stem>View,
+    // ds<stem> and src<stem>, and whose path strip is Panel<stem>Top with
+    // editWorkName<stem> and cbShowAll<stem>.
+    static Names StemNames(const QString& stem, const QString& box, const QString& gridPanel,
+                           const QString& form, const QString& grid);
+    // A statement "head", "1=1" on a line of its own (the filter row
+    // replaces that line) and ";".
+    static QString WithFilterLine(const QString& head);
+    // The table of a tab over the rows of table (key keyField) that belong
+    // to objects: its view reads every row of view (the link to the object
+    // tree cuts them down), its record one row by the key.
+    static Table ObjectRowsTable(const QString& view, const QString& table, const QString& keyField);
+
     TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,
                QObject* parent);
     ~TRecordTab() override;
@@ -128,15 +147,17 @@ public:
     // The tab's parts the frame wires (painting, the record panel's width).
     QWidget* box() const { return m_box; }
     // A new row belongs to the selected object: no insert without one.
-    virtual bool rowsBelongToObject() const { return false; }
+    // (By default: a tab that names the view's object field.)
+    virtual bool rowsBelongToObject() const { return !m_rowObjectField.isEmpty(); }
     // The layout kept between runs, below the tab sheet's path.
     virtual QStringList storedProperties() const;
     // The texts, from the language file.
     virtual void Translate();
     // The actions' states, at every idle point.
     virtual void IdleUpdate() { }
-    // The long editors keep equal margins as the window resizes.
-    virtual void FitEditors() { }
+    // The long editors keep equal margins as the window resizes (those
+    // given to FollowPanelWidth, unless a tab fits its own).
+    virtual void FitEditors();
 
 signals:
     // The rows selected in the grid make one insert-select with "%d" for
@@ -147,7 +168,8 @@ protected:
     // --- the table's own rules -------------------------------------------------------------
     // The defaults of a new row (the fields are set, not posted).
     virtual void NewRowDefaults() { }
-    virtual void BeforePost() { }
+    // (By default: a new row takes its object, see setRowObjectField.)
+    virtual void BeforePost();
     // Before the record is deleted (e.g. with its dependent rows).
     virtual void BeforeDelete() { }
     // The data sets opened on showing, in order (the view and the record).
@@ -167,6 +189,10 @@ protected:
     void setFieldLabels(const QList<std::pair<QString, QString>>& labels);
     // Shows every object's rows or the current object's.
     void ShowAll(const QString& allSql, const QString& ownSql, const QString& indexField);
+    // The path strip's box switches the view between the current object's
+    // rows (ownSql, linked to the tree through indexField) and every
+    // object's (allSql); the view starts on the object's own.
+    void LinkShowAll(const QString& allSql, const QString& ownSql, const QString& indexField);
     // Moves the view to the row with key; when a filter of the view hides
     // it, the filter is cleared and the row found again.
     bool LocateInView(const QVariant& key);
@@ -175,6 +201,41 @@ protected:
     // A label and an editor placed on the record panel.
     static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
     static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
+
+    // --- what several tables' rules share ------------------------------------------------------
+    // A grid column over the view's field, its width and its title: "KEY"
+    // or "KEY1<sep>KEY2" (see setFieldLabels).
+    struct Column {
+        const char* field;
+        int width;
+        const char* label;
+    };
+    // The grid's columns, each with a sorting title button when asked, and
+    // their titles added to the view's labels; the object column starts
+    // hidden.
+    void AddColumns(std::initializer_list<Column> columns, bool titleButtons = false);
+    // An editor of the record's currency over the currency list.
+    kit::DbLookupCombo* NewCurrencyEditor(QWidget* panel, const QString& field);
+    // The editors in the order the Tab key visits them.
+    static void ChainTabOrder(const QList<QWidget*>& order);
+    // The widget (a label, a box or a button) shows the text of key from the
+    // language file, now and whenever the tab is translated; a label is
+    // sized to it.
+    void SetTextKey(QWidget* widget, const char* key);
+    // These editors keep equal margins in the record panel as it resizes.
+    void FollowPanelWidth(const QList<QWidget*>& editors);
+    // The record's field := the default currency when the list has it, else
+    // the row the list stands on; left as it is without the list.
+    void SetDefaultCurrency(const QString& field);
+    // The object (IObject) of a new row: the object of the view's row
+    // (viewField; with every object shown, the one the user is looking at),
+    // else the selected one; without either the post is given up. An edited
+    // row keeps its object, whatever the view shows.
+    void SetRecordObject(const QString& viewField);
+    // Every new row takes its object so (SetRecordObject on each post), and
+    // none is made without a selected object.
+    void setRowObjectField(const QString& viewField) { m_rowObjectField = viewField; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWidgets(const Names& names);
@@ -204,6 +265,9 @@ private:
     QCheckBox* m_showAll = nullptr;
     TZundDBGrid* m_grid = nullptr;
     QPointer<QWidget> m_firstEditor;
+    QList<QPointer<QWidget>> m_wideEditors;
+    QList<std::pair<QPointer<QWidget>, const char*>> m_textKeys;
+    QString m_rowObjectField;
     QList<std::pair<QString, QString>> m_labels;
     QVariant m_newKey;
     QVariant m_savedKey; // the view's row when it closed

@@ -136,8 +136,8 @@ private Q_SLOTS:
         QCOMPARE(w->DelNode->toolTip(), QStringLiteral("Удалить объект"));
         QCOMPARE(w->SpeedButton2->text(), QStringLiteral("<"));
         QCOMPARE(w->btnCloseTreePanel->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
-        for (QCheckBox* b :
-             {the<QCheckBox>(w, "cbShowAllWork"), w->cbShowAllRasMat, w->cbShowAllDefect, w->cbShowAllIncom})
+        for (QCheckBox* b : {the<QCheckBox>(w, "cbShowAllWork"), w->cbShowAllRasMat,
+                             the<QCheckBox>(w, "cbShowAllDefect"), the<QCheckBox>(w, "cbShowAllIncom")})
             QCOMPARE(b->text(), TranslateKey("TNS_SHOWALL"));
         // The material list keeps the name the reference window looks for.
         QVERIFY(w->findChild<kit::DataSet*>(QStringLiteral("dsMaterial")));
@@ -525,7 +525,7 @@ private Q_SLOTS:
             {w->TabSheetRasMat, w->ScrollBoxRasMatForm},
             {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
             {w->TabSheetPersonalPay, w->ScrollBoxPersonalPayForm},
-            {w->TabSheetIncom, w->ScrollBoxIncomForm}};
+            {w->TabSheetIncom, the<QScrollArea>(w, "ScrollBoxIncomForm")}};
         for (const auto& [sheet, area] : tabs) {
             f.show(sheet);
             JobFormFixture::idle();

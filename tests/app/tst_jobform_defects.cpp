@@ -29,27 +29,42 @@ private:
         kit::TabSheet* sheet = nullptr;
         kit::DataSet* record = nullptr;
         kit::DataSet* view = nullptr;
+        kit::DataSource* viewSource = nullptr;
         TZundDBGrid* grid = nullptr;
         QCheckBox* showAll = nullptr;
-        TRecordTable* table = nullptr;
         QWidget* firstEditor = nullptr;
         QString tableName, key, nameField, dateField, newNameKey;
     };
 
+    // The object names of either tab's parts, and its table's.
+    struct Names {
+        const char *record, *view, *viewSource, *grid, *showAll, *firstEditor;
+        const char *tableName, *key, *nameField, *dateField, *newNameKey;
+    };
+    static constexpr Names DefectNames = {
+        "dsDefect", "dsDefectView", "srcDefectView", "gridDefectView", "cbShowAllDefect", "editDefectName",
+        "Defects",  "ID_Defect",    "Name_Defect",   "NDate",          "TNS_DEFECT_NEW"};
+    static constexpr Names IncomeNames = {"dsIncom",        "dsIncomView",   "srcIncomView", "gridIncomView",
+                                          "cbShowAllIncom", "editIncomName", "Incom",        "ID_Incom",
+                                          "Name_Incom",     "Date_Incom",    "TNS_NEW_INCOM"};
+
     Tab tab(const QString& which) const
     {
         TJobForm* w = f.form;
-        Tab t;
-        if (which == QLatin1String("defect")) {
-            t = {w->TabSheetProblems, w->dsDefect,    w->dsDefectView,   w->gridDefectView,
-                 w->cbShowAllDefect,  w->DefectTable, w->editDefectName, "Defects",
-                 "ID_Defect",         "Name_Defect",  "NDate",           "TNS_DEFECT_NEW"};
-        } else {
-            t = {w->TabSheetIncom,  w->dsIncom,    w->dsIncomView,   w->gridIncomView,
-                 w->cbShowAllIncom, w->IncomTable, w->editIncomName, "Incom",
-                 "ID_Incom",        "Name_Incom",  "Date_Incom",     "TNS_NEW_INCOM"};
-        }
-        return t;
+        const bool defect = which == QLatin1String("defect");
+        const Names& n = defect ? DefectNames : IncomeNames;
+        return {defect ? w->TabSheetProblems : w->TabSheetIncom,
+                the<kit::DataSet>(w, n.record),
+                the<kit::DataSet>(w, n.view),
+                the<kit::DataSource>(w, n.viewSource),
+                the<TZundDBGrid>(w, n.grid),
+                the<QCheckBox>(w, n.showAll),
+                the<QWidget>(w, n.firstEditor),
+                n.tableName,
+                n.key,
+                n.nameField,
+                n.dateField,
+                n.newNameKey};
     }
 
     // The job window on one of the two tabs, with an object selected.
@@ -67,10 +82,16 @@ private:
     // The record panel shows the row the grid stands on.
     void panelFollowsGrid(const Tab& t, const char* step)
     {
-        QVERIFY2(t.table->isAttached(), step);
+        QVERIFY2(t.record->masterSource() == t.viewSource, step);
         QCOMPARE(key(t, t.record), key(t, t.view));
         QVERIFY2(key(t, t.record) > 0, step);
         QCOMPARE(t.grid->currentIndex().row(), t.view->recNo() - 1);
+    }
+
+    // The key of the row stored last: the new one (no other user writes).
+    int newest(const Tab& t)
+    {
+        return f.count(QStringLiteral("select max(%1) from %2").arg(t.key, t.tableName));
     }
 
     QVariant stored(const Tab& t, const QString& column, int id)
@@ -118,66 +139,73 @@ private Q_SLOTS:
     {
         onTab("defect");
         TJobForm* w = f.form;
-        QCOMPARE(columnFields(w->gridDefectView),
-                 (QStringList {"Title", "Name_Defect", "NDate", "BriefCase", "Action"}));
-        QVERIFY(!w->gridDefectView->columnByField("Title")->isVisible());
-        QCOMPARE(w->gridDefectView->columnByField("Name_Defect")->width(), 112);
-        QCOMPARE(w->gridDefectView->columnByField("BriefCase")->title(), TranslateKey("TNS_DEFECT_CASE"));
-        QVERIFY(w->gridDefectView->multiSelect());
-        QVERIFY(!w->gridDefectView->filterRowVisible());
-        const std::pair<QLabel*, const char*> labels[] = {{w->labDefectName, "TNS_DEFECT_NAME"},
-                                                          {w->labDefectDate, "TNS_DEFECT_DATE"},
-                                                          {w->labDefectCase, "TNS_DEFECT_CASE"},
-                                                          {w->labDefectAction, "TNS_DEFECT_ACTION"}};
+        auto* grid = the<TZundDBGrid>(w, "gridDefectView");
+        QCOMPARE(columnFields(grid), (QStringList {"Title", "Name_Defect", "NDate", "BriefCase", "Action"}));
+        QVERIFY(!grid->columnByField("Title")->isVisible());
+        QCOMPARE(grid->columnByField("Name_Defect")->width(), 112);
+        QCOMPARE(grid->columnByField("BriefCase")->title(), TranslateKey("TNS_DEFECT_CASE"));
+        QVERIFY(grid->multiSelect());
+        QVERIFY(!grid->filterRowVisible());
+        const std::pair<const char*, const char*> labels[] = {{"labDefectName", "TNS_DEFECT_NAME"},
+                                                              {"labDefectDate", "TNS_DEFECT_DATE"},
+                                                              {"labDefectCase", "TNS_DEFECT_CASE"},
+                                                              {"labDefectAction", "TNS_DEFECT_ACTION"}};
         for (const auto& [label, k] : labels)
-            QCOMPARE(label->text(), TranslateKey(k));
-        QCOMPARE(w->editDefectName->text(), QStringLiteral("Трещина в плитке у ванны"));
-        QCOMPARE(w->editDefectAction->text(), QStringLiteral("Плитка заменена"));
-        QVERIFY(w->editDefectDate->isDateOnly());
-        QCOMPARE(w->editDefectName->maxLength(), 240);
-        QCOMPARE(w->editDefectCase->maxLength(), 65);
-        QCOMPARE(w->editDefectAction->maxLength(), 50);
-        QCOMPARE(w->editWorkNameDefect->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
+            QCOMPARE(the<QLabel>(w, label)->text(), TranslateKey(k));
+        auto* name = the<kit::DbMemo>(w, "editDefectName");
+        auto* cause = the<kit::DbMemo>(w, "editDefectCase");
+        auto* measures = the<kit::DbMemo>(w, "editDefectAction");
+        QCOMPARE(name->text(), QStringLiteral("Трещина в плитке у ванны"));
+        QCOMPARE(measures->text(), QStringLiteral("Плитка заменена"));
+        QVERIFY(the<kit::DbDateEdit>(w, "editDefectDate")->isDateOnly());
+        QCOMPARE(name->maxLength(), 240);
+        QCOMPARE(cause->maxLength(), 65);
+        QCOMPARE(measures->maxLength(), 50);
+        QCOMPARE(the<QLineEdit>(w, "editWorkNameDefect")->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
         // The three texts keep equal margins when the window narrows.
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e : {static_cast<QWidget*>(w->editDefectName), static_cast<QWidget*>(w->editDefectCase),
-                           static_cast<QWidget*>(w->editDefectAction)})
-            QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxProblemForm->viewport()->width());
+        for (QWidget* e :
+             {static_cast<QWidget*>(name), static_cast<QWidget*>(cause), static_cast<QWidget*>(measures)})
+            QCOMPARE(e->x() + e->width() + e->x(),
+                     the<QScrollArea>(w, "ScrollBoxProblemForm")->viewport()->width());
     }
 
     void theIncomeGridAndPanel()
     {
         onTab("income");
         TJobForm* w = f.form;
-        QCOMPARE(columnFields(w->gridIncomView),
+        auto* grid = the<TZundDBGrid>(w, "gridIncomView");
+        QCOMPARE(columnFields(grid),
                  (QStringList {"Title", "Name_Incom", "Value_Incom", "Date_Incom", "FIO", "Name_PersonStatus",
                                "Name_Currency", "Comments", "Active", "Commited"}));
-        QVERIFY(!w->gridIncomView->columnByField("Title")->isVisible());
-        for (kit::GridColumn* c : w->gridIncomView->columns())
+        QVERIFY(!grid->columnByField("Title")->isVisible());
+        for (kit::GridColumn* c : grid->columns())
             QVERIFY2(c->titleButton(), qPrintable(c->fieldName()));
-        const std::pair<QLabel*, const char*> labels[] = {
-            {w->labIncomName, "TNS_NAME_INCOM"}, {w->labIncomSumma, "TNS_SUMMA"},
-            {w->labIncomPerson, "TNS_FIO"},      {w->labIncomDate, "TNS_DATE"},
-            {w->labIncomCur, "TNS_CURRENCY"},    {w->labIncomComments, "TNS_COMMENTS"}};
+        const std::pair<const char*, const char*> labels[] = {
+            {"labIncomName", "TNS_NAME_INCOM"}, {"labIncomSumma", "TNS_SUMMA"},
+            {"labIncomPerson", "TNS_FIO"},      {"labIncomDate", "TNS_DATE"},
+            {"labIncomCur", "TNS_CURRENCY"},    {"labIncomComments", "TNS_COMMENTS"}};
         for (const auto& [label, k] : labels)
-            QCOMPARE(label->text(), TranslateKey(k));
-        QCOMPARE(w->editIncomActive->text(), TranslateKey("TNS_ACTIVE"));
-        QCOMPARE(w->editIncomCommited->text(), TranslateKey("TNS_COMMITED"));
-        QCOMPARE(w->editIncomCur->text(), QStringLiteral("Доллар"));
-        QCOMPARE(w->editIncomPerson->text(), QStringLiteral("Смирнова Елена Игоревна"));
-        QCOMPARE(w->editIncomPerson->dropDownFields(), (QStringList {"FIO", "Name_PersonStatus"}));
-        QVERIFY(w->editIncomDate->isDateOnly());
+            QCOMPARE(the<QLabel>(w, label)->text(), TranslateKey(k));
+        QCOMPARE(the<kit::DbCheckBox>(w, "editIncomActive")->text(), TranslateKey("TNS_ACTIVE"));
+        QCOMPARE(the<kit::DbCheckBox>(w, "editIncomCommited")->text(), TranslateKey("TNS_COMMITED"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editIncomCur")->text(), QStringLiteral("Доллар"));
+        auto* person = the<kit::DbLookupCombo>(w, "editIncomPerson");
+        QCOMPARE(person->text(), QStringLiteral("Смирнова Елена Игоревна"));
+        QCOMPARE(person->dropDownFields(), (QStringList {"FIO", "Name_PersonStatus"}));
+        QVERIFY(the<kit::DbDateEdit>(w, "editIncomDate")->isDateOnly());
         // A title click sorts the view (500 and 300 as stored).
-        QHeaderView* h = w->gridIncomView->horizontalHeader();
-        const int column = w->gridIncomView->columnByField("Value_Incom")->index();
+        QHeaderView* h = grid->horizontalHeader();
+        const int column = grid->columnByField("Value_Incom")->index();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(column) + 4, 4));
         JobFormFixture::idle();
         QList<double> values;
-        kit::Field* value = w->dsIncomView->fieldByName("Value_Incom");
-        for (int r = 0; r < w->dsIncomView->recordCount(); ++r)
-            values << w->dsIncomView->valueAt(r, value->index()).toDouble();
+        auto* view = the<kit::DataSet>(w, "dsIncomView");
+        kit::Field* value = view->fieldByName("Value_Incom");
+        for (int r = 0; r < view->recordCount(); ++r)
+            values << view->valueAt(r, value->index()).toDouble();
         QCOMPARE(values, (QList<double> {300, 500}));
     }
 
@@ -187,7 +215,7 @@ private Q_SLOTS:
         TJobForm* w = f.form;
         QVERIFY(w->dsPersonals->locate("ID_Person", 4));
         f.select(10); // incomes from person 7
-        QCOMPARE(w->editIncomPerson->text(), QStringLiteral("Орлов Виктор Ильич"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editIncomPerson")->text(), QStringLiteral("Орлов Виктор Ильич"));
         QCOMPARE(JobFormFixture::key(w->dsPersonals, "ID_Person"), 4);
     }
 
@@ -214,7 +242,7 @@ private Q_SLOTS:
         f.form->Insert->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
-        const int id = t.table->lastNewKey().toInt();
+        const int id = newest(t);
         QVERIFY(id > 0);
         QCOMPARE(stored(t, "IObject", id).toInt(), object);
         QCOMPARE(stored(t, t.nameField, id).toString(), TranslateKey(t.newNameKey));
@@ -262,7 +290,7 @@ private Q_SLOTS:
         // A new row belongs to the object of the row the view stands on.
         f.form->Insert->trigger();
         JobFormFixture::idle();
-        const int id = t.table->lastNewKey().toInt();
+        const int id = newest(t);
         QCOMPARE(stored(t, "IObject", id).toInt(), otherObject);
         QCOMPARE(key(t, t.view), id);
         panelFollowsGrid(t, "new with show all");
@@ -355,8 +383,7 @@ private Q_SLOTS:
         const Tab t = onTab(which, 3);
         const int id = key(t, t.record);
         const QVariant before = stored(t, column, id);
-        auto* e = f.form->findChild<QLineEdit*>(editor);
-        QVERIFY(e);
+        auto* e = the<QLineEdit>(f.form, qPrintable(editor));
         typeInto(e, text);
         leaveForGrid(t);
         QCOMPARE(f.boxTexts().size(), 1);
@@ -392,8 +419,7 @@ private Q_SLOTS:
         QFETCH(int, limit);
         const Tab t = onTab(which, 3);
         const int id = key(t, t.record);
-        auto* e = f.form->findChild<QWidget*>(editor);
-        QVERIFY(e);
+        auto* e = the<QWidget>(f.form, qPrintable(editor));
         // The editor takes no more than fits.
         const QString full = QString(limit, QChar(u'ж'));
         typeInto(e, full);
