@@ -180,7 +180,7 @@ void BM_SupplyTabOpen(benchmark::State& state)
     state.counters["ratio"] = best / bare;
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
-    state.counters["rows"] = p.window->dsSupplyView->recordCount();
+    state.counters["rows"] = the<kit::DataSet>(p.window, "dsSupplyView")->recordCount();
     state.counters["materials"] = p.window->dsMaterial->recordCount();
 }
 
@@ -196,7 +196,7 @@ void BM_SupplyBalanceOpen(benchmark::State& state)
     state.counters["ratio"] = best / bare;
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
-    state.counters["rows"] = p.window->dsMatRest->recordCount();
+    state.counters["rows"] = the<kit::DataSet>(p.window, "dsMatRest")->recordCount();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
-#include <kit/ui/NarrowPanel.h>
 
 #include <QDateTime>
 #include <QLabel>
@@ -42,7 +41,7 @@ TIncomeTab::TIncomeTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
     LinkShowAll(every, every, QStringLiteral("IObject"));
     setRowObjectField(QStringLiteral("IObject"));
     // The panel closes up on a narrow window instead of scrolling sideways.
-    new kit::NarrowPanel(recordArea());
+    CloseUpWhenNarrow();
 }
 
 // --- the record panel --------------------------------------------------------------------------

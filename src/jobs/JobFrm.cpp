@@ -11,8 +11,10 @@
 #include "framework/FrameHost.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
+#include "jobs/GridTab.h"
 #include "jobs/RecordTable.h"
 #include "jobs/WorksTab.h"
+#include "reference/MaterialFrm.h"
 #include "reports/ReportHelpers.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -60,8 +62,7 @@ TJobForm::TJobForm(QWidget* parent)
     CreateRecordTables();
     // The record panels close up on a narrow window instead of scrolling
     // sideways; attached last, so the long editors are stretched after.
-    for (QScrollArea* a :
-         {ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm, ScrollBoxPersonalPayForm})
+    for (QScrollArea* a : {ScrollBoxPersonalWorkForm, ScrollBoxPersonalPayForm})
         new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
@@ -94,6 +95,8 @@ TJobForm::~TJobForm()
     qDeleteAll(m_tabs);
     m_tabs.clear();
     m_works = nullptr;
+    qDeleteAll(m_gridTabs);
+    m_gridTabs.clear();
     disconnect(qApp, nullptr, this, nullptr);
     SetCurrentObjectProvider(nullptr);
     for (kit::TabSheet* sheet : findChildren<kit::TabSheet*>()) {
@@ -103,7 +106,7 @@ TJobForm::~TJobForm()
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
     qDeleteAll(RecordTables());
-    SupplyTable = RasMatTable = WorkPersonTable = PayTable = nullptr;
+    WorkPersonTable = PayTable = nullptr;
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -131,7 +134,7 @@ TJobForm::~TJobForm()
 QList<TRecordTable*> TJobForm::RecordTables() const
 {
     QList<TRecordTable*> out;
-    for (TRecordTable* t : {SupplyTable, RasMatTable, WorkPersonTable, PayTable})
+    for (TRecordTable* t : {WorkPersonTable, PayTable})
         if (t)
             out << t;
     return out;
@@ -149,18 +152,6 @@ void TJobForm::AddStoredProperties()
         "<P>.Width",
         "TreePanel.<P>.Width",
         "FormPanel.TabSheet1.GridPanel.gridPasport.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply."
-        "PanelSupplyView.<P>.Height",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetSupply.ScrollBoxSupply."
-        "PanelSupplyView.GridSupply.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat."
-        "PanelRasMatView.<P>.Height",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetRasMat.ScrollBoxRasMat."
-        "PanelRasMatView.gridRasMatView.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatNavar.ScrollBoxMatNavar."
-        "Panel6.GridPivotRasMat.<P>.Columns.<ForAllItems>.Width",
-        "FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.TabSheetMatRest.PanelMatRest."
-        "GridMatRest.<P>.Columns.<ForAllItems>.Width",
         "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.<P>.Width",
         "FormPanel.TabSheetPersonal.PanelPersonal.PanelGridPersonal.GridPersonal.<P>.Columns.<ForAllItems>."
         "Width",
@@ -182,8 +173,18 @@ void TJobForm::AddStoredProperties()
     // The tabs' own parts, below their tab sheets.
     for (TRecordTab* tab : m_tabs)
         for (const QString& p : tab->storedProperties())
-            PropStorageEh1->addStoredProp(QStringLiteral("FormPanel.") + tab->sheet()->objectName() +
-                                          QLatin1Char('.') + p);
+            PropStorageEh1->addStoredProp(StoredPathOf(tab->sheet()) + QLatin1Char('.') + p);
+    for (TGridTab* tab : m_gridTabs)
+        for (const QString& p : tab->storedProperties())
+            PropStorageEh1->addStoredProp(StoredPathOf(tab->sheet()) + QLatin1Char('.') + p);
+}
+
+QString TJobForm::StoredPathOf(const kit::TabSheet* sheet) const
+{
+    if (sheet->pageControl() == PageControlMaterial)
+        return QStringLiteral("FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.") +
+            sheet->objectName();
+    return QStringLiteral("FormPanel.") + sheet->objectName();
 }
 
 void TJobForm::FormCreate()
@@ -378,6 +379,24 @@ TRecordTab* TJobForm::TabObjectOf(kit::TabSheet* sheet) const
     return nullptr;
 }
 
+TGridTab* TJobForm::GridTabOf(kit::TabSheet* sheet) const
+{
+    for (TGridTab* t : m_gridTabs)
+        if (t->sheet() == sheet)
+            return t;
+    return nullptr;
+}
+
+bool TJobForm::OpenReference(int page, const QVariant& key)
+{
+    // The frame's command opens the window or brings it to the front (and
+    // asks for its rights); a window built alone uses the one it finds.
+    if (FrameHost())
+        FrameHost()->TriggerCommand(QStringLiteral("OpenMaterial"));
+    auto* form = qobject_cast<TMaterialForm*>(MaterialForm.data());
+    return form && form->ShowRecord(TMaterialForm::Page(page), key);
+}
+
 bool TJobForm::RecordKey(const TRecordTab* tab, bool insert)
 {
     // Only the grid over the shown tab's view edits that tab's record.
@@ -396,11 +415,6 @@ void TJobForm::FormCanResize()
 {
     for (TRecordTab* tab : m_tabs)
         tab->FitEditors();
-    if (editWorkNameRasMat && PanelRasMatTop)
-        editWorkNameRasMat->resize(
-            qMax(120, PanelRasMatTop->width() - editWorkNameRasMat->x() - cbShowAllRasMat->width() - 16),
-            editWorkNameRasMat->height());
-    FitMaterialEditors();
 }
 
 void TJobForm::resizeEvent(QResizeEvent* event)
@@ -428,9 +442,6 @@ void TJobForm::FocusChanged(QWidget* old, QWidget* now)
     for (TRecordTable* t : RecordTables())
         if (IsInside(old, t->panel()) && !IsInside(now, t->panel()))
             kit::runGuarded([t] { t->PanelExit(); });
-    for (TZundDBGrid* g : {GridSupply})
-        if (IsInside(old, g) && !IsInside(now, g))
-            gridExit(g);
 }
 
 // --- idle work ------------------------------------------------------------------------------------

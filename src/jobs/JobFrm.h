@@ -23,13 +23,8 @@
 
 #include <memory>
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QScrollArea;
-class QSplitter;
-class QToolButton;
 class TmsTreeNode;
+class TGridTab;
 class TRecordTable;
 class TWorksTab;
 class TZundADODataSet;
@@ -70,52 +65,61 @@ public:
 
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
-    QWidget *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr, *ScrollBoxPersonalWork = nullptr,
-            *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr, *ScrollBoxMatNavar = nullptr,
-            *PanelMatRest = nullptr;
-    QWidget *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel4 = nullptr, *Panel7 = nullptr,
-            *Panel8 = nullptr, *Panel6 = nullptr;
-    QScrollArea *ScrollBoxSupplyForm = nullptr, *ScrollBoxRasMatForm = nullptr,
-                *ScrollBoxPersonalWorkForm = nullptr, *ScrollBoxPersonalPayForm = nullptr,
-                *ScrollBoxTabelForm = nullptr;
-    // The path strips of the tabs linked to the tree: the current object's
-    // path and the show-all box.
-    QWidget* PanelRasMatTop = nullptr;
-    QLineEdit* editWorkNameRasMat = nullptr;
-    QCheckBox* cbShowAllRasMat = nullptr;
-
-    // The grids.
-    TZundDBGrid *GridSupply = nullptr, *gridRasMatView = nullptr, *GridPivotRasMat = nullptr,
-                *GridMatRest = nullptr, *GridPersonal = nullptr, *gridWorkPerson = nullptr,
-                *gridPersonPay = nullptr, *gridTabel = nullptr;
+    // (The record tabs' own parts belong to their tab classes.)
+    QWidget* ScrollBoxPersonalWork = nullptr;
+    QWidget* ScrollBoxPersonalPay = nullptr;
+    QWidget* ScrollBoxTabel = nullptr;
+    QWidget* Panel4 = nullptr;
+    QWidget* Panel7 = nullptr;
+    QWidget* Panel8 = nullptr;
+    QScrollArea* ScrollBoxPersonalWorkForm = nullptr;
+    QScrollArea* ScrollBoxPersonalPayForm = nullptr;
+    QScrollArea* ScrollBoxTabelForm = nullptr;
+    TZundDBGrid* GridPersonal = nullptr;
+    TZundDBGrid* gridWorkPerson = nullptr;
+    TZundDBGrid* gridPersonPay = nullptr;
+    TZundDBGrid* gridTabel = nullptr;
     kit::DbDateEdit* editTabelDate = nullptr; // the timesheet's month
 
     // --- actions of the tabs ---------------------------------------------------------------
-    QAction *SupplyDup = nullptr, *PersonWorkDup = nullptr, *CountSumSupply = nullptr,
-            *CountSumRasMat = nullptr, *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
+    QAction *PersonWorkDup = nullptr, *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
 
     // --- data sets and their sources ------------------------------------------------------------
-    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsSupplyView = nullptr,
-                    *dsSupply = nullptr, *dsRasMatView = nullptr, *dsRasMat = nullptr,
-                    *dsPivotRasMat = nullptr, *dsMatRest = nullptr, *dsPersonals = nullptr,
-                    *dsPersonal = nullptr, *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr,
-                    *dsPayView = nullptr, *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr,
-                    *dsCurrency = nullptr, *dsRasMatState = nullptr, *dsMaterial = nullptr,
-                    *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
-    kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcSupplyView = nullptr,
-                    *srcSupply = nullptr, *srcRasMatView = nullptr, *srcRasMat = nullptr,
-                    *srcPivotRasMat = nullptr, *srcMatRest = nullptr, *srcPersonals = nullptr,
-                    *srcPersonal = nullptr, *srcWorkPersonView = nullptr, *srcWorkPerson = nullptr,
-                    *srcPayView = nullptr, *srcPay = nullptr, *srcTabelView = nullptr, *srcTabel = nullptr,
-                    *srcCurrency = nullptr, *srcRasMatState = nullptr, *srcMaterial = nullptr,
-                    *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
+    TZundADODataSet* dsObjectTree = nullptr;
+    TZundADODataSet* dsPivotSum = nullptr;
+    TZundADODataSet* dsPersonals = nullptr;
+    TZundADODataSet* dsPersonal = nullptr;
+    TZundADODataSet* dsWorkPersonView = nullptr;
+    TZundADODataSet* dsWorkPerson = nullptr;
+    TZundADODataSet* dsPayView = nullptr;
+    TZundADODataSet* dsPay = nullptr;
+    TZundADODataSet* dsTabelView = nullptr;
+    TZundADODataSet* dsTabel = nullptr;
+    TZundADODataSet* dsCurrency = nullptr;
+    TZundADODataSet* dsRasMatState = nullptr;
+    TZundADODataSet* dsMaterial = nullptr;
+    TZundADODataSet* dsWorkView2 = nullptr;
+    kit::DataSource* srcObjectTree = nullptr;
+    kit::DataSource* srcPivotSum = nullptr;
+    kit::DataSource* srcPersonals = nullptr;
+    kit::DataSource* srcPersonal = nullptr;
+    kit::DataSource* srcWorkPersonView = nullptr;
+    kit::DataSource* srcWorkPerson = nullptr;
+    kit::DataSource* srcPayView = nullptr;
+    kit::DataSource* srcPay = nullptr;
+    kit::DataSource* srcTabelView = nullptr;
+    kit::DataSource* srcTabel = nullptr;
+    kit::DataSource* srcCurrency = nullptr;
+    kit::DataSource* srcRasMatState = nullptr;
+    kit::DataSource* srcMaterial = nullptr;
+    kit::DataSource* srcWorkView2 = nullptr;
 
     // --- form state -------------------------------------------------------------------------------
     // One insert-select with "%d" for the target object, or empty.
     QString PendingCopySql;
     // The shared rules of the seven record tables.
-    TRecordTable *SupplyTable = nullptr, *RasMatTable = nullptr, *WorkPersonTable = nullptr,
-                 *PayTable = nullptr;
+    TRecordTable* WorkPersonTable = nullptr;
+    TRecordTable* PayTable = nullptr;
     QList<TRecordTable*> RecordTables() const;
 
     // --- overrides of the base form ---------------------------------------------------------------
@@ -132,14 +136,6 @@ public:
     void TabSheet1Hide();
     void TabSheetMaterialShow();
     void TabSheetMaterialHide();
-    void TabSheetSupplyShow();
-    void TabSheetSupplyHide();
-    void TabSheetRasMatShow();
-    void TabSheetRasMatHide();
-    void TabSheetMatNavarShow();
-    void TabSheetMatNavarHide();
-    void TabSheetMatRestShow();
-    void TabSheetMatRestHide();
     void TabSheetPersonalShow();
     void TabSheetPersonalHide();
     void TabSheetPersonalWorkShow();
@@ -148,8 +144,6 @@ public:
     void TabSheetPersonalPayHide();
     void TabSheetTabelShow();
     void TabSheetTabelHide();
-
-    void cbShowAllRasMatClick();
 
     // The object tree.
     void dsObjectTreeBeforeEdit();
@@ -170,7 +164,6 @@ public:
     int SelectedObjectId() const;
 
     // Copying rows to an object, painting, keys and action states.
-    void gridExit(TZundDBGrid* grid);
     void CopyToNodeExecute();
     void CopyToNodeUpdate();
     void InsertUpdate();
@@ -189,63 +182,11 @@ public:
     kit::DataSet* Currencies() const override;
     kit::DataSource* CurrencySource() const override { return srcCurrency; }
     kit::DataSource* PeopleSource() const override { return srcPersonals; }
-    bool OpenReference(int page, const QVariant& key) override { return ShowReference(page, key); }
+    bool OpenReference(int page, const QVariant& key) override;
     bool RecordKey(const TRecordTab* tab, bool insert) override;
-
-    // --- the supply and consumption tabs (JobFrmSupply.cpp, JobFrmRasMat.cpp,
-    //     JobFrmMatPivot.cpp) --------------------------------------------------------------
-    QLabel *labSupplyMat = nullptr, *labSupplyVendor = nullptr, *labSupplyState = nullptr,
-           *labSupplyAsk = nullptr, *labSupplySet = nullptr, *labSupplyBuy = nullptr,
-           *labSupplyAmount = nullptr, *labSupplyUnit = nullptr, *labSupplyPrice = nullptr,
-           *labSupplySumma = nullptr, *labSupplyCurrency = nullptr, *labSupplyComments = nullptr;
-    kit::DbLookupCombo *editSupplyMat = nullptr, *editSupplyState = nullptr, *editSupplyCurrency = nullptr;
-    kit::DbComboBox *editSupplyVendor = nullptr, *editSupplyUnit = nullptr;
-    kit::DbDateEdit *editSupplyAsk = nullptr, *editSupplySet = nullptr, *editSupplyBuy = nullptr;
-    kit::DbEdit *editSupplyAmount = nullptr, *editSupplyPrice = nullptr, *editSupplySumma = nullptr;
-    kit::DbMemo* editSupplyComments = nullptr;
-    kit::DbCheckBox *editActiveSupply = nullptr, *editSupplyComm = nullptr;
-    QToolButton* btnCountSumSupply = nullptr;
-
-    QLabel *labRasMatMaterial = nullptr, *labRasMatAmount = nullptr, *labRasMatCost = nullptr,
-           *labRasMatSumma = nullptr, *labRasMatCur = nullptr, *labRasMatComments = nullptr;
-    kit::DbLookupCombo *editRasMatMaterial = nullptr, *editRasMatCur = nullptr;
-    kit::DbEdit *editRasMatAmount = nullptr, *editRasMatUnit = nullptr, *editRasMatCost = nullptr,
-                *editRasMatSumma = nullptr;
-    kit::DbMemo* editRasMatComments = nullptr;
-    kit::DbCheckBox *editRasMatActive = nullptr, *editRasMatComm = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // calculates the consumption row's sum
-
-    void dsSupplyAfterInsert();
-    void dsSupplyBeforeDelete();
-    void CountSumSupplyExecute();
-    void CountSumSupplyUpdate();
-    void SupplyDupExecute();
-    void SupplyDupUpdate();
-    void editSupplyMatExit();
-    void editMaterialEditButtons0Click();
-    void editSupplyStateEditButtons0Click();
-    void editVendorEnter();
-    void editSupplyUnitEnter();
-    void GridSupplyMouseUp();
-    void dsRasMatAfterInsert();
-    void dsRasMatBeforePost();
-    void CountSumRasMatExecute();
-    void CountSumRasMatUpdate();
-
-    // Building and wiring, called by the frame: the record panels, the
-    // balance grid's columns, the two tables' own rules.
-    void CreateSupplyPanel(QWidget* panel);
-    void CreateRasMatPanel(QWidget* panel);
-    void CreateMatPivotColumns();
-    void BindMaterialTables();
-    // The long editors of the two panels keep equal margins.
-    void FitMaterialEditors();
-    // The actions of the two tabs, at every idle point.
-    void MaterialIdleUpdate();
-    // The reference window on a page at a key; false when it cannot be shown.
-    bool ShowReference(int page, const QVariant& key);
-    // The default currency as the currency list finds it (null without the list).
-    QVariant DefaultCurrencyOfList() const;
+    bool Closing() const override { return m_closing; }
+    kit::DataSource* MaterialSource() const override { return srcMaterial; }
+    kit::DataSource* SupplyStateSource() const override { return srcRasMatState; }
 
     // --- the personnel tabs (JobFrmPersonal, JobFrmWorkPerson, JobFrmPay, JobFrmTabel) ---
     // The people list's tool panel.
@@ -351,6 +292,7 @@ private:
         QList<kit::DataSet*> sets;               // opened / closed, in order
         bool needsParent = false;                // opens only while the parent tab shows
         TRecordTab* tab = nullptr;               // a tab that opens its own lists
+        TGridTab* gridTab = nullptr;             // a grid-only tab that opens its own view
     };
     void ActivateTab(const TabData& tab, bool shown);
     TabData TabOf(kit::TabSheet* sheet) const;
@@ -396,6 +338,10 @@ private:
     TWorksTab* m_works = nullptr;
     QList<TRecordTab*> m_tabs;
     TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
+    QList<TGridTab*> m_gridTabs;
+    TGridTab* GridTabOf(kit::TabSheet* sheet) const;
+    // A tab sheet's path in the stored layout.
+    QString StoredPathOf(const kit::TabSheet* sheet) const;
 
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
     QList<TZundDBGrid*> m_paintedGrids;

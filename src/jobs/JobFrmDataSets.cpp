@@ -6,6 +6,7 @@
 #include "access/ZundADODataSet.h"
 #include "access/ZundADOQuery.h"
 #include "database/DatabaseCreator.h"
+#include "jobs/MaterialLookup.h"
 #include "shared/Globals.h"
 
 #include <kit/data/DataSet.h>
@@ -18,17 +19,6 @@ QString withFilterLine(const char* head, const char* tail = ";")
 {
     return QLatin1String(head) + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') +
         QLatin1String(tail);
-}
-
-// Name_Material ('' when null), then " ," and the mark when there is one.
-void materialText(kit::DataSet& ds)
-{
-    kit::Field* name = ds.fieldByName(QStringLiteral("Name_Material"));
-    kit::Field* mark = ds.fieldByName(QStringLiteral("Mark_Material"));
-    QString text = name->asString();
-    if (!mark->isNull())
-        text += QStringLiteral(" ,") + mark->asString();
-    ds.fieldByName(QStringLiteral("Mat"))->setValue(text);
 }
 
 } // namespace
@@ -64,24 +54,6 @@ void TJobForm::CreateDataSets()
     set(dsPivotSum, "dsPivotSum", withFilterLine("select * from PivotView where"));
     source(srcPivotSum, "srcPivotSum", dsPivotSum);
 
-    set(dsSupplyView, "dsSupplyView", withFilterLine("select * from SupplyView where"));
-    source(srcSupplyView, "srcSupplyView", dsSupplyView);
-    set(dsSupply, "dsSupply", QStringLiteral("select * from Supply where ID_Supply = :ID_Supply;"));
-    source(srcSupply, "srcSupply", dsSupply);
-    link(dsSupply, srcSupplyView, "ID_Supply");
-
-    set(dsRasMatView, "dsRasMatView", QStringLiteral("select * from RasMatView where ID_Object = :ID;"));
-    source(srcRasMatView, "srcRasMatView", dsRasMatView);
-    link(dsRasMatView, srcObjectTree, "ID");
-    set(dsRasMat, "dsRasMat", QStringLiteral("select * from RasMat where ID_RasMat = :ID_RasMat;"));
-    source(srcRasMat, "srcRasMat", dsRasMat);
-    link(dsRasMat, srcRasMatView, "ID_RasMat");
-
-    set(dsPivotRasMat, "dsPivotRasMat", withFilterLine("select * from PivotRasMat where"));
-    source(srcPivotRasMat, "srcPivotRasMat", dsPivotRasMat);
-    set(dsMatRest, "dsMatRest", withFilterLine("select * from PivotMaterial where"));
-    source(srcMatRest, "srcMatRest", dsMatRest);
-
     set(dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
     source(srcPersonals, "srcPersonals", dsPersonals);
     set(dsPersonal, "dsPersonal", withFilterLine("select * from PersonView where"));
@@ -112,14 +84,8 @@ void TJobForm::CreateDataSets()
     set(dsMaterial, "dsMaterial",
         QStringLiteral("select ID_Material, Name_Material, Mark_Material from Materials "
                        "order by Name_Material, Mark_Material;"));
-    dsMaterial->addCalcField(QStringLiteral("Mat"), kit::FieldType::String, 255);
-    dsMaterial->onCalcFields = [](kit::DataSet& ds) { materialText(ds); };
+    AddMaterialText(dsMaterial);
     source(srcMaterial, "srcMaterial", dsMaterial);
-    set(dsSupplyView2, "dsSupplyView2",
-        QStringLiteral("select ID_Supply, Name_Material, Mark_Material from SupplyView;"));
-    dsSupplyView2->addCalcField(QStringLiteral("Mat"), kit::FieldType::String, 255);
-    dsSupplyView2->onCalcFields = [](kit::DataSet& ds) { materialText(ds); };
-    source(srcSupplyView2, "srcSupplyView2", dsSupplyView2);
     set(dsWorkView2, "dsWorkView2",
         withFilterLine(
             "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where",
@@ -128,9 +94,7 @@ void TJobForm::CreateDataSets()
 
     // The views are read-only: their grids only show and select.
     for (kit::DataSet* v :
-         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsSupplyView),
-          static_cast<kit::DataSet*>(dsRasMatView), static_cast<kit::DataSet*>(dsPivotRasMat),
-          static_cast<kit::DataSet*>(dsMatRest), static_cast<kit::DataSet*>(dsWorkPersonView),
+         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsWorkPersonView),
           static_cast<kit::DataSet*>(dsPayView)})
         v->setReadOnly(true);
 

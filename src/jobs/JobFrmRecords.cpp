@@ -24,8 +24,7 @@
 
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {GridSupply,  gridRasMatView, GridPivotRasMat,
-                      GridMatRest, gridWorkPerson, gridPersonPay};
+    m_paintedGrids = {gridWorkPerson, gridPersonPay};
     const auto paint = &TJobForm::gridPasportDrawColumnCell;
     gridPasport->onDrawColumnCell = paint;
     for (TZundDBGrid* g : m_paintedGrids)
@@ -63,12 +62,6 @@ bool TJobForm::GridKeyDown(TZundDBGrid* grid, QKeyEvent* event)
 }
 
 // --- copying rows to an object ---------------------------------------------------------------------------
-
-void TJobForm::gridExit(TZundDBGrid* grid)
-{
-    // The statement stays, so that the user can pick the target in the tree.
-    grid->clearGridSelection();
-}
 
 void TJobForm::CopyToNodeUpdate()
 {
@@ -109,7 +102,7 @@ void TJobForm::InsertUpdate()
     // A row of these tabs belongs to the selected object: without one (a new
     // database's empty tree) it would be lost to every list.
     kit::DataSet* ds = InsertSource ? InsertSource->dataSet() : nullptr;
-    bool needsObject = ds == dsRasMat;
+    bool needsObject = false;
     for (TRecordTab* tab : m_tabs)
         if (ds && ds == tab->record() && tab->rowsBelongToObject())
             needsObject = true;

@@ -8,9 +8,13 @@
 #include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
+#include "jobs/ConsumptionTab.h"
 #include "jobs/DefectsTab.h"
 #include "jobs/IncomeTab.h"
+#include "jobs/MaterialBalanceTab.h"
+#include "jobs/ProfitTab.h"
 #include "jobs/RecordTable.h"
+#include "jobs/SupplyTab.h"
 #include "jobs/WorksTab.h"
 #include "shared/Functions.h"
 
@@ -273,53 +277,13 @@ void TJobForm::CreateWorksTab()
 
 void TJobForm::CreateMaterialTabs()
 {
-    RecordTab s = NewRecordTab(TabSheetSupply, QStringLiteral("ScrollBoxSupply"),
-                               QStringLiteral("PanelSupplyView"), QStringLiteral("ScrollBoxSupplyForm"));
-    ScrollBoxSupply = s.box;
-    PanelSupplyView = s.gridPanel;
-    ScrollBoxSupplyForm = s.form;
-    GridSupply = NewGrid(PanelSupplyView, QStringLiteral("GridSupply"), srcSupplyView, true);
-    CreateSupplyPanel(ScrollBoxSupplyForm->widget());
-
-    RecordTab r = NewRecordTab(TabSheetRasMat, QStringLiteral("ScrollBoxRasMat"),
-                               QStringLiteral("PanelRasMatView"), QStringLiteral("ScrollBoxRasMatForm"));
-    ScrollBoxRasMat = r.box;
-    PanelRasMatView = r.gridPanel;
-    ScrollBoxRasMatForm = r.form;
-    PanelRasMatTop =
-        NewPathStrip(PanelRasMatView, QStringLiteral("PanelRasMatTop"), QStringLiteral("editWorkNameRasMat"),
-                     editWorkNameRasMat, QStringLiteral("cbShowAllRasMat"), cbShowAllRasMat);
-    gridRasMatView = NewGrid(PanelRasMatView, QStringLiteral("gridRasMatView"), srcRasMatView, false);
-    CreateRasMatPanel(ScrollBoxRasMatForm->widget());
-    connect(cbShowAllRasMat, &QCheckBox::clicked, this,
-            [this] { kit::runGuarded([this] { cbShowAllRasMatClick(); }); });
-
-    RecordTab p = NewRecordTab(TabSheetMatNavar, QStringLiteral("ScrollBoxMatNavar"),
-                               QStringLiteral("Panel6"), QString());
-    ScrollBoxMatNavar = p.box;
-    Panel6 = p.gridPanel;
-    GridPivotRasMat = NewGrid(Panel6, QStringLiteral("GridPivotRasMat"), srcPivotRasMat, true);
-    // The three profit sums stand under one heading; the footer sums them.
-    for (const char* f : {"Title", "Mat", "Unit", "SupplyPrice", "RasMatPrice", "Navar", "Amount", "Profit",
-                          "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"})
-        GridPivotRasMat->addColumn(QLatin1String(f));
-    for (const char* f : {"SummaDoll", "SummaEuro", "SummaUE"})
-        GridPivotRasMat->columnByField(QLatin1String(f))->setFooterKind(kit::FooterKind::Sum);
-    GridPivotRasMat->columnByField(QStringLiteral("Name_Currency"))->setFooterKind(kit::FooterKind::Text);
-    GridPivotRasMat->setFooterVisible(true);
-    {
-        QPalette pal = GridPivotRasMat->footer()->palette();
-        pal.setColor(QPalette::Button, MoneyGreen);
-        pal.setColor(QPalette::ButtonText, Qt::black);
-        GridPivotRasMat->footer()->setPalette(pal);
-    }
-
-    PanelMatRest = new QWidget(TabSheetMatRest);
-    PanelMatRest->setObjectName(QStringLiteral("PanelMatRest"));
-    bareColumn(TabSheetMatRest)->addWidget(PanelMatRest);
-    bareColumn(PanelMatRest);
-    GridMatRest = NewGrid(PanelMatRest, QStringLiteral("GridMatRest"), srcMatRest, true);
-    CreateMatPivotColumns();
+    auto* supply = new TSupplyTab(*this, TabSheetSupply, this);
+    // The supplies selected in its grid are what "copy to the object" issues.
+    connect(supply, &TRecordTab::copyStatementChanged, this,
+            [this](const QString& sql) { PendingCopySql = sql; });
+    m_tabs << supply << new TConsumptionTab(*this, TabSheetRasMat, this);
+    m_gridTabs << new TProfitTab(*this, TabSheetMatNavar, this)
+               << new TMaterialBalanceTab(*this, TabSheetMatRest, this);
 }
 
 void TJobForm::CreateDefectsTab()
@@ -381,16 +345,11 @@ void TJobForm::CreateRecordTables()
         t->hasRight = [self](const QString& letter) { return self && self->HasRight(letter); };
         return t;
     };
-    SupplyTable =
-        make(dsSupply, dsSupplyView, srcSupplyView, "Supply", "ID_Supply", ScrollBoxSupplyForm, GridSupply);
-    RasMatTable = make(dsRasMat, dsRasMatView, srcRasMatView, "RasMat", "ID_RasMat", ScrollBoxRasMatForm,
-                       gridRasMatView);
     WorkPersonTable = make(dsWorkPerson, dsWorkPersonView, srcWorkPersonView, "WorkPerson", "ID_WorkPerson",
                            ScrollBoxPersonalWorkForm, gridWorkPerson);
     PayTable = make(dsPay, dsPayView, srcPayView, "Pays", "ID_Pay", ScrollBoxPersonalPayForm, gridPersonPay);
 
     BindPersonnelTables();
-    BindMaterialTables();
 }
 
 // --- activation --------------------------------------------------------------------------------------
@@ -400,10 +359,6 @@ void TJobForm::BindTabHandlers()
     const std::pair<kit::TabSheet*, std::pair<void (TJobForm::*)(), void (TJobForm::*)()>> handlers[] = {
         {TabSheet1, {&TJobForm::TabSheet1Show, &TJobForm::TabSheet1Hide}},
         {TabSheetMaterial, {&TJobForm::TabSheetMaterialShow, &TJobForm::TabSheetMaterialHide}},
-        {TabSheetSupply, {&TJobForm::TabSheetSupplyShow, &TJobForm::TabSheetSupplyHide}},
-        {TabSheetRasMat, {&TJobForm::TabSheetRasMatShow, &TJobForm::TabSheetRasMatHide}},
-        {TabSheetMatNavar, {&TJobForm::TabSheetMatNavarShow, &TJobForm::TabSheetMatNavarHide}},
-        {TabSheetMatRest, {&TJobForm::TabSheetMatRestShow, &TJobForm::TabSheetMatRestHide}},
         {TabSheetPersonal, {&TJobForm::TabSheetPersonalShow, &TJobForm::TabSheetPersonalHide}},
         {TabSheetPersonalWork, {&TJobForm::TabSheetPersonalWorkShow, &TJobForm::TabSheetPersonalWorkHide}},
         {TabSheetPersonalPay, {&TJobForm::TabSheetPersonalPayShow, &TJobForm::TabSheetPersonalPayHide}},
@@ -417,6 +372,11 @@ void TJobForm::BindTabHandlers()
     }
     // The tabs' own sheets: bound to the tab, so nothing runs once it has gone.
     for (TRecordTab* tab : m_tabs) {
+        kit::TabSheet* sheet = tab->sheet();
+        sheet->onShow = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), true); });
+        sheet->onHide = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), false); });
+    }
+    for (TGridTab* tab : m_gridTabs) {
         kit::TabSheet* sheet = tab->sheet();
         sheet->onShow = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), true); });
         sheet->onHide = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), false); });
@@ -435,21 +395,9 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
         t.view = tab->view();
         t.recordSource = tab->recordSource();
         t.same = tab->duplicateAction();
-    } else if (sheet == TabSheetSupply) {
-        t.view = dsSupplyView;
-        t.recordSource = srcSupply;
-        t.same = SupplyDup;
-        t.sets = {dsSupplyView, dsSupply};
-    } else if (sheet == TabSheetRasMat) {
-        t.view = dsRasMatView;
-        t.recordSource = srcRasMat;
-        t.sets = {dsSupplyView2, dsRasMatView, dsRasMat};
-    } else if (sheet == TabSheetMatNavar) {
-        t.view = dsPivotRasMat;
-        t.sets = {dsPivotRasMat};
-    } else if (sheet == TabSheetMatRest) {
-        t.view = dsMatRest;
-        t.sets = {dsMatRest};
+    } else if (TGridTab* gridTab = GridTabOf(sheet)) {
+        t.gridTab = gridTab;
+        t.view = gridTab->view();
     } else if (sheet == TabSheetPersonalWork) {
         t.view = dsWorkPersonView;
         t.recordSource = srcWorkPerson;
@@ -512,6 +460,10 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
         tab.tab->Activate(shown);
         return;
     }
+    if (tab.gridTab) {
+        tab.gridTab->Activate(shown);
+        return;
+    }
     const QString what = tab.sheet->caption();
     if (shown) {
         for (kit::DataSet* ds : tab.sets)
@@ -534,38 +486,6 @@ void TJobForm::TabSheet1Show()
 void TJobForm::TabSheet1Hide()
 {
     ActivateTab(TabOf(TabSheet1), false);
-}
-void TJobForm::TabSheetSupplyShow()
-{
-    ActivateTab(TabOf(TabSheetSupply), true);
-}
-void TJobForm::TabSheetSupplyHide()
-{
-    ActivateTab(TabOf(TabSheetSupply), false);
-}
-void TJobForm::TabSheetRasMatShow()
-{
-    ActivateTab(TabOf(TabSheetRasMat), true);
-}
-void TJobForm::TabSheetRasMatHide()
-{
-    ActivateTab(TabOf(TabSheetRasMat), false);
-}
-void TJobForm::TabSheetMatNavarShow()
-{
-    ActivateTab(TabOf(TabSheetMatNavar), true);
-}
-void TJobForm::TabSheetMatNavarHide()
-{
-    ActivateTab(TabOf(TabSheetMatNavar), false);
-}
-void TJobForm::TabSheetMatRestShow()
-{
-    ActivateTab(TabOf(TabSheetMatRest), true);
-}
-void TJobForm::TabSheetMatRestHide()
-{
-    ActivateTab(TabOf(TabSheetMatRest), false);
 }
 void TJobForm::TabSheetPersonalWorkShow()
 {
@@ -623,17 +543,3 @@ void TJobForm::ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, co
     ApplyShowAll(box->isChecked(), view, grid, srcObjectTree, allSql, ownSql, indexField);
 }
 
-namespace {
-QString allRows(const char* view)
-{
-    return QStringLiteral("select * from %1 where").arg(QLatin1String(view)) + QLatin1Char('\r') +
-        QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
-}
-} // namespace
-
-void TJobForm::cbShowAllRasMatClick()
-{
-    const QString own = QStringLiteral("select * from RasMatView where ID_Object = :ID and") +
-        QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
-    ShowAll(cbShowAllRasMat, dsRasMatView, gridRasMatView, allRows("RasMatView"), own, QString());
-}

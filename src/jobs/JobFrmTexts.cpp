@@ -5,6 +5,7 @@
 #include "jobs/JobFrm.h"
 
 #include "access/ZundADODataSet.h"
+#include "jobs/GridTab.h"
 #include "shared/Translation.h"
 
 #include "framework/ZundDBGrid.h"
@@ -60,19 +61,14 @@ void TJobForm::TranslateTexts()
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
     btnCloseTreePanel->setToolTip(tr_("TNS_BTN_CLOSEKIT_HINT"));
 
-    for (QAction* a : {SupplyDup, PersonWorkDup})
+    for (QAction* a : {PersonWorkDup})
         if (a)
             a->setText(tr_("TNS_BUTTON_SAME"));
-    for (QAction* a : {CountSumSupply, CountSumRasMat, CountSumWorkPerson})
+    for (QAction* a : {CountSumWorkPerson})
         if (a)
             a->setText(tr_("TNS_COUNT"));
-    for (QCheckBox* b : {cbShowAllRasMat})
-        b->setText(tr_("TNS_SHOWALL"));
-    // For screen readers: nothing on screen names the path strips (they show
-    // the selected object) or the personnel grid beside the nested tabs.
-    for (QLineEdit* e : {editWorkNameRasMat})
-        if (e)
-            e->setAccessibleName(tr_("TNS_OBJECT"));
+    // For screen readers: nothing on screen names the personnel grid beside
+    // the nested tabs.
     if (GridPersonal)
         GridPersonal->setAccessibleName(tr_("TNS_PERSONAL"));
     // The record panels' flag boxes, whichever tabs have made theirs.
@@ -89,58 +85,6 @@ void TJobForm::TranslateTexts()
 
     // The column labels of the views (the record data sets keep their field names).
     m_labels.clear();
-    m_labels.insert(dsSupplyView,
-                    labels({{"ID_Supply", "TNS_ID"},
-                            {"Name_Material", "TNS_MATERIAL_NAME"},
-                            {"Mark_Material", "TNS_MATERIAL_MARK"},
-                            {"Vendor", "TNS_RASMAT_VENDOR"},
-                            {"Name_State", "TNS_RASMAT_STATE"},
-                            {"AskDate", "TNS_RASMAT_ASKDATE"},
-                            {"SetDate", "TNS_RASMAT_SETDATE"},
-                            {"BuyDate", "TNS_RASMAT_BUYDATE"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Unit", "TNS_UNIT"},
-                            {"UnitPrice", "TNS_PRICE"},
-                            {"Summa", "TNS_WORK_SUMMA"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsRasMatView,
-                    labels({{"ID_RasMat", "TNS_ID"},
-                            {"Title", "TNS_OBJECT"},
-                            {"Name_Material", "TNS_MATERIAL_NAME"},
-                            {"Mark_Material", "TNS_MATERIAL_MARK"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Unit", "TNS_UNIT"},
-                            {"UnitPrice", "TNS_PRICE"},
-                            {"SupplyUnitPrice", "TNS_SUPPLY: TNS_PRICE"},
-                            {"Summa", "TNS_SUMMA"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsPivotRasMat,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"Mat", "TNS_MATERIAL"},
-                            {"Unit", "TNS_UNIT"},
-                            {"SupplyPrice", "TNS_SUPPLY: TNS_PRICE"},
-                            {"RasMatPrice", "TNS_PRICE"},
-                            {"Navar", "TNS_NAVAR"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Profit", "TNS_PROFIT"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"SummaDoll", "TNS_PROFIT|TNS_DOLL"},
-                            {"SummaEuro", "TNS_PROFIT|TNS_EURO"},
-                            {"SummaUE", "TNS_PROFIT|TNS_UE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsMatRest,
-                    labels({{"Name_Material", "TNS_MATERIAL_NAME"},
-                            {"Mark_Material", "TNS_MATERIAL_MARK"},
-                            {"Unit", "TNS_UNIT"},
-                            {"In", "TNS_SUPPLY"},
-                            {"Out", "TNS_ACCOUNT"},
-                            {"Rest", "TNS_REST"}}));
     const Labels persons = labels({{"Name_PersonStatus", "TNS_STATUS"},
                                    {"FIO", "TNS_FIO"},
                                    {"Phone", "TNS_PHONE"},
@@ -196,10 +140,10 @@ void TJobForm::TranslateTexts()
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         ApplyFieldLabels(const_cast<kit::DataSet*>(it.key()));
 
-    if (kit::GridColumn* c = GridPivotRasMat->columnByField(QStringLiteral("Name_Currency")))
-        c->setFooterText(tr_("TNS_SUM"));
     TranslatePersonnelTexts();
     for (TRecordTab* tab : m_tabs)
+        tab->Translate();
+    for (TGridTab* tab : m_gridTabs)
         tab->Translate();
 }
 
@@ -211,12 +155,6 @@ void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
     for (const auto& [field, spec] : *it)
         if (kit::Field* f = ds->findField(field))
             f->setDisplayLabel(FieldLabelText(spec));
-    // The object column shows only while the view holds every object's rows.
-    const std::pair<kit::DataSet*, QCheckBox*> linked[] = {{dsRasMatView, cbShowAllRasMat}};
-    for (const auto& [view, box] : linked)
-        if (view == ds)
-            if (kit::Field* f = ds->findField(QStringLiteral("Title")))
-                f->setVisible(box->isChecked());
     if (ds == dsTabelView)
         for (int day = 1; day <= 31; ++day)
             if (kit::Field* f = ds->findField(QStringLiteral("ext%1").arg(day)))

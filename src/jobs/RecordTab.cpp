@@ -12,15 +12,20 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/data/Money.h>
+#include <kit/grid/DbCheckBox.h>
+#include <kit/grid/DbComboBox.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
+#include <kit/grid/DbMemo.h>
 #include <kit/grid/GridColumn.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/DialogService.h>
+#include <kit/ui/NarrowPanel.h>
 #include <kit/ui/TabSheet.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -29,6 +34,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,6 +133,29 @@ void ApplyShowAll(bool all, kit::DataSet* view, TZundDBGrid* grid, kit::DataSour
         view->open();
 }
 
+TZundDBGrid* NewViewGrid(QWidget* panel, const QString& name, kit::DataSource* source, bool filterRow)
+{
+    auto* g = new TZundDBGrid(panel);
+    g->setObjectName(name);
+    g->setDataSource(source);
+    g->setReadOnly(true);
+    g->setMultiSelect(true);
+    g->setRowSelect(true);
+    g->setIndicatorVisible(true);
+    g->setFilterRowVisible(filterRow);
+    panel->layout()->addWidget(g);
+    g->onDrawColumnCell = &PaintRecordCell;
+    return g;
+}
+
+void AddGridColumns(kit::DataGrid* grid, const char* spec)
+{
+    for (const QString& column : QString::fromLatin1(spec).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype colon = column.indexOf(QLatin1Char(':'));
+        grid->addColumn(column.left(colon), QString(), column.mid(colon + 1).toInt());
+    }
+}
+
 void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
 {
     static const QColor Silver(192, 192, 192);
@@ -162,6 +191,23 @@ QString FieldLabelText(const QString& spec)
                 TranslateKey(spec.mid(at + int(qstrlen(sep))));
     }
     return TranslateKey(spec);
+}
+
+QList<std::pair<QString, QString>> FieldLabels(const char* spec)
+{
+    QList<std::pair<QString, QString>> out;
+    for (const QString& label : QString::fromUtf8(spec).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype at = label.indexOf(QLatin1Char('='));
+        out.append({label.left(at), label.mid(at + 1)});
+    }
+    return out;
+}
+
+void ApplyFieldLabels(kit::DataSet* ds, const QList<std::pair<QString, QString>>& labels)
+{
+    for (const auto& [field, spec] : labels)
+        if (kit::Field* f = ds->findField(field))
+            f->setDisplayLabel(FieldLabelText(spec));
 }
 
 // --- the tab ------------------------------------------------------------------------------------------
@@ -286,16 +332,7 @@ void TRecordTab::BuildWidgets(const Names& names)
         m_gridPanel->layout()->addWidget(m_strip);
     }
 
-    m_grid = new TZundDBGrid(m_gridPanel);
-    m_grid->setObjectName(names.grid);
-    m_grid->setDataSource(m_viewSource);
-    m_grid->setReadOnly(true);
-    m_grid->setMultiSelect(true);
-    m_grid->setRowSelect(true);
-    m_grid->setIndicatorVisible(true);
-    m_grid->setFilterRowVisible(false);
-    m_gridPanel->layout()->addWidget(m_grid);
-    m_grid->onDrawColumnCell = &PaintRecordCell;
+    m_grid = NewViewGrid(m_gridPanel, names.grid, m_viewSource, false);
     // Insert and Delete in the grid edit the tab's record, as the buttons do.
     m_grid->onKeyDown = kit::bound(this, [this](QKeyEvent* e) {
         if (e->modifiers() & ~Qt::KeypadModifier)
@@ -376,6 +413,12 @@ void TRecordTab::Translate()
     // the selected object).
     if (m_path)
         m_path->setAccessibleName(TranslateKey(QStringLiteral("TNS_OBJECT")));
+    if (m_duplicate)
+        m_duplicate->setText(TranslateKey(QStringLiteral("TNS_BUTTON_SAME")));
+    if (m_countSum) {
+        m_countSum->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
+        m_sumButton->setText(m_countSum->text());
+    }
     ApplyLabels();
 }
 
@@ -504,8 +547,11 @@ void TRecordTab::FocusChanged(QWidget* old, QWidget* now)
         return;
     if (IsInside(old, m_form) && !IsInside(now, m_form))
         kit::runGuarded([this] { PostPending(); });
-    if (IsInside(old, m_grid) && !IsInside(now, m_grid))
+    if (IsInside(old, m_grid) && !IsInside(now, m_grid)) {
+        if (m_copiesSelection)
+            m_grid->clearGridSelection();
         GridLeft();
+    }
 }
 
 // --- show all, labels, placing ---------------------------------------------------------------------------
@@ -529,13 +575,16 @@ void TRecordTab::setFieldLabels(const QList<std::pair<QString, QString>>& labels
     ApplyLabels();
 }
 
+void TRecordTab::setFieldLabels(const char* spec)
+{
+    setFieldLabels(FieldLabels(spec));
+}
+
 void TRecordTab::ApplyLabels()
 {
     if (m_view->fieldCount() == 0)
         return;
-    for (const auto& [field, spec] : m_labels)
-        if (kit::Field* f = m_view->findField(field))
-            f->setDisplayLabel(FieldLabelText(spec));
+    ApplyFieldLabels(m_view, m_labels);
     // The object column shows only while the view holds every object's rows.
     if (m_showAll)
         if (kit::Field* f = m_view->findField(QStringLiteral("Title")))
@@ -611,6 +660,94 @@ bool TRecordTab::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+QLabel* TRecordTab::NewLabel(QWidget* panel, const QString& name, int left, int top, const char* key)
+{
+    QLabel* l = NewLabel(panel, name, left, top);
+    SetTextKey(l, key);
+    return l;
+}
+
+QAction* TRecordTab::NewAction(const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(QString::fromLatin1(name), this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { kit::runGuarded(run); });
+    m_box->addAction(a);
+    return a;
+}
+
+void TRecordTab::PlaceSum(QWidget* sum, const QString& sumName, QToolButton* button,
+                          const QString& buttonName, int left, int top, int width)
+{
+    const int buttonWidth =
+        button->fontMetrics().horizontalAdvance(TranslateKey(QStringLiteral("TNS_COUNT"))) + 16;
+    Place(sum, sumName, left, top, width - buttonWidth - 4);
+    button->setObjectName(buttonName);
+    button->setGeometry(left + width - buttonWidth, top, buttonWidth, 24);
+}
+
+void TRecordTab::BindSum(kit::DbEdit* sum, QToolButton* button, const char* action, const char* units,
+                         const char* price)
+{
+    m_sumEditor = sum;
+    m_sumButton = button;
+    // The sum editor keeps the focus while the button is pressed.
+    button->setFocusPolicy(Qt::NoFocus);
+    m_countSum = NewAction(action, [this, units, price] { CountSumOf(m_record, units, price); });
+    button->setDefaultAction(m_countSum);
+    sum->onEnter = kit::bound(this, [sum] { sum->setToolTip(sum->text()); });
+}
+
+void TRecordTab::BindDuplicate(const char* action, const QString& head)
+{
+    m_duplicate = NewAction(action, [this, head] { Duplicate(head); });
+}
+
+void TRecordTab::Duplicate(const QString& head)
+{
+    if (!m_view->isActive() || m_view->isEmpty() || m_record->isEditing())
+        return;
+    bool allow = true;
+    m_frame.CheckRight(this, QStringLiteral("A"), allow);
+    if (!allow)
+        kit::abort();
+    const qint64 id = m_view->fieldByName(m_table.keyField)->asInteger();
+    kit::Connection* c = m_view->connection();
+    const qint64 before = c->lastInsertId();
+    QueryField(head + QString::number(id) + QLatin1Char(';'), QString(), true);
+    // The copy's own key: the largest key may be another user's row.
+    const qint64 copy = c->lastInsertId();
+    RefreshKeepPosition(m_view, false);
+    if (copy != before)
+        LocateInView(copy);
+}
+
+void TRecordTab::CopySelection(const QString& head)
+{
+    m_copiesSelection = true;
+    connect(m_grid, &kit::DataGrid::mouseReleased, this,
+            [this, head] { kit::runGuarded([this, head] { SelectionChanged(head); }); });
+}
+
+void TRecordTab::SelectionChanged(const QString& head)
+{
+    const QList<int> rows = m_grid->selectedRowNumbers();
+    kit::Field* key = m_view->isActive() ? m_view->findField(m_table.keyField) : nullptr;
+    if (rows.isEmpty() || !key) {
+        emit copyStatementChanged(QString());
+        return;
+    }
+    QStringList ids;
+    for (int r : rows)
+        ids << QString::number(m_view->valueAt(r, key->index()).toLongLong());
+    emit copyStatementChanged(head + ids.join(QLatin1Char(',')) + QStringLiteral(");"));
+}
+
+void TRecordTab::OfferTyped(kit::DbComboBox* box, const QString& table, const QString& column)
+{
+    box->onEnter = kit::bound(this, [box, table, column] { box->setItems(DistinctValues(table, column)); });
+}
+
 void TRecordTab::SetDefaultCurrency(const QString& field)
 {
     kit::DataSet* currencies = m_frame.Currencies();
@@ -640,4 +777,55 @@ void TRecordTab::SetRecordObject(const QString& viewField)
         object = selected;
     }
     m_record->fieldByName(QStringLiteral("IObject"))->setValue(object);
+}
+
+void TRecordTab::CloseUpWhenNarrow()
+{
+    new kit::NarrowPanel(m_form);
+}
+
+void TRecordTab::IdleUpdate()
+{
+    const bool onRow = m_record->isActive() && !m_record->isEmpty();
+    if (m_countSum)
+        m_countSum->setEnabled(m_sumEditor->hasFocus() && onRow);
+    if (m_duplicate)
+        m_duplicate->setEnabled(m_record->isActive() && !m_record->isEditing() && m_view->isActive() &&
+                                !m_view->isEmpty());
+}
+
+void TRecordTab::AddColumns(const char* spec)
+{
+    AddGridColumns(m_grid, spec);
+}
+
+QList<QWidget*> TRecordTab::AddMoneyRows(QWidget* panel, const MoneyRows& names, const int (&x)[4],
+                                         int editorWidth, int top, int below)
+{
+    QList<QWidget*> editors;
+    if (names.sum) {
+        NewLabel(panel, QLatin1String(names.sumLabel), x[0], top, names.sumKey);
+        auto* sum = new kit::DbEdit(m_recordSource, QStringLiteral("Summa"), panel);
+        auto* button = new QToolButton(panel);
+        PlaceSum(sum, QLatin1String(names.sum), button, QLatin1String(names.button), x[0], top + 18,
+                 editorWidth);
+        BindSum(sum, button, names.action, names.units, names.price);
+        editors << sum;
+    }
+    NewLabel(panel, QLatin1String(names.currencyLabel), x[1], top, "TNS_CURRENCY");
+    auto* currency = new kit::DbLookupCombo(m_recordSource, QStringLiteral("ICurrency"), panel);
+    currency->setLookup(m_frame.CurrencySource(), QStringLiteral("ID_Currency"),
+                        QStringLiteral("Name_Currency"));
+    Place(currency, QLatin1String(names.currency), x[1], top + 18, editorWidth);
+    auto* active = new kit::DbCheckBox(m_recordSource, QStringLiteral("Active"), panel);
+    Place(active, QLatin1String(names.active), x[2], top + 18, editorWidth);
+    auto* committed = new kit::DbCheckBox(m_recordSource, QStringLiteral("Commited"), panel);
+    Place(committed, QLatin1String(names.committed), x[3], top + 18, editorWidth);
+
+    NewLabel(panel, QLatin1String(names.commentsLabel), x[0], below, "TNS_COMMENTS");
+    auto* comments = new kit::DbMemo(m_recordSource, QStringLiteral("Comments"), panel);
+    comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Place(comments, QLatin1String(names.comments), x[0], below + 18, x[3] + editorWidth - x[0], 52);
+    panel->setMinimumSize(x[3] + editorWidth + 16, below + 18 + 52 + 12);
+    return editors << currency << active << committed << comments;
 }

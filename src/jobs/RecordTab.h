@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -35,6 +36,7 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSplitter;
+class QToolButton;
 class QWidget;
 class TZundADODataSet;
 class TZundDBGrid;
@@ -43,6 +45,8 @@ namespace kit {
 class Connection;
 class DataSet;
 class DataSource;
+class DbComboBox;
+class DbEdit;
 class DbLookupCombo;
 class TabSheet;
 } // namespace kit
@@ -71,6 +75,11 @@ public:
     // The Insert or Delete key in the tab's grid: runs the window's insert or
     // delete of the tab's record when the tab shows; false when not taken.
     virtual bool RecordKey(const class TRecordTab* tab, bool insert) = 0;
+    // The window is being closed: what leaving an editor does is not done.
+    virtual bool Closing() const = 0;
+    // The material list (its text "Mat") and the supply states' list.
+    virtual kit::DataSource* MaterialSource() const = 0;
+    virtual kit::DataSource* SupplyStateSource() const = 0;
 };
 
 // Summa of the record := units times price, in exact cents, posted.
@@ -87,11 +96,20 @@ void DeleteWithDependents(bool allowed, kit::DataSet* ds, const QString& keyFiel
 // source) and the grid's object column.
 void ApplyShowAll(bool all, kit::DataSet* view, TZundDBGrid* grid, kit::DataSource* objectSource,
                   const QString& allSql, const QString& ownSql, const QString& indexField);
+// A read-only grid over source filling panel (its layout), rows selected
+// whole, several at a time; the filter row shown or not.
+TZundDBGrid* NewViewGrid(QWidget* panel, const QString& name, kit::DataSource* source, bool filterRow);
+// The grid's columns in order, each "field:width", separated by spaces.
+void AddGridColumns(kit::DataGrid* grid, const char* spec);
 // How the record grids paint a row: not active grey and slanted, active but
 // not committed red; the current row green while the grid has the focus.
 void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
 // "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
 QString FieldLabelText(const QString& spec);
+// The display labels of ds's fields: field and "KEY" or "KEY1<sep>KEY2".
+void ApplyFieldLabels(kit::DataSet* ds, const QList<std::pair<QString, QString>>& labels);
+// Labels as "field=KEY" (or "KEY1<sep>KEY2"), separated by ";".
+QList<std::pair<QString, QString>> FieldLabels(const char* spec);
 
 class TRecordTab : public QObject {
     Q_OBJECT
@@ -143,7 +161,7 @@ public:
     // Posts the record when it is editing.
     void PostPending();
     // The tab's duplicate action, or null.
-    virtual QAction* duplicateAction() const { return nullptr; }
+    QAction* duplicateAction() const { return m_duplicate; }
     // The tab's parts the frame wires (painting, the record panel's width).
     QWidget* box() const { return m_box; }
     // A new row belongs to the selected object: no insert without one.
@@ -154,7 +172,7 @@ public:
     // The texts, from the language file.
     virtual void Translate();
     // The actions' states, at every idle point.
-    virtual void IdleUpdate() { }
+    virtual void IdleUpdate();
     // The long editors keep equal margins as the window resizes (those
     // given to FollowPanelWidth, unless a tab fits its own).
     virtual void FitEditors();
@@ -187,6 +205,7 @@ protected:
     void setFirstEditor(QWidget* w) { m_firstEditor = w; }
     // The view's column labels: field, "KEY" or "KEY1<sep>KEY2".
     void setFieldLabels(const QList<std::pair<QString, QString>>& labels);
+    void setFieldLabels(const char* spec);
     // Shows every object's rows or the current object's.
     void ShowAll(const QString& allSql, const QString& ownSql, const QString& indexField);
     // The path strip's box switches the view between the current object's
@@ -201,6 +220,60 @@ protected:
     // A label and an editor placed on the record panel.
     static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
     static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
+    // The top of row r of a record panel's labels (each over its editor).
+    static int RowTop(int r) { return 8 + r * 54; }
+
+    // --- rules several tables share -----------------------------------------------------------
+    // A label whose text is the key's (set on every translation).
+    QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top, const char* key);
+    // The grid's columns, as AddGridColumns takes them.
+    void AddColumns(const char* spec);
+    // The last rows of a record panel of money: on the row at top the sum
+    // (label over the editor with its calculate button, bound by BindSum;
+    // none when sum is null) width wide in the column x[0], the currency
+    // (label over its list) and the two flags in x[1] to x[3]; on the row at
+    // below the comments from x[0] to the last column's end. The panel's
+    // least size follows. Returns the editors in their tab order.
+    struct MoneyRows {
+        const char* sumLabel;
+        const char* sumKey;
+        const char* sum;
+        const char* button;
+        const char* action;
+        const char* units;
+        const char* price;
+        const char* currencyLabel;
+        const char* currency;
+        const char* active;
+        const char* committed;
+        const char* commentsLabel;
+        const char* comments;
+    };
+    QList<QWidget*> AddMoneyRows(QWidget* panel, const MoneyRows& names, const int (&x)[4], int editorWidth,
+                                 int top, int below);
+    // An action of the tab, run guarded; the tab's box holds it.
+    QAction* NewAction(const char* name, std::function<void()> run);
+    // The sum editor with its calculate button beside it, as wide as the
+    // button's caption, the two together width wide.
+    static void PlaceSum(QWidget* sum, const QString& sumName, QToolButton* button, const QString& buttonName,
+                         int left, int top, int width);
+    // The sum: the action calculates Summa := units times price, enabled while
+    // the sum editor has the focus on a row; the button runs it and leaves the
+    // focus in the editor, whose hint is its text.
+    void BindSum(kit::DbEdit* sum, QToolButton* button, const char* action, const char* units,
+                 const char* price);
+    // Duplicating the view's row: head followed by its key makes the copy
+    // (the right to add is asked first) and the view stands on the copy.
+    void BindDuplicate(const char* action, const QString& head);
+    // The rows selected in the grid (as the mouse is released over it) make
+    // head followed by their keys and ")"; leaving the grid clears the
+    // selection, not the statement, so that the target can be picked.
+    void CopySelection(const QString& head);
+    // The box offers the values the column already holds when it is entered.
+    void OfferTyped(kit::DbComboBox* box, const QString& table, const QString& column);
+    // The record panel closes up on a narrow window instead of scrolling
+    // sideways (after FollowPanelWidth, so that it runs first on a resize).
+    void CloseUpWhenNarrow();
 
     // --- what several tables' rules share ------------------------------------------------------
     // A grid column over the view's field, its width and its title: "KEY"
@@ -248,6 +321,8 @@ private:
     void OnAfterPost();
     void ApplyLabels();
     void FocusChanged(QWidget* old, QWidget* now);
+    void Duplicate(const QString& head);
+    void SelectionChanged(const QString& head);
 
     TJobContext& m_frame;
     kit::TabSheet* m_sheet;
@@ -271,4 +346,9 @@ private:
     QList<std::pair<QString, QString>> m_labels;
     QVariant m_newKey;
     QVariant m_savedKey; // the view's row when it closed
+    kit::DbEdit* m_sumEditor = nullptr;
+    QAction* m_countSum = nullptr;
+    QToolButton* m_sumButton = nullptr;
+    QAction* m_duplicate = nullptr;
+    bool m_copiesSelection = false;
 };

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(w->DelNode->toolTip(), QStringLiteral("Удалить объект"));
         QCOMPARE(w->SpeedButton2->text(), QStringLiteral("<"));
         QCOMPARE(w->btnCloseTreePanel->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
-        for (QCheckBox* b : {the<QCheckBox>(w, "cbShowAllWork"), w->cbShowAllRasMat,
+        for (QCheckBox* b : {the<QCheckBox>(w, "cbShowAllWork"), the<QCheckBox>(w, "cbShowAllRasMat"),
                              the<QCheckBox>(w, "cbShowAllDefect"), the<QCheckBox>(w, "cbShowAllIncom")})
             QCOMPARE(b->text(), TranslateKey("TNS_SHOWALL"));
         // The material list keeps the name the reference window looks for.
@@ -171,12 +171,13 @@ private Q_SLOTS:
         TJobForm* w = f.open();
         f.show(w->TabSheetMatNavar);
         // Two keys joined by ": " or "|"; the profit sums share one heading.
-        QCOMPARE(w->dsPivotRasMat->fieldByName("SupplyPrice")->displayLabel(),
+        QCOMPARE(the<kit::DataSet>(w, "dsPivotRasMat")->fieldByName("SupplyPrice")->displayLabel(),
                  TranslateKey("TNS_SUPPLY") + ": " + TranslateKey("TNS_PRICE"));
-        kit::GridColumn* doll = w->GridPivotRasMat->columnByField("SummaDoll");
+        kit::GridColumn* doll = the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField("SummaDoll");
         QCOMPARE(doll->titleTop(), TranslateKey("TNS_PROFIT"));
         QCOMPARE(doll->titleBottom(), TranslateKey("TNS_DOLL"));
-        QCOMPARE(w->GridPivotRasMat->columnByField("Name_Currency")->footerText(), TranslateKey("TNS_SUM"));
+        QCOMPARE(the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField("Name_Currency")->footerText(),
+                 TranslateKey("TNS_SUM"));
         f.show(w->TabSheetTabel);
         QCOMPARE(w->dsTabelView->fieldByName("ext7")->displayLabel(), QStringLiteral("7"));
         QCOMPARE(w->dsTabelView->fieldByName("extSum")->displayLabel(), TranslateKey("TNS_SUM"));
@@ -521,8 +522,8 @@ private Q_SLOTS:
         TJobForm* w = f.open(QSize(1060, 570));
         const std::pair<kit::TabSheet*, QScrollArea*> tabs[] = {
             {w->TabSheetWork, the<QScrollArea>(w, "ScrollBoxWorkForm")},
-            {w->TabSheetSupply, w->ScrollBoxSupplyForm},
-            {w->TabSheetRasMat, w->ScrollBoxRasMatForm},
+            {w->TabSheetSupply, the<QScrollArea>(w, "ScrollBoxSupplyForm")},
+            {w->TabSheetRasMat, the<QScrollArea>(w, "ScrollBoxRasMatForm")},
             {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
             {w->TabSheetPersonalPay, w->ScrollBoxPersonalPayForm},
             {w->TabSheetIncom, the<QScrollArea>(w, "ScrollBoxIncomForm")}};

@@ -105,10 +105,11 @@ private:
     void panelFollowsGrid(const char* step)
     {
         TJobForm* w = f.form;
-        QVERIFY2(w->dsSupply->masterSource() == w->srcSupplyView, step);
-        QVERIFY2(JobFormFixture::key(w->dsSupply, "ID_Supply") > 0, step);
-        QCOMPARE(JobFormFixture::key(w->dsSupply, "ID_Supply"),
-                 JobFormFixture::key(w->dsSupplyView, "ID_Supply"));
+        QVERIFY2(the<kit::DataSet>(w, "dsSupply")->masterSource() == the<kit::DataSource>(w, "srcSupplyView"),
+                 step);
+        QVERIFY2(JobFormFixture::key(the<kit::DataSet>(w, "dsSupply"), "ID_Supply") > 0, step);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsSupply"), "ID_Supply"),
+                 JobFormFixture::key(the<kit::DataSet>(w, "dsSupplyView"), "ID_Supply"));
     }
 
 private Q_SLOTS:
@@ -127,38 +128,42 @@ private Q_SLOTS:
     {
         TJobForm* w = onSupply();
         QStringList fields;
-        for (kit::GridColumn* c : w->GridSupply->columns())
+        for (kit::GridColumn* c : the<TZundDBGrid>(w, "GridSupply")->columns())
             fields << c->fieldName();
         QCOMPARE(fields,
                  (QStringList {"Name_Material", "Mark_Material", "Vendor", "Name_State", "AskDate", "SetDate",
                                "BuyDate", "Amount", "Unit", "UnitPrice", "Summa", "Name_Currency", "Comments",
                                "Active", "Commited"}));
-        QCOMPARE(w->GridSupply->columnByField("Vendor")->title(), TranslateKey("TNS_RASMAT_VENDOR"));
-        QVERIFY(w->GridSupply->filterRowVisible());
-        QVERIFY(w->GridSupply->multiSelect());
-        QCOMPARE(w->dsSupplyView->recordCount(), f.count("select count(*) from Supply"));
-        QCOMPARE(w->btnSame->defaultAction(), w->SupplyDup);
-        QCOMPARE(w->labSupplyMat->text(), TranslateKey("TNS_MATERIAL_NAME"));
-        QCOMPARE(w->labSupplySumma->text(), TranslateKey("TNS_WORK_SUMMA"));
-        QCOMPARE(w->editActiveSupply->text(), TranslateKey("TNS_ACTIVE"));
-        QCOMPARE(w->btnCountSumSupply->text(), TranslateKey("TNS_COUNT"));
+        QCOMPARE(the<TZundDBGrid>(w, "GridSupply")->columnByField("Vendor")->title(),
+                 TranslateKey("TNS_RASMAT_VENDOR"));
+        QVERIFY(the<TZundDBGrid>(w, "GridSupply")->filterRowVisible());
+        QVERIFY(the<TZundDBGrid>(w, "GridSupply")->multiSelect());
+        QCOMPARE(the<kit::DataSet>(w, "dsSupplyView")->recordCount(), f.count("select count(*) from Supply"));
+        QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "SupplyDup"));
+        QCOMPARE(the<QLabel>(w, "labSupplyMat")->text(), TranslateKey("TNS_MATERIAL_NAME"));
+        QCOMPARE(the<QLabel>(w, "labSupplySumma")->text(), TranslateKey("TNS_WORK_SUMMA"));
+        QCOMPARE(the<kit::DbCheckBox>(w, "editActiveSupply")->text(), TranslateKey("TNS_ACTIVE"));
+        QCOMPARE(the<QToolButton>(w, "btnCountSumSupply")->text(), TranslateKey("TNS_COUNT"));
         // The material editor: the list's text, a drop-down grid, typed text, a button.
-        QCOMPARE(w->editSupplyMat->listSource(), w->srcMaterial);
-        QCOMPARE(w->editSupplyMat->listField(), QStringLiteral("Mat"));
-        QCOMPARE(w->editSupplyMat->dropDownFields(), (QStringList {"Name_Material", "Mark_Material"}));
-        QVERIFY(w->editSupplyMat->acceptsTypedText());
-        QCOMPARE(w->editSupplyMat->editButtonCount(), 1);
-        QCOMPARE(w->editSupplyState->editButtonCount(), 1);
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 1));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->listSource(), w->srcMaterial);
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->listField(), QStringLiteral("Mat"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->dropDownFields(),
+                 (QStringList {"Name_Material", "Mark_Material"}));
+        QVERIFY(the<kit::DbLookupCombo>(w, "editSupplyMat")->acceptsTypedText());
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->editButtonCount(), 1);
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyState")->editButtonCount(), 1);
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 1));
         JobFormFixture::idle();
-        QCOMPARE(w->editSupplyMat->text(), QStringLiteral("Плитка настенная ,Белая 20x30"));
-        QCOMPARE(w->editSupplyState->text(), QStringLiteral("Оплачено"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->text(),
+                 QStringLiteral("Плитка настенная ,Белая 20x30"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyState")->text(), QStringLiteral("Оплачено"));
         // The long editors keep equal margins when the window narrows.
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e :
-             {static_cast<QWidget*>(w->editSupplyMat), static_cast<QWidget*>(w->editSupplyComments)})
-            QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxSupplyForm->viewport()->width());
+        for (QWidget* e : {static_cast<QWidget*>(the<kit::DbLookupCombo>(w, "editSupplyMat")),
+                           static_cast<QWidget*>(the<kit::DbMemo>(w, "editSupplyComments"))})
+            QCOMPARE(e->x() + e->width() + e->x(),
+                     the<QScrollArea>(w, "ScrollBoxSupplyForm")->viewport()->width());
     }
 
     void aNewSupplyIsStoredAtOnce()
@@ -169,12 +174,13 @@ private Q_SLOTS:
         w->Insert->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Supply"), n + 1);
-        const int id = w->SupplyTable->lastNewKey().toInt();
+        // The new supply (no other user adds any here).
+        const int id = f.count("select max(ID_Supply) from Supply");
         QCOMPARE(supplyValue(id, "ICurrency").toInt(), 3);
         QVERIFY(supplyValue(id, "IMaterial").isNull());
-        QCOMPARE(JobFormFixture::key(w->dsSupplyView, "ID_Supply"), id);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsSupplyView"), "ID_Supply"), id);
         panelFollowsGrid("insert");
-        QCOMPARE(QApplication::focusWidget(), w->editSupplyMat);
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbLookupCombo>(w, "editSupplyMat"));
     }
 
     void typingTheMaterial_data()
@@ -194,11 +200,11 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, existing);
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 4));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 4));
         JobFormFixture::idle();
         const int materials = f.count("select count(*) from Materials");
-        typeInto(w->editSupplyMat, typed);
-        leaveFor(w->GridSupply);
+        typeInto(the<kit::DbLookupCombo>(w, "editSupplyMat"), typed);
+        leaveFor(the<TZundDBGrid>(w, "GridSupply"));
         QCOMPARE(f.boxTexts(), QStringList());
         const int stored = supplyValue(4, "IMaterial").toInt();
         if (existing) {
@@ -212,10 +218,10 @@ private Q_SLOTS:
             QVERIFY(f.scalar("select Mark_Material from Materials where ID_Material = :m", {{"m", stored}})
                         .isNull());
             // The list holds it: the editor shows its name.
-            QCOMPARE(w->editSupplyMat->text(), typed);
+            QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->text(), typed);
             QVERIFY(w->dsMaterial->locate("ID_Material", stored));
         }
-        QVERIFY(!w->dsSupply->isEditing());
+        QVERIFY(!the<kit::DataSet>(w, "dsSupply")->isEditing());
         panelFollowsGrid("material");
     }
 
@@ -223,11 +229,11 @@ private Q_SLOTS:
     {
         f.useRole({{0, "READ"}, {3, "RE"}});
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 4));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 4));
         JobFormFixture::idle();
         const int materials = f.count("select count(*) from Materials");
-        typeInto(w->editSupplyMat, QStringLiteral("Гипсокартон"));
-        leaveFor(w->GridSupply);
+        typeInto(the<kit::DbLookupCombo>(w, "editSupplyMat"), QStringLiteral("Гипсокартон"));
+        leaveFor(the<TZundDBGrid>(w, "GridSupply"));
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(f.count("select count(*) from Materials"), materials);
     }
@@ -235,17 +241,17 @@ private Q_SLOTS:
     void anOverLongMaterialNameIsRefused()
     {
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 4));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 4));
         JobFormFixture::idle();
         const int materials = f.count("select count(*) from Materials");
-        typeInto(w->editSupplyMat, QString(51, QChar(u'ж')));
-        leaveFor(w->GridSupply);
+        typeInto(the<kit::DbLookupCombo>(w, "editSupplyMat"), QString(51, QChar(u'ж')));
+        leaveFor(the<TZundDBGrid>(w, "GridSupply"));
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY2(f.boxTexts().first().contains("50"), qPrintable(f.boxTexts().first()));
         QCOMPARE(f.count("select count(*) from Materials"), materials);
         QCOMPARE(supplyValue(4, "IMaterial").toInt(), 4);
-        QCOMPARE(QApplication::focusWidget(), w->editSupplyMat);
-        QCOMPARE(w->editSupplyMat->text(), QString(51, QChar(u'ж')));
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbLookupCombo>(w, "editSupplyMat"));
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->text(), QString(51, QChar(u'ж')));
     }
 
     void clearingTheMaterial_data()
@@ -263,14 +269,14 @@ private Q_SLOTS:
         if (newSupply) {
             w->Insert->trigger();
             JobFormFixture::idle();
-            id = w->SupplyTable->lastNewKey().toInt();
+            id = f.count("select max(ID_Supply) from Supply");
         } else {
-            QVERIFY(w->dsSupplyView->locate("ID_Supply", id));
+            QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", id));
             JobFormFixture::idle();
         }
         const int n = f.count("select count(*) from Supply");
-        typeInto(w->editSupplyMat, QString());
-        leaveFor(w->GridSupply);
+        typeInto(the<kit::DbLookupCombo>(w, "editSupplyMat"), QString());
+        leaveFor(the<TZundDBGrid>(w, "GridSupply"));
         if (newSupply) {
             QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_EMPTY")});
             QCOMPARE(f.count("select count(*) from Supply"), n - 1);
@@ -280,8 +286,9 @@ private Q_SLOTS:
             QCOMPARE(f.count("select count(*) from Supply"), n);
             QCOMPARE(supplyValue(id, "IMaterial").toInt(), 4);
             QCOMPARE(supplyValue(id, "Amount").toDouble(), 15.0);
-            QCOMPARE(w->editSupplyMat->text(), QStringLiteral("Шпаклёвка гипсовая ,Ротбанд"));
-            QVERIFY(!w->dsSupply->isEditing());
+            QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->text(),
+                     QStringLiteral("Шпаклёвка гипсовая ,Ротбанд"));
+            QVERIFY(!the<kit::DataSet>(w, "dsSupply")->isEditing());
         }
         panelFollowsGrid("cleared");
     }
@@ -303,7 +310,7 @@ private Q_SLOTS:
         QFETCH(bool, gone);
         const int drawn = f.count("select count(*) from RasMat where ISupply = :s", {{"s", supply}});
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", supply));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", supply));
         JobFormFixture::idle();
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
@@ -321,7 +328,7 @@ private Q_SLOTS:
         f.conn->exec(
             "create trigger KeepSupply before delete on Supply begin select raise(abort, 'kept'); end;");
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 1));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 1));
         JobFormFixture::idle();
         f.dialogs->answerMessageBox(kit::IDYES);
         w->Delete->trigger();
@@ -333,9 +340,9 @@ private Q_SLOTS:
     void duplicatingASupply()
     {
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 2));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 2));
         JobFormFixture::idle();
-        QVERIFY(w->SupplyDup->isEnabled());
+        QVERIFY(the<QAction>(w, "SupplyDup")->isEnabled());
         w->btnSame->click();
         JobFormFixture::idle();
         const int copy = f.count("select max(ID_Supply) from Supply");
@@ -347,25 +354,27 @@ private Q_SLOTS:
                     "and c.IState is null and c.AskDate is null and c.SetDate is null and c.BuyDate is null "
                     "and c.Amount is null and c.Summa is null"),
             1);
-        QCOMPARE(JobFormFixture::key(w->dsSupplyView, "ID_Supply"), copy);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsSupplyView"), "ID_Supply"), copy);
         panelFollowsGrid("duplicate");
         // Nothing to duplicate in an empty list.
-        w->dsSupplyView->setFilter("ID_Supply = 0");
-        w->dsSupplyView->setFiltered(true);
+        the<kit::DataSet>(w, "dsSupplyView")->setFilter("ID_Supply = 0");
+        the<kit::DataSet>(w, "dsSupplyView")->setFiltered(true);
         JobFormFixture::idle();
-        QVERIFY(!w->SupplyDup->isEnabled());
+        QVERIFY(!the<QAction>(w, "SupplyDup")->isEnabled());
     }
 
     void issuingSuppliesToAnObject()
     {
         TJobForm* w = onSupply();
-        w->GridSupply->setFocus(Qt::OtherFocusReason);
+        the<TZundDBGrid>(w, "GridSupply")->setFocus(Qt::OtherFocusReason);
         QList<int> ids;
         for (int r : {1, 4}) {
-            w->GridSupply->selectRow(r, true);
-            ids << w->dsSupplyView->valueAt(r, w->dsSupplyView->fieldByName("ID_Supply")->index()).toInt();
+            the<TZundDBGrid>(w, "GridSupply")->selectRow(r, true);
+            ids << the<kit::DataSet>(w, "dsSupplyView")
+                       ->valueAt(r, the<kit::DataSet>(w, "dsSupplyView")->fieldByName("ID_Supply")->index())
+                       .toInt();
         }
-        emit w->GridSupply->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
+        emit the<TZundDBGrid>(w, "GridSupply")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
         QVERIFY(w->PendingCopySql.startsWith("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency)"));
         f.select(9); // an object with no consumption yet
@@ -383,31 +392,33 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
         QVERIFY(!w->CopyToNode->isEnabled());
         // Nothing selected: nothing to issue.
-        emit w->GridSupply->mouseReleased(Qt::LeftButton, {}, {});
+        emit the<TZundDBGrid>(w, "GridSupply")->mouseReleased(Qt::LeftButton, {}, {});
         QVERIFY(w->PendingCopySql.isEmpty());
     }
 
     void vendorAndUnit()
     {
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 4));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 4));
         JobFormFixture::idle();
         // The lists offer what the supplies already use.
-        w->editSupplyVendor->setFocus(Qt::OtherFocusReason);
+        the<kit::DbComboBox>(w, "editSupplyVendor")->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
-        QCOMPARE(w->editSupplyVendor->items().size(), f.count("select count(distinct Vendor) from Supply"));
-        QVERIFY(w->editSupplyVendor->items().contains(QStringLiteral("Леруа Мерлен")));
-        w->editSupplyUnit->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(the<kit::DbComboBox>(w, "editSupplyVendor")->items().size(),
+                 f.count("select count(distinct Vendor) from Supply"));
+        QVERIFY(
+            the<kit::DbComboBox>(w, "editSupplyVendor")->items().contains(QStringLiteral("Леруа Мерлен")));
+        the<kit::DbComboBox>(w, "editSupplyUnit")->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
-        QVERIFY(w->editSupplyUnit->items().contains(QStringLiteral("мешок")));
+        QVERIFY(the<kit::DbComboBox>(w, "editSupplyUnit")->items().contains(QStringLiteral("мешок")));
 
         const QString vendor = QStringLiteral("ООО \"Стройка\" O'Neil 5%");
-        typeInto(w->editSupplyVendor, vendor);
-        leaveFor(w->GridSupply);
+        typeInto(the<kit::DbComboBox>(w, "editSupplyVendor"), vendor);
+        leaveFor(the<TZundDBGrid>(w, "GridSupply"));
         QCOMPARE(supplyValue(4, "Vendor").toString(), vendor);
         // The editors take no more than their columns hold.
-        QCOMPARE(w->editSupplyVendor->lineEdit()->maxLength(), 50);
-        QCOMPARE(w->editSupplyUnit->lineEdit()->maxLength(), 25);
+        QCOMPARE(the<kit::DbComboBox>(w, "editSupplyVendor")->lineEdit()->maxLength(), 50);
+        QCOMPARE(the<kit::DbComboBox>(w, "editSupplyUnit")->lineEdit()->maxLength(), 25);
         QVERIFY(f.boxTexts().isEmpty());
     }
 
@@ -424,9 +435,10 @@ private Q_SLOTS:
         ReferenceFrame frame;
         SetFrameHost(&frame);
         TJobForm* w = onSupply();
-        QVERIFY(w->dsSupplyView->locate("ID_Supply", 8));
+        QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 8));
         JobFormFixture::idle();
-        kit::DbLookupCombo* editor = material ? w->editSupplyMat : w->editSupplyState;
+        kit::DbLookupCombo* editor = material ? the<kit::DbLookupCombo>(w, "editSupplyMat")
+                                              : the<kit::DbLookupCombo>(w, "editSupplyState");
         for (int twice = 0; twice < 2; ++twice) {
             editor->clickEditButton(0);
             JobFormFixture::idle();
@@ -482,7 +494,7 @@ private Q_SLOTS:
         TJobForm* w = onSupply();
         w->Insert->trigger();
         JobFormFixture::idle();
-        QCOMPARE(QApplication::focusWidget(), w->editSupplyMat);
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbLookupCombo>(w, "editSupplyMat"));
         const int n = f.count("select count(*) from Supply");
         w->close();
         JobFormFixture::idle();
@@ -503,18 +515,22 @@ private Q_SLOTS:
     {
         QFETCH(bool, supply);
         TJobForm* w = supply ? onSupply() : onConsumption(3);
-        kit::DataSet* record = supply ? static_cast<kit::DataSet*>(w->dsSupply) : w->dsRasMat;
-        QAction* count = supply ? w->CountSumSupply : w->CountSumRasMat;
-        QToolButton* button = supply ? w->btnCountSumSupply : w->SpeedButton1;
+        kit::DataSet* record = the<kit::DataSet>(w, supply ? "dsSupply" : "dsRasMat");
+        QAction* count = supply ? the<QAction>(w, "CountSumSupply") : the<QAction>(w, "CountSumRasMat");
+        QToolButton* button =
+            supply ? the<QToolButton>(w, "btnCountSumSupply") : the<QToolButton>(w, "SpeedButton1");
         const char* key = supply ? "ID_Supply" : "ID_RasMat";
         const QString table = supply ? "Supply" : "RasMat";
         const int id = JobFormFixture::key(record, key);
         QVERIFY(id > 0);
         JobFormFixture::idle();
         QVERIFY(!count->isEnabled());
-        typeInto(supply ? w->editSupplyAmount : w->editRasMatAmount, QStringLiteral("2.01"));
-        typeInto(supply ? w->editSupplyPrice : w->editRasMatCost, QStringLiteral("0.5"));
-        typeInto(supply ? w->editSupplySumma : w->editRasMatSumma, QStringLiteral("9"));
+        typeInto(supply ? the<kit::DbEdit>(w, "editSupplyAmount") : the<kit::DbEdit>(w, "editRasMatAmount"),
+                 QStringLiteral("2.01"));
+        typeInto(supply ? the<kit::DbEdit>(w, "editSupplyPrice") : the<kit::DbEdit>(w, "editRasMatCost"),
+                 QStringLiteral("0.5"));
+        typeInto(supply ? the<kit::DbEdit>(w, "editSupplySumma") : the<kit::DbEdit>(w, "editRasMatSumma"),
+                 QStringLiteral("9"));
         JobFormFixture::idle();
         QVERIFY(count->isEnabled());
         button->click();
@@ -533,73 +549,76 @@ private Q_SLOTS:
     {
         TJobForm* w = onConsumption(3);
         QStringList fields;
-        for (kit::GridColumn* c : w->gridRasMatView->columns())
+        for (kit::GridColumn* c : the<TZundDBGrid>(w, "gridRasMatView")->columns())
             fields << c->fieldName();
         QCOMPARE(
             fields,
             (QStringList {"Title", "Name_Material", "Mark_Material", "Amount", "Unit", "UnitPrice",
                           "SupplyUnitPrice", "Summa", "Name_Currency", "Comments", "Active", "Commited"}));
-        QVERIFY(!w->gridRasMatView->columnByField("Title")->isVisible());
-        QVERIFY(!w->gridRasMatView->filterRowVisible());
-        QCOMPARE(w->gridRasMatView->columnByField("SupplyUnitPrice")->title(),
+        QVERIFY(!the<TZundDBGrid>(w, "gridRasMatView")->columnByField("Title")->isVisible());
+        QVERIFY(!the<TZundDBGrid>(w, "gridRasMatView")->filterRowVisible());
+        QCOMPARE(the<TZundDBGrid>(w, "gridRasMatView")->columnByField("SupplyUnitPrice")->title(),
                  TranslateKey("TNS_SUPPLY") + ": " + TranslateKey("TNS_PRICE"));
-        QCOMPARE(w->labRasMatCost->text(), TranslateKey("TNS_PRICE"));
-        QCOMPARE(w->dsRasMatView->recordCount(), f.count("select count(*) from RasMat where IObject = 3"));
-        QVERIFY(w->dsRasMatView->locate("ID_RasMat", 3));
+        QCOMPARE(the<QLabel>(w, "labRasMatCost")->text(), TranslateKey("TNS_PRICE"));
+        QCOMPARE(the<kit::DataSet>(w, "dsRasMatView")->recordCount(),
+                 f.count("select count(*) from RasMat where IObject = 3"));
+        QVERIFY(the<kit::DataSet>(w, "dsRasMatView")->locate("ID_RasMat", 3));
         JobFormFixture::idle();
-        QCOMPARE(w->editRasMatMaterial->text(), QStringLiteral("Клей плиточный ,CM 11"));
-        QCOMPARE(w->editRasMatUnit->text(), QStringLiteral("мешок"));
-        QVERIFY(w->editRasMatUnit->isReadOnly());
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editRasMatMaterial")->text(),
+                 QStringLiteral("Клей плиточный ,CM 11"));
+        QCOMPARE(the<kit::DbEdit>(w, "editRasMatUnit")->text(), QStringLiteral("мешок"));
+        QVERIFY(the<kit::DbEdit>(w, "editRasMatUnit")->isReadOnly());
         QVERIFY(!w->btnSame->isVisible());
-        QCOMPARE(w->editWorkNameRasMat->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
+        QCOMPARE(the<QLineEdit>(w, "editWorkNameRasMat")->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
         w->resize(1000, 700);
         JobFormFixture::idle();
-        for (QWidget* e :
-             {static_cast<QWidget*>(w->editRasMatMaterial), static_cast<QWidget*>(w->editRasMatComments)})
-            QCOMPARE(e->x() + e->width() + e->x(), w->ScrollBoxRasMatForm->viewport()->width());
+        for (QWidget* e : {static_cast<QWidget*>(the<kit::DbLookupCombo>(w, "editRasMatMaterial")),
+                           static_cast<QWidget*>(the<kit::DbMemo>(w, "editRasMatComments"))})
+            QCOMPARE(e->x() + e->width() + e->x(),
+                     the<QScrollArea>(w, "ScrollBoxRasMatForm")->viewport()->width());
     }
 
     void aFirstConsumptionRowBelongsToTheSelectedObject()
     {
         DefaultCurrencyId = 4;
         TJobForm* w = onConsumption(9);
-        QVERIFY(w->dsRasMatView->isEmpty());
+        QVERIFY(the<kit::DataSet>(w, "dsRasMatView")->isEmpty());
         w->Insert->trigger();
         JobFormFixture::idle();
-        const int id = w->RasMatTable->lastNewKey().toInt();
+        const int id = f.count("select max(ID_RasMat) from RasMat");
         QVERIFY(id > 0);
         QCOMPARE(f.count("select IObject from RasMat where ID_RasMat = :id", {{"id", id}}), 9);
         QCOMPARE(f.count("select ICurrency from RasMat where ID_RasMat = :id", {{"id", id}}), 4);
-        QCOMPARE(QApplication::focusWidget(), w->editRasMatMaterial);
-        QCOMPARE(JobFormFixture::key(w->dsRasMatView, "ID_RasMat"), id);
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbLookupCombo>(w, "editRasMatMaterial"));
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsRasMatView"), "ID_RasMat"), id);
         // Choosing the supply; the unit beside the amount is the supply's.
-        typeInto(w->editRasMatMaterial, QStringLiteral("Клей плиточный ,CM 11"));
-        leaveFor(w->gridRasMatView);
+        typeInto(the<kit::DbLookupCombo>(w, "editRasMatMaterial"), QStringLiteral("Клей плиточный ,CM 11"));
+        leaveFor(the<TZundDBGrid>(w, "gridRasMatView"));
         QCOMPARE(f.count("select ISupply from RasMat where ID_RasMat = :id", {{"id", id}}), 3);
-        QCOMPARE(w->editRasMatUnit->text(), QStringLiteral("мешок"));
+        QCOMPARE(the<kit::DbEdit>(w, "editRasMatUnit")->text(), QStringLiteral("мешок"));
         QVERIFY(f.boxTexts().isEmpty());
     }
 
     void withEveryObjectShownAnEditedRowKeepsItsObject()
     {
         TJobForm* w = onConsumption(3);
-        w->cbShowAllRasMat->click();
+        the<QCheckBox>(w, "cbShowAllRasMat")->click();
         JobFormFixture::idle();
-        QCOMPARE(w->dsRasMatView->recordCount(), f.count("select count(*) from RasMat"));
-        QVERIFY(w->gridRasMatView->columnByField("Title")->isVisible());
-        QVERIFY(w->dsRasMatView->locate("ID_RasMat", 5)); // object 7
+        QCOMPARE(the<kit::DataSet>(w, "dsRasMatView")->recordCount(), f.count("select count(*) from RasMat"));
+        QVERIFY(the<TZundDBGrid>(w, "gridRasMatView")->columnByField("Title")->isVisible());
+        QVERIFY(the<kit::DataSet>(w, "dsRasMatView")->locate("ID_RasMat", 5)); // object 7
         JobFormFixture::idle();
-        typeInto(w->editRasMatAmount, QStringLiteral("11"));
+        typeInto(the<kit::DbEdit>(w, "editRasMatAmount"), QStringLiteral("11"));
         // The view moves before the record is saved.
-        w->dsRasMatView->first();
+        the<kit::DataSet>(w, "dsRasMatView")->first();
         JobFormFixture::idle();
-        leaveFor(w->gridRasMatView);
+        leaveFor(the<TZundDBGrid>(w, "gridRasMatView"));
         QCOMPARE(f.count("select IObject from RasMat where ID_RasMat = 5"), 7);
         QCOMPARE(f.scalar("select Amount from RasMat where ID_RasMat = 5").toDouble(), 11.0);
         const int ownRows = f.count("select count(*) from RasMat where IObject = 3");
-        w->cbShowAllRasMat->click();
+        the<QCheckBox>(w, "cbShowAllRasMat")->click();
         JobFormFixture::idle();
-        QCOMPARE(w->dsRasMatView->recordCount(), ownRows);
+        QCOMPARE(the<kit::DataSet>(w, "dsRasMatView")->recordCount(), ownRows);
     }
 
     // --- profit and balance ----------------------------------------------------------------------------
@@ -612,37 +631,39 @@ private Q_SLOTS:
         QVERIFY(profitRows > 1);
         for (int object : {3, 11}) {
             f.select(object);
-            QCOMPARE(w->dsPivotRasMat->recordCount(), profitRows);
+            QCOMPARE(the<kit::DataSet>(w, "dsPivotRasMat")->recordCount(), profitRows);
         }
-        QCOMPARE(w->srcMain->dataSet(), w->dsPivotRasMat);
+        QCOMPARE(w->srcMain->dataSet(), the<kit::DataSet>(w, "dsPivotRasMat"));
         QVERIFY(w->btnInsert->isHidden());
         QVERIFY(w->btnDelete->isHidden());
-        QVERIFY(w->GridPivotRasMat->filterRowVisible());
+        QVERIFY(the<TZundDBGrid>(w, "GridPivotRasMat")->filterRowVisible());
         // The three profit sums under one head; the footer sums them.
         for (const char* sum : {"SummaDoll", "SummaEuro", "SummaUE"}) {
-            kit::GridColumn* c = w->GridPivotRasMat->columnByField(sum);
+            kit::GridColumn* c = the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField(sum);
             QCOMPARE(c->titleTop(), TranslateKey("TNS_PROFIT"));
             const qint64 cents =
                 f.scalar(QStringLiteral(
                              "select cast(round(coalesce(sum(%1), 0) * 100) as integer) from PivotRasMat")
                              .arg(QLatin1String(sum)))
                     .toLongLong();
-            QCOMPARE(w->GridPivotRasMat->footerSumCents(c), cents);
+            QCOMPARE(the<TZundDBGrid>(w, "GridPivotRasMat")->footerSumCents(c), cents);
         }
-        QCOMPARE(w->GridPivotRasMat->columnByField("Name_Currency")->footerText(), TranslateKey("TNS_SUM"));
+        QCOMPARE(the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField("Name_Currency")->footerText(),
+                 TranslateKey("TNS_SUM"));
 
         f.show(w->TabSheetMatRest);
         QStringList fields;
-        for (kit::GridColumn* c : w->GridMatRest->columns())
+        for (kit::GridColumn* c : the<TZundDBGrid>(w, "GridMatRest")->columns())
             fields << c->fieldName();
         QCOMPARE(fields, (QStringList {"Name_Material", "Mark_Material", "Unit", "In", "Out", "Rest"}));
-        QCOMPARE(w->GridMatRest->columnByField("Out")->title(), TranslateKey("TNS_ACCOUNT"));
+        QCOMPARE(the<TZundDBGrid>(w, "GridMatRest")->columnByField("Out")->title(),
+                 TranslateKey("TNS_ACCOUNT"));
         const int restRows = f.count("select count(*) from PivotMaterial");
         for (int object : {4, 9}) {
             f.select(object);
-            QCOMPARE(w->dsMatRest->recordCount(), restRows);
+            QCOMPARE(the<kit::DataSet>(w, "dsMatRest")->recordCount(), restRows);
         }
-        QVERIFY(w->GridMatRest->filterRowVisible());
+        QVERIFY(the<TZundDBGrid>(w, "GridMatRest")->filterRowVisible());
     }
 };
 
