@@ -10,7 +10,9 @@
 #include "framework/FrameHost.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
+#include "jobs/PeopleList.h"
 #include "jobs/RecordTable.h"
+#include "jobs/TimesheetTab.h"
 #include "jobs/WorksTab.h"
 #include "reports/ReportHelpers.h"
 #include "shared/Globals.h"
@@ -59,8 +61,7 @@ TJobForm::TJobForm(QWidget* parent)
     CreateRecordTables();
     // The record panels close up on a narrow window instead of scrolling
     // sideways; attached last, so the long editors are stretched after.
-    for (QScrollArea* a : {ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxPersonalWorkForm,
-                           ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
+    for (QScrollArea* a : {ScrollBoxSupplyForm, ScrollBoxRasMatForm, ScrollBoxIncomForm})
         new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
@@ -85,6 +86,8 @@ TJobForm::~TJobForm()
     qDeleteAll(m_tabs);
     m_tabs.clear();
     m_works = nullptr;
+    delete m_timesheet;
+    delete m_people;
     disconnect(qApp, nullptr, this, nullptr);
     SetCurrentObjectProvider(nullptr);
     for (kit::TabSheet* sheet : findChildren<kit::TabSheet*>()) {
@@ -94,7 +97,7 @@ TJobForm::~TJobForm()
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
     qDeleteAll(RecordTables());
-    SupplyTable = RasMatTable = DefectTable = WorkPersonTable = PayTable = IncomTable = nullptr;
+    SupplyTable = RasMatTable = DefectTable = IncomTable = nullptr;
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -122,7 +125,7 @@ TJobForm::~TJobForm()
 QList<TRecordTable*> TJobForm::RecordTables() const
 {
     QList<TRecordTable*> out;
-    for (TRecordTable* t : {SupplyTable, RasMatTable, DefectTable, WorkPersonTable, PayTable, IncomTable})
+    for (TRecordTable* t : {SupplyTable, RasMatTable, DefectTable, IncomTable})
         if (t)
             out << t;
     return out;
@@ -200,9 +203,6 @@ void TJobForm::FormCreate()
     Splitter1->hide();
     ScrollBox1->hide();
     GridPanel->show();
-
-    // 7: the timesheet's month.
-    editTabelDate->setValue(QDateTime::currentDateTime());
 
     // 8: texts.
     TranslateTexts();

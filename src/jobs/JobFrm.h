@@ -31,6 +31,8 @@ class QSplitter;
 class QToolButton;
 class TmsTreeNode;
 class TRecordTable;
+class TPeopleList;
+class TTimesheetTab;
 class TWorksTab;
 class TZundADODataSet;
 class TZundADOQuery;
@@ -65,20 +67,16 @@ public:
                   *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr, *TabSheetPersonalWork = nullptr,
                   *TabSheetPersonalPay = nullptr, *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
     kit::PageControl *PageControlMaterial = nullptr, *PageControlPersonal = nullptr;
-    QWidget *PanelMaterial = nullptr, *PanelPersonal = nullptr, *PanelGridPersonal = nullptr,
-            *PanelTabPersonal = nullptr;
+    QWidget* PanelMaterial = nullptr;
 
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
     QWidget *ScrollBoxSupply = nullptr, *ScrollBoxRasMat = nullptr, *ScrollBoxProblems = nullptr,
-            *ScrollBoxPersonalWork = nullptr, *ScrollBoxPersonalPay = nullptr, *ScrollBoxTabel = nullptr,
             *ScrollBoxIncom = nullptr, *ScrollBoxMatNavar = nullptr, *PanelMatRest = nullptr;
-    QWidget *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel1 = nullptr, *Panel4 = nullptr,
-            *Panel7 = nullptr, *Panel8 = nullptr, *Panel9 = nullptr, *Panel6 = nullptr;
+    QWidget *PanelSupplyView = nullptr, *PanelRasMatView = nullptr, *Panel1 = nullptr, *Panel9 = nullptr,
+            *Panel6 = nullptr;
     QScrollArea *ScrollBoxSupplyForm = nullptr, *ScrollBoxRasMatForm = nullptr,
-                *ScrollBoxProblemForm = nullptr, *ScrollBoxPersonalWorkForm = nullptr,
-                *ScrollBoxPersonalPayForm = nullptr, *ScrollBoxTabelForm = nullptr,
-                *ScrollBoxIncomForm = nullptr;
+                *ScrollBoxProblemForm = nullptr, *ScrollBoxIncomForm = nullptr;
     // The path strips of the tabs linked to the tree: the current object's
     // path and the show-all box.
     QWidget *PanelRasMatTop = nullptr, *PanelDefectTop = nullptr, *PanelIncomTop = nullptr;
@@ -87,30 +85,22 @@ public:
 
     // The grids.
     TZundDBGrid *GridSupply = nullptr, *gridRasMatView = nullptr, *GridPivotRasMat = nullptr,
-                *GridMatRest = nullptr, *gridDefectView = nullptr, *GridPersonal = nullptr,
-                *gridWorkPerson = nullptr, *gridPersonPay = nullptr, *gridTabel = nullptr,
-                *gridIncomView = nullptr;
-    kit::DbDateEdit* editTabelDate = nullptr; // the timesheet's month
+                *GridMatRest = nullptr, *gridDefectView = nullptr, *gridIncomView = nullptr;
 
     // --- actions of the tabs ---------------------------------------------------------------
-    QAction *SupplyDup = nullptr, *PersonWorkDup = nullptr, *CountSumSupply = nullptr,
-            *CountSumRasMat = nullptr, *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
+    QAction *SupplyDup = nullptr, *CountSumSupply = nullptr, *CountSumRasMat = nullptr;
 
     // --- data sets and their sources ------------------------------------------------------------
     TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsSupplyView = nullptr,
                     *dsSupply = nullptr, *dsRasMatView = nullptr, *dsRasMat = nullptr,
                     *dsPivotRasMat = nullptr, *dsMatRest = nullptr, *dsDefectView = nullptr,
-                    *dsDefect = nullptr, *dsPersonals = nullptr, *dsPersonal = nullptr,
-                    *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr, *dsPayView = nullptr,
-                    *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr, *dsIncomView = nullptr,
-                    *dsIncom = nullptr, *dsCurrency = nullptr, *dsRasMatState = nullptr,
-                    *dsMaterial = nullptr, *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
+                    *dsDefect = nullptr, *dsPersonals = nullptr, *dsIncomView = nullptr, *dsIncom = nullptr,
+                    *dsCurrency = nullptr, *dsRasMatState = nullptr, *dsMaterial = nullptr,
+                    *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
     kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcSupplyView = nullptr,
                     *srcSupply = nullptr, *srcRasMatView = nullptr, *srcRasMat = nullptr,
                     *srcPivotRasMat = nullptr, *srcMatRest = nullptr, *srcDefectView = nullptr,
-                    *srcDefect = nullptr, *srcPersonals = nullptr, *srcPersonal = nullptr,
-                    *srcWorkPersonView = nullptr, *srcWorkPerson = nullptr, *srcPayView = nullptr,
-                    *srcPay = nullptr, *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
+                    *srcDefect = nullptr, *srcPersonals = nullptr, *srcIncomView = nullptr,
                     *srcIncom = nullptr, *srcCurrency = nullptr, *srcRasMatState = nullptr,
                     *srcMaterial = nullptr, *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
 
@@ -119,7 +109,7 @@ public:
     QString PendingCopySql;
     // The shared rules of the seven record tables.
     TRecordTable *SupplyTable = nullptr, *RasMatTable = nullptr, *DefectTable = nullptr,
-                 *WorkPersonTable = nullptr, *PayTable = nullptr, *IncomTable = nullptr;
+                 *IncomTable = nullptr;
     QList<TRecordTable*> RecordTables() const;
 
     // --- overrides of the base form ---------------------------------------------------------------
@@ -146,14 +136,6 @@ public:
     void TabSheetMatRestHide();
     void TabSheetProblemsShow();
     void TabSheetProblemsHide();
-    void TabSheetPersonalShow();
-    void TabSheetPersonalHide();
-    void TabSheetPersonalWorkShow();
-    void TabSheetPersonalWorkHide();
-    void TabSheetPersonalPayShow();
-    void TabSheetPersonalPayHide();
-    void TabSheetTabelShow();
-    void TabSheetTabelHide();
     void TabSheetIncomShow();
     void TabSheetIncomHide();
 
@@ -200,6 +182,9 @@ public:
     kit::DataSource* CurrencySource() const override { return srcCurrency; }
     bool OpenReference(int page, const QVariant& key) override { return ShowReference(page, key); }
     bool RecordKey(const TRecordTab* tab, bool insert) override;
+    kit::DataSource* PeopleSource() const override { return srcPersonals; }
+    kit::DataSource* WorkListSource() const override { return srcWorkView2; }
+    bool IsClosing() const override { return m_closing; }
 
     // --- the supply and consumption tabs (JobFrmSupply.cpp, JobFrmRasMat.cpp,
     //     JobFrmMatPivot.cpp) --------------------------------------------------------------
@@ -255,56 +240,6 @@ public:
     bool ShowReference(int page, const QVariant& key);
     // The default currency as the currency list finds it (null without the list).
     QVariant DefaultCurrencyOfList() const;
-
-    // --- the personnel tabs (JobFrmPersonal, JobFrmWorkPerson, JobFrmPay, JobFrmTabel) ---
-    // The people list's tool panel.
-    QWidget* PanelPersonalTools = nullptr;
-    QToolButton *btnPersonalFilter = nullptr, *btnEditPerson = nullptr;
-    // Work done by people.
-    QLabel *labPersonalWorkWork = nullptr, *labPersonalWorkPerson = nullptr, *labPersonalWorkCost = nullptr,
-           *labPersonalWorkAmount = nullptr, *labPersonalWorkUnit = nullptr, *labPersonalWorkSumma = nullptr,
-           *labPersonalWorkCur = nullptr, *labPersonalWorkComments = nullptr;
-    kit::DbLookupCombo *editWorkPersonWork = nullptr, *editWorkPersonPerson = nullptr;
-    kit::DbEdit *editWorkPersonCost = nullptr, *editWorkPersonAmount = nullptr, *editWorkPersonUnit = nullptr,
-                *editWorkPersonSumma = nullptr, *editWorkPersonCur = nullptr;
-    kit::DbMemo* editPersonalWorkComments = nullptr;
-    kit::DbCheckBox *editPersonalWorkActive = nullptr, *editPersonalWorkComm = nullptr;
-    QToolButton* btnWorkPersonSumma = nullptr;
-    // Pay.
-    QLabel *labPayName = nullptr, *labPaySumma = nullptr, *labPayFIO = nullptr, *labPayCurrency = nullptr,
-           *labPayDate = nullptr, *labPayComments = nullptr;
-    kit::DbEdit *editPayName = nullptr, *editPaySumma = nullptr;
-    kit::DbLookupCombo *editPayPerson = nullptr, *editPayCur = nullptr;
-    kit::DbDateEdit* editPayDate = nullptr;
-    kit::DbMemo* editPayComments = nullptr;
-    kit::DbCheckBox *editPayActive = nullptr, *editPayCommited = nullptr;
-    // The timesheet's record panel.
-    QLabel *labTabelHours = nullptr, *labTabelComments = nullptr;
-    kit::DbEdit *editTabelHours = nullptr, *editTabelComments = nullptr;
-
-    void dsWorkPersonAfterInsert();
-    void CountSumWorkPersonExecute();
-    void CountSumWorkPersonUpdate();
-    void PersonWorkDupExecute();
-    void PersonWorkDupUpdate();
-    void dsPayAfterInsert();
-    void dsTabelViewBeforeOpen();
-    void editTabelDateChange();
-    // Finds, or with the add right creates, the Tabel row of the cell under
-    // the timesheet's cursor; run queued after the current cell changes.
-    void TabelCellRecord();
-    void gridTabelDblClick();
-    // The hours typed: "0.0" for text that is no number; false (after a
-    // message, the hours as they were) for a number outside 0 to 24.
-    bool editTabelHoursExit();
-    void dsTabelAfterPost();
-    void ScrollBoxTabelFormExit();
-    void PersonFilterExecute();
-    void btnEditPersonClick();
-    // The filter-row value that stands for exactly this name.
-    static QString PersonFilterValue(const QString& fio);
-    // The timesheet sub-tab was shown: its cell's row is found.
-    void TabelShown();
 
     // --- the defects and income tabs, deleting objects (JobFrmDefects.cpp,
     //     JobFrmIncom.cpp, JobFrmObjectDelete.cpp) -------------------------------------------
@@ -433,6 +368,9 @@ private:
     // when the window is taken down.
     TWorksTab* m_works = nullptr;
     QList<TRecordTab*> m_tabs;
+    // The personnel tab's people list and timesheet: no record tabs.
+    QPointer<TPeopleList> m_people;
+    QPointer<TTimesheetTab> m_timesheet;
     TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
 
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
@@ -441,33 +379,4 @@ private:
     // Expires with this part of the window (see the tree's rights handler).
     std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);
     bool m_shown = false; // the first showing has run
-
-    // --- the personnel tabs ---
-    void CreatePersonnelPanels();
-    void BindPersonnelTables();
-    void TranslatePersonnelTexts();
-    void CreatePeopleList();
-    void CreateWorkPersonPanel(QWidget* panel);
-    void CreatePayPanel(QWidget* panel);
-    void CreateTabelPanel(QWidget* panel);
-    void PersonnelIdleUpdate();
-    void PersonnelFocusChanged(QWidget* old, QWidget* now);
-    void SetTabelPeriod();
-    void QueueTabelCellRecord();
-    // Keeps the editors at equal margins in the record panel as it resizes.
-    static void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors);
-    // The day and person of the timesheet's current cell; false on a column
-    // that is no day, or a day the month does not have.
-    bool TabelCell(QDate& day, qint64& person, bool& dayColumn) const;
-    // The record panel of the timesheet shows the row of dsTabel, or (no
-    // row for the cell) nothing and takes no input.
-    void ShowTabelRecord(bool shown);
-    // The row number of dsTabel for (person, day), from an index built once
-    // per opening; 0 when there is none.
-    int TabelRowOf(qint64 person, const QDate& day);
-    void IndexTabelRows();
-    QHash<QPair<qint64, qint64>, int> m_tabelRows; // (person, Julian day) -> row number
-    bool m_tabelIndexed = false;
-    bool m_tabelQueued = false;
-    QDate m_tabelDate; // the picker's last date: the month shown
 };

@@ -91,26 +91,6 @@ void TJobForm::CreateDataSets()
 
     set(dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
     source(srcPersonals, "srcPersonals", dsPersonals);
-    set(dsPersonal, "dsPersonal", withFilterLine("select * from PersonView where"));
-    source(srcPersonal, "srcPersonal", dsPersonal);
-
-    set(dsWorkPersonView, "dsWorkPersonView", withFilterLine("select * from WorkPersonView where"));
-    source(srcWorkPersonView, "srcWorkPersonView", dsWorkPersonView);
-    set(dsWorkPerson, "dsWorkPerson",
-        QStringLiteral("select * from WorkPerson where ID_WorkPerson = :ID_WorkPerson ;"));
-    source(srcWorkPerson, "srcWorkPerson", dsWorkPerson);
-    link(dsWorkPerson, srcWorkPersonView, "ID_WorkPerson", "ID_WorkPerson");
-
-    set(dsPayView, "dsPayView", withFilterLine("select * from PayView where"));
-    source(srcPayView, "srcPayView", dsPayView);
-    set(dsPay, "dsPay", QStringLiteral("select * from Pays where ID_Pay = :ID_Pay;"));
-    source(srcPay, "srcPay", dsPay);
-    link(dsPay, srcPayView, "ID_Pay");
-
-    set(dsTabelView, "dsTabelView", tabelViewSql());
-    source(srcTabelView, "srcTabelView", dsTabelView);
-    set(dsTabel, "dsTabel", QStringLiteral("select * from Tabel;"));
-    source(srcTabel, "srcTabel", dsTabel);
 
     set(dsIncomView, "dsIncomView", withFilterLine("select * from IncomView where"));
     source(srcIncomView, "srcIncomView", dsIncomView);
@@ -145,7 +125,6 @@ void TJobForm::CreateDataSets()
          {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsSupplyView),
           static_cast<kit::DataSet*>(dsRasMatView), static_cast<kit::DataSet*>(dsPivotRasMat),
           static_cast<kit::DataSet*>(dsMatRest), static_cast<kit::DataSet*>(dsDefectView),
-          static_cast<kit::DataSet*>(dsWorkPersonView), static_cast<kit::DataSet*>(dsPayView),
           static_cast<kit::DataSet*>(dsIncomView)})
         v->setReadOnly(true);
 

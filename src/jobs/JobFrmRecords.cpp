@@ -24,8 +24,8 @@
 
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {GridSupply,     gridRasMatView, GridPivotRasMat, GridMatRest,
-                      gridDefectView, gridWorkPerson, gridPersonPay,   gridIncomView};
+    m_paintedGrids = {GridSupply,  gridRasMatView, GridPivotRasMat,
+                      GridMatRest, gridDefectView, gridIncomView};
     const auto paint = &TJobForm::gridPasportDrawColumnCell;
     gridPasport->onDrawColumnCell = paint;
     for (TZundDBGrid* g : m_paintedGrids)

@@ -8,7 +8,11 @@
 #include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
+#include "jobs/PayTab.h"
+#include "jobs/PeopleList.h"
 #include "jobs/RecordTable.h"
+#include "jobs/TimesheetTab.h"
+#include "jobs/WorkByPersonTab.h"
 #include "jobs/WorksTab.h"
 #include "shared/Functions.h"
 
@@ -131,24 +135,10 @@ void TJobForm::CreatePages()
     TabSheetMatRest = page(PageControlMaterial, "TabSheetMatRest");
 
     // The people list beside the personnel's page control.
-    auto* split = new QSplitter(Qt::Horizontal, TabSheetPersonal);
-    split->setObjectName(QStringLiteral("PanelPersonal"));
-    split->setChildrenCollapsible(false);
-    PanelPersonal = split;
-    bareColumn(TabSheetPersonal)->addWidget(PanelPersonal);
-    PanelGridPersonal = new QWidget(split);
-    PanelGridPersonal->setObjectName(QStringLiteral("PanelGridPersonal"));
-    bareColumn(PanelGridPersonal);
-    PanelTabPersonal = new QWidget(split);
-    PanelTabPersonal->setObjectName(QStringLiteral("PanelTabPersonal"));
-    split->addWidget(PanelGridPersonal);
-    split->addWidget(PanelTabPersonal);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({260, 700});
-    PageControlPersonal = new kit::PageControl(PanelTabPersonal);
+    m_people = new TPeopleList(*this, TabSheetPersonal, this);
+    PageControlPersonal = new kit::PageControl(m_people->pagesPanel());
     PageControlPersonal->setObjectName(QStringLiteral("PageControlPersonal"));
-    bareColumn(PanelTabPersonal)->addWidget(PageControlPersonal);
+    bareColumn(m_people->pagesPanel())->addWidget(PageControlPersonal);
     TabSheetPersonalWork = page(PageControlPersonal, "TabSheetPersonalWork");
     TabSheetPersonalPay = page(PageControlPersonal, "TabSheetPersonalPay");
     TabSheetTabel = page(PageControlPersonal, "TabSheetTabel");
@@ -338,34 +328,10 @@ void TJobForm::CreateDefectsTab()
 
 void TJobForm::CreatePersonalTabs()
 {
-    GridPersonal = NewGrid(PanelGridPersonal, QStringLiteral("GridPersonal"), srcPersonals, true, false);
-
-    RecordTab w = NewRecordTab(TabSheetPersonalWork, QStringLiteral("ScrollBoxPersonalWork"),
-                               QStringLiteral("Panel4"), QStringLiteral("ScrollBoxPersonalWorkForm"));
-    ScrollBoxPersonalWork = w.box;
-    Panel4 = w.gridPanel;
-    ScrollBoxPersonalWorkForm = w.form;
-    gridWorkPerson = NewGrid(Panel4, QStringLiteral("gridWorkPerson"), srcWorkPersonView, true);
-
-    RecordTab p = NewRecordTab(TabSheetPersonalPay, QStringLiteral("ScrollBoxPersonalPay"),
-                               QStringLiteral("Panel7"), QStringLiteral("ScrollBoxPersonalPayForm"));
-    ScrollBoxPersonalPay = p.box;
-    Panel7 = p.gridPanel;
-    ScrollBoxPersonalPayForm = p.form;
-    gridPersonPay = NewGrid(Panel7, QStringLiteral("gridPersonPay"), srcPayView, true);
-
-    RecordTab t = NewRecordTab(TabSheetTabel, QStringLiteral("ScrollBoxTabel"), QStringLiteral("Panel8"),
-                               QStringLiteral("ScrollBoxTabelForm"));
-    ScrollBoxTabel = t.box;
-    Panel8 = t.gridPanel;
-    ScrollBoxTabelForm = t.form;
-    editTabelDate = new kit::DbDateEdit(Panel8);
-    editTabelDate->setObjectName(QStringLiteral("editTabelDate"));
-    editTabelDate->setDateOnly(true);
-    editTabelDate->setMaximumWidth(160);
-    Panel8->layout()->addWidget(editTabelDate);
-    gridTabel = NewGrid(Panel8, QStringLiteral("gridTabel"), srcTabelView, true);
-    CreatePersonnelPanels();
+    // The people list tells the three sub-tabs the person chosen and the filter asked.
+    m_tabs << new TWorkByPersonTab(*this, TabSheetPersonalWork, *m_people, this);
+    m_tabs << new TPayTab(*this, TabSheetPersonalPay, *m_people, this);
+    m_timesheet = new TTimesheetTab(*this, TabSheetTabel, *m_people, this);
 }
 
 void TJobForm::CreateIncomTab()
@@ -406,13 +372,9 @@ void TJobForm::CreateRecordTables()
                        gridRasMatView);
     DefectTable = make(dsDefect, dsDefectView, srcDefectView, "Defects", "ID_Defect", ScrollBoxProblemForm,
                        gridDefectView);
-    WorkPersonTable = make(dsWorkPerson, dsWorkPersonView, srcWorkPersonView, "WorkPerson", "ID_WorkPerson",
-                           ScrollBoxPersonalWorkForm, gridWorkPerson);
-    PayTable = make(dsPay, dsPayView, srcPayView, "Pays", "ID_Pay", ScrollBoxPersonalPayForm, gridPersonPay);
     IncomTable =
         make(dsIncom, dsIncomView, srcIncomView, "Incom", "ID_Incom", ScrollBoxIncomForm, gridIncomView);
 
-    BindPersonnelTables();
     BindDefectIncomTables();
     BindMaterialTables();
 }
@@ -429,10 +391,6 @@ void TJobForm::BindTabHandlers()
         {TabSheetMatNavar, {&TJobForm::TabSheetMatNavarShow, &TJobForm::TabSheetMatNavarHide}},
         {TabSheetMatRest, {&TJobForm::TabSheetMatRestShow, &TJobForm::TabSheetMatRestHide}},
         {TabSheetProblems, {&TJobForm::TabSheetProblemsShow, &TJobForm::TabSheetProblemsHide}},
-        {TabSheetPersonal, {&TJobForm::TabSheetPersonalShow, &TJobForm::TabSheetPersonalHide}},
-        {TabSheetPersonalWork, {&TJobForm::TabSheetPersonalWorkShow, &TJobForm::TabSheetPersonalWorkHide}},
-        {TabSheetPersonalPay, {&TJobForm::TabSheetPersonalPayShow, &TJobForm::TabSheetPersonalPayHide}},
-        {TabSheetTabel, {&TJobForm::TabSheetTabelShow, &TJobForm::TabSheetTabelHide}},
         {TabSheetIncom, {&TJobForm::TabSheetIncomShow, &TJobForm::TabSheetIncomHide}},
     };
     for (const auto& [sheet, h] : handlers) {
@@ -447,6 +405,12 @@ void TJobForm::BindTabHandlers()
         sheet->onShow = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), true); });
         sheet->onHide = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), false); });
     }
+    // The timesheet goes to its cell once its lists are open.
+    TabSheetTabel->onShow = kit::bound(m_timesheet, [this] {
+        ActivateTab(TabOf(TabSheetTabel), true);
+        m_timesheet->Shown();
+    });
+    TabSheetTabel->onHide = kit::bound(m_timesheet, [this] { ActivateTab(TabOf(TabSheetTabel), false); });
 }
 
 TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
@@ -480,18 +444,9 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
         t.view = dsDefectView;
         t.recordSource = srcDefect;
         t.sets = {dsDefectView, dsDefect};
-    } else if (sheet == TabSheetPersonalWork) {
-        t.view = dsWorkPersonView;
-        t.recordSource = srcWorkPerson;
-        t.same = PersonWorkDup;
-        t.sets = {dsWorkPersonView, dsWorkPerson};
-    } else if (sheet == TabSheetPersonalPay) {
-        t.view = dsPayView;
-        t.recordSource = srcPay;
-        t.sets = {dsPayView, dsPay};
-    } else if (sheet == TabSheetTabel) {
-        t.view = dsTabelView;
-        t.sets = {dsTabelView, dsTabel};
+    } else if (sheet == TabSheetTabel && m_timesheet) {
+        t.view = m_timesheet->view();
+        t.sets = m_timesheet->lists();
     } else if (sheet == TabSheetIncom) {
         t.view = dsIncomView;
         t.recordSource = srcIncom;
@@ -609,22 +564,6 @@ void TJobForm::TabSheetProblemsHide()
 {
     ActivateTab(TabOf(TabSheetProblems), false);
 }
-void TJobForm::TabSheetPersonalWorkShow()
-{
-    ActivateTab(TabOf(TabSheetPersonalWork), true);
-}
-void TJobForm::TabSheetPersonalWorkHide()
-{
-    ActivateTab(TabOf(TabSheetPersonalWork), false);
-}
-void TJobForm::TabSheetPersonalPayShow()
-{
-    ActivateTab(TabOf(TabSheetPersonalPay), true);
-}
-void TJobForm::TabSheetPersonalPayHide()
-{
-    ActivateTab(TabOf(TabSheetPersonalPay), false);
-}
 void TJobForm::TabSheetIncomShow()
 {
     ActivateTab(TabOf(TabSheetIncom), true);
@@ -634,36 +573,11 @@ void TJobForm::TabSheetIncomHide()
     ActivateTab(TabOf(TabSheetIncom), false);
 }
 
-void TJobForm::TabSheetTabelShow()
-{
-    ActivateTab(TabOf(TabSheetTabel), true);
-    if (TabSheetTabel->isShowing() && dsTabelView->isActive()) {
-        gridTabel->setFocus(Qt::OtherFocusReason);
-        if (kit::GridColumn* today =
-                gridTabel->columnByField(QStringLiteral("ext%1").arg(QDate::currentDate().day())))
-            gridTabel->setCurrentColumn(today);
-    }
-    TabelShown();
-}
-void TJobForm::TabSheetTabelHide()
-{
-    ActivateTab(TabOf(TabSheetTabel), false);
-}
-
 // The page controls run the current sub-tab's handlers right after the
 // parent tab's (and before them when it is hidden) whenever a parent tab is
 // switched to or away from: the parent tabs do only their own part.
 void TJobForm::TabSheetMaterialShow() { }
 void TJobForm::TabSheetMaterialHide() { }
-
-void TJobForm::TabSheetPersonalShow()
-{
-    OpenList(dsPersonal, TabSheetPersonal->caption());
-}
-void TJobForm::TabSheetPersonalHide()
-{
-    CloseList(dsPersonal, TabSheetPersonal->caption());
-}
 
 // --- show all ------------------------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include "jobs/JobFrm.h"
 
 #include "access/ZundADODataSet.h"
+#include "jobs/PeopleList.h"
+#include "jobs/TimesheetTab.h"
 #include "shared/Translation.h"
 
 #include "framework/ZundDBGrid.h"
@@ -60,21 +62,19 @@ void TJobForm::TranslateTexts()
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
     btnCloseTreePanel->setToolTip(tr_("TNS_BTN_CLOSEKIT_HINT"));
 
-    for (QAction* a : {SupplyDup, PersonWorkDup})
+    for (QAction* a : {SupplyDup})
         if (a)
             a->setText(tr_("TNS_BUTTON_SAME"));
-    for (QAction* a : {CountSumSupply, CountSumRasMat, CountSumWorkPerson})
+    for (QAction* a : {CountSumSupply, CountSumRasMat})
         if (a)
             a->setText(tr_("TNS_COUNT"));
     for (QCheckBox* b : {cbShowAllRasMat, cbShowAllDefect, cbShowAllIncom})
         b->setText(tr_("TNS_SHOWALL"));
     // For screen readers: nothing on screen names the path strips (they show
-    // the selected object) or the personnel grid beside the nested tabs.
+    // the selected object).
     for (QLineEdit* e : {editWorkNameRasMat, editWorkNameDefect, editWorkNameIncom})
         if (e)
             e->setAccessibleName(tr_("TNS_OBJECT"));
-    if (GridPersonal)
-        GridPersonal->setAccessibleName(tr_("TNS_PERSONAL"));
     // The record panels' flag boxes, whichever tabs have made theirs.
     for (auto* b : findChildren<kit::DbCheckBox*>()) {
         if (b->dataField().compare(QLatin1String("Active"), Qt::CaseInsensitive) == 0)
@@ -84,8 +84,6 @@ void TJobForm::TranslateTexts()
     }
     // These are not translated.
     btnCloseTreePanel->setText(QStringLiteral("x"));
-    if (PersonFilter)
-        PersonFilter->setToolTip(QStringLiteral("Фильтровать"));
 
     // The column labels of the views (the record data sets keep their field names).
     m_labels.clear();
@@ -152,31 +150,6 @@ void TJobForm::TranslateTexts()
                                    {"Phone", "TNS_PHONE"},
                                    {"Address", "TNS_ADDRESS"}});
     m_labels.insert(dsPersonals, persons);
-    m_labels.insert(dsPersonal, persons);
-    m_labels.insert(dsWorkPersonView,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"Name_Work", "TNS_WORK"},
-                            {"FIO", "TNS_PERFORMER"},
-                            {"Name_PersonStatus", "TNS_STATUS"},
-                            {"UnitWhat", "TNS_UNIT"},
-                            {"Cost", "TNS_PRICE"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Summa", "TNS_SUMMA"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsPayView,
-                    labels({{"FIO", "TNS_WHOM"},
-                            {"Name_PersonStatus", "TNS_STATUS"},
-                            {"Name_Pay", "TNS_PAY_NAME"},
-                            {"Value_Pay", "TNS_PAY_VALUE"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Date_Pay", "TNS_DATE"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsTabelView, labels({{"FIO", "TNS_FIO"}, {"extSum", "TNS_SUM"}}));
     m_labels.insert(dsIncomView,
                     labels({{"Title", "TNS_OBJECT"},
                             {"Name_Incom", "TNS_NAME_INCOM"},
@@ -215,7 +188,8 @@ void TJobForm::TranslateTexts()
 
     if (kit::GridColumn* c = GridPivotRasMat->columnByField(QStringLiteral("Name_Currency")))
         c->setFooterText(tr_("TNS_SUM"));
-    TranslatePersonnelTexts();
+    m_people->Translate();
+    m_timesheet->Translate();
     for (TRecordTab* tab : m_tabs)
         tab->Translate();
 }
@@ -235,8 +209,4 @@ void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
         if (view == ds)
             if (kit::Field* f = ds->findField(QStringLiteral("Title")))
                 f->setVisible(box->isChecked());
-    if (ds == dsTabelView)
-        for (int day = 1; day <= 31; ++day)
-            if (kit::Field* f = ds->findField(QStringLiteral("ext%1").arg(day)))
-                f->setDisplayLabel(QString::number(day));
 }

@@ -4,6 +4,7 @@
 #include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "shared/Functions.h"
+#include "shared/Globals.h"
 #include "shared/Translation.h"
 
 #include <kit/data/Bound.h>
@@ -17,8 +18,10 @@
 #include <kit/ui/DialogService.h>
 #include <kit/ui/TabSheet.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -178,6 +181,89 @@ QString FieldLabelText(const QString& spec)
     return TranslateKey(spec);
 }
 
+namespace {
+
+class WidthFollower : public QObject {
+public:
+    WidthFollower(QScrollArea* panel, QList<QWidget*> editors)
+        : QObject(panel)
+        , m_panel(panel)
+        , m_editors(std::move(editors))
+    {
+        panel->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_panel->viewport())
+            for (QWidget* e : m_editors)
+                e->resize(qMax(120, m_panel->viewport()->width() - 2 * e->x()), e->height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* m_panel;
+    QList<QWidget*> m_editors;
+};
+
+} // namespace
+
+void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors)
+{
+    new WidthFollower(panel, editors);
+}
+
+RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gridPanel, const QString& form)
+{
+    RecordPage p;
+    p.box = new QWidget(sheet);
+    p.box->setObjectName(box);
+    bareColumn(sheet)->addWidget(p.box);
+    p.splitter = new QSplitter(Qt::Vertical, p.box);
+    p.splitter->setObjectName(box + QStringLiteral("Splitter"));
+    p.splitter->setChildrenCollapsible(false);
+    bareColumn(p.box)->addWidget(p.splitter);
+
+    p.gridPanel = new QWidget(p.splitter);
+    p.gridPanel->setObjectName(gridPanel);
+    bareColumn(p.gridPanel);
+    p.splitter->addWidget(p.gridPanel);
+
+    p.form = new QScrollArea(p.splitter);
+    p.form->setObjectName(form);
+    p.form->setWidgetResizable(true);
+    p.form->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(form + QStringLiteral("Content"));
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, RecordPanelColour);
+    content->setPalette(pal);
+    p.form->setWidget(content);
+    p.splitter->addWidget(p.form);
+    // The grid panel keeps its height (the stored one); the record panel
+    // takes what the window gains or loses.
+    p.splitter->setStretchFactor(0, 0);
+    p.splitter->setStretchFactor(1, 1);
+    p.splitter->setSizes({320, 280});
+    return p;
+}
+
+TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource* source)
+{
+    auto* g = new TZundDBGrid(panel);
+    g->setObjectName(name);
+    g->setDataSource(source);
+    g->setReadOnly(true);
+    g->setMultiSelect(true);
+    g->setRowSelect(true);
+    g->setIndicatorVisible(true);
+    g->setFilterRowVisible(false);
+    panel->layout()->addWidget(g);
+    return g;
+}
+
 // --- the tab ------------------------------------------------------------------------------------------
 
 TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,
@@ -216,36 +302,11 @@ TRecordTab::~TRecordTab() = default;
 
 void TRecordTab::BuildWidgets(const Names& names)
 {
-    m_box = new QWidget(m_sheet);
-    m_box->setObjectName(names.box);
-    bareColumn(m_sheet)->addWidget(m_box);
-    m_splitter = new QSplitter(Qt::Vertical, m_box);
-    m_splitter->setObjectName(names.box + QStringLiteral("Splitter"));
-    m_splitter->setChildrenCollapsible(false);
-    bareColumn(m_box)->addWidget(m_splitter);
-
-    m_gridPanel = new QWidget(m_splitter);
-    m_gridPanel->setObjectName(names.gridPanel);
-    bareColumn(m_gridPanel);
-    m_splitter->addWidget(m_gridPanel);
-
-    m_form = new QScrollArea(m_splitter);
-    m_form->setObjectName(names.form);
-    m_form->setWidgetResizable(true);
-    m_form->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setObjectName(names.form + QStringLiteral("Content"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, RecordPanelColour);
-    content->setPalette(pal);
-    m_form->setWidget(content);
-    m_splitter->addWidget(m_form);
-    // The grid panel keeps its height (the stored one); the record panel
-    // takes what the window gains or loses.
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({320, 280});
+    const RecordPage page = BuildRecordPage(m_sheet, names.box, names.gridPanel, names.form);
+    m_box = page.box;
+    m_splitter = page.splitter;
+    m_gridPanel = page.gridPanel;
+    m_form = page.form;
 
     if (!names.pathStrip.isEmpty()) {
         m_strip = new QWidget(m_gridPanel);
@@ -270,15 +331,7 @@ void TRecordTab::BuildWidgets(const Names& names)
         m_gridPanel->layout()->addWidget(m_strip);
     }
 
-    m_grid = new TZundDBGrid(m_gridPanel);
-    m_grid->setObjectName(names.grid);
-    m_grid->setDataSource(m_viewSource);
-    m_grid->setReadOnly(true);
-    m_grid->setMultiSelect(true);
-    m_grid->setRowSelect(true);
-    m_grid->setIndicatorVisible(true);
-    m_grid->setFilterRowVisible(false);
-    m_gridPanel->layout()->addWidget(m_grid);
+    m_grid = NewRecordGrid(m_gridPanel, names.grid, m_viewSource);
     m_grid->onDrawColumnCell = &PaintRecordCell;
     // Insert and Delete in the grid edit the tab's record, as the buttons do.
     m_grid->onKeyDown = kit::bound(this, [this](QKeyEvent* e) {
@@ -351,6 +404,10 @@ QStringList TRecordTab::storedProperties() const
 
 void TRecordTab::Translate()
 {
+    for (const auto& [label, key] : m_panelLabels) {
+        label->setText(TranslateKey(QLatin1String(key)));
+        label->adjustSize();
+    }
     if (m_showAll)
         m_showAll->setText(TranslateKey(QStringLiteral("TNS_SHOWALL")));
     // For screen readers: nothing on screen names the path strip (it shows
@@ -528,4 +585,55 @@ void TRecordTab::Place(QWidget* editor, const QString& name, int left, int top, 
 {
     editor->setObjectName(name);
     editor->setGeometry(left, top, width, height > 0 ? height : 24);
+}
+
+QLabel* TRecordTab::NewLabel(const QString& name, const char* key, int left, int top)
+{
+    QLabel* l = NewLabel(recordPanel(), name, left, top);
+    m_panelLabels.append({l, key});
+    return l;
+}
+
+QAction* TRecordTab::NewAction(const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(QString::fromLatin1(name), this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { kit::runGuarded(run); });
+    m_box->addAction(a);
+    return a;
+}
+
+void TRecordTab::TakeDefaultCurrency(const char* field)
+{
+    kit::DataSet* currencies = m_frame.Currencies();
+    if (!currencies->isActive() || currencies->isEmpty())
+        return;
+    currencies->locate(QStringLiteral("ID_Currency"), DefaultCurrencyId);
+    m_record->fieldByName(QLatin1String(field))
+        ->setValue(currencies->fieldByName(QStringLiteral("ID_Currency"))->value());
+}
+
+bool TRecordTab::CanDuplicate() const
+{
+    // Without a row the statement would have no key.
+    return m_record->isActive() && !m_record->isEditing() && m_view->isActive() && !m_view->isEmpty();
+}
+
+void TRecordTab::DuplicateRow(const QString& insertSelect)
+{
+    if (!m_view->isActive() || m_view->isEmpty() || m_record->isEditing())
+        return;
+    bool allow = true;
+    m_frame.CheckRight(this, QStringLiteral("A"), allow);
+    if (!allow)
+        kit::abort();
+    const qint64 id = m_view->fieldByName(m_table.keyField)->asInteger();
+    kit::Connection* c = m_view->connection();
+    const qint64 before = c->lastInsertId();
+    QueryField(insertSelect.arg(id), QString(), true);
+    // The copy's own key: the largest key may be another user's row.
+    const qint64 copy = c->lastInsertId();
+    RefreshKeepPosition(m_view, false);
+    if (copy != before)
+        LocateInView(copy);
 }

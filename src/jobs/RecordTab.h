@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 
 class QAction;
@@ -65,6 +66,12 @@ public:
     // The Insert or Delete key in the tab's grid: runs the window's insert or
     // delete of the tab's record when the tab shows; false when not taken.
     virtual bool RecordKey(const class TRecordTab* tab, bool insert) = 0;
+    // The window's list of people (opened with the window) and its list of
+    // works (the work-done rows' lookup).
+    virtual kit::DataSource* PeopleSource() const = 0;
+    virtual kit::DataSource* WorkListSource() const = 0;
+    // The window is being closed: the editors' checks on leaving say nothing.
+    virtual bool IsClosing() const = 0;
 };
 
 // Units times price in exact cents: each factor rounded to cents, the
@@ -89,6 +96,21 @@ void ApplyShowAll(bool all, kit::DataSet* view, TZundDBGrid* grid, kit::DataSour
 void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
 // "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
 QString FieldLabelText(const QString& spec);
+
+// The page of a record tab: the box filling the sheet, the grid panel above
+// a splitter and the record panel's scroll area below it.
+struct RecordPage {
+    QWidget* box = nullptr;
+    QSplitter* splitter = nullptr;
+    QWidget* gridPanel = nullptr;
+    QScrollArea* form = nullptr;
+};
+RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gridPanel, const QString& form);
+// A read-only grid over source, at the foot of the panel's column.
+TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource* source);
+// The long editors of a record panel keep equal margins on both sides as
+// the panel's width changes.
+void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors);
 
 class TRecordTab : public QObject {
     Q_OBJECT
@@ -162,6 +184,7 @@ protected:
     QWidget* recordPanel() const; // the scroll area's content
     QScrollArea* recordArea() const { return m_form; }
     TZundDBGrid* grid() const { return m_grid; }
+    kit::DataSource* viewSource() const { return m_viewSource; }
     QCheckBox* showAllBox() const { return m_showAll; }
     QLineEdit* pathEdit() const { return m_path; }
     // The editor that takes the focus after an insert.
@@ -178,6 +201,18 @@ protected:
     // A label and an editor placed on the record panel.
     static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
     static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
+    // A label whose text is the key's, set again by Translate().
+    QLabel* NewLabel(const QString& name, const char* key, int left, int top);
+    // An action of the tab (its box's), run guarded.
+    QAction* NewAction(const char* name, std::function<void()> run);
+    // The default currency into the record's field when the currency list
+    // has it, else the row the list stands on; nothing without the list.
+    void TakeDefaultCurrency(const char* field);
+    // Copies the view's current row with the insert-select of "%1" for its
+    // key, asking the add right first; the view stands on the copy.
+    void DuplicateRow(const QString& insertSelect);
+    // The view's row can be copied: the record is not being edited.
+    bool CanDuplicate() const;
 
 private:
     void BuildWidgets(const Names& names);
@@ -208,6 +243,7 @@ private:
     TZundDBGrid* m_grid = nullptr;
     QPointer<QWidget> m_firstEditor;
     QList<std::pair<QString, QString>> m_labels;
+    QList<std::pair<QLabel*, const char*>> m_panelLabels;
     QVariant m_newKey;
     QVariant m_savedKey; // the view's row when it closed
 };

@@ -178,8 +178,10 @@ private Q_SLOTS:
         QCOMPARE(doll->titleBottom(), TranslateKey("TNS_DOLL"));
         QCOMPARE(w->GridPivotRasMat->columnByField("Name_Currency")->footerText(), TranslateKey("TNS_SUM"));
         f.show(w->TabSheetTabel);
-        QCOMPARE(w->dsTabelView->fieldByName("ext7")->displayLabel(), QStringLiteral("7"));
-        QCOMPARE(w->dsTabelView->fieldByName("extSum")->displayLabel(), TranslateKey("TNS_SUM"));
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("ext7")->displayLabel(),
+                 QStringLiteral("7"));
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("extSum")->displayLabel(),
+                 TranslateKey("TNS_SUM"));
     }
 
     // --- tabs -----------------------------------------------------------------------------------------
@@ -523,8 +525,8 @@ private Q_SLOTS:
             {w->TabSheetWork, the<QScrollArea>(w, "ScrollBoxWorkForm")},
             {w->TabSheetSupply, w->ScrollBoxSupplyForm},
             {w->TabSheetRasMat, w->ScrollBoxRasMatForm},
-            {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
-            {w->TabSheetPersonalPay, w->ScrollBoxPersonalPayForm},
+            {w->TabSheetPersonalWork, the<QScrollArea>(w, "ScrollBoxPersonalWorkForm")},
+            {w->TabSheetPersonalPay, the<QScrollArea>(w, "ScrollBoxPersonalPayForm")},
             {w->TabSheetIncom, w->ScrollBoxIncomForm}};
         for (const auto& [sheet, area] : tabs) {
             f.show(sheet);
