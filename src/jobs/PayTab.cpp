@@ -12,59 +12,35 @@
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
-#include <kit/ui/NarrowPanel.h>
 
 #include <QDateTime>
 #include <QLabel>
-#include <QScrollArea>
-
-namespace {
-
-TRecordTab::Names names()
-{
-    TRecordTab::Names n;
-    n.box = QStringLiteral("ScrollBoxPersonalPay");
-    n.gridPanel = QStringLiteral("Panel7");
-    n.form = QStringLiteral("ScrollBoxPersonalPayForm");
-    n.grid = QStringLiteral("gridPersonPay");
-    n.view = QStringLiteral("dsPayView");
-    n.viewSource = QStringLiteral("srcPayView");
-    n.record = QStringLiteral("dsPay");
-    n.recordSource = QStringLiteral("srcPay");
-    return n;
-}
-
-TRecordTab::Table table()
-{
-    return {QStringLiteral("select * from PayView where") + QLatin1Char('\r') + QStringLiteral("1=1") +
-                QLatin1Char('\r') + QLatin1Char(';'),
-            QStringLiteral("select * from Pays where ID_Pay = :ID_Pay;"), QStringLiteral("Pays"),
-            QStringLiteral("ID_Pay")};
-}
-
-} // namespace
 
 TPayTab::TPayTab(TJobContext& frame, kit::TabSheet* sheet, TPeopleList& people, QObject* parent)
-    : TRecordTab(frame, sheet, names(), table(), parent)
+    : TRecordTab(frame, sheet,
+                 Names::Of(QStringLiteral("ScrollBoxPersonalPay"), QStringLiteral("Panel7"),
+                           QStringLiteral("gridPersonPay"), QStringLiteral("dsPayView"),
+                           QStringLiteral("dsPay")),
+                 {FilterLineSql("select * from PayView where"),
+                  QStringLiteral("select * from Pays where ID_Pay = :ID_Pay;"), QStringLiteral("Pays"),
+                  QStringLiteral("ID_Pay")},
+                 parent)
 {
+    const std::pair<const char*, const char*> labels[] = {{"FIO", "TNS_WHOM"},
+                                                          {"Name_PersonStatus", "TNS_STATUS"},
+                                                          {"Name_Pay", "TNS_PAY_NAME"},
+                                                          {"Value_Pay", "TNS_PAY_VALUE"},
+                                                          {"Name_Currency", "TNS_CURRENCY"},
+                                                          {"Date_Pay", "TNS_DATE"},
+                                                          {"Comments", "TNS_COMMENTS"},
+                                                          {"Active", "TNS_ACTIVE"},
+                                                          {"Commited", "TNS_COMMITED"}};
+    setFieldLabels(labels);
     grid()->setFilterRowVisible(true);
-    setFieldLabels({{QStringLiteral("FIO"), QStringLiteral("TNS_WHOM")},
-                    {QStringLiteral("Name_PersonStatus"), QStringLiteral("TNS_STATUS")},
-                    {QStringLiteral("Name_Pay"), QStringLiteral("TNS_PAY_NAME")},
-                    {QStringLiteral("Value_Pay"), QStringLiteral("TNS_PAY_VALUE")},
-                    {QStringLiteral("Name_Currency"), QStringLiteral("TNS_CURRENCY")},
-                    {QStringLiteral("Date_Pay"), QStringLiteral("TNS_DATE")},
-                    {QStringLiteral("Comments"), QStringLiteral("TNS_COMMENTS")},
-                    {QStringLiteral("Active"), QStringLiteral("TNS_ACTIVE")},
-                    {QStringLiteral("Commited"), QStringLiteral("TNS_COMMITED")}});
-    BuildPanel(recordPanel(), people);
-    setFirstEditor(m_name);
-    connect(&people, &TPeopleList::personChosen, this, [this](const QVariant& p) { m_person = p; });
+    BuildPanel(recordPanel(), people.personSource());
     connect(&people, &TPeopleList::filterAsked, this,
             [this](const QString& value) { TogglePersonFilter(grid(), value); });
-    // The panel closes up on a narrow window; attached after the long
-    // editors' follower, so that it runs first on every resize.
-    new kit::NarrowPanel(recordArea());
+    connect(&people, &TPeopleList::personChosen, this, [this](const QVariant& p) { m_person = p; });
 }
 
 QStringList TPayTab::storedProperties() const
@@ -73,57 +49,49 @@ QStringList TPayTab::storedProperties() const
     return {};
 }
 
-void TPayTab::BuildPanel(QWidget* panel, TPeopleList& people)
+void TPayTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
 {
     const std::pair<const char*, int> columns[] = {
         {"FIO", 160},          {"Name_PersonStatus", 90}, {"Name_Pay", 200}, {"Value_Pay", 80},
         {"Name_Currency", 60}, {"Date_Pay", 120},         {"Comments", 200}, {"Active", 30},
         {"Commited", 30}};
-    for (const auto& [f, w] : columns)
-        grid()->addColumn(QLatin1String(f), QString(), w);
+    AddColumns(columns);
 
+    // The name and the person over the whole width; the value, its currency
+    // and the date in a row; the flags; the comment.
     kit::DataSource* src = recordSource();
-    const int x[] = {16, 196, 376, 556};
-    const int editorWidth = 164;
-    auto row = [](int r) { return 8 + r * 54; };
-    NewLabel(QStringLiteral("labPayName"), "TNS_PAY_NAME", x[0], row(0));
-    m_name = new kit::DbEdit(src, QStringLiteral("Name_Pay"), panel);
-    Place(m_name, QStringLiteral("editPayName"), x[0], row(0) + 18, 704);
+    auto* name = new kit::DbEdit(src, QStringLiteral("Name_Pay"), panel);
+    auto* whom = new kit::DbLookupCombo(src, QStringLiteral("IPerson"), panel);
+    whom->setLookup(persons, QStringLiteral("ID_Person"), QStringLiteral("FIO"));
+    auto* value = new kit::DbEdit(src, QStringLiteral("Value_Pay"), panel);
+    auto* currency = new kit::DbLookupCombo(src, QStringLiteral("ICurrency"), panel);
+    currency->setLookup(frame().CurrencySource(), QStringLiteral("ID_Currency"),
+                        QStringLiteral("Name_Currency"));
+    kit::DbDateEdit* date = new TPayDateEdit(src, QStringLiteral("Date_Pay"), panel);
+    date->setDateOnly(true);
+    auto* active = new kit::DbCheckBox(src, QStringLiteral("Active"), panel);
+    auto* committed = new kit::DbCheckBox(src, QStringLiteral("Commited"), panel);
+    auto* comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
+    comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    NewLabel(QStringLiteral("labPayFIO"), "TNS_WHOM", x[0], row(1));
-    m_whom = new kit::DbLookupCombo(src, QStringLiteral("IPerson"), panel);
-    m_whom->setLookup(people.personSource(), QStringLiteral("ID_Person"), QStringLiteral("FIO"));
-    Place(m_whom, QStringLiteral("editPayPerson"), x[0], row(1) + 18, 704);
+    NewLabel(QStringLiteral("labPayName"), "TNS_PAY_NAME", 16, 8);
+    Place(name, QStringLiteral("editPayName"), 16, 26, 704);
+    NewLabel(QStringLiteral("labPayFIO"), "TNS_WHOM", 16, 62);
+    Place(whom, QStringLiteral("editPayPerson"), 16, 80, 704);
+    NewLabel(QStringLiteral("labPaySumma"), "TNS_PAY_VALUE", 16, 116);
+    Place(value, QStringLiteral("editPaySumma"), 16, 134, 164);
+    NewLabel(QStringLiteral("labPayCurrency"), "TNS_CURRENCY", 196, 116);
+    Place(currency, QStringLiteral("editPayCur"), 196, 134, 164);
+    NewLabel(QStringLiteral("labPayDate"), "TNS_DATE", 376, 116);
+    Place(date, QStringLiteral("editPayDate"), 376, 134, 164);
+    Place(active, QStringLiteral("editPayActive"), 16, 180, 164);
+    Place(committed, QStringLiteral("editPayCommited"), 196, 180, 164);
+    NewLabel(QStringLiteral("labPayComments"), "TNS_COMMENTS", 16, 214);
+    Place(comments, QStringLiteral("editPayComments"), 16, 232, 704, 52);
+    panel->setMinimumSize(736, 296);
 
-    NewLabel(QStringLiteral("labPaySumma"), "TNS_PAY_VALUE", x[0], row(2));
-    m_value = new kit::DbEdit(src, QStringLiteral("Value_Pay"), panel);
-    Place(m_value, QStringLiteral("editPaySumma"), x[0], row(2) + 18, editorWidth);
-    NewLabel(QStringLiteral("labPayCurrency"), "TNS_CURRENCY", x[1], row(2));
-    m_currency = new kit::DbLookupCombo(src, QStringLiteral("ICurrency"), panel);
-    m_currency->setLookup(frame().CurrencySource(), QStringLiteral("ID_Currency"),
-                          QStringLiteral("Name_Currency"));
-    Place(m_currency, QStringLiteral("editPayCur"), x[1], row(2) + 18, editorWidth);
-    NewLabel(QStringLiteral("labPayDate"), "TNS_DATE", x[2], row(2));
-    m_date = new TPayDateEdit(src, QStringLiteral("Date_Pay"), panel);
-    m_date->setDateOnly(true);
-    Place(m_date, QStringLiteral("editPayDate"), x[2], row(2) + 18, editorWidth);
-
-    m_active = new kit::DbCheckBox(src, QStringLiteral("Active"), panel);
-    Place(m_active, QStringLiteral("editPayActive"), x[0], row(3) + 10, editorWidth);
-    m_committed = new kit::DbCheckBox(src, QStringLiteral("Commited"), panel);
-    Place(m_committed, QStringLiteral("editPayCommited"), x[1], row(3) + 10, editorWidth);
-
-    NewLabel(QStringLiteral("labPayComments"), "TNS_COMMENTS", x[0], row(4) - 10);
-    m_comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
-    m_comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Place(m_comments, QStringLiteral("editPayComments"), x[0], row(4) + 8, 704, 52);
-    panel->setMinimumSize(x[3] + editorWidth + 16, row(4) + 8 + 52 + 12);
-
-    const QList<QWidget*> order = {m_name, m_whom,   m_value,     m_currency,
-                                   m_date, m_active, m_committed, m_comments};
-    for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    FollowPanelWidth(recordArea(), {m_whom, m_comments});
+    setFirstEditor(name);
+    FinishPanel({name, whom, value, currency, date, active, committed, comments}, {whom, comments});
 }
 
 void TPayTab::NewRowDefaults()

@@ -6,14 +6,6 @@
 
 class TPeopleList;
 
-namespace kit {
-class DbCheckBox;
-class DbDateEdit;
-class DbEdit;
-class DbLookupCombo;
-class DbMemo;
-} // namespace kit
-
 class TPayTab : public TRecordTab {
     Q_OBJECT
 public:
@@ -25,15 +17,7 @@ protected:
     void NewRowDefaults() override;
 
 private:
-    void BuildPanel(QWidget* panel, TPeopleList& people);
+    void BuildPanel(QWidget* panel, kit::DataSource* persons);
 
-    QVariant m_person; // the people list's
-    kit::DbEdit* m_name = nullptr;
-    kit::DbLookupCombo* m_whom = nullptr;
-    kit::DbEdit* m_value = nullptr;
-    kit::DbLookupCombo* m_currency = nullptr;
-    kit::DbDateEdit* m_date = nullptr;
-    kit::DbCheckBox* m_active = nullptr;
-    kit::DbCheckBox* m_committed = nullptr;
-    kit::DbMemo* m_comments = nullptr;
+    QVariant m_person; // the one the people list stands on
 };

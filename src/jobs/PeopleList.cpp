@@ -88,13 +88,9 @@ TPeopleList::TPeopleList(TJobContext& frame, kit::TabSheet* sheet, QObject* pare
 {
     setObjectName(sheet->objectName() + QStringLiteral("People"));
     // The people of the sub-tabs' person editors, read while the tab shows.
-    m_persons = new TZundADODataSet(this);
-    m_persons->setObjectName(QStringLiteral("dsPersonal"));
-    m_persons->setConnection(frame.JobConnection());
-    m_persons->setCommandText(QStringLiteral("select * from PersonView where") + QLatin1Char('\r') +
-                              QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';'));
-    m_personSource = new kit::DataSource(m_persons, this);
-    m_personSource->setObjectName(QStringLiteral("srcPersonal"));
+    m_persons = NewTabDataSet(this, frame.JobConnection(), QStringLiteral("dsPersonal"),
+                              FilterLineSql("select * from PersonView where"));
+    m_personSource = NewTabSource(m_persons, QStringLiteral("srcPersonal"), this);
     connect(m_persons, &kit::DataSet::opened, this, [this] { LabelPersons(); });
 
     // The people list beside the personnel's page control.

@@ -16,6 +16,7 @@
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/DialogService.h>
+#include <kit/ui/NarrowPanel.h>
 #include <kit/ui/TabSheet.h>
 
 #include <QAction>
@@ -209,6 +210,28 @@ private:
 
 } // namespace
 
+QString FilterLineSql(const char* head)
+{
+    return QLatin1String(head) + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') +
+        QLatin1Char(';');
+}
+
+TZundADODataSet* NewTabDataSet(QObject* owner, kit::Connection* c, const QString& name, const QString& sql)
+{
+    auto* ds = new TZundADODataSet(owner);
+    ds->setObjectName(name);
+    ds->setConnection(c);
+    ds->setCommandText(sql);
+    return ds;
+}
+
+kit::DataSource* NewTabSource(kit::DataSet* ds, const QString& name, QObject* owner)
+{
+    auto* s = new kit::DataSource(ds, owner);
+    s->setObjectName(name);
+    return s;
+}
+
 void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors)
 {
     new WidthFollower(panel, editors);
@@ -266,6 +289,21 @@ TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource*
 
 // --- the tab ------------------------------------------------------------------------------------------
 
+TRecordTab::Names TRecordTab::Names::Of(const QString& box, const QString& gridPanel, const QString& grid,
+                                        const QString& view, const QString& record)
+{
+    Names n;
+    n.box = box;
+    n.gridPanel = gridPanel;
+    n.form = box + QStringLiteral("Form");
+    n.grid = grid;
+    n.view = view;
+    n.viewSource = QStringLiteral("src") + view.mid(2);
+    n.record = record;
+    n.recordSource = QStringLiteral("src") + record.mid(2);
+    return n;
+}
+
 TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,
                        QObject* parent)
     : QObject(parent)
@@ -274,19 +312,11 @@ TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& na
     , m_table(table)
 {
     setObjectName(sheet->objectName() + QStringLiteral("Tab"));
-    auto set = [&](TZundADODataSet*& ds, const QString& name, const QString& sql) {
-        ds = new TZundADODataSet(this);
-        ds->setObjectName(name);
-        ds->setConnection(frame.JobConnection());
-        ds->setCommandText(sql);
-    };
-    set(m_view, names.view, table.viewSql);
+    m_view = NewTabDataSet(this, frame.JobConnection(), names.view, table.viewSql);
     m_view->setReadOnly(true);
-    m_viewSource = new kit::DataSource(m_view, this);
-    m_viewSource->setObjectName(names.viewSource);
-    set(m_record, names.record, table.recordSql);
-    m_recordSource = new kit::DataSource(m_record, this);
-    m_recordSource->setObjectName(names.recordSource);
+    m_viewSource = NewTabSource(m_view, names.viewSource, this);
+    m_record = NewTabDataSet(this, frame.JobConnection(), names.record, table.recordSql);
+    m_recordSource = NewTabSource(m_record, names.recordSource, this);
     m_record->setMasterSource(m_viewSource);
     m_record->setMasterFields(table.keyField);
     connect(m_view, &kit::DataSet::opened, this, [this] { ApplyLabels(); });
@@ -592,6 +622,20 @@ QLabel* TRecordTab::NewLabel(const QString& name, const char* key, int left, int
     QLabel* l = NewLabel(recordPanel(), name, left, top);
     m_panelLabels.append({l, key});
     return l;
+}
+
+void TRecordTab::AddColumn(const char* field, int width)
+{
+    m_grid->addColumn(QLatin1String(field), QString(), width);
+}
+
+void TRecordTab::FinishPanel(const QList<QWidget*>& order, const QList<QWidget*>& longEditors)
+{
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    FollowPanelWidth(m_form, longEditors);
+    // Attached after the width follower, so that it runs first on every resize.
+    new kit::NarrowPanel(m_form);
 }
 
 QAction* TRecordTab::NewAction(const char* name, std::function<void()> run)

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 
@@ -97,6 +98,13 @@ void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& 
 // "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
 QString FieldLabelText(const QString& spec);
 
+// "head", then "1=1" on a line of its own (the filter row replaces that
+// line) and ";".
+QString FilterLineSql(const char* head);
+// A data set of a tab on the window's connection, and a source over it.
+TZundADODataSet* NewTabDataSet(QObject* owner, kit::Connection* c, const QString& name, const QString& sql);
+kit::DataSource* NewTabSource(kit::DataSet* ds, const QString& name, QObject* owner);
+
 // The page of a record tab: the box filling the sheet, the grid panel above
 // a splitter and the record panel's scroll area below it.
 struct RecordPage {
@@ -126,6 +134,10 @@ public:
         QString pathEdit;   // the object's path in the strip
         QString showAllBox; // the strip's show-all box
         QString view, viewSource, record, recordSource;
+        // Without a path strip: the record panel is the box's name with
+        // "Form", and each source the data set's name with "src" for "ds".
+        static Names Of(const QString& box, const QString& gridPanel, const QString& grid,
+                        const QString& view, const QString& record);
     };
     struct Table {
         QString viewSql;   // the grid's view
@@ -191,6 +203,25 @@ protected:
     void setFirstEditor(QWidget* w) { m_firstEditor = w; }
     // The view's column labels: field, "KEY" or "KEY1<sep>KEY2".
     void setFieldLabels(const QList<std::pair<QString, QString>>& labels);
+    template<std::size_t N>
+    void setFieldLabels(const std::pair<const char*, const char*> (&labels)[N])
+    {
+        QList<std::pair<QString, QString>> list;
+        for (const auto& [field, spec] : labels)
+            list.append({QLatin1String(field), QLatin1String(spec)});
+        setFieldLabels(list);
+    }
+    // The grid's columns: field and width.
+    template<std::size_t N>
+    void AddColumns(const std::pair<const char*, int> (&columns)[N])
+    {
+        for (const auto& [field, width] : columns)
+            AddColumn(field, width);
+    }
+    // The record panel is built: the editors' tab order, the long editors
+    // that keep equal margins and the panel closing up on a narrow window.
+    void FinishPanel(const QList<QWidget*>& order, const QList<QWidget*>& longEditors);
+    void AddColumn(const char* field, int width);
     // Shows every object's rows or the current object's.
     void ShowAll(const QString& allSql, const QString& ownSql, const QString& indexField);
     // Moves the view to the row with key; when a filter of the view hides

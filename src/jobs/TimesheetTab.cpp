@@ -54,20 +54,13 @@ TTimesheetTab::TTimesheetTab(TJobContext& frame, kit::TabSheet* sheet, TPeopleLi
     , m_sheet(sheet)
 {
     setObjectName(sheet->objectName() + QStringLiteral("Tab"));
-    m_view = new TZundADODataSet(this);
-    m_view->setObjectName(QStringLiteral("dsTabelView"));
-    m_view->setConnection(frame.JobConnection());
-    m_view->setCommandText(tabelViewSql());
-    m_viewSource = new kit::DataSource(m_view, this);
-    m_viewSource->setObjectName(QStringLiteral("srcTabelView"));
+    m_view = NewTabDataSet(this, frame.JobConnection(), QStringLiteral("dsTabelView"), tabelViewSql());
+    m_viewSource = NewTabSource(m_view, QStringLiteral("srcTabelView"), this);
     // The cells only ever ask for rows of the month shown: reading every
     // month's rows would make opening the timesheet grow with its history.
-    m_record = new TZundADODataSet(this);
-    m_record->setObjectName(QStringLiteral("dsTabel"));
-    m_record->setConnection(frame.JobConnection());
-    m_record->setCommandText(QStringLiteral("select * from Tabel where NDate >= :first and NDate < :next;"));
-    m_recordSource = new kit::DataSource(m_record, this);
-    m_recordSource->setObjectName(QStringLiteral("srcTabel"));
+    m_record = NewTabDataSet(this, frame.JobConnection(), QStringLiteral("dsTabel"),
+                             QStringLiteral("select * from Tabel where NDate >= :first and NDate < :next;"));
+    m_recordSource = NewTabSource(m_record, QStringLiteral("srcTabel"), this);
     BuildWidgets();
     BindRules();
     connect(&people, &TPeopleList::filterAsked, this,

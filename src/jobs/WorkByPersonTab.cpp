@@ -10,150 +10,118 @@
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/DbMemo.h>
-#include <kit/ui/NarrowPanel.h>
 
 #include <QAction>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolButton>
-
-namespace {
-
-TRecordTab::Names names()
-{
-    TRecordTab::Names n;
-    n.box = QStringLiteral("ScrollBoxPersonalWork");
-    n.gridPanel = QStringLiteral("Panel4");
-    n.form = QStringLiteral("ScrollBoxPersonalWorkForm");
-    n.grid = QStringLiteral("gridWorkPerson");
-    n.view = QStringLiteral("dsWorkPersonView");
-    n.viewSource = QStringLiteral("srcWorkPersonView");
-    n.record = QStringLiteral("dsWorkPerson");
-    n.recordSource = QStringLiteral("srcWorkPerson");
-    return n;
-}
-
-TRecordTab::Table table()
-{
-    return {QStringLiteral("select * from WorkPersonView where") + QLatin1Char('\r') + QStringLiteral("1=1") +
-                QLatin1Char('\r') + QLatin1Char(';'),
-            QStringLiteral("select * from WorkPerson where ID_WorkPerson = :ID_WorkPerson ;"),
-            QStringLiteral("WorkPerson"), QStringLiteral("ID_WorkPerson")};
-}
-
-} // namespace
 
 TWorkByPersonTab::TWorkByPersonTab(TJobContext& frame, kit::TabSheet* sheet, TPeopleList& people,
                                    QObject* parent)
-    : TRecordTab(frame, sheet, names(), table(), parent)
+    : TRecordTab(frame, sheet,
+                 Names::Of(QStringLiteral("ScrollBoxPersonalWork"), QStringLiteral("Panel4"),
+                           QStringLiteral("gridWorkPerson"), QStringLiteral("dsWorkPersonView"),
+                           QStringLiteral("dsWorkPerson")),
+                 {FilterLineSql("select * from WorkPersonView where"),
+                  QStringLiteral("select * from WorkPerson where ID_WorkPerson = :ID_WorkPerson ;"),
+                  QStringLiteral("WorkPerson"), QStringLiteral("ID_WorkPerson")},
+                 parent)
 {
     record()->setIndexFieldNames(QStringLiteral("ID_WorkPerson"));
     grid()->setFilterRowVisible(true);
-    setFieldLabels({{QStringLiteral("Title"), QStringLiteral("TNS_OBJECT")},
-                    {QStringLiteral("Name_Work"), QStringLiteral("TNS_WORK")},
-                    {QStringLiteral("FIO"), QStringLiteral("TNS_PERFORMER")},
-                    {QStringLiteral("Name_PersonStatus"), QStringLiteral("TNS_STATUS")},
-                    {QStringLiteral("UnitWhat"), QStringLiteral("TNS_UNIT")},
-                    {QStringLiteral("Cost"), QStringLiteral("TNS_PRICE")},
-                    {QStringLiteral("Amount"), QStringLiteral("TNS_AMOUNT")},
-                    {QStringLiteral("Summa"), QStringLiteral("TNS_SUMMA")},
-                    {QStringLiteral("Name_Currency"), QStringLiteral("TNS_CURRENCY")},
-                    {QStringLiteral("Comments"), QStringLiteral("TNS_COMMENTS")},
-                    {QStringLiteral("Active"), QStringLiteral("TNS_ACTIVE")},
-                    {QStringLiteral("Commited"), QStringLiteral("TNS_COMMITED")}});
-    BuildPanel(recordPanel(), people);
-    setFirstEditor(m_work);
     connect(&people, &TPeopleList::personChosen, this, [this](const QVariant& p) { m_person = p; });
     connect(&people, &TPeopleList::filterAsked, this,
             [this](const QString& value) { TogglePersonFilter(grid(), value); });
-    // The panel closes up on a narrow window; attached after the long
-    // editors' follower, so that it runs first on every resize.
-    new kit::NarrowPanel(recordArea());
+    const std::pair<const char*, const char*> labels[] = {
+        {"Title", "TNS_OBJECT"},           {"Name_Work", "TNS_WORK"},
+        {"FIO", "TNS_PERFORMER"},          {"Name_PersonStatus", "TNS_STATUS"},
+        {"UnitWhat", "TNS_UNIT"},          {"Cost", "TNS_PRICE"},
+        {"Amount", "TNS_AMOUNT"},          {"Summa", "TNS_SUMMA"},
+        {"Name_Currency", "TNS_CURRENCY"}, {"Comments", "TNS_COMMENTS"},
+        {"Active", "TNS_ACTIVE"},          {"Commited", "TNS_COMMITED"}};
+    setFieldLabels(labels);
+    BuildPanel(recordPanel(), people.personSource());
 }
 
-QStringList TWorkByPersonTab::storedProperties() const
-{
-    // The frame's list names them by their whole path through the personnel tab.
-    return {};
-}
-
-void TWorkByPersonTab::BuildPanel(QWidget* panel, TPeopleList& people)
+void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
 {
     const std::pair<const char*, int> columns[] = {
         {"Title", 160},        {"Name_Work", 220}, {"FIO", 160},   {"Name_PersonStatus", 90},
         {"UnitWhat", 50},      {"Cost", 70},       {"Amount", 70}, {"Summa", 80},
         {"Name_Currency", 60}, {"Comments", 160},  {"Active", 30}, {"Commited", 30}};
-    for (const auto& [f, w] : columns)
-        grid()->addColumn(QLatin1String(f), QString(), w);
+    AddColumns(columns);
 
-    kit::DataSource* src = recordSource();
-    kit::DataSource* works = frame().WorkListSource();
+    // Four columns of editors, each label over its editor; the work and
+    // the performer over the whole width.
     const int x[] = {16, 196, 376, 556};
     const int editorWidth = 164;
     auto row = [](int r) { return 8 + r * 54; };
+    kit::DataSource* src = recordSource();
+    kit::DataSource* works = frame().WorkListSource();
+    auto* work = new kit::DbLookupCombo(src, QStringLiteral("IWork"), panel);
+    work->setLookup(works, QStringLiteral("ID_Work"), QStringLiteral("Name_Work"));
+    work->setDropDownFields({QStringLiteral("Name_Work"), QStringLiteral("Title")});
     NewLabel(QStringLiteral("labPersonalWorkWork"), "TNS_WORK", x[0], row(0));
-    m_work = new kit::DbLookupCombo(src, QStringLiteral("IWork"), panel);
-    m_work->setLookup(works, QStringLiteral("ID_Work"), QStringLiteral("Name_Work"));
-    m_work->setDropDownFields({QStringLiteral("Name_Work"), QStringLiteral("Title")});
-    Place(m_work, QStringLiteral("editWorkPersonWork"), x[0], row(0) + 18, 704);
+    Place(work, QStringLiteral("editWorkPersonWork"), x[0], row(0) + 18, 704);
 
+    auto* performer = new kit::DbLookupCombo(src, QStringLiteral("IPerson"), panel);
+    performer->setLookup(persons, QStringLiteral("ID_Person"), QStringLiteral("FIO"));
+    performer->setDropDownFields({QStringLiteral("FIO"), QStringLiteral("Name_PersonStatus")});
     NewLabel(QStringLiteral("labPersonalWorkPerson"), "TNS_PERFORMER", x[0], row(1));
-    m_performer = new kit::DbLookupCombo(src, QStringLiteral("IPerson"), panel);
-    m_performer->setLookup(people.personSource(), QStringLiteral("ID_Person"), QStringLiteral("FIO"));
-    m_performer->setDropDownFields({QStringLiteral("FIO"), QStringLiteral("Name_PersonStatus")});
-    Place(m_performer, QStringLiteral("editWorkPersonPerson"), x[0], row(1) + 18, 704);
+    Place(performer, QStringLiteral("editWorkPersonPerson"), x[0], row(1) + 18, 704);
 
-    NewLabel(QStringLiteral("labPersonalWorkCost"), "TNS_PRICE", x[0], row(2));
-    m_price = new kit::DbEdit(src, QStringLiteral("Cost"), panel);
-    Place(m_price, QStringLiteral("editWorkPersonCost"), x[0], row(2) + 18, editorWidth);
-    NewLabel(QStringLiteral("labPersonalWorkAmount"), "TNS_AMOUNT", x[1], row(2));
-    m_amount = new kit::DbEdit(src, QStringLiteral("Amount"), panel);
-    Place(m_amount, QStringLiteral("editWorkPersonAmount"), x[1], row(2) + 18, editorWidth);
-    // The unit of the work the work editor shows: it moves the works list.
+    // The price and amount; the unit is the work's (the work editor moves
+    // the works list), shown only.
+    const std::pair<const char*, const char*> numbers[] = {{"Cost", "TNS_PRICE"}, {"Amount", "TNS_AMOUNT"}};
+    QList<QWidget*> order {work, performer};
+    for (int i = 0; i < 2; ++i) {
+        const QString field = QLatin1String(numbers[i].first);
+        auto* e = new kit::DbEdit(src, field, panel);
+        NewLabel(QStringLiteral("labPersonalWork") + field, numbers[i].second, x[i], row(2));
+        Place(e, QStringLiteral("editWorkPerson") + field, x[i], row(2) + 18, editorWidth);
+        order << e;
+    }
+    auto* unit = new kit::DbEdit(works, QStringLiteral("UnitWhat"), panel);
+    unit->setReadOnly(true);
+    unit->setFocusPolicy(Qt::ClickFocus);
     NewLabel(QStringLiteral("labPersonalWorkUnit"), "TNS_UNIT", x[2], row(2));
-    m_unit = new kit::DbEdit(works, QStringLiteral("UnitWhat"), panel);
-    m_unit->setReadOnly(true);
-    m_unit->setFocusPolicy(Qt::ClickFocus);
-    Place(m_unit, QStringLiteral("editWorkPersonUnit"), x[2], row(2) + 18, editorWidth);
+    Place(unit, QStringLiteral("editWorkPersonUnit"), x[2], row(2) + 18, editorWidth);
 
-    NewLabel(QStringLiteral("labPersonalWorkSumma"), "TNS_SUMMA", x[0], row(3));
+    // The sum with its button; the currency is the view's, shown only.
     m_sum = new kit::DbEdit(src, QStringLiteral("Summa"), panel);
+    NewLabel(QStringLiteral("labPersonalWorkSumma"), "TNS_SUMMA", x[0], row(3));
     Place(m_sum, QStringLiteral("editWorkPersonSumma"), x[0], row(3) + 18, 120);
-    m_countButton = new QToolButton(panel);
-    m_countButton->setObjectName(QStringLiteral("btnWorkPersonSumma"));
+    auto* count = new QToolButton(panel);
+    count->setObjectName(QStringLiteral("btnWorkPersonSumma"));
     // The sum editor keeps the focus while the button is pressed.
-    m_countButton->setFocusPolicy(Qt::NoFocus);
-    m_countButton->setGeometry(x[0] + 124, row(3) + 18, editorWidth - 124 + 16, 24);
+    count->setFocusPolicy(Qt::NoFocus);
+    count->setGeometry(x[0] + 124, row(3) + 18, editorWidth - 124 + 16, 24);
+    auto* currency = new kit::DbEdit(viewSource(), QStringLiteral("Name_Currency"), panel);
+    currency->setReadOnly(true);
+    currency->setFocusPolicy(Qt::ClickFocus);
     NewLabel(QStringLiteral("labPersonalWorkCur"), "TNS_CURRENCY", x[1], row(3));
-    m_currency = new kit::DbEdit(viewSource(), QStringLiteral("Name_Currency"), panel);
-    m_currency->setReadOnly(true);
-    m_currency->setFocusPolicy(Qt::ClickFocus);
-    Place(m_currency, QStringLiteral("editWorkPersonCur"), x[1], row(3) + 18, editorWidth);
-    m_active = new kit::DbCheckBox(src, QStringLiteral("Active"), panel);
-    Place(m_active, QStringLiteral("editPersonalWorkActive"), x[2], row(3) + 18, editorWidth);
-    m_committed = new kit::DbCheckBox(src, QStringLiteral("Commited"), panel);
-    Place(m_committed, QStringLiteral("editPersonalWorkComm"), x[3], row(3) + 18, editorWidth);
+    Place(currency, QStringLiteral("editWorkPersonCur"), x[1], row(3) + 18, editorWidth);
+    auto* active = new kit::DbCheckBox(src, QStringLiteral("Active"), panel);
+    Place(active, QStringLiteral("editPersonalWorkActive"), x[2], row(3) + 18, editorWidth);
+    auto* committed = new kit::DbCheckBox(src, QStringLiteral("Commited"), panel);
+    Place(committed, QStringLiteral("editPersonalWorkComm"), x[3], row(3) + 18, editorWidth);
 
     // The comment is the row's own: leaving the panel posts it with the rest.
+    auto* comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
+    comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     NewLabel(QStringLiteral("labPersonalWorkComments"), "TNS_COMMENTS", x[0], row(4));
-    m_comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
-    m_comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Place(m_comments, QStringLiteral("editPersonalWorkComments"), x[0], row(4) + 18, 704, 52);
+    Place(comments, QStringLiteral("editPersonalWorkComments"), x[0], row(4) + 18, 704, 52);
     panel->setMinimumSize(x[3] + editorWidth + 16, row(4) + 18 + 52 + 12);
 
-    const QList<QWidget*> order = {m_work, m_performer, m_price,     m_amount,
-                                   m_sum,  m_active,    m_committed, m_comments};
-    for (int i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-    FollowPanelWidth(recordArea(), {m_work, m_performer});
+    setFirstEditor(work);
+    FinishPanel(order << m_sum << active << committed << comments, {work, performer});
 
     m_duplicate = NewAction("PersonWorkDup", [this] {
         // The copy has no sum, comment or flags of its own.
         DuplicateRow(QStringLiteral("insert into [WorkPerson] (IWork,IPerson,Cost,Amount) select "
                                     "IWork,IPerson,Cost,Amount from [WorkPerson] where ID_WorkPerson = %1;"));
     });
-    m_countSum = NewAction("CountSumWorkPerson", [this] { CountSum(); });
-    m_countButton->setDefaultAction(m_countSum);
+    m_countSum = NewAction("CountSumWorkPerson", [this] { CountSumOf(record(), "Amount", "Cost"); });
+    count->setDefaultAction(m_countSum);
 }
 
 void TWorkByPersonTab::Translate()
@@ -182,7 +150,8 @@ void TWorkByPersonTab::IdleUpdate()
     m_duplicate->setEnabled(CanDuplicate());
 }
 
-void TWorkByPersonTab::CountSum()
+QStringList TWorkByPersonTab::storedProperties() const
 {
-    CountSumOf(record(), "Amount", "Cost");
+    // The frame's list names them by their whole path through the personnel tab.
+    return {};
 }

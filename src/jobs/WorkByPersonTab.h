@@ -7,15 +7,10 @@
 #include "jobs/RecordTab.h"
 
 class QAction;
-class QLabel;
-class QToolButton;
 class TPeopleList;
 
 namespace kit {
-class DbCheckBox;
 class DbEdit;
-class DbLookupCombo;
-class DbMemo;
 } // namespace kit
 
 class TWorkByPersonTab : public TRecordTab {
@@ -32,21 +27,10 @@ protected:
     void NewRowDefaults() override;
 
 private:
-    void BuildPanel(QWidget* panel, TPeopleList& people);
-    void CountSum();
+    void BuildPanel(QWidget* panel, kit::DataSource* persons);
 
-    QVariant m_person; // the people list's
-    kit::DbLookupCombo* m_work = nullptr;
-    kit::DbLookupCombo* m_performer = nullptr;
-    kit::DbEdit* m_price = nullptr;
-    kit::DbEdit* m_amount = nullptr;
-    kit::DbEdit* m_unit = nullptr;
+    QVariant m_person; // the one the people list stands on
     kit::DbEdit* m_sum = nullptr;
-    kit::DbEdit* m_currency = nullptr;
-    kit::DbCheckBox* m_active = nullptr;
-    kit::DbCheckBox* m_committed = nullptr;
-    kit::DbMemo* m_comments = nullptr;
-    QToolButton* m_countButton = nullptr;
     QAction* m_duplicate = nullptr;
     QAction* m_countSum = nullptr;
 };
