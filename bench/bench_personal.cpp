@@ -23,6 +23,7 @@
 #include <shared/Globals.h>
 #include <shared/Translation.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
@@ -153,7 +154,7 @@ struct Window {
         w->activateWindow();
         if (!QTest::qWaitForWindowActive(w))
             throw std::runtime_error("the window did not become active");
-        w->editTabelDate->setDate(kMonth);
+        the<kit::DbDateEdit>(w, "editTabelDate")->setDate(kMonth);
         w->FormPanel->setActivePage(w->TabSheetPersonal);
         settle();
     }
@@ -182,7 +183,7 @@ void BM_TimesheetOpen(benchmark::State& state)
     for (auto _ : state) {
         win.show(win.w->TabSheetPersonalPay);
         fastest = std::min(fastest, seconds([&] { win.show(win.w->TabSheetTabel); }));
-        state.counters["rows"] = win.w->dsTabelView->recordCount();
+        state.counters["rows"] = the<kit::DataSet>(win.w, "dsTabelView")->recordCount();
     }
     state.counters["ratio"] = fastest / bare;
     state.counters["bare_ms"] = bare * 1000;
@@ -198,9 +199,12 @@ void BM_TimesheetWalkDays(benchmark::State& state)
     w->resize(1900, 900);
     w->SetComplectVisible(false);
     win.show(w->TabSheetTabel);
-    w->dsTabelView->setRecNo(500);
-    const qint64 person = w->dsTabelView->fieldByName("ID_Person")->asInteger();
-    w->gridTabel->setFocus();
+    kit::DataSet* view = the<kit::DataSet>(w, "dsTabelView");
+    kit::DataSet* record = the<kit::DataSet>(w, "dsTabel");
+    TZundDBGrid* grid = the<TZundDBGrid>(w, "gridTabel");
+    view->setRecNo(500);
+    const qint64 person = view->fieldByName("ID_Person")->asInteger();
+    grid->setFocus();
     settle();
     // One lookup per day, as the engine answers it by the index on person and day.
     const QByteArray lookup = "select * from Tabel where IPerson = :p and NDate = :d;";
@@ -212,19 +216,19 @@ void BM_TimesheetWalkDays(benchmark::State& state)
     });
     QList<kit::GridColumn*> days;
     for (int day = 1; day <= 31; ++day)
-        days << w->gridTabel->columnByField(QStringLiteral("ext%1").arg(day));
+        days << grid->columnByField(QStringLiteral("ext%1").arg(day));
     double fastest = 1e99;
     int found = 0;
     for (auto _ : state) {
-        w->gridTabel->setCurrentColumn(w->gridTabel->columnByField("FIO"));
+        grid->setCurrentColumn(grid->columnByField("FIO"));
         settle();
         fastest =
             std::min(fastest, seconds([&] {
                          found = 0;
                          for (kit::GridColumn* c : days) {
-                             w->gridTabel->setCurrentColumn(c);
+                             grid->setCurrentColumn(c);
                              QCoreApplication::sendPostedEvents(w, QEvent::MetaCall); // the queued finding
-                             found += w->dsTabel->fieldByName("IPerson")->asInteger() == person;
+                             found += record->fieldByName("IPerson")->asInteger() == person;
                          }
                      }));
         settle();
@@ -243,16 +247,18 @@ void BM_PersonFilterWorkDone(benchmark::State& state)
     TJobForm* w = win.w;
     win.show(w->TabSheetPersonalWork);
     w->dsPersonals->locate("ID_Person", 123);
+    QAction* filter = the<QAction>(w, "PersonFilter");
+    kit::DataSet* view = the<kit::DataSet>(w, "dsWorkPersonView");
     double fastest = 1e99;
     QByteArray filtered;
     for (auto _ : state) {
         fastest = std::min(fastest, seconds([&] {
-                               w->PersonFilterExecute();
+                               filter->trigger();
                                QCoreApplication::processEvents();
                            }));
-        state.counters["rows"] = w->dsWorkPersonView->recordCount();
-        filtered = kit::sql::linesOf(*w->dsWorkPersonView).join('\n').toUtf8();
-        w->PersonFilterExecute(); // all rows again
+        state.counters["rows"] = view->recordCount();
+        filtered = kit::sql::linesOf(*view).join('\n').toUtf8();
+        filter->trigger(); // all rows again
         settle();
     }
     const double bare = best([&] { bareSelect(p.h(), filtered); });

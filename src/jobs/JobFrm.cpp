@@ -12,7 +12,9 @@
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/GridTab.h"
+#include "jobs/PeopleList.h"
 #include "jobs/RecordTable.h"
+#include "jobs/TimesheetTab.h"
 #include "jobs/WorksTab.h"
 #include "reference/MaterialFrm.h"
 #include "reports/ReportHelpers.h"
@@ -59,11 +61,6 @@ TJobForm::TJobForm(QWidget* parent)
     CreateDefectsTab();
     CreatePersonalTabs();
     CreateIncomTab();
-    CreateRecordTables();
-    // The record panels close up on a narrow window instead of scrolling
-    // sideways; attached last, so the long editors are stretched after.
-    for (QScrollArea* a : {ScrollBoxPersonalWorkForm, ScrollBoxPersonalPayForm})
-        new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
     lbStore1->setText(QStringLiteral("True"));
     // A working size; the frame bounds it by the main window's working area
@@ -97,6 +94,8 @@ TJobForm::~TJobForm()
     m_works = nullptr;
     qDeleteAll(m_gridTabs);
     m_gridTabs.clear();
+    delete m_timesheet;
+    delete m_people;
     disconnect(qApp, nullptr, this, nullptr);
     SetCurrentObjectProvider(nullptr);
     for (kit::TabSheet* sheet : findChildren<kit::TabSheet*>()) {
@@ -106,7 +105,6 @@ TJobForm::~TJobForm()
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
     qDeleteAll(RecordTables());
-    WorkPersonTable = PayTable = nullptr;
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -133,11 +131,7 @@ TJobForm::~TJobForm()
 
 QList<TRecordTable*> TJobForm::RecordTables() const
 {
-    QList<TRecordTable*> out;
-    for (TRecordTable* t : {WorkPersonTable, PayTable})
-        if (t)
-            out << t;
-    return out;
+    return {};
 }
 
 // --- creation -------------------------------------------------------------------------------------
@@ -206,9 +200,6 @@ void TJobForm::FormCreate()
     Splitter1->hide();
     ScrollBox1->hide();
     GridPanel->show();
-
-    // 7: the timesheet's month.
-    editTabelDate->setValue(QDateTime::currentDateTime());
 
     // 8: texts.
     TranslateTexts();

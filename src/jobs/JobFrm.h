@@ -26,6 +26,8 @@
 class TmsTreeNode;
 class TGridTab;
 class TRecordTable;
+class TPeopleList;
+class TTimesheetTab;
 class TWorksTab;
 class TZundADODataSet;
 class TZundADOQuery;
@@ -60,41 +62,13 @@ public:
                   *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr, *TabSheetPersonalWork = nullptr,
                   *TabSheetPersonalPay = nullptr, *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
     kit::PageControl *PageControlMaterial = nullptr, *PageControlPersonal = nullptr;
-    QWidget *PanelMaterial = nullptr, *PanelPersonal = nullptr, *PanelGridPersonal = nullptr,
-            *PanelTabPersonal = nullptr;
+    QWidget* PanelMaterial = nullptr;
 
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
-    // (The record tabs' own parts belong to their tab classes.)
-    QWidget* ScrollBoxPersonalWork = nullptr;
-    QWidget* ScrollBoxPersonalPay = nullptr;
-    QWidget* ScrollBoxTabel = nullptr;
-    QWidget* Panel4 = nullptr;
-    QWidget* Panel7 = nullptr;
-    QWidget* Panel8 = nullptr;
-    QScrollArea* ScrollBoxPersonalWorkForm = nullptr;
-    QScrollArea* ScrollBoxPersonalPayForm = nullptr;
-    QScrollArea* ScrollBoxTabelForm = nullptr;
-    TZundDBGrid* GridPersonal = nullptr;
-    TZundDBGrid* gridWorkPerson = nullptr;
-    TZundDBGrid* gridPersonPay = nullptr;
-    TZundDBGrid* gridTabel = nullptr;
-    kit::DbDateEdit* editTabelDate = nullptr; // the timesheet's month
-
-    // --- actions of the tabs ---------------------------------------------------------------
-    QAction *PersonWorkDup = nullptr, *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
-
-    // --- data sets and their sources ------------------------------------------------------------
     TZundADODataSet* dsObjectTree = nullptr;
     TZundADODataSet* dsPivotSum = nullptr;
     TZundADODataSet* dsPersonals = nullptr;
-    TZundADODataSet* dsPersonal = nullptr;
-    TZundADODataSet* dsWorkPersonView = nullptr;
-    TZundADODataSet* dsWorkPerson = nullptr;
-    TZundADODataSet* dsPayView = nullptr;
-    TZundADODataSet* dsPay = nullptr;
-    TZundADODataSet* dsTabelView = nullptr;
-    TZundADODataSet* dsTabel = nullptr;
     TZundADODataSet* dsCurrency = nullptr;
     TZundADODataSet* dsRasMatState = nullptr;
     TZundADODataSet* dsMaterial = nullptr;
@@ -102,13 +76,6 @@ public:
     kit::DataSource* srcObjectTree = nullptr;
     kit::DataSource* srcPivotSum = nullptr;
     kit::DataSource* srcPersonals = nullptr;
-    kit::DataSource* srcPersonal = nullptr;
-    kit::DataSource* srcWorkPersonView = nullptr;
-    kit::DataSource* srcWorkPerson = nullptr;
-    kit::DataSource* srcPayView = nullptr;
-    kit::DataSource* srcPay = nullptr;
-    kit::DataSource* srcTabelView = nullptr;
-    kit::DataSource* srcTabel = nullptr;
     kit::DataSource* srcCurrency = nullptr;
     kit::DataSource* srcRasMatState = nullptr;
     kit::DataSource* srcMaterial = nullptr;
@@ -118,8 +85,6 @@ public:
     // One insert-select with "%d" for the target object, or empty.
     QString PendingCopySql;
     // The shared rules of the seven record tables.
-    TRecordTable* WorkPersonTable = nullptr;
-    TRecordTable* PayTable = nullptr;
     QList<TRecordTable*> RecordTables() const;
 
     // --- overrides of the base form ---------------------------------------------------------------
@@ -136,14 +101,6 @@ public:
     void TabSheet1Hide();
     void TabSheetMaterialShow();
     void TabSheetMaterialHide();
-    void TabSheetPersonalShow();
-    void TabSheetPersonalHide();
-    void TabSheetPersonalWorkShow();
-    void TabSheetPersonalWorkHide();
-    void TabSheetPersonalPayShow();
-    void TabSheetPersonalPayHide();
-    void TabSheetTabelShow();
-    void TabSheetTabelHide();
 
     // The object tree.
     void dsObjectTreeBeforeEdit();
@@ -187,58 +144,8 @@ public:
     bool Closing() const override { return m_closing; }
     kit::DataSource* MaterialSource() const override { return srcMaterial; }
     kit::DataSource* SupplyStateSource() const override { return srcRasMatState; }
+    kit::DataSource* WorkListSource() const override { return srcWorkView2; }
 
-    // --- the personnel tabs (JobFrmPersonal, JobFrmWorkPerson, JobFrmPay, JobFrmTabel) ---
-    // The people list's tool panel.
-    QWidget* PanelPersonalTools = nullptr;
-    QToolButton *btnPersonalFilter = nullptr, *btnEditPerson = nullptr;
-    // Work done by people.
-    QLabel *labPersonalWorkWork = nullptr, *labPersonalWorkPerson = nullptr, *labPersonalWorkCost = nullptr,
-           *labPersonalWorkAmount = nullptr, *labPersonalWorkUnit = nullptr, *labPersonalWorkSumma = nullptr,
-           *labPersonalWorkCur = nullptr, *labPersonalWorkComments = nullptr;
-    kit::DbLookupCombo *editWorkPersonWork = nullptr, *editWorkPersonPerson = nullptr;
-    kit::DbEdit *editWorkPersonCost = nullptr, *editWorkPersonAmount = nullptr, *editWorkPersonUnit = nullptr,
-                *editWorkPersonSumma = nullptr, *editWorkPersonCur = nullptr;
-    kit::DbMemo* editPersonalWorkComments = nullptr;
-    kit::DbCheckBox *editPersonalWorkActive = nullptr, *editPersonalWorkComm = nullptr;
-    QToolButton* btnWorkPersonSumma = nullptr;
-    // Pay.
-    QLabel *labPayName = nullptr, *labPaySumma = nullptr, *labPayFIO = nullptr, *labPayCurrency = nullptr,
-           *labPayDate = nullptr, *labPayComments = nullptr;
-    kit::DbEdit *editPayName = nullptr, *editPaySumma = nullptr;
-    kit::DbLookupCombo *editPayPerson = nullptr, *editPayCur = nullptr;
-    kit::DbDateEdit* editPayDate = nullptr;
-    kit::DbMemo* editPayComments = nullptr;
-    kit::DbCheckBox *editPayActive = nullptr, *editPayCommited = nullptr;
-    // The timesheet's record panel.
-    QLabel *labTabelHours = nullptr, *labTabelComments = nullptr;
-    kit::DbEdit *editTabelHours = nullptr, *editTabelComments = nullptr;
-
-    void dsWorkPersonAfterInsert();
-    void CountSumWorkPersonExecute();
-    void CountSumWorkPersonUpdate();
-    void PersonWorkDupExecute();
-    void PersonWorkDupUpdate();
-    void dsPayAfterInsert();
-    void dsTabelViewBeforeOpen();
-    void editTabelDateChange();
-    // Finds, or with the add right creates, the Tabel row of the cell under
-    // the timesheet's cursor; run queued after the current cell changes.
-    void TabelCellRecord();
-    void gridTabelDblClick();
-    // The hours typed: "0.0" for text that is no number; false (after a
-    // message, the hours as they were) for a number outside 0 to 24.
-    bool editTabelHoursExit();
-    void dsTabelAfterPost();
-    void ScrollBoxTabelFormExit();
-    void PersonFilterExecute();
-    void btnEditPersonClick();
-    // The filter-row value that stands for exactly this name.
-    static QString PersonFilterValue(const QString& fio);
-    // The timesheet sub-tab was shown: its cell's row is found.
-    void TabelShown();
-
-    // --- deleting objects (JobFrmObjectDelete.cpp) -------------------------------------------
     // Deletes the object's works with the work done on them, its
     // consumption rows, defects and incomes, and its own row, all in one
     // transaction; on any failure nothing is deleted and the error rises.
@@ -260,7 +167,6 @@ private:
     void CreateDefectsTab();
     void CreatePersonalTabs();
     void CreateIncomTab();
-    void CreateRecordTables();
     void BindTabHandlers();
     void BindGrids();
     void TranslateTexts();
@@ -337,6 +243,9 @@ private:
     // when the window is taken down.
     TWorksTab* m_works = nullptr;
     QList<TRecordTab*> m_tabs;
+    // The personnel tab's people list and timesheet: no record tabs.
+    QPointer<TPeopleList> m_people;
+    QPointer<TTimesheetTab> m_timesheet;
     TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
     QList<TGridTab*> m_gridTabs;
     TGridTab* GridTabOf(kit::TabSheet* sheet) const;
@@ -349,33 +258,4 @@ private:
     // Expires with this part of the window (see the tree's rights handler).
     std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);
     bool m_shown = false; // the first showing has run
-
-    // --- the personnel tabs ---
-    void CreatePersonnelPanels();
-    void BindPersonnelTables();
-    void TranslatePersonnelTexts();
-    void CreatePeopleList();
-    void CreateWorkPersonPanel(QWidget* panel);
-    void CreatePayPanel(QWidget* panel);
-    void CreateTabelPanel(QWidget* panel);
-    void PersonnelIdleUpdate();
-    void PersonnelFocusChanged(QWidget* old, QWidget* now);
-    void SetTabelPeriod();
-    void QueueTabelCellRecord();
-    // Keeps the editors at equal margins in the record panel as it resizes.
-    static void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors);
-    // The day and person of the timesheet's current cell; false on a column
-    // that is no day, or a day the month does not have.
-    bool TabelCell(QDate& day, qint64& person, bool& dayColumn) const;
-    // The record panel of the timesheet shows the row of dsTabel, or (no
-    // row for the cell) nothing and takes no input.
-    void ShowTabelRecord(bool shown);
-    // The row number of dsTabel for (person, day), from an index built once
-    // per opening; 0 when there is none.
-    int TabelRowOf(qint64 person, const QDate& day);
-    void IndexTabelRows();
-    QHash<QPair<qint64, qint64>, int> m_tabelRows; // (person, Julian day) -> row number
-    bool m_tabelIndexed = false;
-    bool m_tabelQueued = false;
-    QDate m_tabelDate; // the picker's last date: the month shown
 };

@@ -36,13 +36,6 @@ void TJobForm::CreateDataSets()
         s = new kit::DataSource(ds, this);
         s->setObjectName(QLatin1String(name));
     };
-    auto link = [](kit::DataSet* ds, kit::DataSource* master, const char* fields,
-                   const char* index = nullptr) {
-        ds->setMasterSource(master);
-        ds->setMasterFields(QLatin1String(fields));
-        if (index)
-            ds->setIndexFieldNames(QLatin1String(index));
-    };
 
     set(dsObjectTree, "dsObjectTree",
         QStringLiteral("select ID, ID as ID_Object, OwnerID, Type, State, Title, Path from ObjectTree;"));
@@ -56,26 +49,6 @@ void TJobForm::CreateDataSets()
 
     set(dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
     source(srcPersonals, "srcPersonals", dsPersonals);
-    set(dsPersonal, "dsPersonal", withFilterLine("select * from PersonView where"));
-    source(srcPersonal, "srcPersonal", dsPersonal);
-
-    set(dsWorkPersonView, "dsWorkPersonView", withFilterLine("select * from WorkPersonView where"));
-    source(srcWorkPersonView, "srcWorkPersonView", dsWorkPersonView);
-    set(dsWorkPerson, "dsWorkPerson",
-        QStringLiteral("select * from WorkPerson where ID_WorkPerson = :ID_WorkPerson ;"));
-    source(srcWorkPerson, "srcWorkPerson", dsWorkPerson);
-    link(dsWorkPerson, srcWorkPersonView, "ID_WorkPerson", "ID_WorkPerson");
-
-    set(dsPayView, "dsPayView", withFilterLine("select * from PayView where"));
-    source(srcPayView, "srcPayView", dsPayView);
-    set(dsPay, "dsPay", QStringLiteral("select * from Pays where ID_Pay = :ID_Pay;"));
-    source(srcPay, "srcPay", dsPay);
-    link(dsPay, srcPayView, "ID_Pay");
-
-    set(dsTabelView, "dsTabelView", tabelViewSql());
-    source(srcTabelView, "srcTabelView", dsTabelView);
-    set(dsTabel, "dsTabel", QStringLiteral("select * from Tabel;"));
-    source(srcTabel, "srcTabel", dsTabel);
 
     set(dsCurrency, "dsCurrency", QStringLiteral("select * from [Currency] order by Name_Currency;"));
     source(srcCurrency, "srcCurrency", dsCurrency);
@@ -93,9 +66,7 @@ void TJobForm::CreateDataSets()
     source(srcWorkView2, "srcWorkView2", dsWorkView2);
 
     // The views are read-only: their grids only show and select.
-    for (kit::DataSet* v :
-         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsWorkPersonView),
-          static_cast<kit::DataSet*>(dsPayView)})
+    for (kit::DataSet* v : {static_cast<kit::DataSet*>(dsPivotSum)})
         v->setReadOnly(true);
 
     dsObjectTree->beforeEdit = [this](kit::DataSet&) { dsObjectTreeBeforeEdit(); };

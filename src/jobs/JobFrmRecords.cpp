@@ -24,7 +24,7 @@
 
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {gridWorkPerson, gridPersonPay};
+    m_paintedGrids = {};
     const auto paint = &TJobForm::gridPasportDrawColumnCell;
     gridPasport->onDrawColumnCell = paint;
     for (TZundDBGrid* g : m_paintedGrids)

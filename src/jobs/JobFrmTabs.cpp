@@ -12,9 +12,13 @@
 #include "jobs/DefectsTab.h"
 #include "jobs/IncomeTab.h"
 #include "jobs/MaterialBalanceTab.h"
+#include "jobs/PayTab.h"
+#include "jobs/PeopleList.h"
 #include "jobs/ProfitTab.h"
 #include "jobs/RecordTable.h"
 #include "jobs/SupplyTab.h"
+#include "jobs/TimesheetTab.h"
+#include "jobs/WorkByPersonTab.h"
 #include "jobs/WorksTab.h"
 #include "shared/Functions.h"
 
@@ -137,24 +141,10 @@ void TJobForm::CreatePages()
     TabSheetMatRest = page(PageControlMaterial, "TabSheetMatRest");
 
     // The people list beside the personnel's page control.
-    auto* split = new QSplitter(Qt::Horizontal, TabSheetPersonal);
-    split->setObjectName(QStringLiteral("PanelPersonal"));
-    split->setChildrenCollapsible(false);
-    PanelPersonal = split;
-    bareColumn(TabSheetPersonal)->addWidget(PanelPersonal);
-    PanelGridPersonal = new QWidget(split);
-    PanelGridPersonal->setObjectName(QStringLiteral("PanelGridPersonal"));
-    bareColumn(PanelGridPersonal);
-    PanelTabPersonal = new QWidget(split);
-    PanelTabPersonal->setObjectName(QStringLiteral("PanelTabPersonal"));
-    split->addWidget(PanelGridPersonal);
-    split->addWidget(PanelTabPersonal);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({260, 700});
-    PageControlPersonal = new kit::PageControl(PanelTabPersonal);
+    m_people = new TPeopleList(*this, TabSheetPersonal, this);
+    PageControlPersonal = new kit::PageControl(m_people->pagesPanel());
     PageControlPersonal->setObjectName(QStringLiteral("PageControlPersonal"));
-    bareColumn(PanelTabPersonal)->addWidget(PageControlPersonal);
+    bareColumn(m_people->pagesPanel())->addWidget(PageControlPersonal);
     TabSheetPersonalWork = page(PageControlPersonal, "TabSheetPersonalWork");
     TabSheetPersonalPay = page(PageControlPersonal, "TabSheetPersonalPay");
     TabSheetTabel = page(PageControlPersonal, "TabSheetTabel");
@@ -293,63 +283,15 @@ void TJobForm::CreateDefectsTab()
 
 void TJobForm::CreatePersonalTabs()
 {
-    GridPersonal = NewGrid(PanelGridPersonal, QStringLiteral("GridPersonal"), srcPersonals, true, false);
-
-    RecordTab w = NewRecordTab(TabSheetPersonalWork, QStringLiteral("ScrollBoxPersonalWork"),
-                               QStringLiteral("Panel4"), QStringLiteral("ScrollBoxPersonalWorkForm"));
-    ScrollBoxPersonalWork = w.box;
-    Panel4 = w.gridPanel;
-    ScrollBoxPersonalWorkForm = w.form;
-    gridWorkPerson = NewGrid(Panel4, QStringLiteral("gridWorkPerson"), srcWorkPersonView, true);
-
-    RecordTab p = NewRecordTab(TabSheetPersonalPay, QStringLiteral("ScrollBoxPersonalPay"),
-                               QStringLiteral("Panel7"), QStringLiteral("ScrollBoxPersonalPayForm"));
-    ScrollBoxPersonalPay = p.box;
-    Panel7 = p.gridPanel;
-    ScrollBoxPersonalPayForm = p.form;
-    gridPersonPay = NewGrid(Panel7, QStringLiteral("gridPersonPay"), srcPayView, true);
-
-    RecordTab t = NewRecordTab(TabSheetTabel, QStringLiteral("ScrollBoxTabel"), QStringLiteral("Panel8"),
-                               QStringLiteral("ScrollBoxTabelForm"));
-    ScrollBoxTabel = t.box;
-    Panel8 = t.gridPanel;
-    ScrollBoxTabelForm = t.form;
-    editTabelDate = new kit::DbDateEdit(Panel8);
-    editTabelDate->setObjectName(QStringLiteral("editTabelDate"));
-    editTabelDate->setDateOnly(true);
-    editTabelDate->setMaximumWidth(160);
-    Panel8->layout()->addWidget(editTabelDate);
-    gridTabel = NewGrid(Panel8, QStringLiteral("gridTabel"), srcTabelView, true);
-    CreatePersonnelPanels();
+    // The people list tells the three sub-tabs the person chosen and the filter asked.
+    m_tabs << new TWorkByPersonTab(*this, TabSheetPersonalWork, *m_people, this);
+    m_tabs << new TPayTab(*this, TabSheetPersonalPay, *m_people, this);
+    m_timesheet = new TTimesheetTab(*this, TabSheetTabel, *m_people, this);
 }
 
 void TJobForm::CreateIncomTab()
 {
     m_tabs << new TIncomeTab(*this, TabSheetIncom, this);
-}
-
-void TJobForm::CreateRecordTables()
-{
-    auto make = [this](kit::DataSet* record, kit::DataSet* view, kit::DataSource* viewSource,
-                       const char* table, const char* key, QScrollArea* panel, kit::DataGrid* grid) {
-        TRecordTable::Parts p;
-        p.record = record;
-        p.view = view;
-        p.viewSource = viewSource;
-        p.table = QLatin1String(table);
-        p.keyField = QLatin1String(key);
-        p.panel = panel;
-        p.grid = grid;
-        auto* t = new TRecordTable(p);
-        QPointer<TJobForm> self(this);
-        t->hasRight = [self](const QString& letter) { return self && self->HasRight(letter); };
-        return t;
-    };
-    WorkPersonTable = make(dsWorkPerson, dsWorkPersonView, srcWorkPersonView, "WorkPerson", "ID_WorkPerson",
-                           ScrollBoxPersonalWorkForm, gridWorkPerson);
-    PayTable = make(dsPay, dsPayView, srcPayView, "Pays", "ID_Pay", ScrollBoxPersonalPayForm, gridPersonPay);
-
-    BindPersonnelTables();
 }
 
 // --- activation --------------------------------------------------------------------------------------
@@ -359,10 +301,6 @@ void TJobForm::BindTabHandlers()
     const std::pair<kit::TabSheet*, std::pair<void (TJobForm::*)(), void (TJobForm::*)()>> handlers[] = {
         {TabSheet1, {&TJobForm::TabSheet1Show, &TJobForm::TabSheet1Hide}},
         {TabSheetMaterial, {&TJobForm::TabSheetMaterialShow, &TJobForm::TabSheetMaterialHide}},
-        {TabSheetPersonal, {&TJobForm::TabSheetPersonalShow, &TJobForm::TabSheetPersonalHide}},
-        {TabSheetPersonalWork, {&TJobForm::TabSheetPersonalWorkShow, &TJobForm::TabSheetPersonalWorkHide}},
-        {TabSheetPersonalPay, {&TJobForm::TabSheetPersonalPayShow, &TJobForm::TabSheetPersonalPayHide}},
-        {TabSheetTabel, {&TJobForm::TabSheetTabelShow, &TJobForm::TabSheetTabelHide}},
     };
     for (const auto& [sheet, h] : handlers) {
         const auto show = h.first;
@@ -381,6 +319,12 @@ void TJobForm::BindTabHandlers()
         sheet->onShow = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), true); });
         sheet->onHide = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), false); });
     }
+    // The timesheet goes to its cell once its lists are open.
+    TabSheetTabel->onShow = kit::bound(m_timesheet, [this] {
+        ActivateTab(TabOf(TabSheetTabel), true);
+        m_timesheet->Shown();
+    });
+    TabSheetTabel->onHide = kit::bound(m_timesheet, [this] { ActivateTab(TabOf(TabSheetTabel), false); });
 }
 
 TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
@@ -398,18 +342,9 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     } else if (TGridTab* gridTab = GridTabOf(sheet)) {
         t.gridTab = gridTab;
         t.view = gridTab->view();
-    } else if (sheet == TabSheetPersonalWork) {
-        t.view = dsWorkPersonView;
-        t.recordSource = srcWorkPerson;
-        t.same = PersonWorkDup;
-        t.sets = {dsWorkPersonView, dsWorkPerson};
-    } else if (sheet == TabSheetPersonalPay) {
-        t.view = dsPayView;
-        t.recordSource = srcPay;
-        t.sets = {dsPayView, dsPay};
-    } else if (sheet == TabSheetTabel) {
-        t.view = dsTabelView;
-        t.sets = {dsTabelView, dsTabel};
+    } else if (sheet == TabSheetTabel && m_timesheet) {
+        t.view = m_timesheet->view();
+        t.sets = m_timesheet->lists();
     }
     return t;
 }
@@ -487,53 +422,12 @@ void TJobForm::TabSheet1Hide()
 {
     ActivateTab(TabOf(TabSheet1), false);
 }
-void TJobForm::TabSheetPersonalWorkShow()
-{
-    ActivateTab(TabOf(TabSheetPersonalWork), true);
-}
-void TJobForm::TabSheetPersonalWorkHide()
-{
-    ActivateTab(TabOf(TabSheetPersonalWork), false);
-}
-void TJobForm::TabSheetPersonalPayShow()
-{
-    ActivateTab(TabOf(TabSheetPersonalPay), true);
-}
-void TJobForm::TabSheetPersonalPayHide()
-{
-    ActivateTab(TabOf(TabSheetPersonalPay), false);
-}
-
-void TJobForm::TabSheetTabelShow()
-{
-    ActivateTab(TabOf(TabSheetTabel), true);
-    if (TabSheetTabel->isShowing() && dsTabelView->isActive()) {
-        gridTabel->setFocus(Qt::OtherFocusReason);
-        if (kit::GridColumn* today =
-                gridTabel->columnByField(QStringLiteral("ext%1").arg(QDate::currentDate().day())))
-            gridTabel->setCurrentColumn(today);
-    }
-    TabelShown();
-}
-void TJobForm::TabSheetTabelHide()
-{
-    ActivateTab(TabOf(TabSheetTabel), false);
-}
 
 // The page controls run the current sub-tab's handlers right after the
 // parent tab's (and before them when it is hidden) whenever a parent tab is
 // switched to or away from: the parent tabs do only their own part.
 void TJobForm::TabSheetMaterialShow() { }
 void TJobForm::TabSheetMaterialHide() { }
-
-void TJobForm::TabSheetPersonalShow()
-{
-    OpenList(dsPersonal, TabSheetPersonal->caption());
-}
-void TJobForm::TabSheetPersonalHide()
-{
-    CloseList(dsPersonal, TabSheetPersonal->caption());
-}
 
 // --- show all ------------------------------------------------------------------------------------------
 
@@ -542,4 +436,3 @@ void TJobForm::ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, co
 {
     ApplyShowAll(box->isChecked(), view, grid, srcObjectTree, allSql, ownSql, indexField);
 }
-

@@ -6,6 +6,8 @@
 
 #include "access/ZundADODataSet.h"
 #include "jobs/GridTab.h"
+#include "jobs/PeopleList.h"
+#include "jobs/TimesheetTab.h"
 #include "shared/Translation.h"
 
 #include "framework/ZundDBGrid.h"
@@ -61,16 +63,6 @@ void TJobForm::TranslateTexts()
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
     btnCloseTreePanel->setToolTip(tr_("TNS_BTN_CLOSEKIT_HINT"));
 
-    for (QAction* a : {PersonWorkDup})
-        if (a)
-            a->setText(tr_("TNS_BUTTON_SAME"));
-    for (QAction* a : {CountSumWorkPerson})
-        if (a)
-            a->setText(tr_("TNS_COUNT"));
-    // For screen readers: nothing on screen names the personnel grid beside
-    // the nested tabs.
-    if (GridPersonal)
-        GridPersonal->setAccessibleName(tr_("TNS_PERSONAL"));
     // The record panels' flag boxes, whichever tabs have made theirs.
     for (auto* b : findChildren<kit::DbCheckBox*>()) {
         if (b->dataField().compare(QLatin1String("Active"), Qt::CaseInsensitive) == 0)
@@ -80,8 +72,6 @@ void TJobForm::TranslateTexts()
     }
     // These are not translated.
     btnCloseTreePanel->setText(QStringLiteral("x"));
-    if (PersonFilter)
-        PersonFilter->setToolTip(QStringLiteral("Фильтровать"));
 
     // The column labels of the views (the record data sets keep their field names).
     m_labels.clear();
@@ -90,31 +80,6 @@ void TJobForm::TranslateTexts()
                                    {"Phone", "TNS_PHONE"},
                                    {"Address", "TNS_ADDRESS"}});
     m_labels.insert(dsPersonals, persons);
-    m_labels.insert(dsPersonal, persons);
-    m_labels.insert(dsWorkPersonView,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"Name_Work", "TNS_WORK"},
-                            {"FIO", "TNS_PERFORMER"},
-                            {"Name_PersonStatus", "TNS_STATUS"},
-                            {"UnitWhat", "TNS_UNIT"},
-                            {"Cost", "TNS_PRICE"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Summa", "TNS_SUMMA"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsPayView,
-                    labels({{"FIO", "TNS_WHOM"},
-                            {"Name_PersonStatus", "TNS_STATUS"},
-                            {"Name_Pay", "TNS_PAY_NAME"},
-                            {"Value_Pay", "TNS_PAY_VALUE"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"Date_Pay", "TNS_DATE"},
-                            {"Comments", "TNS_COMMENTS"},
-                            {"Active", "TNS_ACTIVE"},
-                            {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsTabelView, labels({{"FIO", "TNS_FIO"}, {"extSum", "TNS_SUM"}}));
     m_labels.insert(dsPivotSum,
                     labels({{"Title", "TNS_OBJECT"},
                             {"InOut", "TNS_DIRECTION"},
@@ -140,7 +105,8 @@ void TJobForm::TranslateTexts()
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         ApplyFieldLabels(const_cast<kit::DataSet*>(it.key()));
 
-    TranslatePersonnelTexts();
+    m_people->Translate();
+    m_timesheet->Translate();
     for (TRecordTab* tab : m_tabs)
         tab->Translate();
     for (TGridTab* tab : m_gridTabs)
@@ -155,8 +121,4 @@ void TJobForm::ApplyFieldLabels(kit::DataSet* ds)
     for (const auto& [field, spec] : *it)
         if (kit::Field* f = ds->findField(field))
             f->setDisplayLabel(FieldLabelText(spec));
-    if (ds == dsTabelView)
-        for (int day = 1; day <= 31; ++day)
-            if (kit::Field* f = ds->findField(QStringLiteral("ext%1").arg(day)))
-                f->setDisplayLabel(QString::number(day));
 }

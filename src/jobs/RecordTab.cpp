@@ -65,6 +65,111 @@ void showKeyText(QWidget* widget, const char* key)
 
 } // namespace
 
+namespace {
+
+class WidthFollower : public QObject {
+public:
+    WidthFollower(QScrollArea* panel, QList<QWidget*> editors)
+        : QObject(panel)
+        , m_panel(panel)
+        , m_editors(std::move(editors))
+    {
+        panel->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_panel->viewport())
+            for (QWidget* e : m_editors)
+                e->resize(qMax(120, m_panel->viewport()->width() - 2 * e->x()), e->height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollArea* m_panel;
+    QList<QWidget*> m_editors;
+};
+
+} // namespace
+
+QString FilterLineSql(const char* head)
+{
+    return QLatin1String(head) + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') +
+        QLatin1Char(';');
+}
+
+TZundADODataSet* NewTabDataSet(QObject* owner, kit::Connection* c, const QString& name, const QString& sql)
+{
+    auto* ds = new TZundADODataSet(owner);
+    ds->setObjectName(name);
+    ds->setConnection(c);
+    ds->setCommandText(sql);
+    return ds;
+}
+
+kit::DataSource* NewTabSource(kit::DataSet* ds, const QString& name, QObject* owner)
+{
+    auto* s = new kit::DataSource(ds, owner);
+    s->setObjectName(name);
+    return s;
+}
+
+void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors)
+{
+    new WidthFollower(panel, editors);
+}
+
+RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gridPanel, const QString& form)
+{
+    RecordPage p;
+    p.box = new QWidget(sheet);
+    p.box->setObjectName(box);
+    bareColumn(sheet)->addWidget(p.box);
+    p.splitter = new QSplitter(Qt::Vertical, p.box);
+    p.splitter->setObjectName(box + QStringLiteral("Splitter"));
+    p.splitter->setChildrenCollapsible(false);
+    bareColumn(p.box)->addWidget(p.splitter);
+
+    p.gridPanel = new QWidget(p.splitter);
+    p.gridPanel->setObjectName(gridPanel);
+    bareColumn(p.gridPanel);
+    p.splitter->addWidget(p.gridPanel);
+
+    p.form = new QScrollArea(p.splitter);
+    p.form->setObjectName(form);
+    p.form->setWidgetResizable(true);
+    p.form->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(form + QStringLiteral("Content"));
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, RecordPanelColour);
+    content->setPalette(pal);
+    p.form->setWidget(content);
+    p.splitter->addWidget(p.form);
+    // The grid panel keeps its height (the stored one); the record panel
+    // takes what the window gains or loses.
+    p.splitter->setStretchFactor(0, 0);
+    p.splitter->setStretchFactor(1, 1);
+    p.splitter->setSizes({320, 280});
+    return p;
+}
+
+TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource* source)
+{
+    auto* g = new TZundDBGrid(panel);
+    g->setObjectName(name);
+    g->setDataSource(source);
+    g->setReadOnly(true);
+    g->setMultiSelect(true);
+    g->setRowSelect(true);
+    g->setIndicatorVisible(true);
+    g->setFilterRowVisible(false);
+    panel->layout()->addWidget(g);
+    return g;
+}
+
 // --- rules several tables share -----------------------------------------------------------------
 
 void CountSumOf(kit::DataSet* ds, const char* units, const char* price)
@@ -828,4 +933,38 @@ QList<QWidget*> TRecordTab::AddMoneyRows(QWidget* panel, const MoneyRows& names,
     Place(comments, QLatin1String(names.comments), x[0], below + 18, x[3] + editorWidth - x[0], 52);
     panel->setMinimumSize(x[3] + editorWidth + 16, below + 18 + 52 + 12);
     return editors << currency << active << committed << comments;
+}
+
+TRecordTab::Names TRecordTab::Names::Of(const QString& box, const QString& gridPanel, const QString& grid,
+                                        const QString& view, const QString& record)
+{
+    Names n;
+    n.box = box;
+    n.gridPanel = gridPanel;
+    n.form = box + QStringLiteral("Form");
+    n.grid = grid;
+    n.view = view;
+    n.viewSource = QStringLiteral("src") + view.mid(2);
+    n.record = record;
+    n.recordSource = QStringLiteral("src") + record.mid(2);
+    return n;
+}
+
+void TRecordTab::AddColumn(const char* field, int width)
+{
+    m_grid->addColumn(QLatin1String(field), QString(), width);
+}
+
+void TRecordTab::FinishPanel(const QList<QWidget*>& order, const QList<QWidget*>& longEditors)
+{
+    ChainTabOrder(order);
+    FollowPanelWidth(longEditors);
+    CloseUpWhenNarrow();
+}
+
+QLabel* TRecordTab::NewLabel(const QString& name, const char* key, int left, int top)
+{
+    QLabel* l = NewLabel(recordPanel(), name, left, top);
+    SetTextKey(l, key);
+    return l;
 }

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -70,6 +71,8 @@ public:
     // The people list of the personnel tab (its row is the person new pays
     // and work-done rows take).
     virtual kit::DataSource* PeopleSource() const = 0;
+    // The window's list of works (the work-done rows' lookup).
+    virtual kit::DataSource* WorkListSource() const = 0;
     // The reference window on a page at a key; false when it cannot be shown.
     virtual bool OpenReference(int page, const QVariant& key) = 0;
     // The Insert or Delete key in the tab's grid: runs the window's insert or
@@ -111,6 +114,28 @@ void ApplyFieldLabels(kit::DataSet* ds, const QList<std::pair<QString, QString>>
 // Labels as "field=KEY" (or "KEY1<sep>KEY2"), separated by ";".
 QList<std::pair<QString, QString>> FieldLabels(const char* spec);
 
+// "head", then "1=1" on a line of its own (the filter row replaces that
+// line) and ";".
+QString FilterLineSql(const char* head);
+// A data set of a tab on the window's connection, and a source over it.
+TZundADODataSet* NewTabDataSet(QObject* owner, kit::Connection* c, const QString& name, const QString& sql);
+kit::DataSource* NewTabSource(kit::DataSet* ds, const QString& name, QObject* owner);
+
+// The page of a record tab: the box filling the sheet, the grid panel above
+// a splitter and the record panel's scroll area below it.
+struct RecordPage {
+    QWidget* box = nullptr;
+    QSplitter* splitter = nullptr;
+    QWidget* gridPanel = nullptr;
+    QScrollArea* form = nullptr;
+};
+RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gridPanel, const QString& form);
+// A read-only grid over source, at the foot of the panel's column.
+TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource* source);
+// The long editors of a record panel keep equal margins on both sides as
+// the panel's width changes.
+void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors);
+
 class TRecordTab : public QObject {
     Q_OBJECT
 public:
@@ -125,6 +150,10 @@ public:
         QString pathEdit;   // the object's path in the strip
         QString showAllBox; // the strip's show-all box
         QString view, viewSource, record, recordSource;
+        // Without a path strip: the record panel is the box's name with
+        // "Form", and each source the data set's name with "src" for "ds".
+        static Names Of(const QString& box, const QString& gridPanel, const QString& grid,
+                        const QString& view, const QString& record);
     };
     struct Table {
         QString viewSql;   // the grid's view
@@ -154,6 +183,7 @@ public:
     kit::DataSet* view() const;
     kit::DataSet* record() const;
     kit::DataSource* recordSource() const { return m_recordSource; }
+    kit::DataSource* viewSource() const { return m_viewSource; }
     QString caption() const;
 
     // The tab was shown or hidden (its lists open or close).
@@ -274,6 +304,27 @@ protected:
     // The record panel closes up on a narrow window instead of scrolling
     // sideways (after FollowPanelWidth, so that it runs first on a resize).
     void CloseUpWhenNarrow();
+    template<std::size_t N>
+    void setFieldLabels(const std::pair<const char*, const char*> (&labels)[N])
+    {
+        QList<std::pair<QString, QString>> list;
+        for (const auto& [field, spec] : labels)
+            list.append({QLatin1String(field), QLatin1String(spec)});
+        setFieldLabels(list);
+    }
+    // The grid's columns: field and width.
+    template<std::size_t N>
+    void AddColumnWidths(const std::pair<const char*, int> (&columns)[N])
+    {
+        for (const auto& [field, width] : columns)
+            AddColumn(field, width);
+    }
+    // The record panel is built: the editors' tab order, the long editors
+    // that keep equal margins and the panel closing up on a narrow window.
+    void FinishPanel(const QList<QWidget*>& order, const QList<QWidget*>& longEditors);
+    void AddColumn(const char* field, int width);
+    // A label of the record panel whose text is the key's, set again by Translate().
+    QLabel* NewLabel(const QString& name, const char* key, int left, int top);
 
     // --- what several tables' rules share ------------------------------------------------------
     // A grid column over the view's field, its width and its title: "KEY"

@@ -179,8 +179,10 @@ private Q_SLOTS:
         QCOMPARE(the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField("Name_Currency")->footerText(),
                  TranslateKey("TNS_SUM"));
         f.show(w->TabSheetTabel);
-        QCOMPARE(w->dsTabelView->fieldByName("ext7")->displayLabel(), QStringLiteral("7"));
-        QCOMPARE(w->dsTabelView->fieldByName("extSum")->displayLabel(), TranslateKey("TNS_SUM"));
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("ext7")->displayLabel(),
+                 QStringLiteral("7"));
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("extSum")->displayLabel(),
+                 TranslateKey("TNS_SUM"));
     }
 
     // --- tabs -----------------------------------------------------------------------------------------
@@ -522,11 +524,11 @@ private Q_SLOTS:
         TJobForm* w = f.open(QSize(1060, 570));
         const std::pair<kit::TabSheet*, QScrollArea*> tabs[] = {
             {w->TabSheetWork, the<QScrollArea>(w, "ScrollBoxWorkForm")},
-            {w->TabSheetSupply, the<QScrollArea>(w, "ScrollBoxSupplyForm")},
-            {w->TabSheetRasMat, the<QScrollArea>(w, "ScrollBoxRasMatForm")},
-            {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
-            {w->TabSheetPersonalPay, w->ScrollBoxPersonalPayForm},
-            {w->TabSheetIncom, the<QScrollArea>(w, "ScrollBoxIncomForm")}};
+            {the<kit::TabSheet>(w, "TabSheetSupply"), the<QScrollArea>(w, "ScrollBoxSupplyForm")},
+            {the<kit::TabSheet>(w, "TabSheetRasMat"), the<QScrollArea>(w, "ScrollBoxRasMatForm")},
+            {the<kit::TabSheet>(w, "TabSheetPersonalWork"), the<QScrollArea>(w, "ScrollBoxPersonalWorkForm")},
+            {the<kit::TabSheet>(w, "TabSheetPersonalPay"), the<QScrollArea>(w, "ScrollBoxPersonalPayForm")},
+            {the<kit::TabSheet>(w, "TabSheetIncom"), the<QScrollArea>(w, "ScrollBoxIncomForm")}};
         for (const auto& [sheet, area] : tabs) {
             f.show(sheet);
             JobFormFixture::idle();

@@ -29,7 +29,7 @@ private:
     TJobForm* onTab(kit::TabSheet* TJobForm::*sheet, int person = 0)
     {
         TJobForm* w = f.open();
-        if (person && !w->dsPersonals->locate("ID_Person", person))
+        if (person && !the<kit::DataSet>(w, "dsPersonals")->locate("ID_Person", person))
             qWarning("no person %d", person);
         f.show(w->*sheet);
         return w;
@@ -82,22 +82,23 @@ private Q_SLOTS:
     {
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalPay);
         QStringList fields;
-        for (kit::GridColumn* c : w->GridPersonal->columns())
+        for (kit::GridColumn* c : the<TZundDBGrid>(w, "GridPersonal")->columns())
             fields << c->fieldName();
         QCOMPARE(fields, (QStringList {"FIO", "Name_PersonStatus"}));
-        QVERIFY(w->GridPersonal->filterRowVisible());
-        QVERIFY(!w->GridPersonal->multiSelect());
+        QVERIFY(the<TZundDBGrid>(w, "GridPersonal")->filterRowVisible());
+        QVERIFY(!the<TZundDBGrid>(w, "GridPersonal")->multiSelect());
         // People are edited in the reference window: typing here stores nothing.
         const QString before = f.scalar("select FIO from Persons where ID_Person = 1").toString();
-        QVERIFY(w->dsPersonals->locate("ID_Person", 1));
-        w->GridPersonal->setCellText(w->dsPersonals->recNo() - 1, w->GridPersonal->columnByField("FIO"),
-                                     "Другой");
+        QVERIFY(the<kit::DataSet>(w, "dsPersonals")->locate("ID_Person", 1));
+        the<TZundDBGrid>(w, "GridPersonal")
+            ->setCellText(the<kit::DataSet>(w, "dsPersonals")->recNo() - 1,
+                          the<TZundDBGrid>(w, "GridPersonal")->columnByField("FIO"), "Другой");
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select FIO from Persons where ID_Person = 1").toString(), before);
         // The card button says what it does, not what the filter does.
-        QCOMPARE(w->PersonFilter->toolTip(), QStringLiteral("Фильтровать"));
-        QCOMPARE(w->btnEditPerson->toolTip(), TranslateKey("TNS_PERSON_CARD_HINT"));
-        QVERIFY(w->btnEditPerson->toolTip() != QStringLiteral("TNS_PERSON_CARD_HINT"));
+        QCOMPARE(the<QAction>(w, "PersonFilter")->toolTip(), QStringLiteral("Фильтровать"));
+        QCOMPARE(the<QToolButton>(w, "btnEditPerson")->toolTip(), TranslateKey("TNS_PERSON_CARD_HINT"));
+        QVERIFY(the<QToolButton>(w, "btnEditPerson")->toolTip() != QStringLiteral("TNS_PERSON_CARD_HINT"));
     }
 
     void theCardShowsThePerson()
@@ -108,7 +109,7 @@ private Q_SLOTS:
         reference->show();
         MaterialForm = reference;
         JobFormFixture::idle();
-        w->btnEditPerson->click();
+        the<QToolButton>(w, "btnEditPerson")->click();
         JobFormFixture::idle();
         QCOMPARE(reference->FormPanel->activePage(), the<kit::TabSheet>(reference, "TabSheetPerson"));
         QCOMPARE(JobFormFixture::key(the<TZundADODataSet>(reference, "dsPerson"), "ID_Person"), 4);
@@ -122,9 +123,9 @@ private Q_SLOTS:
         const QString oconnor = QStringLiteral("О'Коннор Патрик");
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork, 8);
         const QList<std::pair<kit::TabSheet*, TZundDBGrid*>> tabs {
-            {w->TabSheetPersonalWork, w->gridWorkPerson},
-            {w->TabSheetPersonalPay, w->gridPersonPay},
-            {w->TabSheetTabel, w->gridTabel}};
+            {w->TabSheetPersonalWork, the<TZundDBGrid>(w, "gridWorkPerson")},
+            {w->TabSheetPersonalPay, the<TZundDBGrid>(w, "gridPersonPay")},
+            {w->TabSheetTabel, the<TZundDBGrid>(w, "gridTabel")}};
         QMap<TZundDBGrid*, int> all;
         for (const auto& [sheet, grid] : tabs) {
             f.show(sheet);
@@ -132,7 +133,7 @@ private Q_SLOTS:
         }
         f.show(w->TabSheetPersonalWork);
 
-        w->PersonFilter->trigger();
+        the<QAction>(w, "PersonFilter")->trigger();
         JobFormFixture::idle();
         const int own[] = {f.count("select count(*) from WorkPerson where IPerson = 8"),
                            f.count("select count(*) from Pays where IPerson = 8"), 1};
@@ -146,7 +147,7 @@ private Q_SLOTS:
         }
 
         // The same person again: every row once more, in all three grids.
-        w->PersonFilter->trigger();
+        the<QAction>(w, "PersonFilter")->trigger();
         JobFormFixture::idle();
         for (const auto& [sheet, grid] : tabs) {
             f.show(sheet);
@@ -155,9 +156,9 @@ private Q_SLOTS:
         }
 
         // A filter on another person switches to the one selected.
-        w->PersonFilter->trigger();
-        QVERIFY(w->dsPersonals->locate("ID_Person", 2));
-        w->PersonFilter->trigger();
+        the<QAction>(w, "PersonFilter")->trigger();
+        QVERIFY(the<kit::DataSet>(w, "dsPersonals")->locate("ID_Person", 2));
+        the<QAction>(w, "PersonFilter")->trigger();
         JobFormFixture::idle();
         const QString sidorov = f.scalar("select FIO from Persons where ID_Person = 2").toString();
         for (const auto& [sheet, grid] : tabs) {
@@ -182,11 +183,11 @@ private Q_SLOTS:
                     "and Active = 1 and Commited = 0 and Summa is null",
                     {{"id", id}}),
             1);
-        QCOMPARE(JobFormFixture::key(w->dsWorkPersonView, "ID_WorkPerson"), id);
-        QCOMPARE(JobFormFixture::key(w->dsWorkPerson, "ID_WorkPerson"), id);
-        QCOMPARE(QApplication::focusWidget(), w->editWorkPersonWork);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkPersonView"), "ID_WorkPerson"), id);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkPerson"), "ID_WorkPerson"), id);
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbLookupCombo>(w, "editWorkPersonWork"));
         // The work's unit follows the work shown; the row is on the summary.
-        QCOMPARE(w->editWorkPersonUnit->text(),
+        QCOMPARE(the<kit::DbEdit>(w, "editWorkPersonUnit")->text(),
                  f.scalar("select UnitWhat from Works where ID_Work = 7").toString());
         QCOMPARE(f.count("select count(*) from PivotView where TableName = 'WorkPersonView' and ID = :id",
                          {{"id", id}}),
@@ -196,42 +197,43 @@ private Q_SLOTS:
     void aCommentIsStoredWithTheRow()
     {
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork);
-        QVERIFY(w->dsWorkPersonView->locate("ID_WorkPerson", 3));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 3));
         JobFormFixture::idle();
-        typeInto(w->editPersonalWorkComments, QStringLiteral("Помогал три дня"));
-        typeInto(w->editWorkPersonCost, QStringLiteral("4.25"));
-        leaveFor(w->gridWorkPerson);
+        typeInto(the<kit::DbMemo>(w, "editPersonalWorkComments"), QStringLiteral("Помогал три дня"));
+        typeInto(the<kit::DbEdit>(w, "editWorkPersonCost"), QStringLiteral("4.25"));
+        leaveFor(the<TZundDBGrid>(w, "gridWorkPerson"));
         QCOMPARE(f.scalar("select Comments from WorkPerson where ID_WorkPerson = 3").toString(),
                  QStringLiteral("Помогал три дня"));
         QCOMPARE(f.scalar("select Cost from WorkPerson where ID_WorkPerson = 3").toDouble(), 4.25);
-        QCOMPARE(w->dsWorkPersonView->fieldByName("Comments")->asString(), QStringLiteral("Помогал три дня"));
-        QCOMPARE(JobFormFixture::key(w->dsWorkPersonView, "ID_WorkPerson"), 3);
+        QCOMPARE(the<kit::DataSet>(w, "dsWorkPersonView")->fieldByName("Comments")->asString(),
+                 QStringLiteral("Помогал три дня"));
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkPersonView"), "ID_WorkPerson"), 3);
     }
 
     void theSumOfWorkDone()
     {
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork);
-        QVERIFY(w->dsWorkPersonView->locate("ID_WorkPerson", 1));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 1));
         JobFormFixture::idle();
-        QVERIFY(!w->CountSumWorkPerson->isEnabled());
-        typeInto(w->editWorkPersonAmount, QStringLiteral("2.01"));
-        typeInto(w->editWorkPersonCost, QStringLiteral("0,5"));
-        w->editWorkPersonSumma->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!the<QAction>(w, "CountSumWorkPerson")->isEnabled());
+        typeInto(the<kit::DbEdit>(w, "editWorkPersonAmount"), QStringLiteral("2.01"));
+        typeInto(the<kit::DbEdit>(w, "editWorkPersonCost"), QStringLiteral("0,5"));
+        the<kit::DbEdit>(w, "editWorkPersonSumma")->setFocus(Qt::OtherFocusReason);
         JobFormFixture::idle();
-        QVERIFY(w->CountSumWorkPerson->isEnabled());
-        w->btnWorkPersonSumma->click();
+        QVERIFY(the<QAction>(w, "CountSumWorkPerson")->isEnabled());
+        the<QToolButton>(w, "btnWorkPersonSumma")->click();
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Summa from WorkPerson where ID_WorkPerson = 1").toDouble(), 1.01);
-        QVERIFY(!w->dsWorkPerson->isEditing());
+        QVERIFY(!the<kit::DataSet>(w, "dsWorkPerson")->isEditing());
     }
 
     void duplicatingWorkDone()
     {
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork);
-        QVERIFY(w->dsWorkPersonView->locate("ID_WorkPerson", 3));
+        QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 3));
         JobFormFixture::idle();
-        QCOMPARE(w->btnSame->defaultAction(), w->PersonWorkDup);
-        QVERIFY(w->PersonWorkDup->isEnabled());
+        QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "PersonWorkDup"));
+        QVERIFY(the<QAction>(w, "PersonWorkDup")->isEnabled());
         const int rows = f.count("select count(*) from WorkPerson");
         w->btnSame->click();
         JobFormFixture::idle();
@@ -243,12 +245,12 @@ private Q_SLOTS:
                     "and c.Cost = o.Cost and c.Amount = o.Amount and c.Summa is null and c.Comments is null",
                     {{"c", copy}}),
             1);
-        QCOMPARE(JobFormFixture::key(w->dsWorkPersonView, "ID_WorkPerson"), copy);
-        QCOMPARE(JobFormFixture::key(w->dsWorkPerson, "ID_WorkPerson"), copy);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkPersonView"), "ID_WorkPerson"), copy);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkPerson"), "ID_WorkPerson"), copy);
         // Not while the row is being edited.
-        typeInto(w->editWorkPersonAmount, QStringLiteral("3"));
+        typeInto(the<kit::DbEdit>(w, "editWorkPersonAmount"), QStringLiteral("3"));
         JobFormFixture::idle();
-        QVERIFY(!w->PersonWorkDup->isEnabled());
+        QVERIFY(!the<QAction>(w, "PersonWorkDup")->isEnabled());
     }
 
     // --- pay ---------------------------------------------------------------------------------------------
@@ -273,9 +275,9 @@ private Q_SLOTS:
         const QDateTime when = QDateTime::fromString(stored, "yyyy-MM-dd HH:mm:ss");
         QVERIFY2(when.isValid() && when >= started && when <= QDateTime::currentDateTime(),
                  qPrintable(stored));
-        QCOMPARE(JobFormFixture::key(w->dsPayView, "ID_Pay"), id);
-        QCOMPARE(QApplication::focusWidget(), w->editPayName);
-        QCOMPARE(w->editPayDate->date(), QDate::currentDate());
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsPayView"), "ID_Pay"), id);
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbEdit>(w, "editPayName"));
+        QCOMPARE(the<kit::DbDateEdit>(w, "editPayDate")->date(), QDate::currentDate());
         QCOMPARE(
             f.count("select count(*) from PivotView where TableName = 'PayView' and ID = :id", {{"id", id}}),
             1);
@@ -306,17 +308,17 @@ private Q_SLOTS:
         f.conn->exec("update Pays set Date_Pay = :d where ID_Pay = 4;",
                      {{"d", stored.isNull() ? QVariant() : stored}});
         TJobForm* w = onTab(&TJobForm::TabSheetPersonalPay);
-        QVERIFY(w->dsPayView->locate("ID_Pay", 4));
+        QVERIFY(the<kit::DataSet>(w, "dsPayView")->locate("ID_Pay", 4));
         JobFormFixture::idle();
-        QCOMPARE(w->editPayDate->text(), shown);
+        QCOMPARE(the<kit::DbDateEdit>(w, "editPayDate")->text(), shown);
         // Visiting the editor and leaving it writes nothing.
-        w->editPayDate->setFocus(Qt::OtherFocusReason);
-        leaveFor(w->gridPersonPay);
+        the<kit::DbDateEdit>(w, "editPayDate")->setFocus(Qt::OtherFocusReason);
+        leaveFor(the<TZundDBGrid>(w, "gridPersonPay"));
         QCOMPARE(f.scalar("select Date_Pay from Pays where ID_Pay = 4"),
                  stored.isNull() ? QVariant() : QVariant(stored));
-        w->editPayDate->setFocus(Qt::OtherFocusReason);
-        w->editPayDate->pickDate(QDate(2024, 3, 9));
-        leaveFor(w->gridPersonPay);
+        the<kit::DbDateEdit>(w, "editPayDate")->setFocus(Qt::OtherFocusReason);
+        the<kit::DbDateEdit>(w, "editPayDate")->pickDate(QDate(2024, 3, 9));
+        leaveFor(the<TZundDBGrid>(w, "gridPersonPay"));
         QCOMPARE(f.scalar("select Date_Pay from Pays where ID_Pay = 4").toString(), afterPick);
     }
 
@@ -352,7 +354,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, column);
         TJobForm* w = onTab(pay ? &TJobForm::TabSheetPersonalPay : &TJobForm::TabSheetPersonalWork);
-        kit::DataSet* record = pay ? w->dsPay : w->dsWorkPerson;
+        kit::DataSet* record = pay ? the<kit::DataSet>(w, "dsPay") : the<kit::DataSet>(w, "dsWorkPerson");
         const QString table = pay ? "Pays" : "WorkPerson";
         const QString key = pay ? "ID_Pay" : "ID_WorkPerson";
         const int id = JobFormFixture::key(record, qPrintable(key));
@@ -361,7 +363,8 @@ private Q_SLOTS:
         auto* e = w->findChild<QWidget*>(editor);
         QVERIFY(e);
         typeInto(e, text);
-        leaveFor(pay ? static_cast<QWidget*>(w->gridPersonPay) : w->gridWorkPerson);
+        leaveFor(pay ? static_cast<QWidget*>(the<TZundDBGrid>(w, "gridPersonPay"))
+                     : the<TZundDBGrid>(w, "gridWorkPerson"));
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY(record->isEditing());
         QCOMPARE(f.scalar(sql), before);
@@ -380,7 +383,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, pay);
         TJobForm* w = onTab(pay ? &TJobForm::TabSheetPersonalPay : &TJobForm::TabSheetPersonalWork);
-        kit::DataSet* view = pay ? w->dsPayView : w->dsWorkPersonView;
+        kit::DataSet* view =
+            pay ? the<kit::DataSet>(w, "dsPayView") : the<kit::DataSet>(w, "dsWorkPersonView");
         const char* key = pay ? "ID_Pay" : "ID_WorkPerson";
         view->setRecNo(2);
         JobFormFixture::idle();
@@ -393,7 +397,9 @@ private Q_SLOTS:
                              .arg(id)),
                  0);
         QCOMPARE(view->recNo(), 2);
-        QCOMPARE(JobFormFixture::key(pay ? w->dsPay : w->dsWorkPerson, key), JobFormFixture::key(view, key));
+        QCOMPARE(JobFormFixture::key(
+                     pay ? the<kit::DataSet>(w, "dsPay") : the<kit::DataSet>(w, "dsWorkPerson"), key),
+                 JobFormFixture::key(view, key));
     }
 };
 

@@ -326,8 +326,8 @@ private Q_SLOTS:
         // The people list and the summary leave the keys alone.
         f.show(w->TabSheetPersonalPay);
         const int pays = f.count("select count(*) from Pays");
-        press(w->GridPersonal, Qt::Key_Delete);
-        press(w->GridPersonal, Qt::Key_Insert);
+        press(the<TZundDBGrid>(w, "GridPersonal"), Qt::Key_Delete);
+        press(the<TZundDBGrid>(w, "GridPersonal"), Qt::Key_Insert);
         QCOMPARE(f.count("select count(*) from Pays"), pays);
         f.show(w->TabSheet1);
         QVERIFY(!w->InsertSource);
@@ -379,9 +379,9 @@ private Q_SLOTS:
     void listsComeBackToTheirRow()
     {
         TJobForm* w = onWorks();
-        QVERIFY(w->dsPersonals->locate("ID_Person", 4));
+        QVERIFY(the<kit::DataSet>(w, "dsPersonals")->locate("ID_Person", 4));
         w->FormActivate();
-        QCOMPARE(JobFormFixture::key(w->dsPersonals, "ID_Person"), 4);
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsPersonals"), "ID_Person"), 4);
     }
 
     // --- the works tab ---------------------------------------------------------------------------------------

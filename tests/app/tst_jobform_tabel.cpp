@@ -22,9 +22,9 @@ private:
     {
         TJobForm* w = f.open();
         if (month.isValid())
-            w->editTabelDate->setDate(month);
+            the<kit::DbDateEdit>(w, "editTabelDate")->setDate(month);
         f.show(w->TabSheetTabel);
-        if (!w->dsTabelView->locate("ID_Person", person))
+        if (!the<kit::DataSet>(w, "dsTabelView")->locate("ID_Person", person))
             qWarning("no person %d", person);
         JobFormFixture::idle();
         return w;
@@ -34,8 +34,10 @@ private:
     void moveTo(int day)
     {
         TJobForm* w = f.form;
-        w->gridTabel->setFocus(Qt::OtherFocusReason);
-        w->gridTabel->setCurrentColumn(w->gridTabel->columnByField(QStringLiteral("ext%1").arg(day)));
+        the<TZundDBGrid>(w, "gridTabel")->setFocus(Qt::OtherFocusReason);
+        the<TZundDBGrid>(w, "gridTabel")
+            ->setCurrentColumn(
+                the<TZundDBGrid>(w, "gridTabel")->columnByField(QStringLiteral("ext%1").arg(day)));
         JobFormFixture::idle();
     }
 
@@ -66,7 +68,8 @@ private Q_SLOTS:
         const QDate month = QDate::currentDate();
         TJobForm* w = onTimesheet(6);
         // The cursor stands on today's column.
-        QCOMPARE(w->gridTabel->currentColumn()->fieldName(), QStringLiteral("ext%1").arg(month.day()));
+        QCOMPARE(the<TZundDBGrid>(w, "gridTabel")->currentColumn()->fieldName(),
+                 QStringLiteral("ext%1").arg(month.day()));
         const QDate day(month.year(), month.month(), 5);
         moveTo(5);
         QCOMPARE(rows(6, day), 1);
@@ -75,14 +78,15 @@ private Q_SLOTS:
                      .toDouble(),
                  0.0);
         // The cell shows 0 and the panel edits that row.
-        QCOMPARE(w->dsTabelView->fieldByName("ext5")->displayText(), QStringLiteral("0"));
-        QCOMPARE(JobFormFixture::key(w->dsTabelView, "ID_Person"), 6);
-        QCOMPARE(w->srcTabel->dataSet(), w->dsTabel);
-        QCOMPARE(JobFormFixture::key(w->dsTabel, "IPerson"), 6);
-        QCOMPARE(w->dsTabel->fieldByName("NDate")->asDateTime().date(), day);
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("ext5")->displayText(),
+                 QStringLiteral("0"));
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsTabelView"), "ID_Person"), 6);
+        QCOMPARE(the<kit::DataSource>(w, "srcTabel")->dataSet(), the<kit::DataSet>(w, "dsTabel"));
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsTabel"), "IPerson"), 6);
+        QCOMPARE(the<kit::DataSet>(w, "dsTabel")->fieldByName("NDate")->asDateTime().date(), day);
         // However often it is painted.
         for (int i = 0; i < 20; ++i)
-            w->gridTabel->viewport()->repaint();
+            the<TZundDBGrid>(w, "gridTabel")->viewport()->repaint();
         JobFormFixture::idle();
         QCOMPARE(rows(6, day), 1);
     }
@@ -104,19 +108,19 @@ private Q_SLOTS:
         QFETCH(int, made);
         f.useRole({{0, "READ"}, {13, "READ"}, {10, rights}});
         TJobForm* w = onTimesheet(7, month);
-        QCOMPARE(w->dsTabelView->param("mon").toInt(), month.month());
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->param("mon").toInt(), month.month());
         for (int pass = 0; pass < 2; ++pass)
             for (int day = 1; day <= 31; ++day) {
                 moveTo(day);
-                w->gridTabel->viewport()->repaint();
+                the<TZundDBGrid>(w, "gridTabel")->viewport()->repaint();
                 // A day the month does not have, or one without a row: an
                 // empty panel that takes no input.
                 if (day > month.daysInMonth() || !made) {
-                    QVERIFY(!w->srcTabel->dataSet());
-                    QVERIFY(w->editTabelHours->text().isEmpty());
-                    QVERIFY(!w->editTabelHours->canModify());
+                    QVERIFY(!the<kit::DataSource>(w, "srcTabel")->dataSet());
+                    QVERIFY(the<kit::DbEdit>(w, "editTabelHours")->text().isEmpty());
+                    QVERIFY(!the<kit::DbEdit>(w, "editTabelHours")->canModify());
                 } else {
-                    QCOMPARE(w->dsTabel->fieldByName("NDate")->asDateTime().date(),
+                    QCOMPARE(the<kit::DataSet>(w, "dsTabel")->fieldByName("NDate")->asDateTime().date(),
                              QDate(month.year(), month.month(), day));
                 }
             }
@@ -151,19 +155,22 @@ private Q_SLOTS:
             Qt::ISODate);
         TJobForm* w = onTimesheet(1);
         moveTo(day.day());
-        QCOMPARE(JobFormFixture::key(w->dsTabel, "ID_Tabel"), id.toInt());
+        QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsTabel"), "ID_Tabel"), id.toInt());
         // A double click goes to the hours.
-        emit w->gridTabel->dblClicked();
-        QCOMPARE(QApplication::focusWidget(), w->editTabelHours);
-        typeInto(w->editTabelHours, typed);
-        w->gridTabel->setFocus(Qt::OtherFocusReason);
+        emit the<TZundDBGrid>(w, "gridTabel")->dblClicked();
+        QCOMPARE(QApplication::focusWidget(), the<kit::DbEdit>(w, "editTabelHours"));
+        typeInto(the<kit::DbEdit>(w, "editTabelHours"), typed);
+        the<TZundDBGrid>(w, "gridTabel")->setFocus(Qt::OtherFocusReason);
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Hours from Tabel where ID_Tabel = :id", {{"id", id}}).toDouble(), stored);
         QCOMPARE(f.boxTexts(), refused ? QStringList {TranslateKey("TNS_TABEL_HOURS_RANGE")} : QStringList());
-        QVERIFY(!w->dsTabel->isEditing());
+        QVERIFY(!the<kit::DataSet>(w, "dsTabel")->isEditing());
         // The cell and the month's total show the hours stored.
-        QCOMPARE(w->dsTabelView->fieldByName(QStringLiteral("ext%1").arg(day.day()))->asFloat(), stored);
-        QCOMPARE(w->dsTabelView->fieldByName("extSum")->asFloat(),
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")
+                     ->fieldByName(QStringLiteral("ext%1").arg(day.day()))
+                     ->asFloat(),
+                 stored);
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("extSum")->asFloat(),
                  f.scalar("select sum(Hours) from Tabel where IPerson = 1 "
                           "and strftime('%Y-%m', NDate) = strftime('%Y-%m', 'now')")
                      .toDouble());
@@ -175,23 +182,24 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         const QDate last = today.addDays(-today.day()); // the last day of the month before
         const QString column = QStringLiteral("ext%1").arg(last.day());
-        QVERIFY(w->dsTabelView->fieldByName(column)->isNull());
-        w->editTabelDate->setDate(last);
+        QVERIFY(the<kit::DataSet>(w, "dsTabelView")->fieldByName(column)->isNull());
+        the<kit::DbDateEdit>(w, "editTabelDate")->setDate(last);
         JobFormFixture::idle();
-        QCOMPARE(w->dsTabelView->param("mon").toInt(), last.month());
-        QVERIFY(w->dsTabelView->locate("ID_Person", 2));
-        QCOMPARE(w->dsTabelView->fieldByName(column)->asFloat(), 8.0);
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->param("mon").toInt(), last.month());
+        QVERIFY(the<kit::DataSet>(w, "dsTabelView")->locate("ID_Person", 2));
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName(column)->asFloat(), 8.0);
         // The panel finds that month's row, no new one is made.
         const int all = f.count("select count(*) from Tabel");
         moveTo(last.day());
-        QCOMPARE(w->dsTabel->fieldByName("Comments")->asString(), QStringLiteral("прошлый м."));
+        QCOMPARE(the<kit::DataSet>(w, "dsTabel")->fieldByName("Comments")->asString(),
+                 QStringLiteral("прошлый м."));
         QCOMPARE(f.count("select count(*) from Tabel"), all);
         // A cleared picker keeps the month shown.
-        w->editTabelDate->clearValue();
+        the<kit::DbDateEdit>(w, "editTabelDate")->clearValue();
         JobFormFixture::idle();
-        QCOMPARE(w->editTabelDate->date(), last);
-        QCOMPARE(w->dsTabelView->param("mon").toInt(), last.month());
-        QCOMPARE(w->dsTabelView->fieldByName(column)->asFloat(), 8.0);
+        QCOMPARE(the<kit::DbDateEdit>(w, "editTabelDate")->date(), last);
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->param("mon").toInt(), last.month());
+        QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName(column)->asFloat(), 8.0);
     }
 };
 
