@@ -13,7 +13,6 @@
 #include "framework/msDBTreeView.h"
 #include "jobs/GridTab.h"
 #include "jobs/PeopleList.h"
-#include "jobs/RecordTable.h"
 #include "jobs/TimesheetTab.h"
 #include "jobs/WorksTab.h"
 #include "reference/MaterialFrm.h"
@@ -67,8 +66,6 @@ TJobForm::TJobForm(QWidget* parent)
     // and the stored layout replaces it.
     resize(1180, 740);
     TreeSplit->setSizes({250, 930});
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
     // After the base form's idle work, which sets the actions' states first.
     kit::IdleUpdates::instance()->add(this, [this] { IdleUpdate(); });
     // Materials changed in the reference window show in the supply list.
@@ -104,7 +101,6 @@ TJobForm::~TJobForm()
     }
     for (kit::PageControl* pc : findChildren<kit::PageControl*>())
         pc->onChanging = nullptr;
-    qDeleteAll(RecordTables());
     for (kit::DataSet* ds : findChildren<kit::DataSet*>()) {
         ds->beforeEdit = nullptr;
         ds->beforePost = nullptr;
@@ -127,11 +123,6 @@ TJobForm::~TJobForm()
     ComplectTree->OnSelectNode = nullptr;
     if (JobForm == this)
         JobForm = nullptr;
-}
-
-QList<TRecordTable*> TJobForm::RecordTables() const
-{
-    return {};
 }
 
 // --- creation -------------------------------------------------------------------------------------
@@ -420,20 +411,6 @@ bool TJobForm::eventFilter(QObject* watched, QEvent* event)
 }
 
 // --- leaving the record panels and the grids ---------------------------------------------------------
-
-bool TJobForm::IsInside(const QWidget* w, const QWidget* container)
-{
-    return w && container && (w == container || container->isAncestorOf(w));
-}
-
-void TJobForm::FocusChanged(QWidget* old, QWidget* now)
-{
-    if (!old || m_closing)
-        return;
-    for (TRecordTable* t : RecordTables())
-        if (IsInside(old, t->panel()) && !IsInside(now, t->panel()))
-            kit::runGuarded([t] { t->PanelExit(); });
-}
 
 // --- idle work ------------------------------------------------------------------------------------
 

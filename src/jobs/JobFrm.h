@@ -25,7 +25,6 @@
 
 class TmsTreeNode;
 class TGridTab;
-class TRecordTable;
 class TPeopleList;
 class TTimesheetTab;
 class TWorksTab;
@@ -85,7 +84,6 @@ public:
     // One insert-select with "%d" for the target object, or empty.
     QString PendingCopySql;
     // The shared rules of the seven record tables.
-    QList<TRecordTable*> RecordTables() const;
 
     // --- overrides of the base form ---------------------------------------------------------------
     void SetComplectVisible(bool Value) override;
@@ -125,7 +123,6 @@ public:
     void CopyToNodeUpdate();
     void InsertUpdate();
     static void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
-    bool GridKeyDown(TZundDBGrid* grid, QKeyEvent* event);
 
     // --- what the record tabs ask of the window (TJobContext) ---------------------------------
     kit::Connection* JobConnection() const override;
@@ -208,7 +205,6 @@ private:
     // (after the error box) when the post fails.
     bool PostShownRecord();
     // The record table of a leaf tab, or null.
-    TRecordTable* RecordTableOf(kit::TabSheet* sheet) const;
 
     // A show-all switch: the view's text, its master link and the grid's
     // object column.
@@ -234,8 +230,6 @@ private:
     // the tab shown.
     void TreeCheckAccess(QObject* sender, const QString& letter, bool& allow);
 
-    void FocusChanged(QWidget* old, QWidget* now);
-    static bool IsInside(const QWidget* w, const QWidget* container);
     void IdleUpdate();
     void PrintButtonClick();
 
@@ -253,7 +247,6 @@ private:
     QString StoredPathOf(const kit::TabSheet* sheet) const;
 
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
-    QList<TZundDBGrid*> m_paintedGrids;
     bool m_closing = false;
     // Expires with this part of the window (see the tree's rights handler).
     std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);

@@ -8,7 +8,6 @@
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
-#include "jobs/RecordTable.h"
 #include "shared/Functions.h"
 #include "shared/Translation.h"
 
@@ -24,14 +23,7 @@
 
 void TJobForm::BindGrids()
 {
-    m_paintedGrids = {};
-    const auto paint = &TJobForm::gridPasportDrawColumnCell;
-    gridPasport->onDrawColumnCell = paint;
-    for (TZundDBGrid* g : m_paintedGrids)
-        g->onDrawColumnCell = paint;
-    for (TZundDBGrid* g : findChildren<TZundDBGrid*>())
-        if (!g->onKeyDown)
-            g->onKeyDown = [this, g](QKeyEvent* e) { return GridKeyDown(g, e); };
+    gridPasport->onDrawColumnCell = &TJobForm::gridPasportDrawColumnCell;
 }
 
 // --- cell painting ----------------------------------------------------------------------------------
@@ -42,24 +34,6 @@ void TJobForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QS
 }
 
 // --- keys -----------------------------------------------------------------------------------------------
-
-bool TJobForm::GridKeyDown(TZundDBGrid* grid, QKeyEvent* event)
-{
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    if (event->key() != Qt::Key_Insert && event->key() != Qt::Key_Delete)
-        return false;
-    // Only the grid over the shown tab's view edits that tab's record: the
-    // people list, the timesheet and the summaries leave the keys alone.
-    TRecordTable* table = RecordTableOf(ShownLeafTab());
-    if (!table || grid->dataSet() != table->view() || srcMain->dataSet() != table->view())
-        return false;
-    QAction* a = event->key() == Qt::Key_Insert ? Insert : Delete;
-    IdleUpdate();
-    if (a->isEnabled())
-        a->trigger();
-    return true;
-}
 
 // --- copying rows to an object ---------------------------------------------------------------------------
 

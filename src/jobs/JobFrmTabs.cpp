@@ -15,7 +15,6 @@
 #include "jobs/PayTab.h"
 #include "jobs/PeopleList.h"
 #include "jobs/ProfitTab.h"
-#include "jobs/RecordTable.h"
 #include "jobs/SupplyTab.h"
 #include "jobs/TimesheetTab.h"
 #include "jobs/WorkByPersonTab.h"
@@ -349,15 +348,6 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     return t;
 }
 
-TRecordTable* TJobForm::RecordTableOf(kit::TabSheet* sheet) const
-{
-    const TabData t = TabOf(sheet);
-    for (TRecordTable* r : RecordTables())
-        if (t.recordSource && r->record() == t.recordSource->dataSet())
-            return r;
-    return nullptr;
-}
-
 kit::TabSheet* TJobForm::ShownLeafTab() const
 {
     kit::TabSheet* page = FormPanel->activePage();
@@ -372,8 +362,7 @@ bool TJobForm::PostShownRecord()
 {
     if (TRecordTab* tab = TabObjectOf(ShownLeafTab()))
         return kit::runGuarded([tab] { tab->PostPending(); });
-    TRecordTable* t = RecordTableOf(ShownLeafTab());
-    return !t || kit::runGuarded([t] { t->PostPending(); });
+    return true;
 }
 
 void TJobForm::ActivateTab(const TabData& tab, bool shown)

@@ -7,7 +7,6 @@
 #include "access/ZundADOQuery.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/JobFrm.h"
-#include "jobs/RecordTable.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 #include "support/TestProgram.h"
