@@ -47,7 +47,10 @@ struct DatabaseChoice {
     QString name;
     bool server = false;
     // The server's parts, defaults filled in, for the messages.
-    QString host, port, database, user;
+    QString host;
+    QString port;
+    QString database;
+    QString user;
     Error error = Error::None;
     QString detail; // the value at fault (never a password)
 
