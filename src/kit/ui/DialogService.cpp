@@ -323,6 +323,9 @@ void DialogService::addFontColorChoice(QFontDialog* dialog, const QColor& color)
     }
     auto* combo = new QComboBox(effects ? static_cast<QWidget*>(effects) : dialog);
     combo->setObjectName(QStringLiteral("fontColorBox"));
+    // The dialog keeps its colour box, so that reading the choice needs no
+    // search by name.
+    dialog->setProperty("tervaneFontColorBox", QVariant::fromValue(static_cast<QObject*>(combo)));
     combo->setIconSize(QSize(28, 14));
     QList<QColor> colors = basicColors();
     const QColor start = color.isValid() ? color : QColor(Qt::black);
@@ -348,7 +351,9 @@ void DialogService::addFontColorChoice(QFontDialog* dialog, const QColor& color)
 
 QColor DialogService::chosenFontColor(const QFontDialog* dialog)
 {
-    const auto* combo = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("fontColorBox")) : nullptr;
+    const auto* combo = dialog
+        ? qobject_cast<QComboBox*>(dialog->property("tervaneFontColorBox").value<QObject*>())
+        : nullptr;
     return combo ? combo->currentData().value<QColor>() : QColor();
 }
 
