@@ -18,6 +18,7 @@
 #include <framework/ZundDBGrid.h>
 #include <framework/msDBTreeView.h>
 #include <jobs/JobFrm.h>
+#include <jobs/ObjectTreeRules.h>
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/ui/Application.h>
@@ -319,7 +320,8 @@ double rebuildSeconds(int objects)
         p->conn.exec("update ObjectTree set Path = 'stale';");
         w->dsObjectTree->close();
         w->dsObjectTree->open();
-        best = std::min(best, seconds([&] { w->RebuildObjectPaths(); }));
+        best = std::min(best,
+                        seconds([&] { the<TObjectTreeRules>(w, "ObjectTreeRules")->RebuildObjectPaths(); }));
     }
     const bool right = p->conn.scalar("select count(*) from ObjectTree where Path = 'stale'").toInt() == 0;
     closeWindow(w);
@@ -398,7 +400,7 @@ void BM_JobFormCopyWorks(benchmark::State& state)
     for (auto _ : state) {
         w->PendingCopySql = pending;
         best = std::min(best, seconds([&] {
-                            w->CopyToNode->trigger();
+                            the<QAction>(w, "CopyToNode")->trigger();
                             QCoreApplication::processEvents();
                         }));
         state.counters["copied"] =

@@ -6,8 +6,7 @@
 //
 // The definition is split by concern: JobFrm.cpp (creation, show, close,
 // lookups, resizing), JobFrmDataSets.cpp, JobFrmTabs.cpp (the tabs'
-// widgets, activation and the show-all boxes), JobFrmTree.cpp (object paths
-// and the tree's buttons), JobFrmSummary.cpp, JobFrmTexts.cpp,
+// widgets, activation and the show-all boxes), JobFrmTexts.cpp,
 // JobFrmRecords.cpp (what all record tabs share: copying to an object,
 // painting, keys, action states) and JobFrmWorks.cpp.
 
@@ -29,8 +28,10 @@ class QLineEdit;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
-class TmsTreeNode;
+class TObjectTreePanel;
+class TObjectTreeRules;
 class TRecordTable;
+class TSummaryTab;
 class TWorksTab;
 class TZundADODataSet;
 class TZundADOQuery;
@@ -51,12 +52,6 @@ class TJobForm : public TBaseForm, public TJobContext {
 public:
     explicit TJobForm(QWidget* parent = nullptr);
     ~TJobForm() override;
-
-    // --- the tree panel ---------------------------------------------------------------
-    QWidget* ToolPanel = nullptr; // right of ComplectTree, 32 px
-    QToolButton *btnCloseTreePanel = nullptr, *btnAddNode = nullptr, *btnDelNode = nullptr,
-                *SpeedButton2 = nullptr;
-    QAction *AddNode = nullptr, *DelNode = nullptr, *CopyToNode = nullptr;
 
     // --- tabs --------------------------------------------------------------------------
     // TabSheet1 (summary) is the base form's.
@@ -97,20 +92,20 @@ public:
             *CountSumRasMat = nullptr, *CountSumWorkPerson = nullptr, *PersonFilter = nullptr;
 
     // --- data sets and their sources ------------------------------------------------------------
-    TZundADODataSet *dsObjectTree = nullptr, *dsPivotSum = nullptr, *dsSupplyView = nullptr,
-                    *dsSupply = nullptr, *dsRasMatView = nullptr, *dsRasMat = nullptr,
-                    *dsPivotRasMat = nullptr, *dsMatRest = nullptr, *dsDefectView = nullptr,
-                    *dsDefect = nullptr, *dsPersonals = nullptr, *dsPersonal = nullptr,
-                    *dsWorkPersonView = nullptr, *dsWorkPerson = nullptr, *dsPayView = nullptr,
-                    *dsPay = nullptr, *dsTabelView = nullptr, *dsTabel = nullptr, *dsIncomView = nullptr,
-                    *dsIncom = nullptr, *dsCurrency = nullptr, *dsRasMatState = nullptr,
-                    *dsMaterial = nullptr, *dsSupplyView2 = nullptr, *dsWorkView2 = nullptr;
-    kit::DataSource *srcObjectTree = nullptr, *srcPivotSum = nullptr, *srcSupplyView = nullptr,
-                    *srcSupply = nullptr, *srcRasMatView = nullptr, *srcRasMat = nullptr,
-                    *srcPivotRasMat = nullptr, *srcMatRest = nullptr, *srcDefectView = nullptr,
-                    *srcDefect = nullptr, *srcPersonals = nullptr, *srcPersonal = nullptr,
-                    *srcWorkPersonView = nullptr, *srcWorkPerson = nullptr, *srcPayView = nullptr,
-                    *srcPay = nullptr, *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
+    TZundADODataSet *dsObjectTree = nullptr, *dsSupplyView = nullptr, *dsSupply = nullptr,
+                    *dsRasMatView = nullptr, *dsRasMat = nullptr, *dsPivotRasMat = nullptr,
+                    *dsMatRest = nullptr, *dsDefectView = nullptr, *dsDefect = nullptr,
+                    *dsPersonals = nullptr, *dsPersonal = nullptr, *dsWorkPersonView = nullptr,
+                    *dsWorkPerson = nullptr, *dsPayView = nullptr, *dsPay = nullptr, *dsTabelView = nullptr,
+                    *dsTabel = nullptr, *dsIncomView = nullptr, *dsIncom = nullptr, *dsCurrency = nullptr,
+                    *dsRasMatState = nullptr, *dsMaterial = nullptr, *dsSupplyView2 = nullptr,
+                    *dsWorkView2 = nullptr;
+    kit::DataSource *srcObjectTree = nullptr, *srcSupplyView = nullptr, *srcSupply = nullptr,
+                    *srcRasMatView = nullptr, *srcRasMat = nullptr, *srcPivotRasMat = nullptr,
+                    *srcMatRest = nullptr, *srcDefectView = nullptr, *srcDefect = nullptr,
+                    *srcPersonals = nullptr, *srcPersonal = nullptr, *srcWorkPersonView = nullptr,
+                    *srcWorkPerson = nullptr, *srcPayView = nullptr, *srcPay = nullptr,
+                    *srcTabelView = nullptr, *srcTabel = nullptr, *srcIncomView = nullptr,
                     *srcIncom = nullptr, *srcCurrency = nullptr, *srcRasMatState = nullptr,
                     *srcMaterial = nullptr, *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
 
@@ -132,8 +127,6 @@ public:
     void FormClose();
     void FormCanResize();
 
-    void TabSheet1Show();
-    void TabSheet1Hide();
     void TabSheetMaterialShow();
     void TabSheetMaterialHide();
     void TabSheetSupplyShow();
@@ -161,30 +154,14 @@ public:
     void cbShowAllDefectClick();
     void cbShowAllIncomClick();
 
-    // The object tree.
-    void dsObjectTreeBeforeEdit();
-    void dsObjectTreeBeforePost();
-    void dsObjectTreeAfterPost();
-    void ComplectTreeBeforeAddNode(QObject* Sender, int _type, bool& Confirm);
-    void ComplectTreeBeforeDelNode(QObject* Sender, int _type, bool& Confirm);
-    bool ComplectTreeExpanding() { return true; }
-    void AddNodeExecute();
-    void DelNodeExecute();
-    void DelNodeUpdate();
-    void btnCloseTreePanelClick();
-    // The path of a node: the titles below its top-level ancestor down to
-    // the node itself, joined by "/"; empty for a top-level node.
-    static QString ObjectPath(const TmsTreeNode* node);
-    void RebuildObjectPaths();
     // The ID of the object selected in the tree, or 0 when there is none.
     int SelectedObjectId() const;
 
     // Copying rows to an object, painting, keys and action states.
     void gridExit(TZundDBGrid* grid);
-    void CopyToNodeExecute();
-    void CopyToNodeUpdate();
+    void CopyToObject();
+    bool CanCopyToObject() const;
     void InsertUpdate();
-    static void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
     bool GridKeyDown(TZundDBGrid* grid, QKeyEvent* event);
 
     // --- what the record tabs ask of the window (TJobContext) ---------------------------------
@@ -307,7 +284,7 @@ public:
     void TabelShown();
 
     // --- the defects and income tabs, deleting objects (JobFrmDefects.cpp,
-    //     JobFrmIncom.cpp, JobFrmObjectDelete.cpp) -------------------------------------------
+    //     JobFrmIncom.cpp) ------------------------------------------------------------------
     QLabel *labDefectDate = nullptr, *labDefectName = nullptr, *labDefectCase = nullptr,
            *labDefectAction = nullptr;
     kit::DbMemo *editDefectName = nullptr, *editDefectCase = nullptr, *editDefectAction = nullptr;
@@ -335,11 +312,6 @@ public:
     void BindDefectIncomTables();
     // The defect panel's long editors keep equal margins.
     void FitDefectEditors();
-
-    // Deletes the object's works with the work done on them, its
-    // consumption rows, defects and incomes, and its own row, all in one
-    // transaction; on any failure nothing is deleted and the error rises.
-    void DeleteObjectRows(int objectId);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -389,6 +361,7 @@ private:
         QList<kit::DataSet*> sets;               // opened / closed, in order
         bool needsParent = false;                // opens only while the parent tab shows
         TRecordTab* tab = nullptr;               // a tab that opens its own lists
+        TSummaryTab* summary = nullptr;          // the summary, which opens its own
     };
     void ActivateTab(const TabData& tab, bool shown);
     TabData TabOf(kit::TabSheet* sheet) const;
@@ -405,24 +378,12 @@ private:
     void ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, const QString& allSql,
                  const QString& ownSql, const QString& indexField);
 
-    // Object paths.
-    // Stores the paths of the nodes (and of all below them) that differ
-    // from what their rows hold, in one transaction.
-    void WritePaths(const QList<TmsTreeNode*>& roots, bool descendants = true);
-    bool m_writingPaths = false;
-    // What the object's row held when its edit began (the tree writes one
-    // column per post).
-    struct TreeRowBefore {
-        int id = 0;
-        QString title;
-        qint64 ownerId = 0;
-        qint64 state = 0;
-    };
-    TreeRowBefore m_treeBefore;
-    bool m_pathsOfSubtree = false; // the post renamed or moved a node
-    // The tree's rights: expanding and collapsing never asks, the rest asks
-    // the tab shown.
-    void TreeCheckAccess(QObject* sender, const QString& letter, bool& allow);
+    // The object tree's tool panel and rules; they go before the tabs when
+    // the window is taken down.
+    TObjectTreePanel* m_treePanel = nullptr;
+    TObjectTreeRules* m_treeRules = nullptr;
+    // The job window's part of the first tab sheet.
+    TSummaryTab* m_summary = nullptr;
 
     void FocusChanged(QWidget* old, QWidget* now);
     static bool IsInside(const QWidget* w, const QWidget* container);
@@ -438,8 +399,6 @@ private:
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
     QList<TZundDBGrid*> m_paintedGrids;
     bool m_closing = false;
-    // Expires with this part of the window (see the tree's rights handler).
-    std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);
     bool m_shown = false; // the first showing has run
 
     // --- the personnel tabs ---

@@ -1,4 +1,4 @@
-// The job window's data sets: the object tree, the summary, the views of
+// The job window's data sets: the object tree, the views of
 // the tabs with their record data sets, and the lookup lists.
 
 #include "jobs/JobFrm.h"
@@ -60,9 +60,6 @@ void TJobForm::CreateDataSets()
     dsObjectTree->setUpdateTable(QStringLiteral("ObjectTree"));
     dsObjectTree->setKeyField(QStringLiteral("ID"));
     source(srcObjectTree, "srcObjectTree", dsObjectTree);
-
-    set(dsPivotSum, "dsPivotSum", withFilterLine("select * from PivotView where"));
-    source(srcPivotSum, "srcPivotSum", dsPivotSum);
 
     set(dsSupplyView, "dsSupplyView", withFilterLine("select * from SupplyView where"));
     source(srcSupplyView, "srcSupplyView", dsSupplyView);
@@ -142,16 +139,11 @@ void TJobForm::CreateDataSets()
 
     // The views are read-only: their grids only show and select.
     for (kit::DataSet* v :
-         {static_cast<kit::DataSet*>(dsPivotSum), static_cast<kit::DataSet*>(dsSupplyView),
-          static_cast<kit::DataSet*>(dsRasMatView), static_cast<kit::DataSet*>(dsPivotRasMat),
-          static_cast<kit::DataSet*>(dsMatRest), static_cast<kit::DataSet*>(dsDefectView),
-          static_cast<kit::DataSet*>(dsWorkPersonView), static_cast<kit::DataSet*>(dsPayView),
-          static_cast<kit::DataSet*>(dsIncomView)})
+         {static_cast<kit::DataSet*>(dsSupplyView), static_cast<kit::DataSet*>(dsRasMatView),
+          static_cast<kit::DataSet*>(dsPivotRasMat), static_cast<kit::DataSet*>(dsMatRest),
+          static_cast<kit::DataSet*>(dsDefectView), static_cast<kit::DataSet*>(dsWorkPersonView),
+          static_cast<kit::DataSet*>(dsPayView), static_cast<kit::DataSet*>(dsIncomView)})
         v->setReadOnly(true);
-
-    dsObjectTree->beforeEdit = [this](kit::DataSet&) { dsObjectTreeBeforeEdit(); };
-    dsObjectTree->beforePost = [this](kit::DataSet&) { dsObjectTreeBeforePost(); };
-    dsObjectTree->afterPost = [this](kit::DataSet&) { dsObjectTreeAfterPost(); };
 
     // The column labels, set whenever a view opens (the fields exist from then on).
     for (kit::DataSet* ds : findChildren<kit::DataSet*>())

@@ -26,20 +26,12 @@ void TJobForm::BindGrids()
 {
     m_paintedGrids = {GridSupply,     gridRasMatView, GridPivotRasMat, GridMatRest,
                       gridDefectView, gridWorkPerson, gridPersonPay,   gridIncomView};
-    const auto paint = &TJobForm::gridPasportDrawColumnCell;
-    gridPasport->onDrawColumnCell = paint;
+    const auto paint = &PaintRecordCell;
     for (TZundDBGrid* g : m_paintedGrids)
         g->onDrawColumnCell = paint;
     for (TZundDBGrid* g : findChildren<TZundDBGrid*>())
         if (!g->onKeyDown)
             g->onKeyDown = [this, g](QKeyEvent* e) { return GridKeyDown(g, e); };
-}
-
-// --- cell painting ----------------------------------------------------------------------------------
-
-void TJobForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
-{
-    PaintRecordCell(cell, option);
 }
 
 // --- keys -----------------------------------------------------------------------------------------------
@@ -70,12 +62,12 @@ void TJobForm::gridExit(TZundDBGrid* grid)
     grid->clearGridSelection();
 }
 
-void TJobForm::CopyToNodeUpdate()
+bool TJobForm::CanCopyToObject() const
 {
-    CopyToNode->setEnabled(!PendingCopySql.isEmpty() && SelectedObjectId() > 0);
+    return !PendingCopySql.isEmpty() && SelectedObjectId() > 0;
 }
 
-void TJobForm::CopyToNodeExecute()
+void TJobForm::CopyToObject()
 {
     const int target = SelectedObjectId();
     if (PendingCopySql.isEmpty() || target <= 0)

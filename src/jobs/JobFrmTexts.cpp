@@ -8,6 +8,8 @@
 #include "shared/Translation.h"
 
 #include "framework/ZundDBGrid.h"
+#include "jobs/ObjectTreePanel.h"
+#include "jobs/SummaryTab.h"
 #include <kit/data/DataSet.h>
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/GridColumn.h>
@@ -58,7 +60,7 @@ void TJobForm::TranslateTexts()
     for (const auto& [sheet, key] : tabs)
         sheet->setCaption(tr_(key));
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
-    btnCloseTreePanel->setToolTip(tr_("TNS_BTN_CLOSEKIT_HINT"));
+    m_treePanel->Translate();
 
     for (QAction* a : {SupplyDup, PersonWorkDup})
         if (a)
@@ -83,7 +85,6 @@ void TJobForm::TranslateTexts()
             b->setText(tr_("TNS_COMMITED"));
     }
     // These are not translated.
-    btnCloseTreePanel->setText(QStringLiteral("x"));
     if (PersonFilter)
         PersonFilter->setToolTip(QStringLiteral("Фильтровать"));
 
@@ -188,21 +189,6 @@ void TJobForm::TranslateTexts()
                             {"Comments", "TNS_COMMENTS"},
                             {"Active", "TNS_ACTIVE"},
                             {"Commited", "TNS_COMMITED"}}));
-    m_labels.insert(dsPivotSum,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"InOut", "TNS_DIRECTION"},
-                            {"Target", "TNS_TARGET"},
-                            {"Category", "TNS_CATEGORY"},
-                            {"Name", "TNS_NAME"},
-                            {"FIO", "TNS_PERSON"},
-                            {"What", "TNS_UNIT"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Cost", "TNS_COST"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"SummaDoll", "TNS_DOLL"},
-                            {"SummaEuro", "TNS_EURO"},
-                            {"SummaUE", "TNS_UE"},
-                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsWorkView2,
                     labels({{"Title", "TNS_OBJECT"},
                             {"Name_Work", "TNS_WORK"},
@@ -216,6 +202,7 @@ void TJobForm::TranslateTexts()
     if (kit::GridColumn* c = GridPivotRasMat->columnByField(QStringLiteral("Name_Currency")))
         c->setFooterText(tr_("TNS_SUM"));
     TranslatePersonnelTexts();
+    m_summary->Translate();
     for (TRecordTab* tab : m_tabs)
         tab->Translate();
 }

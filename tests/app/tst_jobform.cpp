@@ -5,6 +5,7 @@
 
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
+#include "jobs/ObjectTreeRules.h"
 #include "reports/ReportHelpers.h"
 
 #include <kit/grid/GridColumn.h>
@@ -130,12 +131,12 @@ private Q_SLOTS:
                      qPrintable(sheet->caption()));
         }
         // The untranslated texts of the tree's buttons.
-        QCOMPARE(w->btnAddNode->text(), QStringLiteral("+"));
-        QCOMPARE(w->AddNode->toolTip(), QStringLiteral("Добавить объект"));
-        QCOMPARE(w->btnDelNode->text(), QStringLiteral("-"));
-        QCOMPARE(w->DelNode->toolTip(), QStringLiteral("Удалить объект"));
-        QCOMPARE(w->SpeedButton2->text(), QStringLiteral("<"));
-        QCOMPARE(w->btnCloseTreePanel->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
+        QCOMPARE(the<QToolButton>(w, "btnAddNode")->text(), QStringLiteral("+"));
+        QCOMPARE(the<QAction>(w, "AddNode")->toolTip(), QStringLiteral("Добавить объект"));
+        QCOMPARE(the<QToolButton>(w, "btnDelNode")->text(), QStringLiteral("-"));
+        QCOMPARE(the<QAction>(w, "DelNode")->toolTip(), QStringLiteral("Удалить объект"));
+        QCOMPARE(the<QToolButton>(w, "SpeedButton2")->text(), QStringLiteral("<"));
+        QCOMPARE(the<QToolButton>(w, "btnCloseTreePanel")->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
         for (QCheckBox* b :
              {the<QCheckBox>(w, "cbShowAllWork"), w->cbShowAllRasMat, w->cbShowAllDefect, w->cbShowAllIncom})
             QCOMPARE(b->text(), TranslateKey("TNS_SHOWALL"));
@@ -278,7 +279,7 @@ private Q_SLOTS:
     {
         TJobForm* w = f.open();
         QCOMPARE(w->FormPanel->activePage(), w->TabSheet1);
-        QCOMPARE(w->dsMain, w->dsPivotSum);
+        QCOMPARE(w->dsMain, the<kit::DataSet>(w, "dsPivotSum"));
         QStringList fields, titles;
         for (kit::GridColumn* c : w->gridPasport->columns()) {
             fields << c->fieldName();
@@ -289,7 +290,8 @@ private Q_SLOTS:
                                "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
         QCOMPARE(titles.first(), TranslateKey("TNS_OBJECT"));
         QCOMPARE(titles.at(10), TranslateKey("TNS_DOLL"));
-        QCOMPARE(w->dsPivotSum->recordCount(), f.count("select count(*) from PivotView"));
+        QCOMPARE(the<kit::DataSet>(w, "dsPivotSum")->recordCount(),
+                 f.count("select count(*) from PivotView"));
         QVERIFY(w->gridPasport->footerVisible());
         QCOMPARE(w->gridPasport->footer()->palette().color(QPalette::Button), QColor(192, 220, 192));
         const qint64 cents = qRound64(f.scalar("select sum(SummaDoll) from PivotView").toDouble() * 100);
@@ -342,11 +344,12 @@ private Q_SLOTS:
         TmsTreeNode* node = w->ComplectTree->FindNode(id);
         rename(node, title);
         QCOMPARE(storedTitle(id), title);
-        const QString path = TJobForm::ObjectPath(node);
+        const QString path = TObjectTreeRules::ObjectPath(node);
         QCOMPARE(storedPath(id), path);
         QCOMPARE(path,
                  node->Parent()
-                     ? (node->Parent()->Parent() ? TJobForm::ObjectPath(node->Parent()) + "/" + title : title)
+                     ? (node->Parent()->Parent() ? TObjectTreeRules::ObjectPath(node->Parent()) + "/" + title
+                                                 : title)
                      : QString());
         // Every object below takes the new path, in the data set as well.
         for (int i = 0; i < node->Count(); ++i) {
@@ -475,7 +478,7 @@ private Q_SLOTS:
         f.select(id);
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), boxes);
         QCOMPARE(f.count(QStringLiteral("select count(*) from ObjectTree where ID = %1").arg(id)),
@@ -489,21 +492,21 @@ private Q_SLOTS:
         f.conn->exec(
             "insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Объекты', '');");
         TJobForm* w = f.open();
-        QVERIFY(!w->DelNode->isEnabled());
-        QVERIFY(w->AddNode->isEnabled());
-        w->AddNode->trigger();
+        QVERIFY(!the<QAction>(w, "DelNode")->isEnabled());
+        QVERIFY(the<QAction>(w, "AddNode")->isEnabled());
+        the<QAction>(w, "AddNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from ObjectTree"), 2);
         QApplication::processEvents();
         JobFormFixture::idle();
-        QVERIFY(w->DelNode->isEnabled());
+        QVERIFY(the<QAction>(w, "DelNode")->isEnabled());
     }
 
     void theTreePanelCloses()
     {
         TJobForm* w = f.open();
         QVERIFY(w->ComplectVisible());
-        w->btnCloseTreePanel->click();
+        the<QToolButton>(w, "btnCloseTreePanel")->click();
         JobFormFixture::idle();
         QVERIFY(!w->ComplectVisible());
         QVERIFY(w->TreePanel->isHidden());

@@ -235,8 +235,8 @@ private Q_SLOTS:
                                     static_cast<kit::DataGrid*>(w->gridPasport)}) {
             if (grid == w->gridPasport) {
                 f.show(w->TabSheet1);
-                w->dsPivotSum->setFilter("ID = 3 and TableName = 'WorkView'");
-                w->dsPivotSum->setFiltered(true);
+                the<kit::DataSet>(w, "dsPivotSum")->setFilter("ID = 3 and TableName = 'WorkView'");
+                the<kit::DataSet>(w, "dsPivotSum")->setFiltered(true);
                 if (!active)
                     continue; // the summary holds active rows only
             }
@@ -264,23 +264,23 @@ private Q_SLOTS:
         emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, {}, {});
         JobFormFixture::idle();
         QVERIFY(w->PendingCopySql.isEmpty());
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         the<TZundDBGrid>(w, "gridWork")->setFocus(Qt::OtherFocusReason);
         for (int r = 0; r < 3; ++r)
             the<TZundDBGrid>(w, "gridWork")->selectRow(r, true);
         emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
         QVERIFY(!w->PendingCopySql.isEmpty());
-        QVERIFY(w->CopyToNode->isEnabled());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         // Leaving the grid drops the selection, not the statement.
         w->ComplectTree->setFocus();
         JobFormFixture::idle();
         QVERIFY(the<TZundDBGrid>(w, "gridWork")->selectedRowNumbers().isEmpty());
-        QVERIFY(w->CopyToNode->isEnabled());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
 
         f.select(11);
         const int before = works(11);
-        w->CopyToNode->trigger();
+        the<QAction>(w, "CopyToNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(works(11), before + 3);
         QCOMPARE(works(3), 3);
@@ -291,7 +291,7 @@ private Q_SLOTS:
             1);
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
         QVERIFY(w->PendingCopySql.isEmpty());
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), before + 3);
         panelFollowsGrid("copy");
     }
@@ -306,10 +306,10 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QVERIFY(!w->PendingCopySql.isEmpty());
         f.select(11);
-        QVERIFY(w->CopyToNode->isEnabled());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         const int before = works(11);
         f.dialogs->clearCalls();
-        w->CopyToNode->trigger();
+        the<QAction>(w, "CopyToNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(works(11), before);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(!w->Insert->isEnabled());
         w->PendingCopySql = QStringLiteral("select %d;");
         JobFormFixture::idle();
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         press(the<TZundDBGrid>(w, "gridWork"), Qt::Key_Insert);
         QCOMPARE(f.count("select count(*) from Works"), 0);
     }

@@ -368,8 +368,8 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QVERIFY(w->PendingCopySql.startsWith("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency)"));
         f.select(9); // an object with no consumption yet
-        QVERIFY(w->CopyToNode->isEnabled());
-        w->CopyToNode->trigger();
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
+        the<QAction>(w, "CopyToNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from RasMat where IObject = 9"), 2);
         QCOMPARE(
@@ -380,7 +380,7 @@ private Q_SLOTS:
                 {{"a", ids[0]}, {"b", ids[1]}}),
             2);
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         // Nothing selected: nothing to issue.
         emit w->GridSupply->mouseReleased(Qt::LeftButton, {}, {});
         QVERIFY(w->PendingCopySql.isEmpty());
