@@ -219,7 +219,7 @@ void BM_JobFormOpen(benchmark::State& state)
 // The works tab shown on the given window.
 void showWorks(TJobForm* w)
 {
-    w->FormPanel->setActivePage(w->TabSheetWork);
+    w->FormPanel->setActivePage(the<kit::TabSheet>(w, "TabSheetWork"));
     settle();
 }
 
@@ -377,9 +377,14 @@ void BM_JobFormCopyWorks(benchmark::State& state)
     the<TZundDBGrid>(w, "gridWork")->setFocus();
     for (int r = 0; r < 1000; ++r)
         the<TZundDBGrid>(w, "gridWork")->selectRow(r, true);
-    // What the grid tells when the mouse is released over it.
+    // What the grid tells when the mouse is released over it: the works
+    // tab hands the statement to the window.
+    auto* works = the<TRecordTab>(w, "TabSheetWorkTab");
+    QString pending;
+    const QMetaObject::Connection capture = QObject::connect(works, &TRecordTab::copyStatementChanged,
+                                                             [&](const QString& sql) { pending = sql; });
     emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::NoModifier, QPoint());
-    const QString pending = w->PendingCopySql;
+    QObject::disconnect(capture);
     the<QCheckBox>(w, "cbShowAllWork")->click();
     settle();
     // The target object, its own works shown.
@@ -398,7 +403,7 @@ void BM_JobFormCopyWorks(benchmark::State& state)
         5);
     double best = 1e99;
     for (auto _ : state) {
-        w->PendingCopySql = pending;
+        emit works->copyStatementChanged(pending);
         best = std::min(best, seconds([&] {
                             the<QAction>(w, "CopyToNode")->trigger();
                             QCoreApplication::processEvents();

@@ -8,7 +8,9 @@
 // lookups, resizing), JobFrmDataSets.cpp, JobFrmTabs.cpp (the tabs'
 // widgets, activation and the show-all boxes), JobFrmTexts.cpp,
 // JobFrmRecords.cpp (what all record tabs share: copying to an object,
-// painting, keys, action states) and JobFrmWorks.cpp.
+// painting, keys, action states). The tree's tool panel and rules are
+// TObjectTreePanel and TObjectTreeRules, the summary TSummaryTab, the
+// works tab TWorksTab.
 
 #include "framework/BaseFrm.h"
 #include "jobs/RecordTab.h"
@@ -52,16 +54,6 @@ class TJobForm : public TBaseForm, public TJobContext {
 public:
     explicit TJobForm(QWidget* parent = nullptr);
     ~TJobForm() override;
-
-    // --- tabs --------------------------------------------------------------------------
-    // TabSheet1 (summary) is the base form's.
-    kit::TabSheet *TabSheetWork = nullptr, *TabSheetMaterial = nullptr, *TabSheetSupply = nullptr,
-                  *TabSheetRasMat = nullptr, *TabSheetMatNavar = nullptr, *TabSheetMatRest = nullptr,
-                  *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr, *TabSheetPersonalWork = nullptr,
-                  *TabSheetPersonalPay = nullptr, *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
-    kit::PageControl *PageControlMaterial = nullptr, *PageControlPersonal = nullptr;
-    QWidget *PanelMaterial = nullptr, *PanelPersonal = nullptr, *PanelGridPersonal = nullptr,
-            *PanelTabPersonal = nullptr;
 
     // The record tabs: the scroll box filling the tab, the grid panel above
     // the splitter and the record panel below it.
@@ -110,8 +102,6 @@ public:
                     *srcMaterial = nullptr, *srcSupplyView2 = nullptr, *srcWorkView2 = nullptr;
 
     // --- form state -------------------------------------------------------------------------------
-    // One insert-select with "%d" for the target object, or empty.
-    QString PendingCopySql;
     // The shared rules of the seven record tables.
     TRecordTable *SupplyTable = nullptr, *RasMatTable = nullptr, *DefectTable = nullptr,
                  *WorkPersonTable = nullptr, *PayTable = nullptr, *IncomTable = nullptr;
@@ -320,6 +310,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // --- the pages (TabSheet1, the summary's, is the base form's) ------------------------------
+    kit::TabSheet* TabSheetWork = nullptr;
+    kit::TabSheet* TabSheetMaterial = nullptr;
+    kit::TabSheet* TabSheetSupply = nullptr;
+    kit::TabSheet* TabSheetRasMat = nullptr;
+    kit::TabSheet* TabSheetMatNavar = nullptr;
+    kit::TabSheet* TabSheetMatRest = nullptr;
+    kit::TabSheet* TabSheetProblems = nullptr;
+    kit::TabSheet* TabSheetPersonal = nullptr;
+    kit::TabSheet* TabSheetPersonalWork = nullptr;
+    kit::TabSheet* TabSheetPersonalPay = nullptr;
+    kit::TabSheet* TabSheetTabel = nullptr;
+    kit::TabSheet* TabSheetIncom = nullptr;
+    kit::PageControl* PageControlMaterial = nullptr;
+    kit::PageControl* PageControlPersonal = nullptr;
+    QWidget* PanelMaterial = nullptr;
+    QWidget* PanelPersonal = nullptr;     // the people list beside the personnel's pages
+    QWidget* PanelGridPersonal = nullptr; // the people list's side
+    QWidget* PanelTabPersonal = nullptr;  // the personnel's pages' side
+    // The hand-over between tabs: one insert-select with "%d" for the
+    // target object, or empty.
+    QString PendingCopySql;
+
     void CreateTreePanel();
     void CreateDataSets();
     void CreatePages();

@@ -101,18 +101,25 @@ private Q_SLOTS:
 
         const QList<std::tuple<kit::TabSheet*, kit::PageControl*, int, const char*>> tabs = {
             {w->TabSheet1, w->FormPanel, 1, "TNS_PIVOT"},
-            {w->TabSheetWork, w->FormPanel, 2, "TNS_WORKS"},
-            {w->TabSheetMaterial, w->FormPanel, 12, "TNS_MATERIALS"},
-            {w->TabSheetProblems, w->FormPanel, 7, "TNS_DEFECTS"},
-            {w->TabSheetPersonal, w->FormPanel, 13, "TNS_PERSONAL"},
-            {w->TabSheetIncom, w->FormPanel, 11, "TNS_INCOM"},
-            {w->TabSheetSupply, w->PageControlMaterial, 3, "TNS_SUPPLY"},
-            {w->TabSheetRasMat, w->PageControlMaterial, 4, "TNS_RASMAT"},
-            {w->TabSheetMatNavar, w->PageControlMaterial, 5, "TNS_MATPROFIT"},
-            {w->TabSheetMatRest, w->PageControlMaterial, 6, "TNS_MATREST"},
-            {w->TabSheetPersonalWork, w->PageControlPersonal, 8, "TNS_SHARING_WORK"},
-            {w->TabSheetPersonalPay, w->PageControlPersonal, 9, "TNS_PAY"},
-            {w->TabSheetTabel, w->PageControlPersonal, 10, "TNS_TABEL"}};
+            {the<kit::TabSheet>(w, "TabSheetWork"), w->FormPanel, 2, "TNS_WORKS"},
+            {the<kit::TabSheet>(w, "TabSheetMaterial"), w->FormPanel, 12, "TNS_MATERIALS"},
+            {the<kit::TabSheet>(w, "TabSheetProblems"), w->FormPanel, 7, "TNS_DEFECTS"},
+            {the<kit::TabSheet>(w, "TabSheetPersonal"), w->FormPanel, 13, "TNS_PERSONAL"},
+            {the<kit::TabSheet>(w, "TabSheetIncom"), w->FormPanel, 11, "TNS_INCOM"},
+            {the<kit::TabSheet>(w, "TabSheetSupply"), the<kit::PageControl>(w, "PageControlMaterial"), 3,
+             "TNS_SUPPLY"},
+            {the<kit::TabSheet>(w, "TabSheetRasMat"), the<kit::PageControl>(w, "PageControlMaterial"), 4,
+             "TNS_RASMAT"},
+            {the<kit::TabSheet>(w, "TabSheetMatNavar"), the<kit::PageControl>(w, "PageControlMaterial"), 5,
+             "TNS_MATPROFIT"},
+            {the<kit::TabSheet>(w, "TabSheetMatRest"), the<kit::PageControl>(w, "PageControlMaterial"), 6,
+             "TNS_MATREST"},
+            {the<kit::TabSheet>(w, "TabSheetPersonalWork"), the<kit::PageControl>(w, "PageControlPersonal"),
+             8, "TNS_SHARING_WORK"},
+            {the<kit::TabSheet>(w, "TabSheetPersonalPay"), the<kit::PageControl>(w, "PageControlPersonal"), 9,
+             "TNS_PAY"},
+            {the<kit::TabSheet>(w, "TabSheetTabel"), the<kit::PageControl>(w, "PageControlPersonal"), 10,
+             "TNS_TABEL"}};
         QStringList order;
         for (kit::TabSheet* s : w->FormPanel->pages())
             order << s->objectName();
@@ -160,17 +167,17 @@ private Q_SLOTS:
         QVERIFY2(OpenLanguageFile(languageVariant(englishFirst, dropped), &error), qPrintable(error));
         TJobForm* w = f.open();
         if (englishFirst) {
-            QCOMPARE(w->TabSheetWork->caption(), QStringLiteral("Works"));
+            QCOMPARE(the<kit::TabSheet>(w, "TabSheetWork")->caption(), QStringLiteral("Works"));
             QCOMPARE(the<QLabel>(w, "labWorkName")->text(), QStringLiteral("Work name"));
         } else {
-            QCOMPARE(w->TabSheetMatNavar->caption(), QStringLiteral("TNS_MATPROFIT"));
+            QCOMPARE(the<kit::TabSheet>(w, "TabSheetMatNavar")->caption(), QStringLiteral("TNS_MATPROFIT"));
         }
     }
 
     void columnLabelsComeFromTheKeys()
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetMatNavar);
+        f.show(the<kit::TabSheet>(w, "TabSheetMatNavar"));
         // Two keys joined by ": " or "|"; the profit sums share one heading.
         QCOMPARE(w->dsPivotRasMat->fieldByName("SupplyPrice")->displayLabel(),
                  TranslateKey("TNS_SUPPLY") + ": " + TranslateKey("TNS_PRICE"));
@@ -178,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(doll->titleTop(), TranslateKey("TNS_PROFIT"));
         QCOMPARE(doll->titleBottom(), TranslateKey("TNS_DOLL"));
         QCOMPARE(w->GridPivotRasMat->columnByField("Name_Currency")->footerText(), TranslateKey("TNS_SUM"));
-        f.show(w->TabSheetTabel);
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
         QCOMPARE(w->dsTabelView->fieldByName("ext7")->displayLabel(), QStringLiteral("7"));
         QCOMPARE(w->dsTabelView->fieldByName("extSum")->displayLabel(), TranslateKey("TNS_SUM"));
     }
@@ -244,7 +251,8 @@ private Q_SLOTS:
         QCOMPARE(w->DeleteSource.data(), w->InsertSource.data());
 
         // Away from it, its data sets close; the lookup lists stay open.
-        f.show(sheet == w->TabSheetIncom ? w->TabSheet1 : w->TabSheetIncom);
+        f.show(sheet == the<kit::TabSheet>(w, "TabSheetIncom") ? w->TabSheet1
+                                                               : the<kit::TabSheet>(w, "TabSheetIncom"));
         for (const QString& name : open)
             QVERIFY2(!w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
         for (kit::DataSet* list :
@@ -259,17 +267,17 @@ private Q_SLOTS:
         the<kit::DataSet>(w, "dsWorkView")
             ->setCommandText("select * from NoSuchWorkView where ID_Object = :ID;");
         f.dialogs->clearCalls();
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         const QStringList boxes = f.boxTexts();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(
-            boxes.first().startsWith(TranslateFormat("TNS_LIST_NOT_OPENED", {w->TabSheetWork->caption()})),
-            qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().startsWith(TranslateFormat(
+                     "TNS_LIST_NOT_OPENED", {the<kit::TabSheet>(w, "TabSheetWork")->caption()})),
+                 qPrintable(boxes.first()));
         QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isActive());
         QVERIFY(!the<kit::DataSet>(w, "dsWork")->isActive());
         // The user leaves the tab, and another one shows its rows.
-        f.show(w->TabSheetSupply);
-        QCOMPARE(w->FormPanel->activePage(), w->TabSheetMaterial);
+        f.show(the<kit::TabSheet>(w, "TabSheetSupply"));
+        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheetMaterial"));
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->isActive());
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->recordCount() > 0);
         QCOMPARE(f.boxTexts().size(), 1);
@@ -304,12 +312,12 @@ private Q_SLOTS:
         // No rights on the defects; reading only on the works.
         f.useRole({{0, "R"}, {1, "R"}, {2, "R"}});
         TJobForm* w = f.open();
-        f.show(w->TabSheetProblems);
+        f.show(the<kit::TabSheet>(w, "TabSheetProblems"));
         QVERIFY(w->Rights.isEmpty());
         QVERIFY(w->Shirma->isVisible());
         QCOMPARE(f.visibleButtons(), QStringList {"btnClose"});
 
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         QVERIFY(!w->Shirma->isVisible());
         QCOMPARE(w->Rights, QStringLiteral("R"));
         const int works = f.count("select count(*) from Works");
@@ -523,12 +531,12 @@ private Q_SLOTS:
     {
         TJobForm* w = f.open(QSize(1060, 570));
         const std::pair<kit::TabSheet*, QScrollArea*> tabs[] = {
-            {w->TabSheetWork, the<QScrollArea>(w, "ScrollBoxWorkForm")},
-            {w->TabSheetSupply, w->ScrollBoxSupplyForm},
-            {w->TabSheetRasMat, w->ScrollBoxRasMatForm},
-            {w->TabSheetPersonalWork, w->ScrollBoxPersonalWorkForm},
-            {w->TabSheetPersonalPay, w->ScrollBoxPersonalPayForm},
-            {w->TabSheetIncom, w->ScrollBoxIncomForm}};
+            {the<kit::TabSheet>(w, "TabSheetWork"), the<QScrollArea>(w, "ScrollBoxWorkForm")},
+            {the<kit::TabSheet>(w, "TabSheetSupply"), w->ScrollBoxSupplyForm},
+            {the<kit::TabSheet>(w, "TabSheetRasMat"), w->ScrollBoxRasMatForm},
+            {the<kit::TabSheet>(w, "TabSheetPersonalWork"), w->ScrollBoxPersonalWorkForm},
+            {the<kit::TabSheet>(w, "TabSheetPersonalPay"), w->ScrollBoxPersonalPayForm},
+            {the<kit::TabSheet>(w, "TabSheetIncom"), w->ScrollBoxIncomForm}};
         for (const auto& [sheet, area] : tabs) {
             f.show(sheet);
             JobFormFixture::idle();
@@ -559,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(w->PropStorageEh1->storedProps().size(), 27);
         for (const QString& p : w->PropStorageEh1->storedProps())
             QVERIFY2(w->PropStorageEh1->resolve(p).object, qPrintable(p));
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         w->TreeSplit->setSizes({300, 700});
         auto* split = qobject_cast<QSplitter*>(the<QWidget>(w, "Panel10")->parentWidget());
         split->setSizes({250, 300});
@@ -572,7 +580,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
 
         TJobForm* again = f.open(QSize(900, 600));
-        f.show(again->TabSheetWork);
+        f.show(the<kit::TabSheet>(again, "TabSheetWork"));
         QCOMPARE(again->size(), QSize(1000, 650));
         QCOMPARE(again->TreePanel->width(), 300);
         QCOMPARE(the<QWidget>(again, "Panel10")->height(), panelHeight);

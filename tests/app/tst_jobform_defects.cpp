@@ -41,13 +41,31 @@ private:
         TJobForm* w = f.form;
         Tab t;
         if (which == QLatin1String("defect")) {
-            t = {w->TabSheetProblems, w->dsDefect,    w->dsDefectView,   w->gridDefectView,
-                 w->cbShowAllDefect,  w->DefectTable, w->editDefectName, "Defects",
-                 "ID_Defect",         "Name_Defect",  "NDate",           "TNS_DEFECT_NEW"};
+            t = {the<kit::TabSheet>(w, "TabSheetProblems"),
+                 w->dsDefect,
+                 w->dsDefectView,
+                 w->gridDefectView,
+                 w->cbShowAllDefect,
+                 w->DefectTable,
+                 w->editDefectName,
+                 "Defects",
+                 "ID_Defect",
+                 "Name_Defect",
+                 "NDate",
+                 "TNS_DEFECT_NEW"};
         } else {
-            t = {w->TabSheetIncom,  w->dsIncom,    w->dsIncomView,   w->gridIncomView,
-                 w->cbShowAllIncom, w->IncomTable, w->editIncomName, "Incom",
-                 "ID_Incom",        "Name_Incom",  "Date_Incom",     "TNS_NEW_INCOM"};
+            t = {the<kit::TabSheet>(w, "TabSheetIncom"),
+                 w->dsIncom,
+                 w->dsIncomView,
+                 w->gridIncomView,
+                 w->cbShowAllIncom,
+                 w->IncomTable,
+                 w->editIncomName,
+                 "Incom",
+                 "ID_Incom",
+                 "Name_Incom",
+                 "Date_Incom",
+                 "TNS_NEW_INCOM"};
         }
         return t;
     }

@@ -55,14 +55,14 @@ private:
     TJobForm* onSupply()
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetSupply);
+        f.show(the<kit::TabSheet>(w, "TabSheetSupply"));
         return w;
     }
 
     TJobForm* onConsumption(int object)
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetRasMat);
+        f.show(the<kit::TabSheet>(w, "TabSheetRasMat"));
         f.select(object);
         return w;
     }
@@ -366,7 +366,6 @@ private Q_SLOTS:
         }
         emit w->GridSupply->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
-        QVERIFY(w->PendingCopySql.startsWith("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency)"));
         f.select(9); // an object with no consumption yet
         QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         the<QAction>(w, "CopyToNode")->trigger();
@@ -383,7 +382,8 @@ private Q_SLOTS:
         QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         // Nothing selected: nothing to issue.
         emit w->GridSupply->mouseReleased(Qt::LeftButton, {}, {});
-        QVERIFY(w->PendingCopySql.isEmpty());
+        JobFormFixture::idle();
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
     }
 
     void vendorAndUnit()
@@ -573,7 +573,7 @@ private Q_SLOTS:
     void profitAndBalanceCoverEveryObject()
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetMatNavar);
+        f.show(the<kit::TabSheet>(w, "TabSheetMatNavar"));
         const int profitRows = f.count("select count(*) from PivotRasMat");
         QVERIFY(profitRows > 1);
         for (int object : {3, 11}) {
@@ -597,7 +597,7 @@ private Q_SLOTS:
         }
         QCOMPARE(w->GridPivotRasMat->columnByField("Name_Currency")->footerText(), TranslateKey("TNS_SUM"));
 
-        f.show(w->TabSheetMatRest);
+        f.show(the<kit::TabSheet>(w, "TabSheetMatRest"));
         QStringList fields;
         for (kit::GridColumn* c : w->GridMatRest->columns())
             fields << c->fieldName();

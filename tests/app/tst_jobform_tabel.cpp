@@ -23,7 +23,7 @@ private:
         TJobForm* w = f.open();
         if (month.isValid())
             w->editTabelDate->setDate(month);
-        f.show(w->TabSheetTabel);
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
         if (!w->dsTabelView->locate("ID_Person", person))
             qWarning("no person %d", person);
         JobFormFixture::idle();
