@@ -18,6 +18,7 @@
 #include <framework/ZundDBGrid.h>
 #include <framework/msDBTreeView.h>
 #include <jobs/JobFrm.h>
+#include <jobs/ObjectTreeRules.h>
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
 #include <kit/ui/Application.h>
@@ -218,7 +219,7 @@ void BM_JobFormOpen(benchmark::State& state)
 // The works tab shown on the given window.
 void showWorks(TJobForm* w)
 {
-    w->FormPanel->setActivePage(w->TabSheetWork);
+    w->FormPanel->setActivePage(the<kit::TabSheet>(w, "TabSheetWork"));
     settle();
 }
 
@@ -319,7 +320,8 @@ double rebuildSeconds(int objects)
         p->conn.exec("update ObjectTree set Path = 'stale';");
         w->dsObjectTree->close();
         w->dsObjectTree->open();
-        best = std::min(best, seconds([&] { w->RebuildObjectPaths(); }));
+        best = std::min(best,
+                        seconds([&] { the<TObjectTreeRules>(w, "ObjectTreeRules")->RebuildObjectPaths(); }));
     }
     const bool right = p->conn.scalar("select count(*) from ObjectTree where Path = 'stale'").toInt() == 0;
     closeWindow(w);
@@ -375,9 +377,14 @@ void BM_JobFormCopyWorks(benchmark::State& state)
     the<TZundDBGrid>(w, "gridWork")->setFocus();
     for (int r = 0; r < 1000; ++r)
         the<TZundDBGrid>(w, "gridWork")->selectRow(r, true);
-    // What the grid tells when the mouse is released over it.
+    // What the grid tells when the mouse is released over it: the works
+    // tab hands the statement to the window.
+    auto* works = the<TRecordTab>(w, "TabSheetWorkTab");
+    QString pending;
+    const QMetaObject::Connection capture = QObject::connect(works, &TRecordTab::copyStatementChanged,
+                                                             [&](const QString& sql) { pending = sql; });
     emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::NoModifier, QPoint());
-    const QString pending = w->PendingCopySql;
+    QObject::disconnect(capture);
     the<QCheckBox>(w, "cbShowAllWork")->click();
     settle();
     // The target object, its own works shown.
@@ -396,9 +403,9 @@ void BM_JobFormCopyWorks(benchmark::State& state)
         5);
     double best = 1e99;
     for (auto _ : state) {
-        w->PendingCopySql = pending;
+        emit works->copyStatementChanged(pending);
         best = std::min(best, seconds([&] {
-                            w->CopyToNode->trigger();
+                            the<QAction>(w, "CopyToNode")->trigger();
                             QCoreApplication::processEvents();
                         }));
         state.counters["copied"] =

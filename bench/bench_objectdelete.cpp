@@ -141,7 +141,7 @@ void BM_JobFormDeleteObject(benchmark::State& state)
         dialogs.answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
         state.ResumeTiming();
         best = std::min(best, seconds([&] {
-                            w->DelNode->trigger();
+                            the<QAction>(w, "DelNode")->trigger();
                             QCoreApplication::processEvents();
                         }));
         left = conn.scalar("select (select count(*) from Works where IObject = 2) + "

@@ -155,7 +155,7 @@ struct Window {
         if (!QTest::qWaitForWindowActive(w))
             throw std::runtime_error("the window did not become active");
         the<kit::DbDateEdit>(w, "editTabelDate")->setDate(kMonth);
-        w->FormPanel->setActivePage(w->TabSheetPersonal);
+        w->FormPanel->setActivePage(the<kit::TabSheet>(w, "TabSheetPersonal"));
         settle();
     }
     ~Window()
@@ -166,7 +166,7 @@ struct Window {
     }
     void show(kit::TabSheet* sheet)
     {
-        w->PageControlPersonal->setActivePage(sheet);
+        the<kit::PageControl>(w, "PageControlPersonal")->setActivePage(sheet);
         settle();
     }
 };
@@ -181,8 +181,8 @@ void BM_TimesheetOpen(benchmark::State& state)
     });
     double fastest = 1e99;
     for (auto _ : state) {
-        win.show(win.w->TabSheetPersonalPay);
-        fastest = std::min(fastest, seconds([&] { win.show(win.w->TabSheetTabel); }));
+        win.show(the<kit::TabSheet>(win.w, "TabSheetPersonalPay"));
+        fastest = std::min(fastest, seconds([&] { win.show(the<kit::TabSheet>(win.w, "TabSheetTabel")); }));
         state.counters["rows"] = the<kit::DataSet>(win.w, "dsTabelView")->recordCount();
     }
     state.counters["ratio"] = fastest / bare;
@@ -198,7 +198,7 @@ void BM_TimesheetWalkDays(benchmark::State& state)
     // The whole month on screen, as on a 1920 pixels wide screen.
     w->resize(1900, 900);
     w->SetComplectVisible(false);
-    win.show(w->TabSheetTabel);
+    win.show(the<kit::TabSheet>(w, "TabSheetTabel"));
     kit::DataSet* view = the<kit::DataSet>(w, "dsTabelView");
     kit::DataSet* record = the<kit::DataSet>(w, "dsTabel");
     TZundDBGrid* grid = the<TZundDBGrid>(w, "gridTabel");
@@ -245,7 +245,7 @@ void BM_PersonFilterWorkDone(benchmark::State& state)
     Program p; // one per benchmark: nothing of it may outlive the application
     Window win;
     TJobForm* w = win.w;
-    win.show(w->TabSheetPersonalWork);
+    win.show(the<kit::TabSheet>(w, "TabSheetPersonalWork"));
     w->dsPersonals->locate("ID_Person", 123);
     QAction* filter = the<QAction>(w, "PersonFilter");
     kit::DataSet* view = the<kit::DataSet>(w, "dsWorkPersonView");

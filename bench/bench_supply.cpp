@@ -144,8 +144,8 @@ struct SupplyProgram {
     }
     void showMaterialPage(kit::TabSheet* sheet)
     {
-        window->PageControlMaterial->setActivePage(sheet);
-        window->FormPanel->setActivePage(window->TabSheetMaterial);
+        the<kit::PageControl>(window, "PageControlMaterial")->setActivePage(sheet);
+        window->FormPanel->setActivePage(the<kit::TabSheet>(window, "TabSheetMaterial"));
         settle();
     }
 };
@@ -174,7 +174,7 @@ void BM_SupplyTabOpen(benchmark::State& state)
                             // The list as every activation reads it, then the tab.
                             p.window->dsMaterial->close();
                             p.window->dsMaterial->open();
-                            p.showMaterialPage(p.window->TabSheetSupply);
+                            p.showMaterialPage(the<kit::TabSheet>(p.window, "TabSheetSupply"));
                         }));
     }
     state.counters["ratio"] = best / bare;
@@ -191,7 +191,8 @@ void BM_SupplyBalanceOpen(benchmark::State& state)
     double best = 1e99;
     for (auto _ : state) {
         p.showSummary();
-        best = std::min(best, seconds([&] { p.showMaterialPage(p.window->TabSheetMatRest); }));
+        best = std::min(
+            best, seconds([&] { p.showMaterialPage(the<kit::TabSheet>(p.window, "TabSheetMatRest")); }));
     }
     state.counters["ratio"] = best / bare;
     state.counters["bare_ms"] = bare * 1000;

@@ -12,7 +12,10 @@
 #include "framework/ZundDBGrid.h"
 #include "framework/msDBTreeView.h"
 #include "jobs/GridTab.h"
+#include "jobs/ObjectTreePanel.h"
+#include "jobs/ObjectTreeRules.h"
 #include "jobs/PeopleList.h"
+#include "jobs/SummaryTab.h"
 #include "jobs/TimesheetTab.h"
 #include "jobs/WorksTab.h"
 #include "reference/MaterialFrm.h"
@@ -53,6 +56,7 @@ TJobForm::TJobForm(QWidget* parent)
     setObjectName(QStringLiteral("JobForm"));
     CreateTreePanel();
     CreateDataSets();
+    m_treeRules = new TObjectTreeRules(this, dsObjectTree, ComplectTree, *this, [this] { FormActivate(); });
     CreatePages();
     CreateSummaryTab();
     CreateWorksTab();
@@ -84,7 +88,15 @@ TJobForm::~TJobForm()
     // The children outlive this part of the window: none of their callbacks
     // may reach it while they are taken down.
     m_closing = true;
-    // The tabs go first: every hook on their widgets, and those the frame
+    // The tree's panel and rules go first, then the tabs: every hook they
+    // set is bound to them and does nothing from then on.
+    delete m_treePanel;
+    m_treePanel = nullptr;
+    delete m_treeRules;
+    m_treeRules = nullptr;
+    delete m_summary;
+    m_summary = nullptr;
+    // The tabs: every hook on their widgets, and those the frame
     // set for them, is bound to them and does nothing from then on.
     qDeleteAll(m_tabs);
     m_tabs.clear();
@@ -118,8 +130,6 @@ TJobForm::~TJobForm()
         g->onKeyDown = nullptr;
         g->onDrawColumnCell = nullptr;
     }
-    ComplectTree->OnBeforeAddNode = nullptr;
-    ComplectTree->OnBeforeDelNode = nullptr;
     ComplectTree->OnSelectNode = nullptr;
     if (JobForm == this)
         JobForm = nullptr;
@@ -184,7 +194,7 @@ void TJobForm::FormCreate()
     ComplectTree->Open();
 
     // 4, 5: the summary is the main data set; the base opens it and the lists.
-    dsMain = dsPivotSum;
+    dsMain = m_summary->view();
     TBaseForm::FormCreate();
 
     // 6: no record panel under the summary grid.
@@ -201,8 +211,7 @@ void TJobForm::FormCreate()
     PageControlPersonal->setActivePageIndex(0);
 
     // 10: the tool panel's close button at its right edge.
-    btnCloseTreePanel->move(ToolPanel->width() - btnCloseTreePanel->width() - 4, 2);
-    btnCloseTreePanel->setToolTip(TranslateKey(QStringLiteral("TNS_BTN_CLOSEKIT_HINT")));
+    m_treePanel->PlaceHideButton();
 
     // 11: the rights targets.
     const std::pair<kit::TabSheet*, int> tags[] = {
@@ -220,15 +229,8 @@ void TJobForm::FormCreate()
     BindGrids();
     BindCheckAccess();
     {
-        std::weak_ptr<bool> alive = m_jobAlive;
+        m_treeRules->BindRights();
         TJobForm* self = this;
-        dsObjectTree->OnCheckAccess = [alive, self](QObject* s, const QString& l, bool& allow) {
-            // The tree may still ask while the window is taken down.
-            if (alive.expired())
-                allow = false;
-            else
-                self->TreeCheckAccess(s, l, allow);
-        };
         // The lookup lists are the record panels' reference lists: reading
         // them needs the window's own right, not the right of the tab shown.
         const bool windowReadable = !GetRights(0).isEmpty();
@@ -244,7 +246,7 @@ void TJobForm::FormCreate()
 
     // 13: paths written by an older version are rebuilt once after an upgrade.
     if (DatabaseUpgraded)
-        RebuildObjectPaths();
+        m_treeRules->RebuildObjectPaths();
 
     // The reports ask the window for its current object.
     QPointer<TJobForm> self(this);
@@ -343,6 +345,13 @@ void TJobForm::RefreshLookups()
     }
 }
 
+int TJobForm::SelectedObjectId() const
+{
+    if (!dsObjectTree->isActive() || dsObjectTree->isEmpty() || !ComplectTree->Selected())
+        return 0;
+    return int(dsObjectTree->fieldByName(QStringLiteral("ID"))->asInteger());
+}
+
 kit::Connection* TJobForm::JobConnection() const
 {
     return MainConnection();
@@ -419,8 +428,7 @@ void TJobForm::IdleUpdate()
     if (!isVisible() || m_closing)
         return;
     InsertUpdate();
-    DelNodeUpdate();
-    CopyToNodeUpdate();
+    m_treePanel->IdleUpdate();
     for (TRecordTab* tab : m_tabs)
         tab->IdleUpdate();
 }

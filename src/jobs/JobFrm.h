@@ -6,10 +6,11 @@
 //
 // The definition is split by concern: JobFrm.cpp (creation, show, close,
 // lookups, resizing), JobFrmDataSets.cpp, JobFrmTabs.cpp (the tabs'
-// widgets, activation and the show-all boxes), JobFrmTree.cpp (object paths
-// and the tree's buttons), JobFrmSummary.cpp, JobFrmTexts.cpp,
+// widgets, activation and the show-all boxes), JobFrmTexts.cpp,
 // JobFrmRecords.cpp (what all record tabs share: copying to an object,
-// painting, keys, action states) and JobFrmWorks.cpp.
+// painting, keys, action states). The tree's tool panel and rules are
+// TObjectTreePanel and TObjectTreeRules, the summary TSummaryTab, the
+// works tab TWorksTab.
 
 #include "framework/BaseFrm.h"
 #include "jobs/RecordTab.h"
@@ -23,10 +24,19 @@
 
 #include <memory>
 
-class TmsTreeNode;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
 class TGridTab;
+class TObjectTreePanel;
+class TObjectTreeRules;
 class TPeopleList;
+class TSummaryTab;
 class TTimesheetTab;
+class TmsTreeNode;
 class TWorksTab;
 class TZundADODataSet;
 class TZundADOQuery;
@@ -48,32 +58,13 @@ public:
     explicit TJobForm(QWidget* parent = nullptr);
     ~TJobForm() override;
 
-    // --- the tree panel ---------------------------------------------------------------
-    QWidget* ToolPanel = nullptr; // right of ComplectTree, 32 px
-    QToolButton *btnCloseTreePanel = nullptr, *btnAddNode = nullptr, *btnDelNode = nullptr,
-                *SpeedButton2 = nullptr;
-    QAction *AddNode = nullptr, *DelNode = nullptr, *CopyToNode = nullptr;
-
-    // --- tabs --------------------------------------------------------------------------
-    // TabSheet1 (summary) is the base form's.
-    kit::TabSheet *TabSheetWork = nullptr, *TabSheetMaterial = nullptr, *TabSheetSupply = nullptr,
-                  *TabSheetRasMat = nullptr, *TabSheetMatNavar = nullptr, *TabSheetMatRest = nullptr,
-                  *TabSheetProblems = nullptr, *TabSheetPersonal = nullptr, *TabSheetPersonalWork = nullptr,
-                  *TabSheetPersonalPay = nullptr, *TabSheetTabel = nullptr, *TabSheetIncom = nullptr;
-    kit::PageControl *PageControlMaterial = nullptr, *PageControlPersonal = nullptr;
-    QWidget* PanelMaterial = nullptr;
-
-    // The record tabs: the scroll box filling the tab, the grid panel above
-    // the splitter and the record panel below it.
     TZundADODataSet* dsObjectTree = nullptr;
-    TZundADODataSet* dsPivotSum = nullptr;
     TZundADODataSet* dsPersonals = nullptr;
     TZundADODataSet* dsCurrency = nullptr;
     TZundADODataSet* dsRasMatState = nullptr;
     TZundADODataSet* dsMaterial = nullptr;
     TZundADODataSet* dsWorkView2 = nullptr;
     kit::DataSource* srcObjectTree = nullptr;
-    kit::DataSource* srcPivotSum = nullptr;
     kit::DataSource* srcPersonals = nullptr;
     kit::DataSource* srcCurrency = nullptr;
     kit::DataSource* srcRasMatState = nullptr;
@@ -81,8 +72,6 @@ public:
     kit::DataSource* srcWorkView2 = nullptr;
 
     // --- form state -------------------------------------------------------------------------------
-    // One insert-select with "%d" for the target object, or empty.
-    QString PendingCopySql;
     // The shared rules of the seven record tables.
 
     // --- overrides of the base form ---------------------------------------------------------------
@@ -95,34 +84,16 @@ public:
     void FormClose();
     void FormCanResize();
 
-    void TabSheet1Show();
-    void TabSheet1Hide();
     void TabSheetMaterialShow();
     void TabSheetMaterialHide();
 
-    // The object tree.
-    void dsObjectTreeBeforeEdit();
-    void dsObjectTreeBeforePost();
-    void dsObjectTreeAfterPost();
-    void ComplectTreeBeforeAddNode(QObject* Sender, int _type, bool& Confirm);
-    void ComplectTreeBeforeDelNode(QObject* Sender, int _type, bool& Confirm);
-    bool ComplectTreeExpanding() { return true; }
-    void AddNodeExecute();
-    void DelNodeExecute();
-    void DelNodeUpdate();
-    void btnCloseTreePanelClick();
-    // The path of a node: the titles below its top-level ancestor down to
-    // the node itself, joined by "/"; empty for a top-level node.
-    static QString ObjectPath(const TmsTreeNode* node);
-    void RebuildObjectPaths();
     // The ID of the object selected in the tree, or 0 when there is none.
     int SelectedObjectId() const;
 
     // Copying rows to an object, painting, keys and action states.
-    void CopyToNodeExecute();
-    void CopyToNodeUpdate();
+    void CopyToObject();
+    bool CanCopyToObject() const;
     void InsertUpdate();
-    static void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
 
     // --- what the record tabs ask of the window (TJobContext) ---------------------------------
     kit::Connection* JobConnection() const override;
@@ -143,11 +114,6 @@ public:
     kit::DataSource* SupplyStateSource() const override { return srcRasMatState; }
     kit::DataSource* WorkListSource() const override { return srcWorkView2; }
 
-    // Deletes the object's works with the work done on them, its
-    // consumption rows, defects and incomes, and its own row, all in one
-    // transaction; on any failure nothing is deleted and the error rises.
-    void DeleteObjectRows(int objectId);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -155,6 +121,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // --- the pages (TabSheet1, the summary's, is the base form's) ------------------------------
+    kit::TabSheet* TabSheetWork = nullptr;
+    kit::TabSheet* TabSheetMaterial = nullptr;
+    kit::TabSheet* TabSheetSupply = nullptr;
+    kit::TabSheet* TabSheetRasMat = nullptr;
+    kit::TabSheet* TabSheetMatNavar = nullptr;
+    kit::TabSheet* TabSheetMatRest = nullptr;
+    kit::TabSheet* TabSheetProblems = nullptr;
+    kit::TabSheet* TabSheetPersonal = nullptr;
+    kit::TabSheet* TabSheetPersonalWork = nullptr;
+    kit::TabSheet* TabSheetPersonalPay = nullptr;
+    kit::TabSheet* TabSheetTabel = nullptr;
+    kit::TabSheet* TabSheetIncom = nullptr;
+    kit::PageControl* PageControlMaterial = nullptr;
+    kit::PageControl* PageControlPersonal = nullptr;
+    QWidget* PanelMaterial = nullptr;
+    QWidget* PanelPersonal = nullptr;     // the people list beside the personnel's pages
+    QWidget* PanelGridPersonal = nullptr; // the people list's side
+    QWidget* PanelTabPersonal = nullptr;  // the personnel's pages' side
+    // The hand-over between tabs: one insert-select with "%d" for the
+    // target object, or empty.
+    QString PendingCopySql;
+
     void CreateTreePanel();
     void CreateDataSets();
     void CreatePages();
@@ -196,6 +185,7 @@ private:
         bool needsParent = false;                // opens only while the parent tab shows
         TRecordTab* tab = nullptr;               // a tab that opens its own lists
         TGridTab* gridTab = nullptr;             // a grid-only tab that opens its own view
+        TSummaryTab* summary = nullptr;          // the summary, which opens its own
     };
     void ActivateTab(const TabData& tab, bool shown);
     TabData TabOf(kit::TabSheet* sheet) const;
@@ -211,24 +201,12 @@ private:
     void ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, const QString& allSql,
                  const QString& ownSql, const QString& indexField);
 
-    // Object paths.
-    // Stores the paths of the nodes (and of all below them) that differ
-    // from what their rows hold, in one transaction.
-    void WritePaths(const QList<TmsTreeNode*>& roots, bool descendants = true);
-    bool m_writingPaths = false;
-    // What the object's row held when its edit began (the tree writes one
-    // column per post).
-    struct TreeRowBefore {
-        int id = 0;
-        QString title;
-        qint64 ownerId = 0;
-        qint64 state = 0;
-    };
-    TreeRowBefore m_treeBefore;
-    bool m_pathsOfSubtree = false; // the post renamed or moved a node
-    // The tree's rights: expanding and collapsing never asks, the rest asks
-    // the tab shown.
-    void TreeCheckAccess(QObject* sender, const QString& letter, bool& allow);
+    // The object tree's tool panel and rules; they go before the tabs when
+    // the window is taken down.
+    TObjectTreePanel* m_treePanel = nullptr;
+    TObjectTreeRules* m_treeRules = nullptr;
+    // The job window's part of the first tab sheet.
+    TSummaryTab* m_summary = nullptr;
 
     void IdleUpdate();
     void PrintButtonClick();
@@ -248,7 +226,5 @@ private:
 
     QHash<const kit::DataSet*, QList<std::pair<QString, QString>>> m_labels;
     bool m_closing = false;
-    // Expires with this part of the window (see the tree's rights handler).
-    std::shared_ptr<bool> m_jobAlive = std::make_shared<bool>(true);
     bool m_shown = false; // the first showing has run
 };

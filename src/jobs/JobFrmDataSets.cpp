@@ -1,4 +1,4 @@
-// The job window's data sets: the object tree, the summary, the views of
+// The job window's data sets: the object tree, the views of
 // the tabs with their record data sets, and the lookup lists.
 
 #include "jobs/JobFrm.h"
@@ -44,9 +44,6 @@ void TJobForm::CreateDataSets()
     dsObjectTree->setKeyField(QStringLiteral("ID"));
     source(srcObjectTree, "srcObjectTree", dsObjectTree);
 
-    set(dsPivotSum, "dsPivotSum", withFilterLine("select * from PivotView where"));
-    source(srcPivotSum, "srcPivotSum", dsPivotSum);
-
     set(dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
     source(srcPersonals, "srcPersonals", dsPersonals);
 
@@ -64,14 +61,6 @@ void TJobForm::CreateDataSets()
             "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where",
             "order by Name_Work;"));
     source(srcWorkView2, "srcWorkView2", dsWorkView2);
-
-    // The views are read-only: their grids only show and select.
-    for (kit::DataSet* v : {static_cast<kit::DataSet*>(dsPivotSum)})
-        v->setReadOnly(true);
-
-    dsObjectTree->beforeEdit = [this](kit::DataSet&) { dsObjectTreeBeforeEdit(); };
-    dsObjectTree->beforePost = [this](kit::DataSet&) { dsObjectTreeBeforePost(); };
-    dsObjectTree->afterPost = [this](kit::DataSet&) { dsObjectTreeAfterPost(); };
 
     // The column labels, set whenever a view opens (the fields exist from then on).
     for (kit::DataSet* ds : findChildren<kit::DataSet*>())

@@ -21,28 +21,18 @@
 #include <QAction>
 #include <QKeyEvent>
 
-void TJobForm::BindGrids()
-{
-    gridPasport->onDrawColumnCell = &TJobForm::gridPasportDrawColumnCell;
-}
-
-// --- cell painting ----------------------------------------------------------------------------------
-
-void TJobForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
-{
-    PaintRecordCell(cell, option);
-}
+void TJobForm::BindGrids() { }
 
 // --- keys -----------------------------------------------------------------------------------------------
 
 // --- copying rows to an object ---------------------------------------------------------------------------
 
-void TJobForm::CopyToNodeUpdate()
+bool TJobForm::CanCopyToObject() const
 {
-    CopyToNode->setEnabled(!PendingCopySql.isEmpty() && SelectedObjectId() > 0);
+    return !PendingCopySql.isEmpty() && SelectedObjectId() > 0;
 }
 
-void TJobForm::CopyToNodeExecute()
+void TJobForm::CopyToObject()
 {
     const int target = SelectedObjectId();
     if (PendingCopySql.isEmpty() || target <= 0)

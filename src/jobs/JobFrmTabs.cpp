@@ -12,9 +12,11 @@
 #include "jobs/DefectsTab.h"
 #include "jobs/IncomeTab.h"
 #include "jobs/MaterialBalanceTab.h"
+#include "jobs/ObjectTreePanel.h"
 #include "jobs/PayTab.h"
 #include "jobs/PeopleList.h"
 #include "jobs/ProfitTab.h"
+#include "jobs/SummaryTab.h"
 #include "jobs/SupplyTab.h"
 #include "jobs/TimesheetTab.h"
 #include "jobs/WorkByPersonTab.h"
@@ -64,55 +66,18 @@ QVBoxLayout* bareColumn(QWidget* w)
 
 void TJobForm::CreateTreePanel()
 {
-    ToolPanel = new QFrame(GroupBox2);
-    ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    static_cast<QFrame*>(ToolPanel)->setFrameShape(QFrame::Panel);
-    static_cast<QFrame*>(ToolPanel)->setFrameShadow(QFrame::Sunken);
-    ToolPanel->setFixedWidth(32);
-    GroupBox2->layout()->addWidget(ToolPanel);
+    TObjectTreePanel::Commands commands;
+    commands.copyToObject = [this] { CopyToObject(); };
+    commands.canCopyToObject = [this] { return CanCopyToObject(); };
+    commands.hideTree = [this] { SetComplectVisible(false); };
+    m_treePanel = new TObjectTreePanel(this, GroupBox2, ComplectTree, std::move(commands));
+}
 
-    auto action = [this](QAction*& a, const char* name, const char* caption, const QString& hint,
-                         std::function<void()> run) {
-        a = new QAction(QString::fromLatin1(caption), this);
-        a->setObjectName(QLatin1String(name));
-        a->setToolTip(hint);
-        connect(a, &QAction::triggered, this, [run] { kit::runGuarded(run); });
-        addAction(a);
-    };
-    // These texts are not translated.
-    action(AddNode, "AddNode", "+", QStringLiteral("Добавить объект"), [this] { AddNodeExecute(); });
-    action(DelNode, "DelNode", "-", QStringLiteral("Удалить объект"), [this] { DelNodeExecute(); });
-    action(CopyToNode, "CopyToNode", "<", QString(), [this] { CopyToNodeExecute(); });
+// --- the summary -------------------------------------------------------------------------------------
 
-    auto button = [this](QToolButton*& b, const char* name, QAction* a, int top) {
-        b = new QToolButton(ToolPanel);
-        b->setObjectName(QLatin1String(name));
-        if (a)
-            b->setDefaultAction(a);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(3, top, 26, 26);
-        {
-            QFont f = b->font();
-            f.setBold(true);
-            b->setFont(f);
-        }
-    };
-    button(btnCloseTreePanel, "btnCloseTreePanel", nullptr, 2);
-    btnCloseTreePanel->setText(QStringLiteral("x"));
-    btnCloseTreePanel->setFixedSize(16, 16);
-    connect(btnCloseTreePanel, &QToolButton::clicked, this,
-            [this] { kit::runGuarded([this] { btnCloseTreePanelClick(); }); });
-    button(btnAddNode, "btnAddNode", AddNode, 24);
-    button(btnDelNode, "btnDelNode", DelNode, 54);
-    button(SpeedButton2, "SpeedButton2", CopyToNode, 84);
-
-    ComplectTree->OnBeforeAddNode = [this](QObject* s, int t, bool& c) {
-        ComplectTreeBeforeAddNode(s, t, c);
-    };
-    ComplectTree->OnBeforeDelNode = [this](QObject* s, int t, bool& c) {
-        ComplectTreeBeforeDelNode(s, t, c);
-    };
+void TJobForm::CreateSummaryTab()
+{
+    m_summary = new TSummaryTab(JobConnection(), TabSheet1, gridPasport, this);
 }
 
 // --- pages --------------------------------------------------------------------------------------------
@@ -298,7 +263,6 @@ void TJobForm::CreateIncomTab()
 void TJobForm::BindTabHandlers()
 {
     const std::pair<kit::TabSheet*, std::pair<void (TJobForm::*)(), void (TJobForm::*)()>> handlers[] = {
-        {TabSheet1, {&TJobForm::TabSheet1Show, &TJobForm::TabSheet1Hide}},
         {TabSheetMaterial, {&TJobForm::TabSheetMaterialShow, &TJobForm::TabSheetMaterialHide}},
     };
     for (const auto& [sheet, h] : handlers) {
@@ -308,6 +272,8 @@ void TJobForm::BindTabHandlers()
         sheet->onHide = [this, hide] { (this->*hide)(); };
     }
     // The tabs' own sheets: bound to the tab, so nothing runs once it has gone.
+    TabSheet1->onShow = kit::bound(m_summary, [this] { ActivateTab(TabOf(TabSheet1), true); });
+    TabSheet1->onHide = kit::bound(m_summary, [this] { ActivateTab(TabOf(TabSheet1), false); });
     for (TRecordTab* tab : m_tabs) {
         kit::TabSheet* sheet = tab->sheet();
         sheet->onShow = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), true); });
@@ -331,8 +297,8 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     TabData t;
     t.sheet = sheet;
     if (sheet == TabSheet1) {
-        t.view = dsPivotSum;
-        t.sets = {dsPivotSum};
+        t.summary = m_summary;
+        t.view = m_summary->view();
     } else if (TRecordTab* tab = TabObjectOf(sheet)) {
         t.tab = tab;
         t.view = tab->view();
@@ -388,6 +354,10 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
         tab.gridTab->Activate(shown);
         return;
     }
+    if (tab.summary) {
+        tab.summary->Activate(shown);
+        return;
+    }
     const QString what = tab.sheet->caption();
     if (shown) {
         for (kit::DataSet* ds : tab.sets)
@@ -401,15 +371,6 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
             record->post();
     for (kit::DataSet* ds : tab.sets)
         CloseList(ds, what);
-}
-
-void TJobForm::TabSheet1Show()
-{
-    ActivateTab(TabOf(TabSheet1), true);
-}
-void TJobForm::TabSheet1Hide()
-{
-    ActivateTab(TabOf(TabSheet1), false);
 }
 
 // The page controls run the current sub-tab's handlers right after the

@@ -11,6 +11,8 @@
 #include "shared/Translation.h"
 
 #include "framework/ZundDBGrid.h"
+#include "jobs/ObjectTreePanel.h"
+#include "jobs/SummaryTab.h"
 #include <kit/data/DataSet.h>
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/GridColumn.h>
@@ -61,7 +63,7 @@ void TJobForm::TranslateTexts()
     for (const auto& [sheet, key] : tabs)
         sheet->setCaption(tr_(key));
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
-    btnCloseTreePanel->setToolTip(tr_("TNS_BTN_CLOSEKIT_HINT"));
+    m_treePanel->Translate();
 
     // The record panels' flag boxes, whichever tabs have made theirs.
     for (auto* b : findChildren<kit::DbCheckBox*>()) {
@@ -71,7 +73,6 @@ void TJobForm::TranslateTexts()
             b->setText(tr_("TNS_COMMITED"));
     }
     // These are not translated.
-    btnCloseTreePanel->setText(QStringLiteral("x"));
 
     // The column labels of the views (the record data sets keep their field names).
     m_labels.clear();
@@ -80,21 +81,6 @@ void TJobForm::TranslateTexts()
                                    {"Phone", "TNS_PHONE"},
                                    {"Address", "TNS_ADDRESS"}});
     m_labels.insert(dsPersonals, persons);
-    m_labels.insert(dsPivotSum,
-                    labels({{"Title", "TNS_OBJECT"},
-                            {"InOut", "TNS_DIRECTION"},
-                            {"Target", "TNS_TARGET"},
-                            {"Category", "TNS_CATEGORY"},
-                            {"Name", "TNS_NAME"},
-                            {"FIO", "TNS_PERSON"},
-                            {"What", "TNS_UNIT"},
-                            {"Amount", "TNS_AMOUNT"},
-                            {"Cost", "TNS_COST"},
-                            {"Name_Currency", "TNS_CURRENCY"},
-                            {"SummaDoll", "TNS_DOLL"},
-                            {"SummaEuro", "TNS_EURO"},
-                            {"SummaUE", "TNS_UE"},
-                            {"Commited", "TNS_COMMITED"}}));
     m_labels.insert(dsWorkView2,
                     labels({{"Title", "TNS_OBJECT"},
                             {"Name_Work", "TNS_WORK"},
@@ -107,6 +93,7 @@ void TJobForm::TranslateTexts()
 
     m_people->Translate();
     m_timesheet->Translate();
+    m_summary->Translate();
     for (TRecordTab* tab : m_tabs)
         tab->Translate();
     for (TGridTab* tab : m_gridTabs)

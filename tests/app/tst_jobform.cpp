@@ -5,6 +5,7 @@
 
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
+#include "jobs/ObjectTreeRules.h"
 #include "reports/ReportHelpers.h"
 
 #include <kit/grid/GridColumn.h>
@@ -99,19 +100,26 @@ private Q_SLOTS:
         QVERIFY(w->ScrollBox1->isHidden());
 
         const QList<std::tuple<kit::TabSheet*, kit::PageControl*, int, const char*>> tabs = {
-            {w->TabSheet1, w->FormPanel, 1, "TNS_PIVOT"},
-            {w->TabSheetWork, w->FormPanel, 2, "TNS_WORKS"},
-            {w->TabSheetMaterial, w->FormPanel, 12, "TNS_MATERIALS"},
-            {w->TabSheetProblems, w->FormPanel, 7, "TNS_DEFECTS"},
-            {w->TabSheetPersonal, w->FormPanel, 13, "TNS_PERSONAL"},
-            {w->TabSheetIncom, w->FormPanel, 11, "TNS_INCOM"},
-            {w->TabSheetSupply, w->PageControlMaterial, 3, "TNS_SUPPLY"},
-            {w->TabSheetRasMat, w->PageControlMaterial, 4, "TNS_RASMAT"},
-            {w->TabSheetMatNavar, w->PageControlMaterial, 5, "TNS_MATPROFIT"},
-            {w->TabSheetMatRest, w->PageControlMaterial, 6, "TNS_MATREST"},
-            {w->TabSheetPersonalWork, w->PageControlPersonal, 8, "TNS_SHARING_WORK"},
-            {w->TabSheetPersonalPay, w->PageControlPersonal, 9, "TNS_PAY"},
-            {w->TabSheetTabel, w->PageControlPersonal, 10, "TNS_TABEL"}};
+            {the<kit::TabSheet>(w, "TabSheet1"), w->FormPanel, 1, "TNS_PIVOT"},
+            {the<kit::TabSheet>(w, "TabSheetWork"), w->FormPanel, 2, "TNS_WORKS"},
+            {the<kit::TabSheet>(w, "TabSheetMaterial"), w->FormPanel, 12, "TNS_MATERIALS"},
+            {the<kit::TabSheet>(w, "TabSheetProblems"), w->FormPanel, 7, "TNS_DEFECTS"},
+            {the<kit::TabSheet>(w, "TabSheetPersonal"), w->FormPanel, 13, "TNS_PERSONAL"},
+            {the<kit::TabSheet>(w, "TabSheetIncom"), w->FormPanel, 11, "TNS_INCOM"},
+            {the<kit::TabSheet>(w, "TabSheetSupply"), the<kit::PageControl>(w, "PageControlMaterial"), 3,
+             "TNS_SUPPLY"},
+            {the<kit::TabSheet>(w, "TabSheetRasMat"), the<kit::PageControl>(w, "PageControlMaterial"), 4,
+             "TNS_RASMAT"},
+            {the<kit::TabSheet>(w, "TabSheetMatNavar"), the<kit::PageControl>(w, "PageControlMaterial"), 5,
+             "TNS_MATPROFIT"},
+            {the<kit::TabSheet>(w, "TabSheetMatRest"), the<kit::PageControl>(w, "PageControlMaterial"), 6,
+             "TNS_MATREST"},
+            {the<kit::TabSheet>(w, "TabSheetPersonalWork"), the<kit::PageControl>(w, "PageControlPersonal"),
+             8, "TNS_SHARING_WORK"},
+            {the<kit::TabSheet>(w, "TabSheetPersonalPay"), the<kit::PageControl>(w, "PageControlPersonal"), 9,
+             "TNS_PAY"},
+            {the<kit::TabSheet>(w, "TabSheetTabel"), the<kit::PageControl>(w, "PageControlPersonal"), 10,
+             "TNS_TABEL"}};
         QStringList order;
         for (kit::TabSheet* s : w->FormPanel->pages())
             order << s->objectName();
@@ -130,12 +138,12 @@ private Q_SLOTS:
                      qPrintable(sheet->caption()));
         }
         // The untranslated texts of the tree's buttons.
-        QCOMPARE(w->btnAddNode->text(), QStringLiteral("+"));
-        QCOMPARE(w->AddNode->toolTip(), QStringLiteral("Добавить объект"));
-        QCOMPARE(w->btnDelNode->text(), QStringLiteral("-"));
-        QCOMPARE(w->DelNode->toolTip(), QStringLiteral("Удалить объект"));
-        QCOMPARE(w->SpeedButton2->text(), QStringLiteral("<"));
-        QCOMPARE(w->btnCloseTreePanel->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
+        QCOMPARE(the<QToolButton>(w, "btnAddNode")->text(), QStringLiteral("+"));
+        QCOMPARE(the<QAction>(w, "AddNode")->toolTip(), QStringLiteral("Добавить объект"));
+        QCOMPARE(the<QToolButton>(w, "btnDelNode")->text(), QStringLiteral("-"));
+        QCOMPARE(the<QAction>(w, "DelNode")->toolTip(), QStringLiteral("Удалить объект"));
+        QCOMPARE(the<QToolButton>(w, "SpeedButton2")->text(), QStringLiteral("<"));
+        QCOMPARE(the<QToolButton>(w, "btnCloseTreePanel")->toolTip(), TranslateKey("TNS_BTN_CLOSEKIT_HINT"));
         for (QCheckBox* b : {the<QCheckBox>(w, "cbShowAllWork"), the<QCheckBox>(w, "cbShowAllRasMat"),
                              the<QCheckBox>(w, "cbShowAllDefect"), the<QCheckBox>(w, "cbShowAllIncom")})
             QCOMPARE(b->text(), TranslateKey("TNS_SHOWALL"));
@@ -159,17 +167,17 @@ private Q_SLOTS:
         QVERIFY2(OpenLanguageFile(languageVariant(englishFirst, dropped), &error), qPrintable(error));
         TJobForm* w = f.open();
         if (englishFirst) {
-            QCOMPARE(w->TabSheetWork->caption(), QStringLiteral("Works"));
+            QCOMPARE(the<kit::TabSheet>(w, "TabSheetWork")->caption(), QStringLiteral("Works"));
             QCOMPARE(the<QLabel>(w, "labWorkName")->text(), QStringLiteral("Work name"));
         } else {
-            QCOMPARE(w->TabSheetMatNavar->caption(), QStringLiteral("TNS_MATPROFIT"));
+            QCOMPARE(the<kit::TabSheet>(w, "TabSheetMatNavar")->caption(), QStringLiteral("TNS_MATPROFIT"));
         }
     }
 
     void columnLabelsComeFromTheKeys()
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetMatNavar);
+        f.show(the<kit::TabSheet>(w, "TabSheetMatNavar"));
         // Two keys joined by ": " or "|"; the profit sums share one heading.
         QCOMPARE(the<kit::DataSet>(w, "dsPivotRasMat")->fieldByName("SupplyPrice")->displayLabel(),
                  TranslateKey("TNS_SUPPLY") + ": " + TranslateKey("TNS_PRICE"));
@@ -178,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(doll->titleBottom(), TranslateKey("TNS_DOLL"));
         QCOMPARE(the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField("Name_Currency")->footerText(),
                  TranslateKey("TNS_SUM"));
-        f.show(w->TabSheetTabel);
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
         QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("ext7")->displayLabel(),
                  QStringLiteral("7"));
         QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName("extSum")->displayLabel(),
@@ -246,7 +254,8 @@ private Q_SLOTS:
         QCOMPARE(w->DeleteSource.data(), w->InsertSource.data());
 
         // Away from it, its data sets close; the lookup lists stay open.
-        f.show(sheet == w->TabSheetIncom ? w->TabSheet1 : w->TabSheetIncom);
+        f.show(sheet == the<kit::TabSheet>(w, "TabSheetIncom") ? the<kit::TabSheet>(w, "TabSheet1")
+                                                               : the<kit::TabSheet>(w, "TabSheetIncom"));
         for (const QString& name : open)
             QVERIFY2(!w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
         for (kit::DataSet* list :
@@ -261,17 +270,17 @@ private Q_SLOTS:
         the<kit::DataSet>(w, "dsWorkView")
             ->setCommandText("select * from NoSuchWorkView where ID_Object = :ID;");
         f.dialogs->clearCalls();
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         const QStringList boxes = f.boxTexts();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(
-            boxes.first().startsWith(TranslateFormat("TNS_LIST_NOT_OPENED", {w->TabSheetWork->caption()})),
-            qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().startsWith(TranslateFormat(
+                     "TNS_LIST_NOT_OPENED", {the<kit::TabSheet>(w, "TabSheetWork")->caption()})),
+                 qPrintable(boxes.first()));
         QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isActive());
         QVERIFY(!the<kit::DataSet>(w, "dsWork")->isActive());
         // The user leaves the tab, and another one shows its rows.
-        f.show(w->TabSheetSupply);
-        QCOMPARE(w->FormPanel->activePage(), w->TabSheetMaterial);
+        f.show(the<kit::TabSheet>(w, "TabSheetSupply"));
+        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheetMaterial"));
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->isActive());
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->recordCount() > 0);
         QCOMPARE(f.boxTexts().size(), 1);
@@ -280,8 +289,8 @@ private Q_SLOTS:
     void summaryShowsEveryMovementWithSums()
     {
         TJobForm* w = f.open();
-        QCOMPARE(w->FormPanel->activePage(), w->TabSheet1);
-        QCOMPARE(w->dsMain, w->dsPivotSum);
+        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheet1"));
+        QCOMPARE(w->dsMain, the<kit::DataSet>(w, "dsPivotSum"));
         QStringList fields, titles;
         for (kit::GridColumn* c : w->gridPasport->columns()) {
             fields << c->fieldName();
@@ -292,7 +301,8 @@ private Q_SLOTS:
                                "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
         QCOMPARE(titles.first(), TranslateKey("TNS_OBJECT"));
         QCOMPARE(titles.at(10), TranslateKey("TNS_DOLL"));
-        QCOMPARE(w->dsPivotSum->recordCount(), f.count("select count(*) from PivotView"));
+        QCOMPARE(the<kit::DataSet>(w, "dsPivotSum")->recordCount(),
+                 f.count("select count(*) from PivotView"));
         QVERIFY(w->gridPasport->footerVisible());
         QCOMPARE(w->gridPasport->footer()->palette().color(QPalette::Button), QColor(192, 220, 192));
         const qint64 cents = qRound64(f.scalar("select sum(SummaDoll) from PivotView").toDouble() * 100);
@@ -305,12 +315,12 @@ private Q_SLOTS:
         // No rights on the defects; reading only on the works.
         f.useRole({{0, "R"}, {1, "R"}, {2, "R"}});
         TJobForm* w = f.open();
-        f.show(w->TabSheetProblems);
+        f.show(the<kit::TabSheet>(w, "TabSheetProblems"));
         QVERIFY(w->Rights.isEmpty());
         QVERIFY(w->Shirma->isVisible());
         QCOMPARE(f.visibleButtons(), QStringList {"btnClose"});
 
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         QVERIFY(!w->Shirma->isVisible());
         QCOMPARE(w->Rights, QStringLiteral("R"));
         const int works = f.count("select count(*) from Works");
@@ -345,11 +355,12 @@ private Q_SLOTS:
         TmsTreeNode* node = w->ComplectTree->FindNode(id);
         rename(node, title);
         QCOMPARE(storedTitle(id), title);
-        const QString path = TJobForm::ObjectPath(node);
+        const QString path = TObjectTreeRules::ObjectPath(node);
         QCOMPARE(storedPath(id), path);
         QCOMPARE(path,
                  node->Parent()
-                     ? (node->Parent()->Parent() ? TJobForm::ObjectPath(node->Parent()) + "/" + title : title)
+                     ? (node->Parent()->Parent() ? TObjectTreeRules::ObjectPath(node->Parent()) + "/" + title
+                                                 : title)
                      : QString());
         // Every object below takes the new path, in the data set as well.
         for (int i = 0; i < node->Count(); ++i) {
@@ -478,7 +489,7 @@ private Q_SLOTS:
         f.select(id);
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), boxes);
         QCOMPARE(f.count(QStringLiteral("select count(*) from ObjectTree where ID = %1").arg(id)),
@@ -492,21 +503,21 @@ private Q_SLOTS:
         f.conn->exec(
             "insert into ObjectTree (OwnerID, Type, State, Title, Path) values (0, 0, 1, 'Объекты', '');");
         TJobForm* w = f.open();
-        QVERIFY(!w->DelNode->isEnabled());
-        QVERIFY(w->AddNode->isEnabled());
-        w->AddNode->trigger();
+        QVERIFY(!the<QAction>(w, "DelNode")->isEnabled());
+        QVERIFY(the<QAction>(w, "AddNode")->isEnabled());
+        the<QAction>(w, "AddNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from ObjectTree"), 2);
         QApplication::processEvents();
         JobFormFixture::idle();
-        QVERIFY(w->DelNode->isEnabled());
+        QVERIFY(the<QAction>(w, "DelNode")->isEnabled());
     }
 
     void theTreePanelCloses()
     {
         TJobForm* w = f.open();
         QVERIFY(w->ComplectVisible());
-        w->btnCloseTreePanel->click();
+        the<QToolButton>(w, "btnCloseTreePanel")->click();
         JobFormFixture::idle();
         QVERIFY(!w->ComplectVisible());
         QVERIFY(w->TreePanel->isHidden());
@@ -523,7 +534,7 @@ private Q_SLOTS:
     {
         TJobForm* w = f.open(QSize(1060, 570));
         const std::pair<kit::TabSheet*, QScrollArea*> tabs[] = {
-            {w->TabSheetWork, the<QScrollArea>(w, "ScrollBoxWorkForm")},
+            {the<kit::TabSheet>(w, "TabSheetWork"), the<QScrollArea>(w, "ScrollBoxWorkForm")},
             {the<kit::TabSheet>(w, "TabSheetSupply"), the<QScrollArea>(w, "ScrollBoxSupplyForm")},
             {the<kit::TabSheet>(w, "TabSheetRasMat"), the<QScrollArea>(w, "ScrollBoxRasMatForm")},
             {the<kit::TabSheet>(w, "TabSheetPersonalWork"), the<QScrollArea>(w, "ScrollBoxPersonalWorkForm")},
@@ -559,7 +570,7 @@ private Q_SLOTS:
         QCOMPARE(w->PropStorageEh1->storedProps().size(), 27);
         for (const QString& p : w->PropStorageEh1->storedProps())
             QVERIFY2(w->PropStorageEh1->resolve(p).object, qPrintable(p));
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         w->TreeSplit->setSizes({300, 700});
         auto* split = qobject_cast<QSplitter*>(the<QWidget>(w, "Panel10")->parentWidget());
         split->setSizes({250, 300});
@@ -572,7 +583,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
 
         TJobForm* again = f.open(QSize(900, 600));
-        f.show(again->TabSheetWork);
+        f.show(the<kit::TabSheet>(again, "TabSheetWork"));
         QCOMPARE(again->size(), QSize(1000, 650));
         QCOMPARE(again->TreePanel->width(), 300);
         QCOMPARE(the<QWidget>(again, "Panel10")->height(), panelHeight);

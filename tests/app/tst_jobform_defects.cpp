@@ -53,7 +53,7 @@ private:
         TJobForm* w = f.form;
         const bool defect = which == QLatin1String("defect");
         const Names& n = defect ? DefectNames : IncomeNames;
-        return {defect ? w->TabSheetProblems : w->TabSheetIncom,
+        return {defect ? the<kit::TabSheet>(w, "TabSheetProblems") : the<kit::TabSheet>(w, "TabSheetIncom"),
                 the<kit::DataSet>(w, n.record),
                 the<kit::DataSet>(w, n.view),
                 the<kit::DataSource>(w, n.viewSource),
@@ -317,7 +317,7 @@ private Q_SLOTS:
             if (!t.view->isEmpty())
                 panelFollowsGrid(t, "object");
         }
-        QVERIFY(f.form->FormPanel->selectPage(f.form->TabSheet1));
+        QVERIFY(f.form->FormPanel->selectPage(the<kit::TabSheet>(f.form, "TabSheet1")));
         JobFormFixture::idle();
         f.show(t.sheet);
         panelFollowsGrid(t, "shown again");

@@ -128,7 +128,7 @@ private Q_SLOTS:
         if (byKey)
             pressDelete(w->ComplectTree);
         else
-            w->DelNode->trigger();
+            the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->pendingAnswers(), 0);
         QStringList expected;
@@ -175,7 +175,7 @@ private Q_SLOTS:
         TJobForm* w = f.open();
         f.select(3);
         f.dialogs->answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.boxTexts().size(), 3);
         QVERIFY2(f.boxTexts().last().contains(message), qPrintable(f.boxTexts().last()));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         // Put right, the same deletion goes through.
         f.conn->exec("drop trigger " + trigger.section(' ', 2, 2) + ";");
         f.dialogs->answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(counts(3).objects + counts(3).works + counts(3).incomes, 0);
         QVERIFY(!w->ComplectTree->FindNode(3));
@@ -213,7 +213,7 @@ private Q_SLOTS:
         moving->answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
         f.dialogs = std::move(moving);
         const Counts four = counts(4);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(counts(3).objects + counts(3).works + counts(3).consumption + counts(3).incomes, 0);
         QVERIFY(!w->ComplectTree->FindNode(3));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         f.select(id);
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.boxTexts().size(), int(answers.size()) + 1);
         QCOMPARE(f.boxTexts().last(), TranslateKey(box));
@@ -304,7 +304,7 @@ private Q_SLOTS:
         };
         QVERIFY(rowsOfObject() > 0);
         f.dialogs->answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
-        w->DelNode->trigger();
+        the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QVERIFY(!w->ComplectTree->FindNode(3));
         QVERIFY(ds->isActive());

@@ -19,6 +19,7 @@
 #include <kit/ui/ScriptedDialogs.h>
 #include <kit/ui/TabSheet.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>

@@ -26,12 +26,12 @@ private:
 
     // The job window on a personnel sub-tab with the person of the people
     // list chosen.
-    TJobForm* onTab(kit::TabSheet* TJobForm::*sheet, int person = 0)
+    TJobForm* onTab(const char* sheet, int person = 0)
     {
         TJobForm* w = f.open();
         if (person && !the<kit::DataSet>(w, "dsPersonals")->locate("ID_Person", person))
             qWarning("no person %d", person);
-        f.show(w->*sheet);
+        f.show(the<kit::TabSheet>(w, sheet));
         return w;
     }
 
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void thePeopleListOnlyShows()
     {
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalPay);
+        TJobForm* w = onTab("TabSheetPersonalPay");
         QStringList fields;
         for (kit::GridColumn* c : the<TZundDBGrid>(w, "GridPersonal")->columns())
             fields << c->fieldName();
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void theCardShowsThePerson()
     {
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork, 4);
+        TJobForm* w = onTab("TabSheetPersonalWork", 4);
         auto* reference = new TMaterialForm;
         reference->resize(900, 700);
         reference->show();
@@ -121,17 +121,17 @@ private Q_SLOTS:
     {
         // An apostrophe in the name is part of the value, not its end.
         const QString oconnor = QStringLiteral("О'Коннор Патрик");
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork, 8);
+        TJobForm* w = onTab("TabSheetPersonalWork", 8);
         const QList<std::pair<kit::TabSheet*, TZundDBGrid*>> tabs {
-            {w->TabSheetPersonalWork, the<TZundDBGrid>(w, "gridWorkPerson")},
-            {w->TabSheetPersonalPay, the<TZundDBGrid>(w, "gridPersonPay")},
-            {w->TabSheetTabel, the<TZundDBGrid>(w, "gridTabel")}};
+            {the<kit::TabSheet>(w, "TabSheetPersonalWork"), the<TZundDBGrid>(w, "gridWorkPerson")},
+            {the<kit::TabSheet>(w, "TabSheetPersonalPay"), the<TZundDBGrid>(w, "gridPersonPay")},
+            {the<kit::TabSheet>(w, "TabSheetTabel"), the<TZundDBGrid>(w, "gridTabel")}};
         QMap<TZundDBGrid*, int> all;
         for (const auto& [sheet, grid] : tabs) {
             f.show(sheet);
             all[grid] = grid->dataSet()->recordCount();
         }
-        f.show(w->TabSheetPersonalWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetPersonalWork"));
 
         the<QAction>(w, "PersonFilter")->trigger();
         JobFormFixture::idle();
@@ -171,7 +171,7 @@ private Q_SLOTS:
 
     void aNewWorkDoneRow()
     {
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork, 4);
+        TJobForm* w = onTab("TabSheetPersonalWork", 4);
         QVERIFY(w->dsWorkView2->locate("ID_Work", 7));
         const int before = f.count("select max(ID_WorkPerson) from WorkPerson");
         w->Insert->trigger();
@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     void aCommentIsStoredWithTheRow()
     {
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork);
+        TJobForm* w = onTab("TabSheetPersonalWork");
         QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 3));
         JobFormFixture::idle();
         typeInto(the<kit::DbMemo>(w, "editPersonalWorkComments"), QStringLiteral("Помогал три дня"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
 
     void theSumOfWorkDone()
     {
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork);
+        TJobForm* w = onTab("TabSheetPersonalWork");
         QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 1));
         JobFormFixture::idle();
         QVERIFY(!the<QAction>(w, "CountSumWorkPerson")->isEnabled());
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void duplicatingWorkDone()
     {
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalWork);
+        TJobForm* w = onTab("TabSheetPersonalWork");
         QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 3));
         JobFormFixture::idle();
         QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "PersonWorkDup"));
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void aNewPay()
     {
         DefaultCurrencyId = 3;
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalPay, 2);
+        TJobForm* w = onTab("TabSheetPersonalPay", 2);
         const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
         w->Insert->trigger();
         JobFormFixture::idle();
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QFETCH(QString, afterPick);
         f.conn->exec("update Pays set Date_Pay = :d where ID_Pay = 4;",
                      {{"d", stored.isNull() ? QVariant() : stored}});
-        TJobForm* w = onTab(&TJobForm::TabSheetPersonalPay);
+        TJobForm* w = onTab("TabSheetPersonalPay");
         QVERIFY(the<kit::DataSet>(w, "dsPayView")->locate("ID_Pay", 4));
         JobFormFixture::idle();
         QCOMPARE(the<kit::DbDateEdit>(w, "editPayDate")->text(), shown);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         QFETCH(QString, editor);
         QFETCH(QString, text);
         QFETCH(QString, column);
-        TJobForm* w = onTab(pay ? &TJobForm::TabSheetPersonalPay : &TJobForm::TabSheetPersonalWork);
+        TJobForm* w = onTab(pay ? "TabSheetPersonalPay" : "TabSheetPersonalWork");
         kit::DataSet* record = pay ? the<kit::DataSet>(w, "dsPay") : the<kit::DataSet>(w, "dsWorkPerson");
         const QString table = pay ? "Pays" : "WorkPerson";
         const QString key = pay ? "ID_Pay" : "ID_WorkPerson";
@@ -382,7 +382,7 @@ private Q_SLOTS:
     void deletingAsksNothing()
     {
         QFETCH(bool, pay);
-        TJobForm* w = onTab(pay ? &TJobForm::TabSheetPersonalPay : &TJobForm::TabSheetPersonalWork);
+        TJobForm* w = onTab(pay ? "TabSheetPersonalPay" : "TabSheetPersonalWork");
         kit::DataSet* view =
             pay ? the<kit::DataSet>(w, "dsPayView") : the<kit::DataSet>(w, "dsWorkPersonView");
         const char* key = pay ? "ID_Pay" : "ID_WorkPerson";

@@ -34,7 +34,7 @@ private:
     TJobForm* onWorks(int object = 3)
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         f.select(object);
         return w;
     }
@@ -237,8 +237,8 @@ private Q_SLOTS:
                                     static_cast<kit::DataGrid*>(w->gridPasport)}) {
             if (grid == w->gridPasport) {
                 f.show(w->TabSheet1);
-                w->dsPivotSum->setFilter("ID = 3 and TableName = 'WorkView'");
-                w->dsPivotSum->setFiltered(true);
+                the<kit::DataSet>(w, "dsPivotSum")->setFilter("ID = 3 and TableName = 'WorkView'");
+                the<kit::DataSet>(w, "dsPivotSum")->setFiltered(true);
                 if (!active)
                     continue; // the summary holds active rows only
             }
@@ -265,24 +265,22 @@ private Q_SLOTS:
         // Nothing selected: nothing to copy.
         emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, {}, {});
         JobFormFixture::idle();
-        QVERIFY(w->PendingCopySql.isEmpty());
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         the<TZundDBGrid>(w, "gridWork")->setFocus(Qt::OtherFocusReason);
         for (int r = 0; r < 3; ++r)
             the<TZundDBGrid>(w, "gridWork")->selectRow(r, true);
         emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
-        QVERIFY(!w->PendingCopySql.isEmpty());
-        QVERIFY(w->CopyToNode->isEnabled());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         // Leaving the grid drops the selection, not the statement.
         w->ComplectTree->setFocus();
         JobFormFixture::idle();
         QVERIFY(the<TZundDBGrid>(w, "gridWork")->selectedRowNumbers().isEmpty());
-        QVERIFY(w->CopyToNode->isEnabled());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
 
         f.select(11);
         const int before = works(11);
-        w->CopyToNode->trigger();
+        the<QAction>(w, "CopyToNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(works(11), before + 3);
         QCOMPARE(works(3), 3);
@@ -292,8 +290,8 @@ private Q_SLOTS:
                 "and Units is null and Summa is null and BeginDate is null"),
             1);
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
-        QVERIFY(w->PendingCopySql.isEmpty());
-        QVERIFY(!w->CopyToNode->isEnabled());
+        // The statement is used up: the same object stays selected.
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), before + 3);
         panelFollowsGrid("copy");
     }
@@ -306,12 +304,12 @@ private Q_SLOTS:
         the<TZundDBGrid>(w, "gridWork")->selectRow(0, true);
         emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
-        QVERIFY(!w->PendingCopySql.isEmpty());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         f.select(11);
-        QVERIFY(w->CopyToNode->isEnabled());
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         const int before = works(11);
         f.dialogs->clearCalls();
-        w->CopyToNode->trigger();
+        the<QAction>(w, "CopyToNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(works(11), before);
@@ -324,7 +322,7 @@ private Q_SLOTS:
         press(the<TZundDBGrid>(w, "gridWork"), Qt::Key_Insert);
         QCOMPARE(works(3), n + 1);
         // The people list and the summary leave the keys alone.
-        f.show(w->TabSheetPersonalPay);
+        f.show(the<kit::TabSheet>(w, "TabSheetPersonalPay"));
         const int pays = f.count("select count(*) from Pays");
         press(the<TZundDBGrid>(w, "GridPersonal"), Qt::Key_Delete);
         press(the<TZundDBGrid>(w, "GridPersonal"), Qt::Key_Insert);
@@ -342,11 +340,12 @@ private Q_SLOTS:
     {
         f.init(false); // an empty tree
         TJobForm* w = f.open();
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         QVERIFY(!w->Insert->isEnabled());
-        w->PendingCopySql = QStringLiteral("select %d;");
+        // A statement handed over as a tab hands it.
+        emit the<TRecordTab>(w, "TabSheetWorkTab")->copyStatementChanged(QStringLiteral("select %d;"));
         JobFormFixture::idle();
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         press(the<TZundDBGrid>(w, "gridWork"), Qt::Key_Insert);
         QCOMPARE(f.count("select count(*) from Works"), 0);
     }
@@ -356,20 +355,20 @@ private Q_SLOTS:
         TJobForm* w = onWorks();
         const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work");
         typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Типа новое"));
-        QVERIFY(w->FormPanel->selectPage(w->TabSheetIncom));
+        QVERIFY(w->FormPanel->selectPage(the<kit::TabSheet>(w, "TabSheetIncom")));
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString(),
                  QStringLiteral("Типа новое"));
 
         // A post the database refuses keeps the tab and the text.
-        f.show(w->TabSheetWork);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
         f.conn->exec(
             "create trigger NoEdit before update on Works begin select raise(abort, 'locked'); end;");
         typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Не сохранится"));
         f.dialogs->clearCalls();
-        QVERIFY(!w->FormPanel->selectPage(w->TabSheetIncom));
+        QVERIFY(!w->FormPanel->selectPage(the<kit::TabSheet>(w, "TabSheetIncom")));
         JobFormFixture::idle();
-        QCOMPARE(w->FormPanel->activePage(), w->TabSheetWork);
+        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheetWork"));
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY(the<kit::DataSet>(w, "dsWork")->isEditing());
         QCOMPARE(the<kit::DataSet>(w, "dsWork")->fieldByName("Name_Work")->asString(),

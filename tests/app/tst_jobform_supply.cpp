@@ -56,14 +56,14 @@ private:
     TJobForm* onSupply()
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetSupply);
+        f.show(the<kit::TabSheet>(w, "TabSheetSupply"));
         return w;
     }
 
     TJobForm* onConsumption(int object)
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetRasMat);
+        f.show(the<kit::TabSheet>(w, "TabSheetRasMat"));
         f.select(object);
         return w;
     }
@@ -376,10 +376,9 @@ private Q_SLOTS:
         }
         emit the<TZundDBGrid>(w, "GridSupply")->mouseReleased(Qt::LeftButton, Qt::ControlModifier, {});
         JobFormFixture::idle();
-        QVERIFY(w->PendingCopySql.startsWith("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency)"));
         f.select(9); // an object with no consumption yet
-        QVERIFY(w->CopyToNode->isEnabled());
-        w->CopyToNode->trigger();
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
+        the<QAction>(w, "CopyToNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from RasMat where IObject = 9"), 2);
         QCOMPARE(
@@ -390,10 +389,11 @@ private Q_SLOTS:
                 {{"a", ids[0]}, {"b", ids[1]}}),
             2);
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
-        QVERIFY(!w->CopyToNode->isEnabled());
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         // Nothing selected: nothing to issue.
         emit the<TZundDBGrid>(w, "GridSupply")->mouseReleased(Qt::LeftButton, {}, {});
-        QVERIFY(w->PendingCopySql.isEmpty());
+        JobFormFixture::idle();
+        QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
     }
 
     void vendorAndUnit()
@@ -626,7 +626,7 @@ private Q_SLOTS:
     void profitAndBalanceCoverEveryObject()
     {
         TJobForm* w = f.open();
-        f.show(w->TabSheetMatNavar);
+        f.show(the<kit::TabSheet>(w, "TabSheetMatNavar"));
         const int profitRows = f.count("select count(*) from PivotRasMat");
         QVERIFY(profitRows > 1);
         for (int object : {3, 11}) {
@@ -651,7 +651,7 @@ private Q_SLOTS:
         QCOMPARE(the<TZundDBGrid>(w, "GridPivotRasMat")->columnByField("Name_Currency")->footerText(),
                  TranslateKey("TNS_SUM"));
 
-        f.show(w->TabSheetMatRest);
+        f.show(the<kit::TabSheet>(w, "TabSheetMatRest"));
         QStringList fields;
         for (kit::GridColumn* c : the<TZundDBGrid>(w, "GridMatRest")->columns())
             fields << c->fieldName();

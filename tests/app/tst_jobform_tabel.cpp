@@ -23,7 +23,7 @@ private:
         TJobForm* w = f.open();
         if (month.isValid())
             the<kit::DbDateEdit>(w, "editTabelDate")->setDate(month);
-        f.show(w->TabSheetTabel);
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
         if (!the<kit::DataSet>(w, "dsTabelView")->locate("ID_Person", person))
             qWarning("no person %d", person);
         JobFormFixture::idle();

@@ -51,7 +51,7 @@ void leaveForGrid(TJobForm* w)
 TJobForm* openWorks(JobFormFixture& f)
 {
     TJobForm* w = f.open();
-    f.show(w->TabSheetWork);
+    f.show(the<kit::TabSheet>(w, "TabSheetWork"));
     f.select(kObject);
     return w;
 }

@@ -1,0 +1,97 @@
+#include "jobs/SummaryTab.h"
+
+#include "access/ZundADODataSet.h"
+#include "framework/BaseGrid.h"
+#include "framework/FormSupport.h"
+#include "jobs/RecordTab.h"
+#include "shared/Translation.h"
+
+#include <kit/data/Bound.h>
+#include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/grid/GridColumn.h>
+#include <kit/grid/GridFooter.h>
+#include <kit/ui/TabSheet.h>
+
+namespace {
+const QColor MoneyGreen(192, 220, 192);
+}
+
+TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBaseGrid* grid, QObject* parent)
+    : QObject(parent)
+    , m_sheet(sheet)
+    , m_grid(grid)
+{
+    setObjectName(QStringLiteral("SummaryTab"));
+    m_summary = new TZundADODataSet(this);
+    m_summary->setObjectName(QStringLiteral("dsPivotSum"));
+    m_summary->setConnection(connection);
+    // "1=1" on a line of its own: the filter row replaces that line.
+    m_summary->setCommandText(QStringLiteral("select * from PivotView where") + QLatin1Char('\r') +
+                              QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';'));
+    m_summary->setReadOnly(true);
+    m_summarySource = new kit::DataSource(m_summary, this);
+    m_summarySource->setObjectName(QStringLiteral("srcPivotSum"));
+    // The fields exist from the opening on.
+    connect(m_summary, &kit::DataSet::opened, this, [this] { ApplyLabels(); });
+    CreateColumns();
+    m_grid->onDrawColumnCell =
+        kit::bound(this, [](const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option) {
+            PaintRecordCell(cell, option);
+        });
+}
+
+kit::DataSet* TSummaryTab::view() const
+{
+    return m_summary;
+}
+
+void TSummaryTab::CreateColumns()
+{
+    const std::pair<const char*, int> columns[] = {
+        {"Title", 170},    {"InOut", 80},     {"Target", 90},  {"Category", 120}, {"Name", 200},
+        {"FIO", 150},      {"What", 50},      {"Amount", 70},  {"Cost", 80},      {"Name_Currency", 70},
+        {"SummaDoll", 85}, {"SummaEuro", 85}, {"SummaUE", 85}, {"Commited", 40}};
+    for (const auto& [field, width] : columns)
+        m_grid->addColumn(QLatin1String(field), QString(), width);
+    for (const char* sum : {"SummaDoll", "SummaEuro", "SummaUE"})
+        m_grid->columnByField(QLatin1String(sum))->setFooterKind(kit::FooterKind::Sum);
+    m_grid->setFooterVisible(true);
+    QPalette pal = m_grid->footer()->palette();
+    pal.setColor(QPalette::Button, MoneyGreen);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    m_grid->footer()->setPalette(pal);
+}
+
+void TSummaryTab::Activate(bool shown)
+{
+    if (shown)
+        OpenList(m_summary, m_sheet->caption());
+    else
+        CloseList(m_summary, m_sheet->caption());
+}
+
+void TSummaryTab::Translate()
+{
+    const std::pair<const char*, const char*> labels[] = {
+        {"Title", "TNS_OBJECT"},   {"InOut", "TNS_DIRECTION"},
+        {"Target", "TNS_TARGET"},  {"Category", "TNS_CATEGORY"},
+        {"Name", "TNS_NAME"},      {"FIO", "TNS_PERSON"},
+        {"What", "TNS_UNIT"},      {"Amount", "TNS_AMOUNT"},
+        {"Cost", "TNS_COST"},      {"Name_Currency", "TNS_CURRENCY"},
+        {"SummaDoll", "TNS_DOLL"}, {"SummaEuro", "TNS_EURO"},
+        {"SummaUE", "TNS_UE"},     {"Commited", "TNS_COMMITED"}};
+    m_labels.clear();
+    for (const auto& [field, key] : labels)
+        m_labels.append({QLatin1String(field), QLatin1String(key)});
+    ApplyLabels();
+}
+
+void TSummaryTab::ApplyLabels()
+{
+    if (m_summary->fieldCount() == 0)
+        return;
+    for (const auto& [field, spec] : m_labels)
+        if (kit::Field* f = m_summary->findField(field))
+            f->setDisplayLabel(FieldLabelText(spec));
+}
