@@ -137,7 +137,7 @@ private Q_SLOTS:
             QVERIFY2(bar->tabRect(i).width() >= bar->fontMetrics().horizontalAdvance(sheet->caption()),
                      qPrintable(sheet->caption()));
         }
-        // The untranslated texts of the tree's buttons.
+        // The tree's buttons: their signs and Russian hints.
         QCOMPARE(the<QToolButton>(w, "btnAddNode")->text(), QStringLiteral("+"));
         QCOMPARE(the<QAction>(w, "AddNode")->toolTip(), QStringLiteral("Добавить объект"));
         QCOMPARE(the<QToolButton>(w, "btnDelNode")->text(), QStringLiteral("-"));
@@ -169,6 +169,10 @@ private Q_SLOTS:
         if (englishFirst) {
             QCOMPARE(the<kit::TabSheet>(w, "TabSheetWork")->caption(), QStringLiteral("Works"));
             QCOMPARE(the<QLabel>(w, "labWorkName")->text(), QStringLiteral("Work name"));
+            // The tree's buttons keep their signs; their hints are translated.
+            QCOMPARE(the<QToolButton>(w, "btnAddNode")->text(), QStringLiteral("+"));
+            QCOMPARE(the<QAction>(w, "AddNode")->toolTip(), QStringLiteral("Add an object"));
+            QCOMPARE(the<QAction>(w, "DelNode")->toolTip(), QStringLiteral("Delete the object"));
         } else {
             QCOMPARE(the<kit::TabSheet>(w, "TabSheetMatNavar")->caption(), QStringLiteral("TNS_MATPROFIT"));
         }
