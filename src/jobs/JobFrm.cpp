@@ -176,7 +176,7 @@ void TJobForm::AddStoredProperties()
 
 QString TJobForm::StoredPathOf(const kit::TabSheet* sheet) const
 {
-    if (sheet->pageControl() == PageControlMaterial)
+    if (sheet->pageControl() == m_pages.PageControlMaterial)
         return QStringLiteral("FormPanel.TabSheetMaterial.PanelMaterial.PageControlMaterial.") +
             sheet->objectName();
     return QStringLiteral("FormPanel.") + sheet->objectName();
@@ -207,18 +207,26 @@ void TJobForm::FormCreate()
 
     // 9: the first page of each page control, without running handlers yet.
     FormPanel->setActivePageIndex(0);
-    PageControlMaterial->setActivePageIndex(0);
-    PageControlPersonal->setActivePageIndex(0);
+    m_pages.PageControlMaterial->setActivePageIndex(0);
+    m_pages.PageControlPersonal->setActivePageIndex(0);
 
     // 10: the tool panel's close button at its right edge.
     m_treePanel->PlaceHideButton();
 
     // 11: the rights targets.
-    const std::pair<kit::TabSheet*, int> tags[] = {
-        {TabSheet1, 1},         {TabSheetWork, 2},         {TabSheetMaterial, 12},   {TabSheetSupply, 3},
-        {TabSheetRasMat, 4},    {TabSheetMatNavar, 5},     {TabSheetMatRest, 6},     {TabSheetProblems, 7},
-        {TabSheetPersonal, 13}, {TabSheetPersonalWork, 8}, {TabSheetPersonalPay, 9}, {TabSheetTabel, 10},
-        {TabSheetIncom, 11}};
+    const std::pair<kit::TabSheet*, int> tags[] = {{TabSheet1, 1},
+                                                   {m_pages.TabSheetWork, 2},
+                                                   {m_pages.TabSheetMaterial, 12},
+                                                   {m_pages.TabSheetSupply, 3},
+                                                   {m_pages.TabSheetRasMat, 4},
+                                                   {m_pages.TabSheetMatNavar, 5},
+                                                   {m_pages.TabSheetMatRest, 6},
+                                                   {m_pages.TabSheetProblems, 7},
+                                                   {m_pages.TabSheetPersonal, 13},
+                                                   {m_pages.TabSheetPersonalWork, 8},
+                                                   {m_pages.TabSheetPersonalPay, 9},
+                                                   {m_pages.TabSheetTabel, 10},
+                                                   {m_pages.TabSheetIncom, 11}};
     for (const auto& [sheet, tag] : tags)
         sheet->setTag(tag);
 

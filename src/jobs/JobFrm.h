@@ -121,25 +121,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // --- the pages (TabSheet1, the summary's, is the base form's) ------------------------------
-    kit::TabSheet* TabSheetWork = nullptr;
-    kit::TabSheet* TabSheetMaterial = nullptr;
-    kit::TabSheet* TabSheetSupply = nullptr;
-    kit::TabSheet* TabSheetRasMat = nullptr;
-    kit::TabSheet* TabSheetMatNavar = nullptr;
-    kit::TabSheet* TabSheetMatRest = nullptr;
-    kit::TabSheet* TabSheetProblems = nullptr;
-    kit::TabSheet* TabSheetPersonal = nullptr;
-    kit::TabSheet* TabSheetPersonalWork = nullptr;
-    kit::TabSheet* TabSheetPersonalPay = nullptr;
-    kit::TabSheet* TabSheetTabel = nullptr;
-    kit::TabSheet* TabSheetIncom = nullptr;
-    kit::PageControl* PageControlMaterial = nullptr;
-    kit::PageControl* PageControlPersonal = nullptr;
-    QWidget* PanelMaterial = nullptr;
-    QWidget* PanelPersonal = nullptr;     // the people list beside the personnel's pages
-    QWidget* PanelGridPersonal = nullptr; // the people list's side
-    QWidget* PanelTabPersonal = nullptr;  // the personnel's pages' side
+    // The pages (TabSheet1, the summary's, is the base form's); each has
+    // the object name of its member, which stored layouts know it by.
+    struct Pages {
+        kit::TabSheet* TabSheetWork = nullptr;
+        kit::TabSheet* TabSheetMaterial = nullptr;
+        kit::TabSheet* TabSheetSupply = nullptr;
+        kit::TabSheet* TabSheetRasMat = nullptr;
+        kit::TabSheet* TabSheetMatNavar = nullptr;
+        kit::TabSheet* TabSheetMatRest = nullptr;
+        kit::TabSheet* TabSheetProblems = nullptr;
+        kit::TabSheet* TabSheetPersonal = nullptr;
+        kit::TabSheet* TabSheetPersonalWork = nullptr;
+        kit::TabSheet* TabSheetPersonalPay = nullptr;
+        kit::TabSheet* TabSheetTabel = nullptr;
+        kit::TabSheet* TabSheetIncom = nullptr;
+        kit::PageControl* PageControlMaterial = nullptr;
+        kit::PageControl* PageControlPersonal = nullptr;
+        QWidget* PanelMaterial = nullptr;
+        QWidget* PanelPersonal = nullptr;     // the people list beside the personnel's pages
+        QWidget* PanelGridPersonal = nullptr; // the people list's side
+        QWidget* PanelTabPersonal = nullptr;  // the personnel's pages' side
+    };
+    Pages m_pages;
     // The hand-over between tabs: one insert-select with "%d" for the
     // target object, or empty.
     QString PendingCopySql;
@@ -158,22 +162,6 @@ private:
     void TranslateTexts();
     void ApplyFieldLabels(kit::DataSet* ds);
     void AddStoredProperties();
-
-    // Building blocks of the record tabs.
-    struct RecordTab {
-        QWidget* box = nullptr;       // fills the tab
-        QWidget* gridPanel = nullptr; // above the splitter
-        QScrollArea* form = nullptr;  // the record panel
-        QSplitter* splitter = nullptr;
-    };
-    RecordTab NewRecordTab(QWidget* sheet, const QString& boxName, const QString& gridPanelName,
-                           const QString& formName);
-    TZundDBGrid* NewGrid(QWidget* panel, const QString& name, kit::DataSource* source, bool filterRow,
-                         bool multiSelect = true);
-    QWidget* NewPathStrip(QWidget* gridPanel, const QString& name, const QString& editName, QLineEdit*& edit,
-                          const QString& boxName, QCheckBox*& box);
-    static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
-    static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
 
     // One leaf tab's activation: shown = true on OnShow, false on OnHide.
     struct TabData {
@@ -194,12 +182,6 @@ private:
     // Posts the record data set of the tab shown when it is editing; false
     // (after the error box) when the post fails.
     bool PostShownRecord();
-    // The record table of a leaf tab, or null.
-
-    // A show-all switch: the view's text, its master link and the grid's
-    // object column.
-    void ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, const QString& allSql,
-                 const QString& ownSql, const QString& indexField);
 
     // The object tree's tool panel and rules; they go before the tabs when
     // the window is taken down.

@@ -87,142 +87,49 @@ void TJobForm::CreatePages()
     auto page = [](kit::PageControl* pc, const char* name) {
         return pc->addPage(QLatin1String(name), QLatin1String(name));
     };
-    TabSheetWork = page(FormPanel, "TabSheetWork");
-    TabSheetMaterial = page(FormPanel, "TabSheetMaterial");
-    TabSheetProblems = page(FormPanel, "TabSheetProblems");
-    TabSheetPersonal = page(FormPanel, "TabSheetPersonal");
-    TabSheetIncom = page(FormPanel, "TabSheetIncom");
+    m_pages.TabSheetWork = page(FormPanel, "TabSheetWork");
+    m_pages.TabSheetMaterial = page(FormPanel, "TabSheetMaterial");
+    m_pages.TabSheetProblems = page(FormPanel, "TabSheetProblems");
+    m_pages.TabSheetPersonal = page(FormPanel, "TabSheetPersonal");
+    m_pages.TabSheetIncom = page(FormPanel, "TabSheetIncom");
 
-    PanelMaterial = new QWidget(TabSheetMaterial);
-    PanelMaterial->setObjectName(QStringLiteral("PanelMaterial"));
-    bareColumn(TabSheetMaterial)->addWidget(PanelMaterial);
-    PageControlMaterial = new kit::PageControl(PanelMaterial);
-    PageControlMaterial->setObjectName(QStringLiteral("PageControlMaterial"));
-    bareColumn(PanelMaterial)->addWidget(PageControlMaterial);
-    TabSheetSupply = page(PageControlMaterial, "TabSheetSupply");
-    TabSheetRasMat = page(PageControlMaterial, "TabSheetRasMat");
-    TabSheetMatNavar = page(PageControlMaterial, "TabSheetMatNavar");
-    TabSheetMatRest = page(PageControlMaterial, "TabSheetMatRest");
+    m_pages.PanelMaterial = new QWidget(m_pages.TabSheetMaterial);
+    m_pages.PanelMaterial->setObjectName(QStringLiteral("PanelMaterial"));
+    bareColumn(m_pages.TabSheetMaterial)->addWidget(m_pages.PanelMaterial);
+    m_pages.PageControlMaterial = new kit::PageControl(m_pages.PanelMaterial);
+    m_pages.PageControlMaterial->setObjectName(QStringLiteral("PageControlMaterial"));
+    bareColumn(m_pages.PanelMaterial)->addWidget(m_pages.PageControlMaterial);
+    m_pages.TabSheetSupply = page(m_pages.PageControlMaterial, "TabSheetSupply");
+    m_pages.TabSheetRasMat = page(m_pages.PageControlMaterial, "TabSheetRasMat");
+    m_pages.TabSheetMatNavar = page(m_pages.PageControlMaterial, "TabSheetMatNavar");
+    m_pages.TabSheetMatRest = page(m_pages.PageControlMaterial, "TabSheetMatRest");
 
     // The people list beside the personnel's page control.
-    m_people = new TPeopleList(*this, TabSheetPersonal, this);
-    PageControlPersonal = new kit::PageControl(m_people->pagesPanel());
-    PageControlPersonal->setObjectName(QStringLiteral("PageControlPersonal"));
-    bareColumn(m_people->pagesPanel())->addWidget(PageControlPersonal);
-    TabSheetPersonalWork = page(PageControlPersonal, "TabSheetPersonalWork");
-    TabSheetPersonalPay = page(PageControlPersonal, "TabSheetPersonalPay");
-    TabSheetTabel = page(PageControlPersonal, "TabSheetTabel");
+    m_people = new TPeopleList(*this, m_pages.TabSheetPersonal, this);
+    m_pages.PageControlPersonal = new kit::PageControl(m_people->pagesPanel());
+    m_pages.PageControlPersonal->setObjectName(QStringLiteral("PageControlPersonal"));
+    bareColumn(m_people->pagesPanel())->addWidget(m_pages.PageControlPersonal);
+    m_pages.TabSheetPersonalWork = page(m_pages.PageControlPersonal, "TabSheetPersonalWork");
+    m_pages.TabSheetPersonalPay = page(m_pages.PageControlPersonal, "TabSheetPersonalPay");
+    m_pages.TabSheetTabel = page(m_pages.PageControlPersonal, "TabSheetTabel");
 
     // The inner page controls: flat tabs, every caption in full.
-    for (kit::PageControl* pc : {FormPanel, PageControlMaterial, PageControlPersonal}) {
+    for (kit::PageControl* pc : {FormPanel, m_pages.PageControlMaterial, m_pages.PageControlPersonal}) {
         pc->tabBar()->setElideMode(Qt::ElideNone);
         pc->tabBar()->setExpanding(false);
     }
-    for (kit::PageControl* pc : {PageControlMaterial, PageControlPersonal})
+    for (kit::PageControl* pc : {m_pages.PageControlMaterial, m_pages.PageControlPersonal})
         pc->tabBar()->setDocumentMode(true);
 
     // Leaving a tab saves its record first; a record that cannot be saved
     // keeps the user on it with what was typed.
-    for (kit::PageControl* pc : {FormPanel, PageControlMaterial, PageControlPersonal})
+    for (kit::PageControl* pc : {FormPanel, m_pages.PageControlMaterial, m_pages.PageControlPersonal})
         pc->onChanging = [this](kit::TabSheet*) { return PostShownRecord(); };
-}
-
-TJobForm::RecordTab TJobForm::NewRecordTab(QWidget* sheet, const QString& boxName,
-                                           const QString& gridPanelName, const QString& formName)
-{
-    RecordTab t;
-    t.box = new QWidget(sheet);
-    t.box->setObjectName(boxName);
-    bareColumn(sheet)->addWidget(t.box);
-    t.splitter = new QSplitter(Qt::Vertical, t.box);
-    t.splitter->setObjectName(boxName + QStringLiteral("Splitter"));
-    t.splitter->setChildrenCollapsible(false);
-    bareColumn(t.box)->addWidget(t.splitter);
-
-    t.gridPanel = new QWidget(t.splitter);
-    t.gridPanel->setObjectName(gridPanelName);
-    bareColumn(t.gridPanel);
-    t.splitter->addWidget(t.gridPanel);
-    if (!formName.isEmpty()) {
-        t.form = new QScrollArea(t.splitter);
-        t.form->setObjectName(formName);
-        t.form->setWidgetResizable(true);
-        t.form->setFrameShape(QFrame::NoFrame);
-        auto* content = new QWidget;
-        content->setObjectName(formName + QStringLiteral("Content"));
-        content->setAutoFillBackground(true);
-        QPalette pal = content->palette();
-        pal.setColor(QPalette::Window, RecordPanelColour);
-        content->setPalette(pal);
-        t.form->setWidget(content);
-        t.splitter->addWidget(t.form);
-        // The grid panel keeps its height (the stored one); the record panel
-        // takes what the window gains or loses.
-        t.splitter->setStretchFactor(0, 0);
-        t.splitter->setStretchFactor(1, 1);
-        t.splitter->setSizes({320, 280});
-    }
-    return t;
-}
-
-TZundDBGrid* TJobForm::NewGrid(QWidget* panel, const QString& name, kit::DataSource* source, bool filterRow,
-                               bool multiSelect)
-{
-    auto* g = new TZundDBGrid(panel);
-    g->setObjectName(name);
-    g->setDataSource(source);
-    g->setReadOnly(true);
-    g->setMultiSelect(multiSelect);
-    g->setRowSelect(true);
-    g->setIndicatorVisible(true);
-    g->setFilterRowVisible(filterRow);
-    panel->layout()->addWidget(g);
-    return g;
-}
-
-QWidget* TJobForm::NewPathStrip(QWidget* gridPanel, const QString& name, const QString& editName,
-                                QLineEdit*& edit, const QString& boxName, QCheckBox*& box)
-{
-    auto* strip = new QWidget(gridPanel);
-    strip->setObjectName(name);
-    auto* l = new QHBoxLayout(strip);
-    l->setContentsMargins(4, 3, 4, 3);
-    l->setSpacing(8);
-    auto* path = new kit::DbEdit(srcObjectTree, QStringLiteral("Path"), strip);
-    path->setObjectName(editName);
-    path->setReadOnly(true);
-    path->setFrame(false);
-    path->setFocusPolicy(Qt::ClickFocus);
-    path->setAutoFillBackground(true);
-    QPalette pal = path->palette();
-    pal.setColor(QPalette::Base, MoneyGreen);
-    path->setPalette(pal);
-    l->addWidget(path, 1);
-    edit = path;
-    box = new QCheckBox(strip);
-    box->setObjectName(boxName);
-    l->addWidget(box);
-    gridPanel->layout()->addWidget(strip);
-    return strip;
-}
-
-QLabel* TJobForm::NewLabel(QWidget* panel, const QString& name, int left, int top)
-{
-    auto* l = new QLabel(panel);
-    l->setObjectName(name);
-    l->move(left, top);
-    return l;
-}
-
-void TJobForm::Place(QWidget* editor, const QString& name, int left, int top, int width, int height)
-{
-    editor->setObjectName(name);
-    editor->setGeometry(left, top, width, height > 0 ? height : 24);
 }
 
 void TJobForm::CreateWorksTab()
 {
-    m_works = new TWorksTab(*this, TabSheetWork, this);
+    m_works = new TWorksTab(*this, m_pages.TabSheetWork, this);
     m_tabs << m_works;
     // The rows selected in its grid are what "copy to the object" copies.
     connect(m_works, &TRecordTab::copyStatementChanged, this,
@@ -231,31 +138,31 @@ void TJobForm::CreateWorksTab()
 
 void TJobForm::CreateMaterialTabs()
 {
-    auto* supply = new TSupplyTab(*this, TabSheetSupply, this);
+    auto* supply = new TSupplyTab(*this, m_pages.TabSheetSupply, this);
     // The supplies selected in its grid are what "copy to the object" issues.
     connect(supply, &TRecordTab::copyStatementChanged, this,
             [this](const QString& sql) { PendingCopySql = sql; });
-    m_tabs << supply << new TConsumptionTab(*this, TabSheetRasMat, this);
-    m_gridTabs << new TProfitTab(*this, TabSheetMatNavar, this)
-               << new TMaterialBalanceTab(*this, TabSheetMatRest, this);
+    m_tabs << supply << new TConsumptionTab(*this, m_pages.TabSheetRasMat, this);
+    m_gridTabs << new TProfitTab(*this, m_pages.TabSheetMatNavar, this)
+               << new TMaterialBalanceTab(*this, m_pages.TabSheetMatRest, this);
 }
 
 void TJobForm::CreateDefectsTab()
 {
-    m_tabs << new TDefectsTab(*this, TabSheetProblems, this);
+    m_tabs << new TDefectsTab(*this, m_pages.TabSheetProblems, this);
 }
 
 void TJobForm::CreatePersonalTabs()
 {
     // The people list tells the three sub-tabs the person chosen and the filter asked.
-    m_tabs << new TWorkByPersonTab(*this, TabSheetPersonalWork, *m_people, this);
-    m_tabs << new TPayTab(*this, TabSheetPersonalPay, *m_people, this);
-    m_timesheet = new TTimesheetTab(*this, TabSheetTabel, *m_people, this);
+    m_tabs << new TWorkByPersonTab(*this, m_pages.TabSheetPersonalWork, *m_people, this);
+    m_tabs << new TPayTab(*this, m_pages.TabSheetPersonalPay, *m_people, this);
+    m_timesheet = new TTimesheetTab(*this, m_pages.TabSheetTabel, *m_people, this);
 }
 
 void TJobForm::CreateIncomTab()
 {
-    m_tabs << new TIncomeTab(*this, TabSheetIncom, this);
+    m_tabs << new TIncomeTab(*this, m_pages.TabSheetIncom, this);
 }
 
 // --- activation --------------------------------------------------------------------------------------
@@ -263,7 +170,7 @@ void TJobForm::CreateIncomTab()
 void TJobForm::BindTabHandlers()
 {
     const std::pair<kit::TabSheet*, std::pair<void (TJobForm::*)(), void (TJobForm::*)()>> handlers[] = {
-        {TabSheetMaterial, {&TJobForm::TabSheetMaterialShow, &TJobForm::TabSheetMaterialHide}},
+        {m_pages.TabSheetMaterial, {&TJobForm::TabSheetMaterialShow, &TJobForm::TabSheetMaterialHide}},
     };
     for (const auto& [sheet, h] : handlers) {
         const auto show = h.first;
@@ -285,11 +192,12 @@ void TJobForm::BindTabHandlers()
         sheet->onHide = kit::bound(tab, [this, sheet] { ActivateTab(TabOf(sheet), false); });
     }
     // The timesheet goes to its cell once its lists are open.
-    TabSheetTabel->onShow = kit::bound(m_timesheet, [this] {
-        ActivateTab(TabOf(TabSheetTabel), true);
+    m_pages.TabSheetTabel->onShow = kit::bound(m_timesheet, [this] {
+        ActivateTab(TabOf(m_pages.TabSheetTabel), true);
         m_timesheet->Shown();
     });
-    TabSheetTabel->onHide = kit::bound(m_timesheet, [this] { ActivateTab(TabOf(TabSheetTabel), false); });
+    m_pages.TabSheetTabel->onHide =
+        kit::bound(m_timesheet, [this] { ActivateTab(TabOf(m_pages.TabSheetTabel), false); });
 }
 
 TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
@@ -307,7 +215,7 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
     } else if (TGridTab* gridTab = GridTabOf(sheet)) {
         t.gridTab = gridTab;
         t.view = gridTab->view();
-    } else if (sheet == TabSheetTabel && m_timesheet) {
+    } else if (sheet == m_pages.TabSheetTabel && m_timesheet) {
         t.view = m_timesheet->view();
         t.sets = m_timesheet->lists();
     }
@@ -317,10 +225,10 @@ TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const
 kit::TabSheet* TJobForm::ShownLeafTab() const
 {
     kit::TabSheet* page = FormPanel->activePage();
-    if (page == TabSheetMaterial)
-        return PageControlMaterial->activePage();
-    if (page == TabSheetPersonal)
-        return PageControlPersonal->activePage();
+    if (page == m_pages.TabSheetMaterial)
+        return m_pages.PageControlMaterial->activePage();
+    if (page == m_pages.TabSheetPersonal)
+        return m_pages.PageControlPersonal->activePage();
     return page;
 }
 
@@ -380,9 +288,3 @@ void TJobForm::TabSheetMaterialShow() { }
 void TJobForm::TabSheetMaterialHide() { }
 
 // --- show all ------------------------------------------------------------------------------------------
-
-void TJobForm::ShowAll(QCheckBox* box, kit::DataSet* view, TZundDBGrid* grid, const QString& allSql,
-                       const QString& ownSql, const QString& indexField)
-{
-    ApplyShowAll(box->isChecked(), view, grid, srcObjectTree, allSql, ownSql, indexField);
-}

@@ -48,18 +48,18 @@ Labels labels(std::initializer_list<std::pair<const char*, const char*>> list)
 void TJobForm::TranslateTexts()
 {
     const std::pair<kit::TabSheet*, const char*> tabs[] = {{TabSheet1, "TNS_PIVOT"},
-                                                           {TabSheetWork, "TNS_WORKS"},
-                                                           {TabSheetMaterial, "TNS_MATERIALS"},
-                                                           {TabSheetSupply, "TNS_SUPPLY"},
-                                                           {TabSheetRasMat, "TNS_RASMAT"},
-                                                           {TabSheetMatNavar, "TNS_MATPROFIT"},
-                                                           {TabSheetMatRest, "TNS_MATREST"},
-                                                           {TabSheetProblems, "TNS_DEFECTS"},
-                                                           {TabSheetPersonal, "TNS_PERSONAL"},
-                                                           {TabSheetIncom, "TNS_INCOM"},
-                                                           {TabSheetPersonalWork, "TNS_SHARING_WORK"},
-                                                           {TabSheetPersonalPay, "TNS_PAY"},
-                                                           {TabSheetTabel, "TNS_TABEL"}};
+                                                           {m_pages.TabSheetWork, "TNS_WORKS"},
+                                                           {m_pages.TabSheetMaterial, "TNS_MATERIALS"},
+                                                           {m_pages.TabSheetSupply, "TNS_SUPPLY"},
+                                                           {m_pages.TabSheetRasMat, "TNS_RASMAT"},
+                                                           {m_pages.TabSheetMatNavar, "TNS_MATPROFIT"},
+                                                           {m_pages.TabSheetMatRest, "TNS_MATREST"},
+                                                           {m_pages.TabSheetProblems, "TNS_DEFECTS"},
+                                                           {m_pages.TabSheetPersonal, "TNS_PERSONAL"},
+                                                           {m_pages.TabSheetIncom, "TNS_INCOM"},
+                                                           {m_pages.TabSheetPersonalWork, "TNS_SHARING_WORK"},
+                                                           {m_pages.TabSheetPersonalPay, "TNS_PAY"},
+                                                           {m_pages.TabSheetTabel, "TNS_TABEL"}};
     for (const auto& [sheet, key] : tabs)
         sheet->setCaption(tr_(key));
     GroupBox2->setTitle(tr_("TNS_KITSLIST"));
