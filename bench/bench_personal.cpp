@@ -154,7 +154,7 @@ struct Window {
         if (!QTest::qWaitForWindowActive(w))
             throw std::runtime_error("the window did not become active");
         w->editTabelDate->setDate(kMonth);
-        w->FormPanel->setActivePage(w->TabSheetPersonal);
+        the<kit::PageControl>(w, "FormPanel")->setActivePage(w->TabSheetPersonal);
         settle();
     }
     ~Window()

@@ -139,13 +139,13 @@ struct SupplyProgram {
 
     void showSummary()
     {
-        window->FormPanel->setActivePage(window->TabSheet1);
+        the<kit::PageControl>(window, "FormPanel")->setActivePage(the<kit::TabSheet>(window, "TabSheet1"));
         settle();
     }
     void showMaterialPage(kit::TabSheet* sheet)
     {
         window->PageControlMaterial->setActivePage(sheet);
-        window->FormPanel->setActivePage(window->TabSheetMaterial);
+        the<kit::PageControl>(window, "FormPanel")->setActivePage(window->TabSheetMaterial);
         settle();
     }
 };

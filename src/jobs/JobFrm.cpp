@@ -63,7 +63,7 @@ TJobForm::TJobForm(QWidget* parent)
                            ScrollBoxPersonalPayForm, ScrollBoxIncomForm})
         new kit::NarrowPanel(a);
     // The tree panel shows when the window is first shown.
-    lbStore1->setText(QStringLiteral("True"));
+    SetShowTreeOnFirstShow(true);
     // A working size; the frame bounds it by the main window's working area
     // and the stored layout replaces it.
     resize(1180, 740);

@@ -6,6 +6,7 @@
 #include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <kit/data/DataSet.h>
@@ -155,7 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, persons);
         QFETCH(bool, retry);
-        m_form->FormPanel->setActivePageIndex(tab(persons).page);
+        the<kit::PageControl>(m_form, "FormPanel")->setActivePageIndex(tab(persons).page);
         idle();
         const Tab t = tab(persons);
         const int before = count(t.table);

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(w->GridSupply->filterRowVisible());
         QVERIFY(w->GridSupply->multiSelect());
         QCOMPARE(w->dsSupplyView->recordCount(), f.count("select count(*) from Supply"));
-        QCOMPARE(w->btnSame->defaultAction(), w->SupplyDup);
+        QCOMPARE(the<QToolButton>(w, "btnSame")->defaultAction(), w->SupplyDup);
         QCOMPARE(w->labSupplyMat->text(), TranslateKey("TNS_MATERIAL_NAME"));
         QCOMPARE(w->labSupplySumma->text(), TranslateKey("TNS_WORK_SUMMA"));
         QCOMPARE(w->editActiveSupply->text(), TranslateKey("TNS_ACTIVE"));
@@ -165,7 +165,7 @@ private Q_SLOTS:
         DefaultCurrencyId = 3;
         TJobForm* w = onSupply();
         const int n = f.count("select count(*) from Supply");
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Supply"), n + 1);
         const int id = w->SupplyTable->lastNewKey().toInt();
@@ -260,7 +260,7 @@ private Q_SLOTS:
         TJobForm* w = onSupply();
         int id = 4;
         if (newSupply) {
-            w->Insert->trigger();
+            the<QAction>(w, "Insert")->trigger();
             JobFormFixture::idle();
             id = w->SupplyTable->lastNewKey().toInt();
         } else {
@@ -306,7 +306,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), int(answers.size()));
         QCOMPARE(f.count("select count(*) from Supply where ID_Supply = :s", {{"s", supply}}), gone ? 0 : 1);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(w->dsSupplyView->locate("ID_Supply", 1));
         JobFormFixture::idle();
         f.dialogs->answerMessageBox(kit::IDYES);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Supply where ID_Supply = 1"), 1);
         QCOMPARE(f.count("select count(*) from RasMat where ISupply = 1"), 2);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(w->dsSupplyView->locate("ID_Supply", 2));
         JobFormFixture::idle();
         QVERIFY(w->SupplyDup->isEnabled());
-        w->btnSame->click();
+        the<QToolButton>(w, "btnSame")->click();
         JobFormFixture::idle();
         const int copy = f.count("select max(ID_Supply) from Supply");
         QCOMPARE(copy, 11);
@@ -434,10 +434,12 @@ private Q_SLOTS:
         TMaterialForm* ref = frame.form;
         QVERIFY(ref);
         if (material) {
-            QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageMaterials));
+            QCOMPARE(the<kit::PageControl>(ref, "FormPanel")->activePageIndex(),
+                     int(TMaterialForm::PageMaterials));
             QCOMPARE(JobFormFixture::key(ref->dsMaterialView, "ID_Material"), 8);
         } else {
-            QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageSupplyState));
+            QCOMPARE(the<kit::PageControl>(ref, "FormPanel")->activePageIndex(),
+                     int(TMaterialForm::PageSupplyState));
             QCOMPARE(JobFormFixture::key(ref->dsSupplyState, "ID_State"), 2);
         }
         SetFrameHost(nullptr);
@@ -446,7 +448,7 @@ private Q_SLOTS:
     void closingWithTheMaterialEditorFocused()
     {
         TJobForm* w = onSupply();
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(QApplication::focusWidget(), w->editSupplyMat);
         const int n = f.count("select count(*) from Supply");
@@ -516,7 +518,7 @@ private Q_SLOTS:
         QCOMPARE(w->editRasMatMaterial->text(), QStringLiteral("Клей плиточный ,CM 11"));
         QCOMPARE(w->editRasMatUnit->text(), QStringLiteral("мешок"));
         QVERIFY(w->editRasMatUnit->isReadOnly());
-        QVERIFY(!w->btnSame->isVisible());
+        QVERIFY(!the<QToolButton>(w, "btnSame")->isVisible());
         QCOMPARE(w->editWorkNameRasMat->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
         w->resize(1000, 700);
         JobFormFixture::idle();
@@ -530,7 +532,7 @@ private Q_SLOTS:
         DefaultCurrencyId = 4;
         TJobForm* w = onConsumption(9);
         QVERIFY(w->dsRasMatView->isEmpty());
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int id = w->RasMatTable->lastNewKey().toInt();
         QVERIFY(id > 0);
@@ -580,9 +582,9 @@ private Q_SLOTS:
             f.select(object);
             QCOMPARE(w->dsPivotRasMat->recordCount(), profitRows);
         }
-        QCOMPARE(w->srcMain->dataSet(), w->dsPivotRasMat);
-        QVERIFY(w->btnInsert->isHidden());
-        QVERIFY(w->btnDelete->isHidden());
+        QCOMPARE(the<kit::DataSource>(w, "srcMain")->dataSet(), w->dsPivotRasMat);
+        QVERIFY(the<QToolButton>(w, "btnInsert")->isHidden());
+        QVERIFY(the<QToolButton>(w, "btnDelete")->isHidden());
         QVERIFY(w->GridPivotRasMat->filterRowVisible());
         // The three profit sums under one head; the footer sums them.
         for (const char* sum : {"SummaDoll", "SummaEuro", "SummaUE"}) {

@@ -4,6 +4,7 @@
 #include "reference/MaterialFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <kit/data/DataSet.h>
@@ -103,10 +104,10 @@ private Q_SLOTS:
         QVERIFY(list);
 
         QVERIFY(f->ShowRecord(TMaterialForm::Page(page), keys[1]));
-        QCOMPARE(f->FormPanel->activePageIndex(), page);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePageIndex(), page);
         QVERIFY(list->isActive());
         QCOMPARE(list->fieldByName(keyField)->value().toLongLong(), keys[1]);
-        QCOMPARE(f->srcMain->dataSet(), list);
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), list);
         if (page == TMaterialForm::PageMaterials) // the record panel follows the list
             QCOMPARE(f->dsMaterials->fieldByName(keyField)->value().toLongLong(), keys[1]);
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
         const int before = list->recNo();
         QVERIFY(!f->ShowRecord(TMaterialForm::Page(page), keys.last() + 100));
         QVERIFY(!f->ShowRecord(TMaterialForm::Page(page), QVariant()));
-        QCOMPARE(f->FormPanel->activePageIndex(), page);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePageIndex(), page);
         QCOMPARE(list->recNo(), before);
     }
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
         CurrentRoleId = int(m_program->scalar(QStringLiteral("select max(ID_Role) from Roles;")).toInt());
         TMaterialForm* f = openForm();
         QVERIFY(!f->ShowRecord(TMaterialForm::PageSupplyState, state));
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheetSupplyState);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(), f->TabSheetSupplyState);
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
     }
 };
