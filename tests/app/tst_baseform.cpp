@@ -43,6 +43,18 @@ insert into GroupT values
   (5, 'O''Brien', 'p', 9), (6, 'x', 'p', 5);
 )";
 
+// The window's main grid and grouping tree, found as a user's tool finds them.
+template<class Form>
+TBaseGrid* mainGrid(const Form& f)
+{
+    return the<TBaseGrid>(f, "gridPasport");
+}
+template<class Form>
+QTreeWidget* groupTree(const Form& f)
+{
+    return the<QTreeWidget>(f, "GroupTree");
+}
+
 QStringList topTexts(QTreeWidget* t)
 {
     QStringList out;
@@ -99,7 +111,7 @@ class TestBaseForm : public QObject {
     }
     static void clickNode(TBaseForm* f, QTreeWidgetItem* node)
     {
-        the<QTreeWidget>(f, "GroupTree")->setCurrentItem(node);
+        groupTree(f)->setCurrentItem(node);
         f->GroupTreeClick();
     }
 
@@ -169,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(f->refreshLookupsCalls, 1);
         showAndSettle(f);
         // The filter row finds the first "1=1" line.
-        QVERIFY(the<TBaseGrid>(f, "gridPasport")->applyFilterToDataSet(QStringLiteral("Login = 'nobody'")));
+        QVERIFY(mainGrid(f)->applyFilterToDataSet(QStringLiteral("Login = 'nobody'")));
         QCOMPARE(f->MainDataSet()->recordCount(), 0);
         delete f;
     }
@@ -193,33 +205,31 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        the<TBaseGrid>(f, "gridPasport")
-            ->setCurrentColumn(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A")));
-        f->GroupColExecute();
-        QCOMPARE(topTexts(the<QTreeWidget>(f, "GroupTree")),
+        mainGrid(f)->setCurrentColumn(mainGrid(f)->columnByField(QStringLiteral("A")));
+        fire(the<QAction>(f, "GroupCol"));
+        QCOMPARE(topTexts(groupTree(f)),
                  (QStringList {"A: TNS_NULL (TNS_AMOUNT=1)", "A: TNS_EMPTY (TNS_AMOUNT=1)",
                                "A: O'Brien (TNS_AMOUNT=1)", "A: x (TNS_AMOUNT=3)"}));
-        QVERIFY(the<TBaseGrid>(f, "gridPasport")
+        QVERIFY(mainGrid(f)
                     ->columnByField(QStringLiteral("A"))
                     ->title()
                     .endsWith(QStringLiteral("TNS_GROUP(1)")));
-        QCOMPARE(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A"))->titleColor(),
+        QCOMPARE(mainGrid(f)->columnByField(QStringLiteral("A"))->titleColor(),
                  std::optional<QColor>(QColor(Qt::blue)));
-        QVERIFY(
-            the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A"))->titleFont()->underline());
+        QVERIFY(mainGrid(f)->columnByField(QStringLiteral("A"))->titleFont()->underline());
         IdleUpdates::instance()->runNow();
         QVERIFY(!the<QGroupBox>(f, "GroupBox")->isHidden());
 
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(0));
+        clickNode(f.get(), groupTree(f)->topLevelItem(0));
         QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("A = NULL"));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"3"});
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(1));
+        clickNode(f.get(), groupTree(f)->topLevelItem(1));
         QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("A = ''"));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"4"});
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(2));
+        clickNode(f.get(), groupTree(f)->topLevelItem(2));
         QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("A = 'O''Brien'"));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"5"});
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(3));
+        clickNode(f.get(), groupTree(f)->topLevelItem(3));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), (QStringList {"1", "2", "6"}));
     }
 
@@ -229,15 +239,13 @@ private Q_SLOTS:
         showAndSettle(f.get());
         f->SetGroupingFields(QStringList {"A", "B"});
         f->BuildGroupTree();
-        QTreeWidgetItem* x = findTop(the<QTreeWidget>(f, "GroupTree"), QStringLiteral("A: x "));
+        QTreeWidgetItem* x = findTop(groupTree(f), QStringLiteral("A: x "));
         QVERIFY(x);
         QCOMPARE(childTexts(x), (QStringList {"B: p (TNS_AMOUNT=2)", "B: q (TNS_AMOUNT=1)"}));
         // A null outer value still has its inner values.
-        QCOMPARE(childTexts(the<QTreeWidget>(f, "GroupTree")->topLevelItem(0)),
-                 QStringList {"B: p (TNS_AMOUNT=1)"});
-        QCOMPARE(childTexts(the<QTreeWidget>(f, "GroupTree")->topLevelItem(1)),
-                 QStringList {"B: TNS_NULL (TNS_AMOUNT=1)"});
-        QVERIFY(the<TBaseGrid>(f, "gridPasport")
+        QCOMPARE(childTexts(groupTree(f)->topLevelItem(0)), QStringList {"B: p (TNS_AMOUNT=1)"});
+        QCOMPARE(childTexts(groupTree(f)->topLevelItem(1)), QStringList {"B: TNS_NULL (TNS_AMOUNT=1)"});
+        QVERIFY(mainGrid(f)
                     ->columnByField(QStringLiteral("B"))
                     ->title()
                     .endsWith(QStringLiteral("TNS_GROUP(2)")));
@@ -245,7 +253,7 @@ private Q_SLOTS:
         clickNode(f.get(), x->child(1));
         QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("B = 'q' and A = 'x'"));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"2"});
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(0)->child(0));
+        clickNode(f.get(), groupTree(f)->topLevelItem(0)->child(0));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"3"});
         // The grouping queries live only while the tree is built.
         QVERIFY(!f->GroupQueriesOpen());
@@ -261,9 +269,8 @@ private Q_SLOTS:
         showAndSettle(f.get());
         f->SetGroupingFields(QStringList {"Amount"});
         f->BuildGroupTree();
-        QCOMPARE(topTexts(the<QTreeWidget>(f, "GroupTree")).first(),
-                 QStringLiteral("TNS_AMOUNT: 5 (TNS_AMOUNT=3)"));
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(1));
+        QCOMPARE(topTexts(groupTree(f)).first(), QStringLiteral("TNS_AMOUNT: 5 (TNS_AMOUNT=3)"));
+        clickNode(f.get(), groupTree(f)->topLevelItem(1));
         QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("Amount = 7"));
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), (QStringList {"3", "4"}));
     }
@@ -272,9 +279,9 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        GridColumn* a = the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A"));
-        GridColumn* b = the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("B"));
-        the<TBaseGrid>(f, "gridPasport")->setCurrentColumn(a);
+        GridColumn* a = mainGrid(f)->columnByField(QStringLiteral("A"));
+        GridColumn* b = mainGrid(f)->columnByField(QStringLiteral("B"));
+        mainGrid(f)->setCurrentColumn(a);
         f->IdleUpdate();
         QVERIFY(the<QAction>(f, "GroupCol")->isEnabled());
         QVERIFY(!the<QAction>(f, "UngroupCol")->isEnabled());
@@ -282,7 +289,7 @@ private Q_SLOTS:
         f->IdleUpdate();
         QVERIFY(!the<QAction>(f, "GroupCol")->isEnabled());
         QVERIFY(the<QAction>(f, "UngroupCol")->isEnabled());
-        the<TBaseGrid>(f, "gridPasport")->setCurrentColumn(b);
+        mainGrid(f)->setCurrentColumn(b);
         f->IdleUpdate();
         QVERIFY(the<QAction>(f, "GroupCol")->isEnabled());
         QVERIFY(!the<QAction>(f, "UngroupCol")->isEnabled());
@@ -296,20 +303,18 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        the<TBaseGrid>(f, "gridPasport")
-            ->setCurrentColumn(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A")));
-        f->GroupColExecute();
+        mainGrid(f)->setCurrentColumn(mainGrid(f)->columnByField(QStringLiteral("A")));
+        fire(the<QAction>(f, "GroupCol"));
         IdleUpdates::instance()->runNow();
-        clickNode(f.get(), the<QTreeWidget>(f, "GroupTree")->topLevelItem(3));
+        clickNode(f.get(), groupTree(f)->topLevelItem(3));
         QCOMPARE(f->MainDataSet()->recordCount(), 3);
-        f->UngroupColExecute();
+        fire(the<QAction>(f, "UngroupCol"));
         IdleUpdates::instance()->runNow();
         QVERIFY(the<QGroupBox>(f, "GroupBox")->isHidden());
-        QCOMPARE(the<QTreeWidget>(f, "GroupTree")->topLevelItemCount(), 0);
+        QCOMPARE(groupTree(f)->topLevelItemCount(), 0);
         QVERIFY(!f->MainDataSet()->isFiltered());
         QCOMPARE(f->MainDataSet()->recordCount(), 6);
-        QCOMPARE(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A"))->title(),
-                 QStringLiteral("A"));
+        QCOMPARE(mainGrid(f)->columnByField(QStringLiteral("A"))->title(), QStringLiteral("A"));
 
         f->SetGroupingFields(QStringList {"B"});
         f->BuildGroupTree();
@@ -329,8 +334,8 @@ private Q_SLOTS:
         f->SetGroupingFields(QStringList {"Name_Maker"});
         f->BuildGroupTree();
         int total = 0;
-        for (int i = 0; i < the<QTreeWidget>(f, "GroupTree")->topLevelItemCount(); ++i) {
-            const QString t = the<QTreeWidget>(f, "GroupTree")->topLevelItem(i)->text(0);
+        for (int i = 0; i < groupTree(f)->topLevelItemCount(); ++i) {
+            const QString t = groupTree(f)->topLevelItem(i)->text(0);
             total += t.mid(t.lastIndexOf('=') + 1).chopped(1).toInt();
         }
         QCOMPARE(total, f->MainDataSet()->recordCount());
@@ -343,9 +348,9 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        GridColumn* amount = the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("Amount"));
+        GridColumn* amount = mainGrid(f)->columnByField(QStringLiteral("Amount"));
         auto click = [&] {
-            QHeaderView* h = the<TBaseGrid>(f, "gridPasport")->horizontalHeader();
+            QHeaderView* h = mainGrid(f)->horizontalHeader();
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                               QPoint(h->sectionViewportPosition(amount->index()) + 5, 5));
         };
@@ -359,7 +364,7 @@ private Q_SLOTS:
         QCOMPARE(columnValues(f->MainDataSet(), "Amount").first(), QStringLiteral("9"));
         click();
         QCOMPARE(amount->sortMarker(), SortMarker::None);
-        QVERIFY(the<TBaseGrid>(f, "gridPasport")->sortMarkedColumns().isEmpty());
+        QVERIFY(mainGrid(f)->sortMarkedColumns().isEmpty());
         QVERIFY(f->MainDataSet()->sort().isEmpty());
     }
 
@@ -367,9 +372,9 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        GridColumn* amount = the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("Amount"));
-        GridColumn* id = the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("ID"));
-        the<TBaseGrid>(f, "gridPasport")->setCurrentColumn(amount);
+        GridColumn* amount = mainGrid(f)->columnByField(QStringLiteral("Amount"));
+        GridColumn* id = mainGrid(f)->columnByField(QStringLiteral("ID"));
+        mainGrid(f)->setCurrentColumn(amount);
         f->IdleUpdate();
         QVERIFY(the<QAction>(f, "SortAsc")->isEnabled() && the<QAction>(f, "SortDesc")->isEnabled() &&
                 !the<QAction>(f, "SortNone")->isEnabled());
@@ -381,7 +386,7 @@ private Q_SLOTS:
         the<QAction>(f, "SortAsc")->trigger();
         QCOMPARE(columnValues(f->MainDataSet(), "Amount").first(), QStringLiteral("5"));
         // A second column sorts within the first.
-        the<TBaseGrid>(f, "gridPasport")->setCurrentColumn(id);
+        mainGrid(f)->setCurrentColumn(id);
         QCOMPARE(f->CurrentColumn(), id);
         f->IdleUpdate();
         QVERIFY(the<QAction>(f, "SortDesc")->isEnabled());
@@ -390,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(columnValues(f->MainDataSet(), "ID"), (QStringList {"6", "2", "1", "4", "3", "5"}));
         f->IdleUpdate();
         the<QAction>(f, "SortNone")->trigger();
-        the<TBaseGrid>(f, "gridPasport")->setCurrentColumn(amount);
+        mainGrid(f)->setCurrentColumn(amount);
         f->IdleUpdate();
         the<QAction>(f, "SortNone")->trigger();
         QVERIFY(f->MainDataSet()->sort().isEmpty());
@@ -518,10 +523,9 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        the<TBaseGrid>(f, "gridPasport")
-            ->setCurrentColumn(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("B")));
-        the<TBaseGrid>(f, "gridPasport")->setFocus();
-        QTest::keyClick(the<TBaseGrid>(f, "gridPasport"), Qt::Key_Return);
+        mainGrid(f)->setCurrentColumn(mainGrid(f)->columnByField(QStringLiteral("B")));
+        mainGrid(f)->setFocus();
+        QTest::keyClick(mainGrid(f), Qt::Key_Return);
         f->gridPasportDblClick();
         QCOMPARE(f->editedFields, (QStringList {"B", "B"}));
     }
@@ -531,11 +535,11 @@ private Q_SLOTS:
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
         const int shows = f->tabShows;
-        f->SwapExecute();
+        fire(the<QAction>(f, "Swap"));
         QVERIFY(the<QWidget>(f, "GridPanel")->isHidden());
         QVERIFY(!the<QScrollArea>(f, "ScrollBox1")->isHidden());
         f->MainDataSet()->setRecNo(3);
-        f->SwapExecute();
+        fire(the<QAction>(f, "Swap"));
         QVERIFY(!the<QWidget>(f, "GridPanel")->isHidden());
         QVERIFY(the<QScrollArea>(f, "ScrollBox1")->isHidden());
         QCOMPARE(f->MainDataSet()->recNo(), 3);
@@ -568,11 +572,11 @@ private Q_SLOTS:
         QFETCH(QString, written);
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        the<TBaseGrid>(f, "gridPasport")->setFocus();
-        f->SelectAllExecute();
+        mainGrid(f)->setFocus();
+        fire(the<QAction>(f, "SelectAll"));
         QTemporaryDir out;
         m_dialogs->answerFile(out.filePath(name), 2);
-        f->SaveExecute();
+        fire(the<QAction>(f, "Save"));
         QCOMPARE(m_dialogs->calls(DialogCall::Kind::SaveFile).first().path, QStringLiteral("file1"));
         QFile file(out.filePath(written));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -593,7 +597,7 @@ private Q_SLOTS:
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
         m_dialogs->answerFile(QString(), 1);
-        f->SaveExecute();
+        fire(the<QAction>(f, "Save"));
         CloseLanguageFile();
         const QStringList filters = m_dialogs->calls(DialogCall::Kind::SaveFile).first().filters;
         QCOMPARE(filters.size(), 6);
@@ -610,7 +614,7 @@ private Q_SLOTS:
         QPointer<TTestTableForm> f = makeForm(sql, props);
         showAndSettle(f);
         f->resize(777, 500);
-        the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("B"))->setWidth(143);
+        mainGrid(f)->columnByField(QStringLiteral("B"))->setWidth(143);
         the<QSplitter>(f, "RecordSplit")->setSizes({250, 250});
         QApplication::processEvents();
         const int gridHeight = the<QWidget>(f, "GridPanel")->height();
@@ -624,7 +628,7 @@ private Q_SLOTS:
         showAndSettle(again.get());
         QApplication::processEvents();
         QCOMPARE(again->width(), 777);
-        QCOMPARE(the<TBaseGrid>(again, "gridPasport")->columnByField(QStringLiteral("B"))->width(), 143);
+        QCOMPARE(mainGrid(again)->columnByField(QStringLiteral("B"))->width(), 143);
         QCOMPARE(the<QWidget>(again, "GridPanel")->height(), gridHeight);
     }
 };

@@ -134,7 +134,7 @@ class TestTableProp : public QObject {
     }
     TTablePropForm* openDialog(TTestTableForm* f)
     {
-        f->OpenPropFormExecute();
+        fire(the<QAction>(f, "OpenPropForm"));
         return f->TablePropDialog();
     }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         TTestTableForm* f = openForm();
         f->editFirst->setFocus();
         QCOMPARE(f->ActiveControl(), static_cast<QWidget*>(f->editFirst));
-        f->OpenPropFormExecute();
+        fire(the<QAction>(f, "OpenPropForm"));
         QTRY_VERIFY(!f->TablePropDialog());
         QCOMPARE(m_area->subWindowList().size(), 1);
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(items(the<QListWidget>(d, "ColumnList")), (QStringList {"ID", "A", "B", "C"}));
         QVERIFY(!the<QWidget>(d, "Panel2")->isHidden());
         // A second open reuses the one dialog.
-        f->OpenPropFormExecute();
+        fire(the<QAction>(f, "OpenPropForm"));
         QCOMPARE(f->TablePropDialog(), d);
         QCOMPARE(m_area->subWindowList().size(), 2);
     }
