@@ -219,7 +219,7 @@ void BM_JobFormOpen(benchmark::State& state)
 // The works tab shown on the given window.
 void showWorks(TJobForm* w)
 {
-    w->FormPanel->setActivePage(the<kit::TabSheet>(w, "TabSheetWork"));
+    the<kit::PageControl>(w, "FormPanel")->setActivePage(the<kit::TabSheet>(w, "TabSheetWork"));
     settle();
 }
 
@@ -230,7 +230,7 @@ void BM_JobFormMoveObject(benchmark::State& state)
     showWorks(w);
     QList<TmsTreeNode*> records;
     for (int id = 102; id < 102 + 500; ++id)
-        records << w->ComplectTree->FindNode(id);
+        records << the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id);
     const QByteArray sql = "select * from WorkView where ID_Object = ?;";
     int i = 0;
     int j = 0;
@@ -247,11 +247,12 @@ void BM_JobFormMoveObject(benchmark::State& state)
                             }) / 200);
             // The window's work of a move; painting comes after, once the
             // event loop is back.
-            best = std::min(best,
-                            seconds([&] {
-                                for (int k = 0; k < 200; ++k)
-                                    w->ComplectTree->SetSelected(records[(i++ * 37) % 500]);
-                            }) / 200);
+            best = std::min(
+                best,
+                seconds([&] {
+                    for (int k = 0; k < 200; ++k)
+                        the<TmsDBTreeView>(w, "ComplectTree")->SetSelected(records[(i++ * 37) % 500]);
+                }) / 200);
             settle();
         }
     }
@@ -267,7 +268,7 @@ void BM_JobFormExpandFolder(benchmark::State& state)
     Program& p = program();
     TJobForm* w = openWindow();
     showWorks(w);
-    TmsTreeNode* folder = w->ComplectTree->FindNode(3); // a collapsed folder (State 0)
+    TmsTreeNode* folder = the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3); // a collapsed folder (State 0)
     const QVariant state0 = p.conn.scalar(QStringLiteral("select State from ObjectTree where ID = 3;"));
     // The statements of one expansion: the state, the lists, the works tab again.
     const double bare = bench::bestSeconds(
@@ -290,11 +291,11 @@ void BM_JobFormExpandFolder(benchmark::State& state)
                 {{QStringLiteral("s"), state0}});
     double best = 1e99;
     for (auto _ : state) {
-        const bool open = w->ComplectTree->IsExpanded(folder);
+        const bool open = the<TmsDBTreeView>(w, "ComplectTree")->IsExpanded(folder);
         best = std::min(best, seconds([&] {
                             kit::runGuarded([&] {
-                                open ? w->ComplectTree->CollapseNode(folder)
-                                     : w->ComplectTree->ExpandNode(folder);
+                                open ? the<TmsDBTreeView>(w, "ComplectTree")->CollapseNode(folder)
+                                     : the<TmsDBTreeView>(w, "ComplectTree")->ExpandNode(folder);
                             });
                         }));
         settle();
@@ -388,7 +389,7 @@ void BM_JobFormCopyWorks(benchmark::State& state)
     the<QCheckBox>(w, "cbShowAllWork")->click();
     settle();
     // The target object, its own works shown.
-    w->ComplectTree->SetSelected(w->ComplectTree->FindNode(200));
+    the<TmsDBTreeView>(w, "ComplectTree")->SetSelected(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(200));
     settle();
     const qint64 top = p.conn.scalar("select max(ID_Work) from Works").toLongLong();
     auto undo = [&] { p.conn.exec(QStringLiteral("delete from Works where ID_Work > %1;").arg(top)); };

@@ -135,8 +135,9 @@ void BM_JobFormDeleteObject(benchmark::State& state)
         makeObject(conn);
         w->dsObjectTree->close();
         w->dsObjectTree->open();
-        w->ComplectTree->Reopen();
-        w->ComplectTree->SetSelected(w->ComplectTree->FindNode(kObject));
+        the<TmsDBTreeView>(w, "ComplectTree")->Reopen();
+        the<TmsDBTreeView>(w, "ComplectTree")
+            ->SetSelected(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(kObject));
         settle();
         dialogs.answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
         state.ResumeTiming();

@@ -155,7 +155,7 @@ struct Window {
         if (!QTest::qWaitForWindowActive(w))
             throw std::runtime_error("the window did not become active");
         the<kit::DbDateEdit>(w, "editTabelDate")->setDate(kMonth);
-        w->FormPanel->setActivePage(the<kit::TabSheet>(w, "TabSheetPersonal"));
+        the<kit::PageControl>(w, "FormPanel")->setActivePage(the<kit::TabSheet>(w, "TabSheetPersonal"));
         settle();
     }
     ~Window()

@@ -139,13 +139,14 @@ struct SupplyProgram {
 
     void showSummary()
     {
-        window->FormPanel->setActivePage(window->TabSheet1);
+        the<kit::PageControl>(window, "FormPanel")->setActivePage(the<kit::TabSheet>(window, "TabSheet1"));
         settle();
     }
     void showMaterialPage(kit::TabSheet* sheet)
     {
         the<kit::PageControl>(window, "PageControlMaterial")->setActivePage(sheet);
-        window->FormPanel->setActivePage(the<kit::TabSheet>(window, "TabSheetMaterial"));
+        the<kit::PageControl>(window, "FormPanel")
+            ->setActivePage(the<kit::TabSheet>(window, "TabSheetMaterial"));
         settle();
     }
 };

@@ -222,7 +222,7 @@ void TMainForm::PreviewExecute()
 void TMainForm::SwapExecute()
 {
     TBaseForm* form = tableWindow(ActiveChild());
-    if (form && form->btnSwap && form->btnSwap->isVisible())
+    if (form && form->CanSwap())
         form->SwapExecute();
 }
 
@@ -365,7 +365,7 @@ void TMainForm::FontEdit1Execute()
     for (QWidget* child : ChildWindows()) {
         // The button column is laid out again for the new font.
         if (TBaseForm* form = tableWindow(child))
-            form->ButtonsArranged = false;
+            form->RelayoutButtons();
         child->setFont(f);
     }
 }
@@ -438,7 +438,7 @@ void TMainForm::ActionUpdate()
     m_selectAll->setEnabled(grid);
     m_find->setEnabled(grid);
     m_openTableProp->setEnabled(form && grid && grid->objectName() != QLatin1String("gridTabel"));
-    m_swap->setEnabled(form && form->btnSwap && form->btnSwap->isVisible());
+    m_swap->setEnabled(form && form->CanSwap());
     const bool jobActive = form && QLatin1String(form->metaObject()->className()) == "TJobForm";
     m_checkComplect->setEnabled(jobActive);
     if (TBaseForm* job = tableWindow(JobForm))

@@ -267,10 +267,6 @@ void TBaseForm::CreateStatusAndStorage(QBoxLayout* root)
     StatusBar->setSizeGripEnabled(false);
     root->addWidget(StatusBar);
 
-    lbStore1 = new QLabel(QStringLiteral("False"), this);
-    lbStore1->setObjectName(QStringLiteral("lbStore1"));
-    lbStore1->hide();
-
     srcMain = new kit::DataSource(this);
     srcMain->setObjectName(QStringLiteral("srcMain"));
     srcButtonBox = new kit::DataSource(this);
@@ -718,7 +714,33 @@ bool TBaseForm::IsActiveForm() const
 void TBaseForm::SetComplectVisible(bool Value)
 {
     FComplectVisible = Value;
-    lbStore1->setText(Value ? QStringLiteral("True") : QStringLiteral("False"));
+    m_showTreeOnFirstShow = Value;
+}
+
+bool TBaseForm::CanSwap() const
+{
+    return btnSwap && btnSwap->isVisible();
+}
+
+kit::DataSource* TBaseForm::InsertTarget() const
+{
+    return InsertSource.data();
+}
+
+kit::DataSource* TBaseForm::DeleteTarget() const
+{
+    return DeleteSource.data();
+}
+
+TTablePropForm* TBaseForm::TablePropDialog() const
+{
+    return PropForm.data();
+}
+
+void TBaseForm::TablePropDialogClosed(TTablePropForm* dialog)
+{
+    if (PropForm == dialog)
+        PropForm = nullptr;
 }
 
 // --- focus -------------------------------------------------------------------------------------------

@@ -40,7 +40,6 @@ class QAction;
 class QBoxLayout;
 class QKeyEvent;
 class QGroupBox;
-class QLabel;
 class QMenu;
 class QScrollArea;
 class QSettings;
@@ -74,72 +73,39 @@ public:
     explicit TBaseForm(QWidget* parent = nullptr);
     ~TBaseForm() override;
 
-    // --- components (objectName = member name) ------------------------------
-    kit::PageControl* FormPanel = nullptr; // the tabs; TabSheet1 first
-    kit::TabSheet* TabSheet1 = nullptr;
-    QWidget* GridPanel = nullptr;  // in TabSheet1: group box + grid
-    QGroupBox* GroupBox = nullptr; // hidden while there is no grouping
-    QTreeWidget* GroupTree = nullptr;
-    QWidget* PanelGroupBox = nullptr;
-    QToolButton* btnCloseGroupBox = nullptr; // "x": removes all grouping
-    TBaseGrid* gridPasport = nullptr;        // the main grid on srcMain
-    QScrollArea* ScrollBox1 = nullptr;       // record panel; put editors into ScrollBox1->widget()
-    QWidget* Shirma = nullptr;               // the cover of a tab without rights (a QLabel)
-    QScrollArea* ButtonBox = nullptr;        // the button column; buttons live in ButtonBox->widget()
-    QToolButton *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr,
-                *btnInsert = nullptr, *btnSame = nullptr, *btnDelete = nullptr, *btnPrint = nullptr,
-                *btnClose = nullptr, *btnSwap = nullptr;
-    QStatusBar* StatusBar = nullptr;
-    QWidget* TreePanel = nullptr;   // left, shown while ComplectVisible
-    QGroupBox* GroupBox2 = nullptr; // in TreePanel, holds ComplectTree
-    TmsDBTreeView* ComplectTree = nullptr;
-    QLabel* lbStore1 = nullptr;                 // hidden; "True" shows the tree panel on first show
-    kit::PropStorage* PropStorageEh1 = nullptr; // fill with addStoredProp before FormCreate
-    QMenu* PopupMenu1 = nullptr;                // context menu of gridPasport
-    kit::DataSource* srcMain = nullptr;         // source of gridPasport and of the navigation
-    kit::DataSource* srcButtonBox = nullptr;    // spare source for a descendant's button actions
-    kit::GridPrinter* PrintDBGridEh1 = nullptr;
-    // The splitters: Splitter1 between GroupBox and gridPasport, Splitter0
-    // between GridPanel and ScrollBox1, TreeSplitter between TreePanel and
-    // FormPanel. They are the handles of QSplitters; each shows exactly
-    // while both of its neighbours do.
-    QWidget *Splitter1 = nullptr, *Splitter0 = nullptr, *TreeSplitter = nullptr;
-    QSplitter *GroupSplit = nullptr, *RecordSplit = nullptr, *TreeSplit = nullptr;
-
-    // Actions of ActionListPasport (objectName = member name).
-    QAction *Swap = nullptr, *ActionStatusBar = nullptr, *Twice = nullptr, *Undo = nullptr, *Print = nullptr,
-            *Scroll = nullptr, *Last = nullptr, *First = nullptr, *Prior = nullptr, *Next = nullptr,
-            *Insert = nullptr, *Delete = nullptr, *Insert2 = nullptr, *Move = nullptr, *SortAsc = nullptr,
-            *SortDesc = nullptr, *GroupCol = nullptr, *UngroupCol = nullptr, *SortNone = nullptr,
-            *Preview = nullptr, *EditCut1 = nullptr, *Same = nullptr, *Find = nullptr,
-            *OpenPropForm = nullptr, *Save = nullptr, *SelectAll = nullptr, *CustFilter = nullptr;
-    QList<QAction*> ActionListPasport;
-    // Popup items without an action of their own.
-    QAction *HideColumn1 = nullptr, *Cut1 = nullptr, *Copy1 = nullptr, *Paste1 = nullptr;
-
-    // --- fields ------------------------------------------------------------------
-    kit::DataSet* dsMain = nullptr; // set by the descendant before FormCreate
-    QString Rights;                 // rights of the tab shown: "" none, "READ" all
-    bool FComplectVisible = false;
-    kit::Connection* Connection = nullptr; // dsMain's, taken at creation
-    QString TableName;                     // after "from" in the main SQL (delimiter kept)
-    QString BaseSQL;                       // the main SQL before its first ";"
-    QString WhereText;                     // between WHERE and the first ";", or ""
-    QStringList GroupFields;               // grouping fields, outermost first
-    QList<kit::DataSource*> GroupSources;  // grouping queries, only while the tree is built
-    kit::Query* ListQuery = nullptr;       // value list of the current column's filter cell
-    kit::DataSource* ListSource = nullptr;
-    QPointer<TTablePropForm> PropForm; // the table properties dialog, made on first use
-    bool ButtonsArranged = false;      // clear it after changing button visibility
-    // Data sources the Insert and Delete actions work on (descendants set them
-    // in their tab show handlers).
-    QPointer<kit::DataSource> InsertSource;
-    QPointer<kit::DataSource> DeleteSource;
+    // --- what other windows and the tests read ------------------------------------
+    // The main data set (null when the window binds srcMain to a plain one).
+    kit::DataSet* MainDataSet() const { return dsMain; }
+    // The main grid, on srcMain.
+    TBaseGrid* MainGrid() const { return gridPasport; }
+    // The table/record toggle is offered on the tab shown.
+    bool CanSwap() const;
+    // The button column is laid out anew on the next ArrangeButtons (after a
+    // change of font or of the buttons shown); ButtonsLaidOut says it is not due.
+    void RelayoutButtons() { ButtonsArranged = false; }
+    bool ButtonsLaidOut() const { return ButtonsArranged; }
+    // The grouping fields, outermost first; BuildGroupTree applies a change.
+    QStringList GroupingFields() const { return GroupFields; }
+    void SetGroupingFields(const QStringList& fields) { GroupFields = fields; }
+    // Grouping queries are open (only while the tree is built).
+    bool GroupQueriesOpen() const { return !GroupSources.isEmpty(); }
+    // What the main SQL was parsed into at creation.
+    QString MainTableName() const { return TableName; }
+    QString MainWhereText() const { return WhereText; }
+    // The data sources the Insert and Delete commands work on for the tab shown.
+    kit::DataSource* InsertTarget() const;
+    kit::DataSource* DeleteTarget() const;
+    // The stored layout of the window.
+    kit::PropStorage* LayoutStorage() const { return PropStorageEh1; }
+    // The table properties dialog while it is open (made on first use).
+    TTablePropForm* TablePropDialog() const;
+    // The dialog tells its window it has closed.
+    void TablePropDialogClosed(TTablePropForm* dialog);
 
     // --- published property -------------------------------------------------------
     bool ComplectVisible() const { return FComplectVisible; }
-    // Stores the value and sets lbStore1 to "True"/"False"; the tree panel
-    // follows on the next idle cycle.
+    // Stores the value, and whether the tree panel shows when the window is
+    // first shown; the tree panel follows on the next idle cycle.
     virtual void SetComplectVisible(bool Value);
 
     // --- virtual operations ----------------------------------------------------------
@@ -263,6 +229,105 @@ public:
     static constexpr int NodeValueRole = Qt::UserRole + 2;
 
 protected:
+    // Whether the tree panel shows when the window is first shown.
+    void SetShowTreeOnFirstShow(bool show) { m_showTreeOnFirstShow = show; }
+
+    // --- components (objectName = member name) ------------------------------
+    kit::PageControl* FormPanel = nullptr; // the tabs; TabSheet1 first
+    kit::TabSheet* TabSheet1 = nullptr;
+    QWidget* GridPanel = nullptr;  // in TabSheet1: group box + grid
+    QGroupBox* GroupBox = nullptr; // hidden while there is no grouping
+    QTreeWidget* GroupTree = nullptr;
+    QWidget* PanelGroupBox = nullptr;
+    QToolButton* btnCloseGroupBox = nullptr; // "x": removes all grouping
+    TBaseGrid* gridPasport = nullptr;        // the main grid on srcMain
+    QScrollArea* ScrollBox1 = nullptr;       // record panel; put editors into ScrollBox1->widget()
+    QWidget* Shirma = nullptr;               // the cover of a tab without rights (a QLabel)
+    QScrollArea* ButtonBox = nullptr;        // the button column; buttons live in ButtonBox->widget()
+    QToolButton* btnFirst = nullptr;
+    QToolButton* btnPrior = nullptr;
+    QToolButton* btnNext = nullptr;
+    QToolButton* btnLast = nullptr;
+    QToolButton* btnInsert = nullptr;
+    QToolButton* btnSame = nullptr;
+    QToolButton* btnDelete = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnClose = nullptr;
+    QToolButton* btnSwap = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QWidget* TreePanel = nullptr;   // left, shown while ComplectVisible
+    QGroupBox* GroupBox2 = nullptr; // in TreePanel, holds ComplectTree
+    TmsDBTreeView* ComplectTree = nullptr;
+    kit::PropStorage* PropStorageEh1 = nullptr; // fill with addStoredProp before FormCreate
+    QMenu* PopupMenu1 = nullptr;                // context menu of gridPasport
+    kit::DataSource* srcMain = nullptr;         // source of gridPasport and of the navigation
+    kit::DataSource* srcButtonBox = nullptr;    // spare source for a descendant's button actions
+    kit::GridPrinter* PrintDBGridEh1 = nullptr;
+    // The splitters: Splitter1 between GroupBox and gridPasport, Splitter0
+    // between GridPanel and ScrollBox1, TreeSplitter between TreePanel and
+    // FormPanel. They are the handles of QSplitters; each shows exactly
+    // while both of its neighbours do.
+    QWidget* Splitter1 = nullptr;
+    QWidget* Splitter0 = nullptr;
+    QWidget* TreeSplitter = nullptr;
+    QSplitter* GroupSplit = nullptr;
+    QSplitter* RecordSplit = nullptr;
+    QSplitter* TreeSplit = nullptr;
+
+    // Actions of ActionListPasport (objectName = member name).
+    QAction* Swap = nullptr;
+    QAction* ActionStatusBar = nullptr;
+    QAction* Twice = nullptr;
+    QAction* Undo = nullptr;
+    QAction* Print = nullptr;
+    QAction* Scroll = nullptr;
+    QAction* Last = nullptr;
+    QAction* First = nullptr;
+    QAction* Prior = nullptr;
+    QAction* Next = nullptr;
+    QAction* Insert = nullptr;
+    QAction* Delete = nullptr;
+    QAction* Insert2 = nullptr;
+    QAction* Move = nullptr;
+    QAction* SortAsc = nullptr;
+    QAction* SortDesc = nullptr;
+    QAction* GroupCol = nullptr;
+    QAction* UngroupCol = nullptr;
+    QAction* SortNone = nullptr;
+    QAction* Preview = nullptr;
+    QAction* EditCut1 = nullptr;
+    QAction* Same = nullptr;
+    QAction* Find = nullptr;
+    QAction* OpenPropForm = nullptr;
+    QAction* Save = nullptr;
+    QAction* SelectAll = nullptr;
+    QAction* CustFilter = nullptr;
+    QList<QAction*> ActionListPasport;
+    // Popup items without an action of their own.
+    QAction* HideColumn1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+
+    // --- fields ------------------------------------------------------------------
+    kit::DataSet* dsMain = nullptr; // set by the descendant before FormCreate
+    QString Rights;                 // rights of the tab shown: "" none, "READ" all
+    bool FComplectVisible = false;
+    kit::Connection* Connection = nullptr; // dsMain's, taken at creation
+    QString TableName;                     // after "from" in the main SQL (delimiter kept)
+    QString BaseSQL;                       // the main SQL before its first ";"
+    QString WhereText;                     // between WHERE and the first ";", or ""
+    QStringList GroupFields;               // grouping fields, outermost first
+    QList<kit::DataSource*> GroupSources;  // grouping queries, only while the tree is built
+    kit::Query* ListQuery = nullptr;       // value list of the current column's filter cell
+    kit::DataSource* ListSource = nullptr;
+    QPointer<TTablePropForm> PropForm; // the table properties dialog, made on first use
+    bool ButtonsArranged = false;      // clear it after changing button visibility
+    // Data sources the Insert and Delete actions work on (descendants set them
+    // in their tab show handlers).
+    QPointer<kit::DataSource> InsertSource;
+    QPointer<kit::DataSource> DeleteSource;
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -294,6 +359,7 @@ private:
     void ShowPlainMessage(const QString& text);
 
     std::unique_ptr<QSettings> m_settings;
+    bool m_showTreeOnFirstShow = false;
     bool m_created = false;
     bool m_shownOnce = false;
     bool m_layoutSaved = false;

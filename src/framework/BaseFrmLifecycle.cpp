@@ -107,7 +107,7 @@ void TBaseForm::showEvent(QShowEvent* event)
 
 void TBaseForm::FormShow()
 {
-    if (lbStore1->text() == QLatin1String("True"))
+    if (m_showTreeOnFirstShow)
         SetComplectVisible(true);
     if (dsMain) {
         if (!dsMain->isActive())

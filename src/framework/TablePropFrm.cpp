@@ -63,7 +63,7 @@ bool TTablePropForm::Attach(TBaseForm* form)
     }
     setWindowTitle(tr_("TNS_TABLE") + QStringLiteral(" <") + form->windowTitle() + QStringLiteral("> ") +
                    tr_("TNS_PROPERTIES"));
-    const bool base = m_grid == static_cast<kit::DataGrid*>(form->gridPasport);
+    const bool base = m_grid == static_cast<kit::DataGrid*>(form->MainGrid());
     m_groupingSection->setVisible(base);
     FillLists();
     return true;
@@ -86,10 +86,10 @@ void TTablePropForm::FillLists()
     const int need = m_columnList->sizeHintForColumn(0) +
         m_columnList->verticalScrollBar()->sizeHint().width() + 2 * m_columnList->frameWidth() + 20;
     m_columnListPanel->setMinimumWidth(qMin(need, 500));
-    if (m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport)) {
+    if (m_grid == static_cast<kit::DataGrid*>(m_form->MainGrid())) {
         m_fieldList->clear();
         kit::DataSet* ds = m_grid->dataSet();
-        for (const QString& name : m_form->GroupFields) {
+        for (const QString& name : m_form->GroupingFields()) {
             kit::Field* f = ds ? ds->findField(name) : nullptr;
             auto* item = new QListWidgetItem(f ? f->displayLabel() : name, m_fieldList);
             item->setData(Qt::UserRole, name);
@@ -346,12 +346,12 @@ void TTablePropForm::btnApplyClick()
     if (!m_grid || !m_form)
         return;
     kit::WaitCursor wait;
-    const bool base = m_grid == static_cast<kit::DataGrid*>(m_form->gridPasport);
+    const bool base = m_grid == static_cast<kit::DataGrid*>(m_form->MainGrid());
     if (base) {
         QStringList fields;
         for (int i = 0; i < m_fieldList->count(); ++i)
             fields << m_fieldList->item(i)->data(Qt::UserRole).toString();
-        m_form->GroupFields = fields;
+        m_form->SetGroupingFields(fields);
         m_form->BuildGroupTree();
     }
 
@@ -386,7 +386,7 @@ void TTablePropForm::btnApplyClick()
                 m_grid->moveColumn(c, p);
             }
     }
-    m_form->gridPasport->viewport()->update();
+    m_form->MainGrid()->viewport()->update();
 }
 
 void TTablePropForm::btnCloseClick()
@@ -396,8 +396,8 @@ void TTablePropForm::btnCloseClick()
 
 void TTablePropForm::closeEvent(QCloseEvent* event)
 {
-    if (m_form && m_form->PropForm == this)
-        m_form->PropForm = nullptr;
+    if (m_form)
+        m_form->TablePropDialogClosed(this);
     QSettings settings(ProgramIniPath(), QSettings::IniFormat);
     kit::PropStorage storage(this, QStringLiteral("TTablePropForm"), &settings);
     storage.setStoredProps(storedLayout());

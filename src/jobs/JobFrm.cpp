@@ -65,7 +65,7 @@ TJobForm::TJobForm(QWidget* parent)
     CreatePersonalTabs();
     CreateIncomTab();
     // The tree panel shows when the window is first shown.
-    lbStore1->setText(QStringLiteral("True"));
+    SetShowTreeOnFirstShow(true);
     // A working size; the frame bounds it by the main window's working area
     // and the stored layout replaces it.
     resize(1180, 740);

@@ -87,7 +87,7 @@ TMaterialForm::TMaterialForm(QWidget* parent)
     setObjectName(QStringLiteral("MaterialForm"));
     CreatePages();
     // Design settings the base form reads at creation and on first showing.
-    lbStore1->setText(QStringLiteral("True"));
+    SetShowTreeOnFirstShow(true);
     // Room for the seven tabs on one line; the stored layout may change it.
     // Less padding than the style's keeps their long captions on one line
     // also in the window a 1280x800 screen gives.

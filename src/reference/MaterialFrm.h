@@ -19,6 +19,12 @@ class TPersonsTab;
 
 class TMaterialForm : public TBaseForm {
     Q_OBJECT
+    // The window's tabs work on its shared parts (its pages, main grid and
+    // commands) as the window itself does.
+    friend class TCatalogueTab;
+    friend class TMaterialsTab;
+    friend class TPersonsTab;
+
 public:
     explicit TMaterialForm(QWidget* parent = nullptr);
     ~TMaterialForm() override;

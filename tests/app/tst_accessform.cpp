@@ -115,7 +115,7 @@ struct Env {
     }
     void showUsers()
     {
-        QVERIFY(form->FormPanel->selectPage(form->TabSheet1));
+        QVERIFY(the<kit::PageControl>(form, "FormPanel")->selectPage(the<kit::TabSheet>(form, "TabSheet1")));
         idle();
     }
 };
@@ -188,7 +188,7 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
     QCOMPARE(pages->activePage()->objectName(), QStringLiteral("TabSheetRoles"));
     QVERIFY(pages->tabBar()->isVisible());
     QCOMPARE(pages->tabBar()->height(), pages->tabBar()->sizeHint().height());
-    QCOMPARE(form->TabSheet1->caption(), TranslateKey(QStringLiteral("TNS_USERS2")));
+    QCOMPARE(the<kit::TabSheet>(form, "TabSheet1")->caption(), TranslateKey(QStringLiteral("TNS_USERS2")));
     QCOMPARE(the<kit::TabSheet>(form, "TabSheetRoles")->caption(), TranslateKey(QStringLiteral("TNS_ROLES")));
     QVERIFY(the<kit::DataSet>(form, "dsRole")->isActive());
     QVERIFY(the<kit::DataSet>(form, "dsRoleOperView")->isActive());
@@ -208,7 +208,7 @@ void TestAccessForm::opensOnRolesWithoutPasswords()
     env.showUsers();
     QVERIFY(the<kit::DataSet>(form, "dsUserView")->isActive());
     QStringList fields;
-    for (kit::GridColumn* c : form->gridPasport->columns())
+    for (kit::GridColumn* c : the<TBaseGrid>(form, "gridPasport")->columns())
         if (c->isVisible())
             fields << c->fieldName();
     QCOMPARE(fields,
@@ -227,8 +227,8 @@ void TestAccessForm::newRoleGetsReadOnEveryTarget()
 {
     Env env;
     TAccessForm* form = env.open();
-    QVERIFY(form->Insert->isEnabled());
-    form->Insert->trigger();
+    QVERIFY(the<QAction>(form, "Insert")->isEnabled());
+    the<QAction>(form, "Insert")->trigger();
     QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Insert);
     the<kit::DataSet>(form, "dsRole")
         ->fieldByName(QStringLiteral("Name_Role"))
@@ -264,13 +264,13 @@ void TestAccessForm::leavingTheRolesGridSavesTheRole()
     Env env;
     TAccessForm* form = env.open();
     the<TZundDBGrid>(form, "GridRoles")->setFocus();
-    form->Insert->trigger();
+    the<QAction>(form, "Insert")->trigger();
     QVERIFY(the<TZundDBGrid>(form, "GridRoles")
                 ->setCellText(the<kit::DataSet>(form, "dsRole")->recNo() - 1,
                               the<TZundDBGrid>(form, "GridRoles")->column(0), QStringLiteral("Бухгалтерия")));
     QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Insert);
     env.idle();
-    QVERIFY(!form->Insert->isEnabled()); // the role being typed is saved first
+    QVERIFY(!the<QAction>(form, "Insert")->isEnabled()); // the role being typed is saved first
 
     the<TZundDBGrid>(form, "GridOper")->setFocus();
     QCOMPARE(the<kit::DataSet>(form, "dsRole")->state(), kit::DataSetState::Browse);
@@ -394,8 +394,8 @@ void TestAccessForm::deletingARoleHeldByUsers()
     env.selectRole(role);
 
     env.idle();
-    QVERIFY(form->Delete->isEnabled());
-    form->Delete->trigger();
+    QVERIFY(the<QAction>(form, "Delete")->isEnabled());
+    the<QAction>(form, "Delete")->trigger();
     QCOMPARE(env.dialogs.messageBoxes().size(), 1);
     const kit::DialogCall box = env.dialogs.messageBoxes().constFirst();
     QCOMPARE(box.text,
@@ -413,7 +413,7 @@ void TestAccessForm::deletingARoleHeldByUsers()
     env.conn.exec(QStringLiteral("update Users set IRole = :o;"), {{QStringLiteral("o"), other}});
     env.dialogs.clearCalls();
     env.selectRole(role);
-    form->Delete->trigger();
+    the<QAction>(form, "Delete")->trigger();
     QVERIFY(env.dialogs.messageBoxes().isEmpty());
     QCOMPARE(env.roleId(QStringLiteral("Прорабы")), 0);
     QCOMPARE(env.operRows(role), 0);
@@ -448,9 +448,9 @@ void TestAccessForm::newUserSavedAtOnceAndFocused()
     env.addUser(QStringLiteral("Иванов"), 0);
     TAccessForm* form = env.open();
     env.showUsers();
-    QCOMPARE(form->srcMain->dataSet(), the<kit::DataSet>(form, "dsUserView"));
-    QVERIFY(form->Insert->isEnabled());
-    form->btnInsert->click();
+    QCOMPARE(the<kit::DataSource>(form, "srcMain")->dataSet(), the<kit::DataSet>(form, "dsUserView"));
+    QVERIFY(the<QAction>(form, "Insert")->isEnabled());
+    the<QToolButton>(form, "btnInsert")->click();
 
     QCOMPARE(env.count(QStringLiteral("select count(*) from Users;")), 2);
     const QString saved =
@@ -481,7 +481,7 @@ void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
     // Changing the name only keeps the stored password.
     the<kit::DbEdit>(form, "editUserFIO")->setFocus();
     typeText(the<kit::DbEdit>(form, "editUserFIO"), QStringLiteral(" И."));
-    form->gridPasport->setFocus();
+    the<TBaseGrid>(form, "gridPasport")->setFocus();
     auto stored = [&] {
         return env.conn
             .scalar(QStringLiteral("select Password from Users where ID_User = :u;"),
@@ -496,7 +496,7 @@ void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
     the<QLineEdit>(form, "editUserPassword")->setFocus();
     typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("Новый1"));
     QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Edit);
-    form->gridPasport->setFocus();
+    the<TBaseGrid>(form, "gridPasport")->setFocus();
     QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Browse);
     const QString hash = stored();
     QVERIFY(hash.startsWith(QLatin1String("$argon2id$")));
@@ -527,7 +527,7 @@ void TestAccessForm::leavingThePanelPostsTheUser()
     the<kit::DbLookupCombo>(form, "editUserRole")->setFocus();
     the<kit::DbLookupCombo>(form, "editUserRole")->pickKey(role);
     QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Edit);
-    form->gridPasport->setFocus();
+    the<TBaseGrid>(form, "gridPasport")->setFocus();
     QCOMPARE(the<kit::DataSet>(form, "dsUsers")->state(), kit::DataSetState::Browse);
     QCOMPARE(env.conn.scalar(QStringLiteral("select Login from Users;")).toString(), QStringLiteral("ivan"));
     QCOMPARE(env.conn.scalar(QStringLiteral("select IRole from Users;")).toInt(), role);
@@ -544,8 +544,8 @@ void TestAccessForm::deletingAUserRefreshesTheList()
     env.showUsers();
     QVERIFY(the<kit::DataSet>(form, "dsUserView")->locate(QStringLiteral("ID_User"), second));
     env.idle();
-    QVERIFY(form->Delete->isEnabled());
-    form->btnDelete->click();
+    QVERIFY(the<QAction>(form, "Delete")->isEnabled());
+    the<QToolButton>(form, "btnDelete")->click();
     QCOMPARE(env.count(QStringLiteral("select count(*) from Users where ID_User = :u;"),
                        {{QStringLiteral("u"), second}}),
              0);
@@ -561,8 +561,8 @@ void TestAccessForm::editorsFollowTheWindowWidth()
     for (int width : {700, 1100}) {
         form->resize(width, 650);
         QApplication::processEvents();
-        const int expected =
-            form->ScrollBox1->viewport()->width() - 2 * the<kit::DbEdit>(form, "editUserFIO")->x();
+        const int expected = the<QScrollArea>(form, "ScrollBox1")->viewport()->width() -
+            2 * the<kit::DbEdit>(form, "editUserFIO")->x();
         for (QWidget* w : {static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserFIO")),
                            static_cast<QWidget*>(the<kit::DbLookupCombo>(form, "editUserRole")),
                            static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserLogin")),
@@ -601,7 +601,7 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
                   {{QStringLiteral("r"), other}});
     TAccessForm* form = env.open();
 
-    form->Insert->trigger();
+    the<QAction>(form, "Insert")->trigger();
     the<kit::DataSet>(form, "dsRole")
         ->fieldByName(QStringLiteral("Name_Role"))
         ->setValue(QStringLiteral("Кладовщики"));
@@ -612,7 +612,7 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
     env.doubleClickRight();
 
     env.showUsers();
-    form->Insert->trigger();
+    the<QAction>(form, "Insert")->trigger();
     QCOMPARE(form->focusWidget(), static_cast<QWidget*>(the<kit::DbEdit>(form, "editUserFIO")));
     the<kit::DbEdit>(form, "editUserFIO")->selectAll();
     typeText(the<kit::DbEdit>(form, "editUserFIO"), QStringLiteral("Сидоров С.С."));
@@ -622,7 +622,7 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
     typeText(the<kit::DbEdit>(form, "editUserLogin"), QStringLiteral("sklad"));
     the<QLineEdit>(form, "editUserPassword")->setFocus();
     typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("Склад-7"));
-    form->gridPasport->setFocus();
+    the<TBaseGrid>(form, "gridPasport")->setFocus();
     form->close();
 
     // The next start: an administrator is defined, so the login is asked.

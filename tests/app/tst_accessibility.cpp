@@ -271,11 +271,11 @@ private:
         auto* form = qobject_cast<TBaseForm*>(openChild(QStringLiteral("OpenMaterial"), MaterialForm));
         if (!form)
             return nullptr;
-        form->gridPasport->setFocus(Qt::OtherFocusReason);
+        the<TBaseGrid>(form, "gridPasport")->setFocus(Qt::OtherFocusReason);
         settle();
         form->OpenPropFormExecute();
         settle();
-        return form->PropForm.data();
+        return form->TablePropDialog();
     }
 
     QWidget* openReport(const QString& command, kit::Report* report)
@@ -419,7 +419,7 @@ private Q_SLOTS:
             {"grid preview",
              [this]() -> QWidget* {
                  auto* form = qobject_cast<TBaseForm*>(openChild("OpenMaterial", MaterialForm));
-                 return form ? m_form->PreviewGrid(form->gridPasport) : nullptr;
+                 return form ? m_form->PreviewGrid(the<TBaseGrid>(form, "gridPasport")) : nullptr;
              }},
             {"summary report", [this] { return openReport("PrintSmeta", PivotReport); }},
             {"materials report", [this] { return openReport("PrintMat", MaterialReport); }},

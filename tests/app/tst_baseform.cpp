@@ -1,5 +1,6 @@
 #include "framework/BaseFrm.h"
 #include "framework/BaseGrid.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 #include "support/TestTableForm.h"
 
@@ -41,6 +42,18 @@ insert into GroupT values
   (1, 'x', 'p', 5), (2, 'x', 'q', 5), (3, null, 'p', 7), (4, '', null, 7),
   (5, 'O''Brien', 'p', 9), (6, 'x', 'p', 5);
 )";
+
+// The window's main grid and grouping tree, found as a user's tool finds them.
+template<class Form>
+TBaseGrid* mainGrid(const Form& f)
+{
+    return the<TBaseGrid>(f, "gridPasport");
+}
+template<class Form>
+QTreeWidget* groupTree(const Form& f)
+{
+    return the<QTreeWidget>(f, "GroupTree");
+}
 
 QStringList topTexts(QTreeWidget* t)
 {
@@ -98,7 +111,7 @@ class TestBaseForm : public QObject {
     }
     static void clickNode(TBaseForm* f, QTreeWidgetItem* node)
     {
-        f->GroupTree->setCurrentItem(node);
+        groupTree(f)->setCurrentItem(node);
         f->GroupTreeClick();
     }
 
@@ -161,15 +174,15 @@ private Q_SLOTS:
     void formRewritesOpensAndFiltersThroughTheMarkerLine()
     {
         QPointer<TTestTableForm> f = makeForm(QStringLiteral("select * from UserView\r\nwhere\r\n1=1\r\n;"));
-        QCOMPARE(f->TableName, QStringLiteral("UserView\r"));
-        QCOMPARE(f->WhereText, QStringLiteral("\r\n1=1\r\n"));
-        QVERIFY(f->dsMain->isActive());
-        QCOMPARE(sql::splitLines(f->dsMain->commandText()).mid(3), (QStringList {"", "and ", "1=1;"}));
+        QCOMPARE(f->MainTableName(), QStringLiteral("UserView\r"));
+        QCOMPARE(f->MainWhereText(), QStringLiteral("\r\n1=1\r\n"));
+        QVERIFY(f->MainDataSet()->isActive());
+        QCOMPARE(sql::splitLines(f->MainDataSet()->commandText()).mid(3), (QStringList {"", "and ", "1=1;"}));
         QCOMPARE(f->refreshLookupsCalls, 1);
         showAndSettle(f);
         // The filter row finds the first "1=1" line.
-        QVERIFY(f->gridPasport->applyFilterToDataSet(QStringLiteral("Login = 'nobody'")));
-        QCOMPARE(f->dsMain->recordCount(), 0);
+        QVERIFY(mainGrid(f)->applyFilterToDataSet(QStringLiteral("Login = 'nobody'")));
+        QCOMPARE(f->MainDataSet()->recordCount(), 0);
         delete f;
     }
 
@@ -183,7 +196,7 @@ private Q_SLOTS:
         } bare;
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);
         QCOMPARE(m_dialogs->messageBoxes().first().text, QStringLiteral("no dsMain"));
-        QVERIFY(!bare.dsMain);
+        QVERIFY(!bare.MainDataSet());
     }
 
     // --- grouping --------------------------------------------------------------------------
@@ -192,137 +205,140 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("A")));
-        f->GroupColExecute();
-        QCOMPARE(topTexts(f->GroupTree),
+        mainGrid(f)->setCurrentColumn(mainGrid(f)->columnByField(QStringLiteral("A")));
+        fire(the<QAction>(f, "GroupCol"));
+        QCOMPARE(topTexts(groupTree(f)),
                  (QStringList {"A: TNS_NULL (TNS_AMOUNT=1)", "A: TNS_EMPTY (TNS_AMOUNT=1)",
                                "A: O'Brien (TNS_AMOUNT=1)", "A: x (TNS_AMOUNT=3)"}));
-        QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))
+        QVERIFY(mainGrid(f)
+                    ->columnByField(QStringLiteral("A"))
                     ->title()
                     .endsWith(QStringLiteral("TNS_GROUP(1)")));
-        QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->titleColor(),
+        QCOMPARE(mainGrid(f)->columnByField(QStringLiteral("A"))->titleColor(),
                  std::optional<QColor>(QColor(Qt::blue)));
-        QVERIFY(f->gridPasport->columnByField(QStringLiteral("A"))->titleFont()->underline());
+        QVERIFY(mainGrid(f)->columnByField(QStringLiteral("A"))->titleFont()->underline());
         IdleUpdates::instance()->runNow();
-        QVERIFY(!f->GroupBox->isHidden());
+        QVERIFY(!the<QGroupBox>(f, "GroupBox")->isHidden());
 
-        clickNode(f.get(), f->GroupTree->topLevelItem(0));
-        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = NULL"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"3"});
-        clickNode(f.get(), f->GroupTree->topLevelItem(1));
-        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = ''"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"4"});
-        clickNode(f.get(), f->GroupTree->topLevelItem(2));
-        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("A = 'O''Brien'"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"5"});
-        clickNode(f.get(), f->GroupTree->topLevelItem(3));
-        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList {"1", "2", "6"}));
+        clickNode(f.get(), groupTree(f)->topLevelItem(0));
+        QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("A = NULL"));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"3"});
+        clickNode(f.get(), groupTree(f)->topLevelItem(1));
+        QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("A = ''"));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"4"});
+        clickNode(f.get(), groupTree(f)->topLevelItem(2));
+        QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("A = 'O''Brien'"));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"5"});
+        clickNode(f.get(), groupTree(f)->topLevelItem(3));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), (QStringList {"1", "2", "6"}));
     }
 
     void groupingByTwoColumnsNestsAndFiltersOnBoth()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->GroupFields = QStringList {"A", "B"};
+        f->SetGroupingFields(QStringList {"A", "B"});
         f->BuildGroupTree();
-        QTreeWidgetItem* x = findTop(f->GroupTree, QStringLiteral("A: x "));
+        QTreeWidgetItem* x = findTop(groupTree(f), QStringLiteral("A: x "));
         QVERIFY(x);
         QCOMPARE(childTexts(x), (QStringList {"B: p (TNS_AMOUNT=2)", "B: q (TNS_AMOUNT=1)"}));
         // A null outer value still has its inner values.
-        QCOMPARE(childTexts(f->GroupTree->topLevelItem(0)), QStringList {"B: p (TNS_AMOUNT=1)"});
-        QCOMPARE(childTexts(f->GroupTree->topLevelItem(1)), QStringList {"B: TNS_NULL (TNS_AMOUNT=1)"});
-        QVERIFY(f->gridPasport->columnByField(QStringLiteral("B"))
+        QCOMPARE(childTexts(groupTree(f)->topLevelItem(0)), QStringList {"B: p (TNS_AMOUNT=1)"});
+        QCOMPARE(childTexts(groupTree(f)->topLevelItem(1)), QStringList {"B: TNS_NULL (TNS_AMOUNT=1)"});
+        QVERIFY(mainGrid(f)
+                    ->columnByField(QStringLiteral("B"))
                     ->title()
                     .endsWith(QStringLiteral("TNS_GROUP(2)")));
 
         clickNode(f.get(), x->child(1));
-        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("B = 'q' and A = 'x'"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"2"});
-        clickNode(f.get(), f->GroupTree->topLevelItem(0)->child(0));
-        QCOMPARE(columnValues(f->dsMain, "ID"), QStringList {"3"});
+        QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("B = 'q' and A = 'x'"));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"2"});
+        clickNode(f.get(), groupTree(f)->topLevelItem(0)->child(0));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), QStringList {"3"});
         // The grouping queries live only while the tree is built.
-        QVERIFY(f->GroupSources.isEmpty());
+        QVERIFY(!f->GroupQueriesOpen());
         QVERIFY(f->findChildren<Query*>(QStringLiteral("qry0")).isEmpty());
     }
 
     void amountColumnLabelDoesNotConfuseTheNodeValue()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
-        f->dsMain->fieldByName(QStringLiteral("Amount"))
+        f->MainDataSet()
+            ->fieldByName(QStringLiteral("Amount"))
             ->setDisplayLabel(TranslateKey(QStringLiteral("TNS_AMOUNT")));
         showAndSettle(f.get());
-        f->GroupFields = QStringList {"Amount"};
+        f->SetGroupingFields(QStringList {"Amount"});
         f->BuildGroupTree();
-        QCOMPARE(topTexts(f->GroupTree).first(), QStringLiteral("TNS_AMOUNT: 5 (TNS_AMOUNT=3)"));
-        clickNode(f.get(), f->GroupTree->topLevelItem(1));
-        QCOMPARE(f->dsMain->filter().trimmed(), QStringLiteral("Amount = 7"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList {"3", "4"}));
+        QCOMPARE(topTexts(groupTree(f)).first(), QStringLiteral("TNS_AMOUNT: 5 (TNS_AMOUNT=3)"));
+        clickNode(f.get(), groupTree(f)->topLevelItem(1));
+        QCOMPARE(f->MainDataSet()->filter().trimmed(), QStringLiteral("Amount = 7"));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), (QStringList {"3", "4"}));
     }
 
     void groupActionsAreEnabledByTheColumnsGrouping()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        GridColumn* a = f->gridPasport->columnByField(QStringLiteral("A"));
-        GridColumn* b = f->gridPasport->columnByField(QStringLiteral("B"));
-        f->gridPasport->setCurrentColumn(a);
+        GridColumn* a = mainGrid(f)->columnByField(QStringLiteral("A"));
+        GridColumn* b = mainGrid(f)->columnByField(QStringLiteral("B"));
+        mainGrid(f)->setCurrentColumn(a);
         f->IdleUpdate();
-        QVERIFY(f->GroupCol->isEnabled());
-        QVERIFY(!f->UngroupCol->isEnabled());
-        f->GroupCol->trigger();
+        QVERIFY(the<QAction>(f, "GroupCol")->isEnabled());
+        QVERIFY(!the<QAction>(f, "UngroupCol")->isEnabled());
+        the<QAction>(f, "GroupCol")->trigger();
         f->IdleUpdate();
-        QVERIFY(!f->GroupCol->isEnabled());
-        QVERIFY(f->UngroupCol->isEnabled());
-        f->gridPasport->setCurrentColumn(b);
+        QVERIFY(!the<QAction>(f, "GroupCol")->isEnabled());
+        QVERIFY(the<QAction>(f, "UngroupCol")->isEnabled());
+        mainGrid(f)->setCurrentColumn(b);
         f->IdleUpdate();
-        QVERIFY(f->GroupCol->isEnabled());
-        QVERIFY(!f->UngroupCol->isEnabled());
-        f->GroupCol->trigger();
-        QCOMPARE(f->GroupFields, (QStringList {"A", "B"}));
-        f->GroupCol->trigger(); // already grouped: nothing twice
-        QCOMPARE(f->GroupFields, (QStringList {"A", "B"}));
+        QVERIFY(the<QAction>(f, "GroupCol")->isEnabled());
+        QVERIFY(!the<QAction>(f, "UngroupCol")->isEnabled());
+        the<QAction>(f, "GroupCol")->trigger();
+        QCOMPARE(f->GroupingFields(), (QStringList {"A", "B"}));
+        the<QAction>(f, "GroupCol")->trigger(); // already grouped: nothing twice
+        QCOMPARE(f->GroupingFields(), (QStringList {"A", "B"}));
     }
 
     void removingTheLastGroupingHidesTheBoxAndDropsTheFilter()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("A")));
-        f->GroupColExecute();
+        mainGrid(f)->setCurrentColumn(mainGrid(f)->columnByField(QStringLiteral("A")));
+        fire(the<QAction>(f, "GroupCol"));
         IdleUpdates::instance()->runNow();
-        clickNode(f.get(), f->GroupTree->topLevelItem(3));
-        QCOMPARE(f->dsMain->recordCount(), 3);
-        f->UngroupColExecute();
+        clickNode(f.get(), groupTree(f)->topLevelItem(3));
+        QCOMPARE(f->MainDataSet()->recordCount(), 3);
+        fire(the<QAction>(f, "UngroupCol"));
         IdleUpdates::instance()->runNow();
-        QVERIFY(f->GroupBox->isHidden());
-        QCOMPARE(f->GroupTree->topLevelItemCount(), 0);
-        QVERIFY(!f->dsMain->isFiltered());
-        QCOMPARE(f->dsMain->recordCount(), 6);
-        QCOMPARE(f->gridPasport->columnByField(QStringLiteral("A"))->title(), QStringLiteral("A"));
+        QVERIFY(the<QGroupBox>(f, "GroupBox")->isHidden());
+        QCOMPARE(groupTree(f)->topLevelItemCount(), 0);
+        QVERIFY(!f->MainDataSet()->isFiltered());
+        QCOMPARE(f->MainDataSet()->recordCount(), 6);
+        QCOMPARE(mainGrid(f)->columnByField(QStringLiteral("A"))->title(), QStringLiteral("A"));
 
-        f->GroupFields = QStringList {"B"};
+        f->SetGroupingFields(QStringList {"B"});
         f->BuildGroupTree();
         IdleUpdates::instance()->runNow();
-        QVERIFY(!f->GroupBox->isHidden());
-        f->btnCloseGroupBox->click();
+        QVERIFY(!the<QGroupBox>(f, "GroupBox")->isHidden());
+        the<QToolButton>(f, "btnCloseGroupBox")->click();
         IdleUpdates::instance()->runNow();
-        QVERIFY(f->GroupBox->isHidden());
-        QVERIFY(f->GroupFields.isEmpty());
+        QVERIFY(the<QGroupBox>(f, "GroupBox")->isHidden());
+        QVERIFY(f->GroupingFields().isEmpty());
     }
 
     void groupingAViewWithoutWhere()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from MaterialView\n;")));
         showAndSettle(f.get());
-        QVERIFY(f->WhereText.isEmpty());
-        f->GroupFields = QStringList {"Name_Maker"};
+        QVERIFY(f->MainWhereText().isEmpty());
+        f->SetGroupingFields(QStringList {"Name_Maker"});
         f->BuildGroupTree();
         int total = 0;
-        for (int i = 0; i < f->GroupTree->topLevelItemCount(); ++i) {
-            const QString t = f->GroupTree->topLevelItem(i)->text(0);
+        for (int i = 0; i < groupTree(f)->topLevelItemCount(); ++i) {
+            const QString t = groupTree(f)->topLevelItem(i)->text(0);
             total += t.mid(t.lastIndexOf('=') + 1).chopped(1).toInt();
         }
-        QCOMPARE(total, f->dsMain->recordCount());
+        QCOMPARE(total, f->MainDataSet()->recordCount());
         QVERIFY(total > 0);
     }
 
@@ -332,55 +348,57 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        GridColumn* amount = f->gridPasport->columnByField(QStringLiteral("Amount"));
+        GridColumn* amount = mainGrid(f)->columnByField(QStringLiteral("Amount"));
         auto click = [&] {
-            QHeaderView* h = f->gridPasport->horizontalHeader();
+            QHeaderView* h = mainGrid(f)->horizontalHeader();
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                               QPoint(h->sectionViewportPosition(amount->index()) + 5, 5));
         };
         click();
         QCOMPARE(amount->sortMarker(), SortMarker::Down);
-        QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount"));
-        QCOMPARE(columnValues(f->dsMain, "Amount"), (QStringList {"5", "5", "5", "7", "7", "9"}));
+        QCOMPARE(f->MainDataSet()->sort(), QStringLiteral("Amount"));
+        QCOMPARE(columnValues(f->MainDataSet(), "Amount"), (QStringList {"5", "5", "5", "7", "7", "9"}));
         click();
         QCOMPARE(amount->sortMarker(), SortMarker::Up);
-        QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount DESC"));
-        QCOMPARE(columnValues(f->dsMain, "Amount").first(), QStringLiteral("9"));
+        QCOMPARE(f->MainDataSet()->sort(), QStringLiteral("Amount DESC"));
+        QCOMPARE(columnValues(f->MainDataSet(), "Amount").first(), QStringLiteral("9"));
         click();
         QCOMPARE(amount->sortMarker(), SortMarker::None);
-        QVERIFY(f->gridPasport->sortMarkedColumns().isEmpty());
-        QVERIFY(f->dsMain->sort().isEmpty());
+        QVERIFY(mainGrid(f)->sortMarkedColumns().isEmpty());
+        QVERIFY(f->MainDataSet()->sort().isEmpty());
     }
 
     void sortCommandsSortTheWayTheySay()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        GridColumn* amount = f->gridPasport->columnByField(QStringLiteral("Amount"));
-        GridColumn* id = f->gridPasport->columnByField(QStringLiteral("ID"));
-        f->gridPasport->setCurrentColumn(amount);
+        GridColumn* amount = mainGrid(f)->columnByField(QStringLiteral("Amount"));
+        GridColumn* id = mainGrid(f)->columnByField(QStringLiteral("ID"));
+        mainGrid(f)->setCurrentColumn(amount);
         f->IdleUpdate();
-        QVERIFY(f->SortAsc->isEnabled() && f->SortDesc->isEnabled() && !f->SortNone->isEnabled());
-        f->SortDesc->trigger();
-        QCOMPARE(columnValues(f->dsMain, "Amount").first(), QStringLiteral("9"));
+        QVERIFY(the<QAction>(f, "SortAsc")->isEnabled() && the<QAction>(f, "SortDesc")->isEnabled() &&
+                !the<QAction>(f, "SortNone")->isEnabled());
+        the<QAction>(f, "SortDesc")->trigger();
+        QCOMPARE(columnValues(f->MainDataSet(), "Amount").first(), QStringLiteral("9"));
         f->IdleUpdate();
-        QVERIFY(!f->SortDesc->isEnabled() && f->SortAsc->isEnabled() && f->SortNone->isEnabled());
-        f->SortAsc->trigger();
-        QCOMPARE(columnValues(f->dsMain, "Amount").first(), QStringLiteral("5"));
+        QVERIFY(!the<QAction>(f, "SortDesc")->isEnabled() && the<QAction>(f, "SortAsc")->isEnabled() &&
+                the<QAction>(f, "SortNone")->isEnabled());
+        the<QAction>(f, "SortAsc")->trigger();
+        QCOMPARE(columnValues(f->MainDataSet(), "Amount").first(), QStringLiteral("5"));
         // A second column sorts within the first.
-        f->gridPasport->setCurrentColumn(id);
+        mainGrid(f)->setCurrentColumn(id);
         QCOMPARE(f->CurrentColumn(), id);
         f->IdleUpdate();
-        QVERIFY(f->SortDesc->isEnabled());
-        f->SortDesc->trigger();
-        QCOMPARE(f->dsMain->sort(), QStringLiteral("Amount, ID DESC"));
-        QCOMPARE(columnValues(f->dsMain, "ID"), (QStringList {"6", "2", "1", "4", "3", "5"}));
+        QVERIFY(the<QAction>(f, "SortDesc")->isEnabled());
+        the<QAction>(f, "SortDesc")->trigger();
+        QCOMPARE(f->MainDataSet()->sort(), QStringLiteral("Amount, ID DESC"));
+        QCOMPARE(columnValues(f->MainDataSet(), "ID"), (QStringList {"6", "2", "1", "4", "3", "5"}));
         f->IdleUpdate();
-        f->SortNone->trigger();
-        f->gridPasport->setCurrentColumn(amount);
+        the<QAction>(f, "SortNone")->trigger();
+        mainGrid(f)->setCurrentColumn(amount);
         f->IdleUpdate();
-        f->SortNone->trigger();
-        QVERIFY(f->dsMain->sort().isEmpty());
+        the<QAction>(f, "SortNone")->trigger();
+        QVERIFY(f->MainDataSet()->sort().isEmpty());
     }
 
     // --- rights ----------------------------------------------------------------------------------
@@ -390,20 +408,21 @@ private Q_SLOTS:
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         f->TabRights = QString();
         showAndSettle(f.get());
-        QCOMPARE(f->Shirma->parentWidget(), static_cast<QWidget*>(f->TabSheet1));
-        QVERIFY(f->Shirma->isVisible());
-        QCOMPARE(f->Shirma->property("text").toString(), QStringLiteral("TNS_NO_ACCESS"));
+        QCOMPARE(the<QWidget>(f, "Shirma")->parentWidget(),
+                 static_cast<QWidget*>(the<kit::TabSheet>(f, "TabSheet1")));
+        QVERIFY(the<QWidget>(f, "Shirma")->isVisible());
+        QCOMPARE(the<QWidget>(f, "Shirma")->property("text").toString(), QStringLiteral("TNS_NO_ACCESS"));
         QStringList shown;
-        for (QToolButton* b : f->ButtonBox->widget()->findChildren<QToolButton*>())
+        for (QToolButton* b : the<QScrollArea>(f, "ButtonBox")->widget()->findChildren<QToolButton*>())
             if (b->isVisible())
                 shown << b->objectName();
         QCOMPARE(shown, QStringList {"btnClose"});
-        QCOMPARE(f->btnClose->y(), 0); // laid out again in the first slot
+        QCOMPARE(the<QToolButton>(f, "btnClose")->y(), 0); // laid out again in the first slot
 
         // Rights come back with the next tab show: the cover goes.
         f->TabRights = QStringLiteral("READ");
         f->FormActivate();
-        QVERIFY(f->Shirma->isHidden());
+        QVERIFY(the<QWidget>(f, "Shirma")->isHidden());
     }
 
     void refusedEditOnAReadOnlyTabSaysNoAccess()
@@ -433,10 +452,10 @@ private Q_SLOTS:
         auto* other = new TZundADODataSet(f.get());
         other->setCommandText(QStringLiteral("select * from GroupT;"));
         f->BindCheckAccess();
-        f->Rights = QString();
+        f->SetRights(QString());
         QVERIFY_THROWS_EXCEPTION(kit::Abort, other->open());
         QVERIFY(!other->isActive());
-        f->Rights = QStringLiteral("READ");
+        f->SetRights(QStringLiteral("READ"));
         other->open();
         QVERIFY(other->isActive());
         QVERIFY(f->HasRight(QStringLiteral("D")));
@@ -452,57 +471,61 @@ private Q_SLOTS:
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->dsMain->last();
+        f->MainDataSet()->last();
         IdleUpdates::instance()->runNow();
-        QCOMPARE(f->StatusBar->currentMessage(), QStringLiteral("TNS_ROWCOUNT = 6  TNS_CURRENT = 6"));
-        f->srcMain->setDataSet(nullptr);
+        QCOMPARE(the<QStatusBar>(f, "StatusBar")->currentMessage(),
+                 QStringLiteral("TNS_ROWCOUNT = 6  TNS_CURRENT = 6"));
+        the<kit::DataSource>(f, "srcMain")->setDataSet(nullptr);
         IdleUpdates::instance()->runNow();
-        QCOMPARE(f->StatusBar->currentMessage(), QStringLiteral("TNS_NODATA"));
+        QCOMPARE(the<QStatusBar>(f, "StatusBar")->currentMessage(), QStringLiteral("TNS_NODATA"));
     }
 
     void buttonColumnFollowsTagsAndVisibility()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        const int step = f->btnFirst->height() + 1;
-        QCOMPARE(f->btnFirst->y(), 0);
-        QCOMPARE(f->btnClose->y(), 8 * step);
-        f->btnSame->hide();
-        f->btnInsert->hide();
-        f->ButtonsArranged = false;
+        const int step = the<QToolButton>(f, "btnFirst")->height() + 1;
+        QCOMPARE(the<QToolButton>(f, "btnFirst")->y(), 0);
+        QCOMPARE(the<QToolButton>(f, "btnClose")->y(), 8 * step);
+        the<QToolButton>(f, "btnSame")->hide();
+        the<QToolButton>(f, "btnInsert")->hide();
+        f->RelayoutButtons();
         IdleUpdates::instance()->runNow();
-        QCOMPARE(f->btnDelete->y(), 4 * step);
-        QCOMPARE(f->btnClose->y(), 6 * step);
-        QVERIFY(f->btnSwap->isHidden());
+        QCOMPARE(the<QToolButton>(f, "btnDelete")->y(), 4 * step);
+        QCOMPARE(the<QToolButton>(f, "btnClose")->y(), 6 * step);
+        QVERIFY(the<QToolButton>(f, "btnSwap")->isHidden());
         // A descendant's button with Tag 0 goes first.
         QToolButton* extra = f->AddButton(QStringLiteral("btnExtra"), 0);
         IdleUpdates::instance()->runNow();
         QCOMPARE(extra->y(), 0);
-        QCOMPARE(f->btnFirst->y(), step);
-        QVERIFY(f->btnClose->width() >= f->btnClose->fontMetrics().horizontalAdvance(f->btnClose->text()));
+        QCOMPARE(the<QToolButton>(f, "btnFirst")->y(), step);
+        QVERIFY(the<QToolButton>(f, "btnClose")->width() >=
+                the<QToolButton>(f, "btnClose")
+                    ->fontMetrics()
+                    .horizontalAdvance(the<QToolButton>(f, "btnClose")->text()));
     }
 
     void navigationButtonsMoveTheMainDataSet()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        QVERIFY(!f->First->isEnabled());
-        f->btnLast->click();
-        QCOMPARE(f->dsMain->recNo(), 6);
+        QVERIFY(!the<QAction>(f, "First")->isEnabled());
+        the<QToolButton>(f, "btnLast")->click();
+        QCOMPARE(f->MainDataSet()->recNo(), 6);
         IdleUpdates::instance()->runNow();
-        QVERIFY(!f->Next->isEnabled());
-        QVERIFY(f->Prior->isEnabled());
-        f->btnPrior->click();
-        QCOMPARE(f->dsMain->recNo(), 5);
+        QVERIFY(!the<QAction>(f, "Next")->isEnabled());
+        QVERIFY(the<QAction>(f, "Prior")->isEnabled());
+        the<QToolButton>(f, "btnPrior")->click();
+        QCOMPARE(f->MainDataSet()->recNo(), 5);
     }
 
     void doubleClickAndEnterEditTheCurrentField()
     {
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("B")));
-        f->gridPasport->setFocus();
-        QTest::keyClick(f->gridPasport, Qt::Key_Return);
+        mainGrid(f)->setCurrentColumn(mainGrid(f)->columnByField(QStringLiteral("B")));
+        mainGrid(f)->setFocus();
+        QTest::keyClick(mainGrid(f), Qt::Key_Return);
         f->gridPasportDblClick();
         QCOMPARE(f->editedFields, (QStringList {"B", "B"}));
     }
@@ -512,14 +535,14 @@ private Q_SLOTS:
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
         const int shows = f->tabShows;
-        f->SwapExecute();
-        QVERIFY(f->GridPanel->isHidden());
-        QVERIFY(!f->ScrollBox1->isHidden());
-        f->dsMain->setRecNo(3);
-        f->SwapExecute();
-        QVERIFY(!f->GridPanel->isHidden());
-        QVERIFY(f->ScrollBox1->isHidden());
-        QCOMPARE(f->dsMain->recNo(), 3);
+        fire(the<QAction>(f, "Swap"));
+        QVERIFY(the<QWidget>(f, "GridPanel")->isHidden());
+        QVERIFY(!the<QScrollArea>(f, "ScrollBox1")->isHidden());
+        f->MainDataSet()->setRecNo(3);
+        fire(the<QAction>(f, "Swap"));
+        QVERIFY(!the<QWidget>(f, "GridPanel")->isHidden());
+        QVERIFY(the<QScrollArea>(f, "ScrollBox1")->isHidden());
+        QCOMPARE(f->MainDataSet()->recNo(), 3);
         QCOMPARE(f->tabShows, shows + 2);
     }
 
@@ -549,11 +572,11 @@ private Q_SLOTS:
         QFETCH(QString, written);
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
-        f->gridPasport->setFocus();
-        f->SelectAllExecute();
+        mainGrid(f)->setFocus();
+        fire(the<QAction>(f, "SelectAll"));
         QTemporaryDir out;
         m_dialogs->answerFile(out.filePath(name), 2);
-        f->SaveExecute();
+        fire(the<QAction>(f, "Save"));
         QCOMPARE(m_dialogs->calls(DialogCall::Kind::SaveFile).first().path, QStringLiteral("file1"));
         QFile file(out.filePath(written));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -574,7 +597,7 @@ private Q_SLOTS:
         std::unique_ptr<TTestTableForm> f(makeForm(QStringLiteral("select * from GroupT\n;")));
         showAndSettle(f.get());
         m_dialogs->answerFile(QString(), 1);
-        f->SaveExecute();
+        fire(the<QAction>(f, "Save"));
         CloseLanguageFile();
         const QStringList filters = m_dialogs->calls(DialogCall::Kind::SaveFile).first().filters;
         QCOMPARE(filters.size(), 6);
@@ -591,10 +614,10 @@ private Q_SLOTS:
         QPointer<TTestTableForm> f = makeForm(sql, props);
         showAndSettle(f);
         f->resize(777, 500);
-        f->gridPasport->columnByField(QStringLiteral("B"))->setWidth(143);
-        f->RecordSplit->setSizes({250, 250});
+        mainGrid(f)->columnByField(QStringLiteral("B"))->setWidth(143);
+        the<QSplitter>(f, "RecordSplit")->setSizes({250, 250});
         QApplication::processEvents();
-        const int gridHeight = f->GridPanel->height();
+        const int gridHeight = the<QWidget>(f, "GridPanel")->height();
         f->close();
         QTRY_VERIFY(f.isNull());
 
@@ -605,8 +628,8 @@ private Q_SLOTS:
         showAndSettle(again.get());
         QApplication::processEvents();
         QCOMPARE(again->width(), 777);
-        QCOMPARE(again->gridPasport->columnByField(QStringLiteral("B"))->width(), 143);
-        QCOMPARE(again->GridPanel->height(), gridHeight);
+        QCOMPARE(mainGrid(again)->columnByField(QStringLiteral("B"))->width(), 143);
+        QCOMPARE(the<QWidget>(again, "GridPanel")->height(), gridHeight);
     }
 };
 

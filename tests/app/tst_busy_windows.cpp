@@ -156,7 +156,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, persons);
         QFETCH(bool, retry);
-        m_form->FormPanel->setActivePageIndex(tab(persons).page);
+        the<kit::PageControl>(m_form, "FormPanel")->setActivePageIndex(tab(persons).page);
         idle();
         const Tab t = tab(persons);
         const int before = count(t.table);

@@ -57,7 +57,7 @@ private:
     // Renames the node as the user does in the tree: the caption editor.
     void rename(TmsTreeNode* node, const QString& title)
     {
-        TmsDBTreeView* tree = f.form->ComplectTree;
+        TmsDBTreeView* tree = the<TmsDBTreeView>(f.form, "ComplectTree");
         tree->SetSelected(node);
         tree->EditCaption(node);
         QCoreApplication::processEvents();
@@ -95,17 +95,20 @@ private Q_SLOTS:
         TJobForm* w = f.open();
         QCOMPARE(QString::fromLatin1(w->metaObject()->className()), QStringLiteral("TJobForm"));
         QCOMPARE(w->windowTitle(), TranslateKey("TNS_WORKS"));
-        QCOMPARE(w->GroupBox2->title(), TranslateKey("TNS_KITSLIST"));
-        QVERIFY(!w->TreePanel->isHidden());
-        QVERIFY(w->ScrollBox1->isHidden());
+        QCOMPARE(the<QGroupBox>(w, "GroupBox2")->title(), TranslateKey("TNS_KITSLIST"));
+        QVERIFY(!the<QWidget>(w, "TreePanel")->isHidden());
+        QVERIFY(the<QScrollArea>(w, "ScrollBox1")->isHidden());
 
         const QList<std::tuple<kit::TabSheet*, kit::PageControl*, int, const char*>> tabs = {
-            {the<kit::TabSheet>(w, "TabSheet1"), w->FormPanel, 1, "TNS_PIVOT"},
-            {the<kit::TabSheet>(w, "TabSheetWork"), w->FormPanel, 2, "TNS_WORKS"},
-            {the<kit::TabSheet>(w, "TabSheetMaterial"), w->FormPanel, 12, "TNS_MATERIALS"},
-            {the<kit::TabSheet>(w, "TabSheetProblems"), w->FormPanel, 7, "TNS_DEFECTS"},
-            {the<kit::TabSheet>(w, "TabSheetPersonal"), w->FormPanel, 13, "TNS_PERSONAL"},
-            {the<kit::TabSheet>(w, "TabSheetIncom"), w->FormPanel, 11, "TNS_INCOM"},
+            {the<kit::TabSheet>(w, "TabSheet1"), the<kit::PageControl>(w, "FormPanel"), 1, "TNS_PIVOT"},
+            {the<kit::TabSheet>(w, "TabSheetWork"), the<kit::PageControl>(w, "FormPanel"), 2, "TNS_WORKS"},
+            {the<kit::TabSheet>(w, "TabSheetMaterial"), the<kit::PageControl>(w, "FormPanel"), 12,
+             "TNS_MATERIALS"},
+            {the<kit::TabSheet>(w, "TabSheetProblems"), the<kit::PageControl>(w, "FormPanel"), 7,
+             "TNS_DEFECTS"},
+            {the<kit::TabSheet>(w, "TabSheetPersonal"), the<kit::PageControl>(w, "FormPanel"), 13,
+             "TNS_PERSONAL"},
+            {the<kit::TabSheet>(w, "TabSheetIncom"), the<kit::PageControl>(w, "FormPanel"), 11, "TNS_INCOM"},
             {the<kit::TabSheet>(w, "TabSheetSupply"), the<kit::PageControl>(w, "PageControlMaterial"), 3,
              "TNS_SUPPLY"},
             {the<kit::TabSheet>(w, "TabSheetRasMat"), the<kit::PageControl>(w, "PageControlMaterial"), 4,
@@ -121,7 +124,7 @@ private Q_SLOTS:
             {the<kit::TabSheet>(w, "TabSheetTabel"), the<kit::PageControl>(w, "PageControlPersonal"), 10,
              "TNS_TABEL"}};
         QStringList order;
-        for (kit::TabSheet* s : w->FormPanel->pages())
+        for (kit::TabSheet* s : the<kit::PageControl>(w, "FormPanel")->pages())
             order << s->objectName();
         QCOMPARE(order,
                  (QStringList {"TabSheet1", "TabSheetWork", "TabSheetMaterial", "TabSheetProblems",
@@ -246,16 +249,16 @@ private Q_SLOTS:
         auto* sheet = w->findChild<kit::TabSheet*>(tab);
         QVERIFY(sheet);
         f.show(sheet);
-        QCOMPARE(w->srcMain->dataSet()->objectName(), view);
-        QCOMPARE(w->Rights, QStringLiteral("READ"));
-        QCOMPARE(w->Shirma->parentWidget(), sheet);
+        QCOMPARE(the<kit::DataSource>(w, "srcMain")->dataSet()->objectName(), view);
+        QCOMPARE(w->GetRightsString(), QStringLiteral("READ"));
+        QCOMPARE(the<QWidget>(w, "Shirma")->parentWidget(), sheet);
         QCOMPARE(f.visibleButtons(), buttons);
         for (const QString& name : open)
             QVERIFY2(w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
         // The Insert and Delete actions work on the record (or on nothing).
-        kit::DataSet* record = w->InsertSource ? w->InsertSource->dataSet() : nullptr;
+        kit::DataSet* record = w->InsertTarget() ? w->InsertTarget()->dataSet() : nullptr;
         QCOMPARE(record != nullptr, buttons.contains("btnInsert"));
-        QCOMPARE(w->DeleteSource.data(), w->InsertSource.data());
+        QCOMPARE(w->DeleteTarget(), w->InsertTarget());
 
         // Away from it, its data sets close; the lookup lists stay open.
         f.show(sheet == the<kit::TabSheet>(w, "TabSheetIncom") ? the<kit::TabSheet>(w, "TabSheet1")
@@ -284,7 +287,8 @@ private Q_SLOTS:
         QVERIFY(!the<kit::DataSet>(w, "dsWork")->isActive());
         // The user leaves the tab, and another one shows its rows.
         f.show(the<kit::TabSheet>(w, "TabSheetSupply"));
-        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheetMaterial"));
+        QCOMPARE(the<kit::PageControl>(w, "FormPanel")->activePage(),
+                 the<kit::TabSheet>(w, "TabSheetMaterial"));
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->isActive());
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->recordCount() > 0);
         QCOMPARE(f.boxTexts().size(), 1);
@@ -293,10 +297,10 @@ private Q_SLOTS:
     void summaryShowsEveryMovementWithSums()
     {
         TJobForm* w = f.open();
-        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheet1"));
-        QCOMPARE(w->dsMain, the<kit::DataSet>(w, "dsPivotSum"));
+        QCOMPARE(the<kit::PageControl>(w, "FormPanel")->activePage(), the<kit::TabSheet>(w, "TabSheet1"));
+        QCOMPARE(w->MainDataSet(), the<kit::DataSet>(w, "dsPivotSum"));
         QStringList fields, titles;
-        for (kit::GridColumn* c : w->gridPasport->columns()) {
+        for (kit::GridColumn* c : the<TBaseGrid>(w, "gridPasport")->columns()) {
             fields << c->fieldName();
             titles << c->title();
         }
@@ -307,11 +311,16 @@ private Q_SLOTS:
         QCOMPARE(titles.at(10), TranslateKey("TNS_DOLL"));
         QCOMPARE(the<kit::DataSet>(w, "dsPivotSum")->recordCount(),
                  f.count("select count(*) from PivotView"));
-        QVERIFY(w->gridPasport->footerVisible());
-        QCOMPARE(w->gridPasport->footer()->palette().color(QPalette::Button), QColor(192, 220, 192));
+        QVERIFY(the<TBaseGrid>(w, "gridPasport")->footerVisible());
+        QCOMPARE(the<TBaseGrid>(w, "gridPasport")->footer()->palette().color(QPalette::Button),
+                 QColor(192, 220, 192));
         const qint64 cents = qRound64(f.scalar("select sum(SummaDoll) from PivotView").toDouble() * 100);
-        QCOMPARE(w->gridPasport->footerSumCents(w->gridPasport->columnByField("SummaDoll")), cents);
-        QVERIFY(w->gridPasport->footerValue(w->gridPasport->columnByField("Name")).isEmpty());
+        QCOMPARE(the<TBaseGrid>(w, "gridPasport")
+                     ->footerSumCents(the<TBaseGrid>(w, "gridPasport")->columnByField("SummaDoll")),
+                 cents);
+        QVERIFY(the<TBaseGrid>(w, "gridPasport")
+                    ->footerValue(the<TBaseGrid>(w, "gridPasport")->columnByField("Name"))
+                    .isEmpty());
     }
 
     void rightsOfTheTabShown()
@@ -320,16 +329,16 @@ private Q_SLOTS:
         f.useRole({{0, "R"}, {1, "R"}, {2, "R"}});
         TJobForm* w = f.open();
         f.show(the<kit::TabSheet>(w, "TabSheetProblems"));
-        QVERIFY(w->Rights.isEmpty());
-        QVERIFY(w->Shirma->isVisible());
+        QVERIFY(w->GetRightsString().isEmpty());
+        QVERIFY(the<QWidget>(w, "Shirma")->isVisible());
         QCOMPARE(f.visibleButtons(), QStringList {"btnClose"});
 
         f.show(the<kit::TabSheet>(w, "TabSheetWork"));
-        QVERIFY(!w->Shirma->isVisible());
-        QCOMPARE(w->Rights, QStringLiteral("R"));
+        QVERIFY(!the<QWidget>(w, "Shirma")->isVisible());
+        QCOMPARE(w->GetRightsString(), QStringLiteral("R"));
         const int works = f.count("select count(*) from Works");
         f.dialogs->clearCalls();
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(f.count("select count(*) from Works"), works);
@@ -356,7 +365,7 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(QString, title);
         TJobForm* w = f.open();
-        TmsTreeNode* node = w->ComplectTree->FindNode(id);
+        TmsTreeNode* node = the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id);
         rename(node, title);
         QCOMPARE(storedTitle(id), title);
         const QString path = TObjectTreeRules::ObjectPath(node);
@@ -378,7 +387,7 @@ private Q_SLOTS:
     void renamingAFolderMovesItsRowsInTheReport()
     {
         TJobForm* w = f.open();
-        rename(w->ComplectTree->FindNode(2), QStringLiteral("ул. Новая, 1"));
+        rename(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(2), QStringLiteral("ул. Новая, 1"));
         QCOMPARE(storedPath(3), QStringLiteral("ул. Новая, 1/Кв. 5"));
         // The works of the flat below show the new path as their object.
         QCOMPARE(f.scalar("select Title from WorkView where ID_Work = 1").toString(),
@@ -424,10 +433,10 @@ private Q_SLOTS:
             {{"a", QString(80, 'a')}, {"b", QString(80, 'b')}, {"c", QString(80, 'c')}});
         TJobForm* w = f.open();
         const QString before = storedTitle(id);
-        rename(w->ComplectTree->FindNode(id), title);
+        rename(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id), title);
         QCOMPARE(f.boxTexts(), QStringList {message});
         QCOMPARE(storedTitle(id), before);
-        QCOMPARE(w->ComplectTree->FindNode(id)->Text(), before);
+        QCOMPARE(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id)->Text(), before);
         QVERIFY(!w->dsObjectTree->isEditing());
     }
 
@@ -435,26 +444,26 @@ private Q_SLOTS:
     {
         f.useRole({{0, "R"}, {1, "R"}});
         TJobForm* w = f.open();
-        TmsTreeNode* folder = w->ComplectTree->FindNode(5); // collapsed
-        QVERIFY(!w->ComplectTree->IsExpanded(folder));
+        TmsTreeNode* folder = the<TmsDBTreeView>(w, "ComplectTree")->FindNode(5); // collapsed
+        QVERIFY(!the<TmsDBTreeView>(w, "ComplectTree")->IsExpanded(folder));
         // As the tree's own expand handler runs it.
-        kit::runGuarded([&] { w->ComplectTree->ExpandNode(folder); });
+        kit::runGuarded([&] { the<TmsDBTreeView>(w, "ComplectTree")->ExpandNode(folder); });
         JobFormFixture::idle();
-        QVERIFY(w->ComplectTree->IsExpanded(folder));
+        QVERIFY(the<TmsDBTreeView>(w, "ComplectTree")->IsExpanded(folder));
         QCOMPARE(f.count("select State from ObjectTree where ID = 5"), 0);
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         QVERIFY(!w->dsObjectTree->isEditing());
         // A new title still asks for the right.
-        rename(w->ComplectTree->FindNode(6), QStringLiteral("Кухня-гостиная"));
+        rename(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(6), QStringLiteral("Кухня-гостиная"));
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});
         QCOMPARE(storedTitle(6), QStringLiteral("Кухня"));
-        QCOMPARE(w->ComplectTree->FindNode(6)->Text(), QStringLiteral("Кухня"));
+        QCOMPARE(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(6)->Text(), QStringLiteral("Кухня"));
     }
 
     void expandingWithTheRightStoresTheState()
     {
         TJobForm* w = f.open();
-        w->ComplectTree->ExpandNode(w->ComplectTree->FindNode(5));
+        the<TmsDBTreeView>(w, "ComplectTree")->ExpandNode(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(5));
         JobFormFixture::idle();
         QCOMPARE(f.count("select State from ObjectTree where ID = 5"), 1);
     }
@@ -498,7 +507,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs->messageBoxes().size(), boxes);
         QCOMPARE(f.count(QStringLiteral("select count(*) from ObjectTree where ID = %1").arg(id)),
                  deleted ? 0 : 1);
-        QCOMPARE(w->ComplectTree->FindNode(id) == nullptr, deleted);
+        QCOMPARE(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id) == nullptr, deleted);
     }
 
     void oneNodeLeavesNothingToDelete()
@@ -524,10 +533,10 @@ private Q_SLOTS:
         the<QToolButton>(w, "btnCloseTreePanel")->click();
         JobFormFixture::idle();
         QVERIFY(!w->ComplectVisible());
-        QVERIFY(w->TreePanel->isHidden());
+        QVERIFY(the<QWidget>(w, "TreePanel")->isHidden());
         w->SetComplectVisible(true);
         JobFormFixture::idle();
-        QVERIFY(!w->TreePanel->isHidden());
+        QVERIFY(!the<QWidget>(w, "TreePanel")->isHidden());
     }
 
     // --- layout --------------------------------------------------------------------------------------------
@@ -571,17 +580,17 @@ private Q_SLOTS:
     void theStoredItemsComeBack()
     {
         TJobForm* w = f.open(QSize(1100, 700));
-        QCOMPARE(w->PropStorageEh1->storedProps().size(), 27);
-        for (const QString& p : w->PropStorageEh1->storedProps())
-            QVERIFY2(w->PropStorageEh1->resolve(p).object, qPrintable(p));
+        QCOMPARE(w->LayoutStorage()->storedProps().size(), 27);
+        for (const QString& p : w->LayoutStorage()->storedProps())
+            QVERIFY2(w->LayoutStorage()->resolve(p).object, qPrintable(p));
         f.show(the<kit::TabSheet>(w, "TabSheetWork"));
-        w->TreeSplit->setSizes({300, 700});
+        the<QSplitter>(w, "TreeSplit")->setSizes({300, 700});
         auto* split = qobject_cast<QSplitter*>(the<QWidget>(w, "Panel10")->parentWidget());
         split->setSizes({250, 300});
         JobFormFixture::idle();
         const int panelHeight = the<QWidget>(w, "Panel10")->height();
         the<TZundDBGrid>(w, "gridWork")->columnByField("Name_Work")->setWidth(333);
-        w->gridPasport->columnByField("Name")->setWidth(222);
+        the<TBaseGrid>(w, "gridPasport")->columnByField("Name")->setWidth(222);
         w->resize(1000, 650);
         w->close();
         JobFormFixture::idle();
@@ -589,10 +598,10 @@ private Q_SLOTS:
         TJobForm* again = f.open(QSize(900, 600));
         f.show(the<kit::TabSheet>(again, "TabSheetWork"));
         QCOMPARE(again->size(), QSize(1000, 650));
-        QCOMPARE(again->TreePanel->width(), 300);
+        QCOMPARE(the<QWidget>(again, "TreePanel")->width(), 300);
         QCOMPARE(the<QWidget>(again, "Panel10")->height(), panelHeight);
         QCOMPARE(the<TZundDBGrid>(again, "gridWork")->columnByField("Name_Work")->width(), 333);
-        QCOMPARE(again->gridPasport->columnByField("Name")->width(), 222);
+        QCOMPARE(the<TBaseGrid>(again, "gridPasport")->columnByField("Name")->width(), 222);
     }
 };
 

@@ -239,7 +239,7 @@ private Q_SLOTS:
         const Tab t = onTab(which, object);
         const int rows = t.view->recordCount();
         const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
-        f.form->Insert->trigger();
+        the<QAction>(f.form, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         const int id = newest(t);
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(stored(t, t.nameField, other).toString(), QStringLiteral("Трещина у окна (O'Brien \"A\")"));
         QCOMPARE(stored(t, "IObject", other).toInt(), otherObject);
         // A new row belongs to the object of the row the view stands on.
-        f.form->Insert->trigger();
+        the<QAction>(f.form, "Insert")->trigger();
         JobFormFixture::idle();
         const int id = newest(t);
         QCOMPARE(stored(t, "IObject", id).toInt(), otherObject);
@@ -317,7 +317,8 @@ private Q_SLOTS:
             if (!t.view->isEmpty())
                 panelFollowsGrid(t, "object");
         }
-        QVERIFY(f.form->FormPanel->selectPage(the<kit::TabSheet>(f.form, "TabSheet1")));
+        QVERIFY(
+            the<kit::PageControl>(f.form, "FormPanel")->selectPage(the<kit::TabSheet>(f.form, "TabSheet1")));
         JobFormFixture::idle();
         f.show(t.sheet);
         panelFollowsGrid(t, "shown again");
@@ -344,7 +345,7 @@ private Q_SLOTS:
         t.view->setRecNo(row);
         JobFormFixture::idle();
         const int id = key(t, t.view);
-        f.form->Delete->trigger();
+        the<QAction>(f.form, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         QVERIFY(stored(t, t.key, id).isNull());

@@ -69,7 +69,7 @@ private:
     void treeAndRowTogether()
     {
         TJobForm* w = f.form;
-        TmsTreeNode* node = w->ComplectTree->Selected();
+        TmsTreeNode* node = the<TmsDBTreeView>(w, "ComplectTree")->Selected();
         QVERIFY(node);
         QCOMPARE(w->SelectedObjectId(), node->Data.ID);
     }
@@ -126,7 +126,7 @@ private Q_SLOTS:
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
         if (byKey)
-            pressDelete(w->ComplectTree);
+            pressDelete(the<TmsDBTreeView>(w, "ComplectTree"));
         else
             the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts(), expected);
 
         Counts after = counts(id);
-        QCOMPARE(w->ComplectTree->FindNode(id) == nullptr, deleted);
+        QCOMPARE(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id) == nullptr, deleted);
         if (!deleted) {
             QVERIFY(after == before);
             QCOMPARE(w->SelectedObjectId(), id);
@@ -180,8 +180,9 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts().size(), 3);
         QVERIFY2(f.boxTexts().last().contains(message), qPrintable(f.boxTexts().last()));
         QVERIFY(counts(3) == before);
-        QVERIFY(w->ComplectTree->FindNode(3));
-        QCOMPARE(w->ComplectTree->Selected(), w->ComplectTree->FindNode(3));
+        QVERIFY(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3));
+        QCOMPARE(the<TmsDBTreeView>(w, "ComplectTree")->Selected(),
+                 the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3));
         treeAndRowTogether();
         // Put right, the same deletion goes through.
         f.conn->exec("drop trigger " + trigger.section(' ', 2, 2) + ";");
@@ -189,7 +190,7 @@ private Q_SLOTS:
         the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(counts(3).objects + counts(3).works + counts(3).incomes, 0);
-        QVERIFY(!w->ComplectTree->FindNode(3));
+        QVERIFY(!the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3));
     }
 
     void theObjectAskedAboutIsTheOneDeleted()
@@ -209,16 +210,19 @@ private Q_SLOTS:
         };
         f.dialogs.reset();
         auto moving = std::make_unique<Moving>();
-        moving->whileAsked = [w] { w->ComplectTree->SetSelected(w->ComplectTree->FindNode(4)); };
+        moving->whileAsked = [w] {
+            the<TmsDBTreeView>(w, "ComplectTree")
+                ->SetSelected(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(4));
+        };
         moving->answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
         f.dialogs = std::move(moving);
         const Counts four = counts(4);
         the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
         QCOMPARE(counts(3).objects + counts(3).works + counts(3).consumption + counts(3).incomes, 0);
-        QVERIFY(!w->ComplectTree->FindNode(3));
+        QVERIFY(!the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3));
         QVERIFY(counts(4) == four);
-        QVERIFY(w->ComplectTree->FindNode(4));
+        QVERIFY(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(4));
         treeAndRowTogether();
     }
 
@@ -247,7 +251,7 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts().size(), int(answers.size()) + 1);
         QCOMPARE(f.boxTexts().last(), TranslateKey(box));
         QVERIFY(counts(id) == before);
-        QVERIFY(w->ComplectTree->FindNode(id));
+        QVERIFY(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id));
     }
 
     void theWindowNoLongerShowsTheRows_data()
@@ -306,7 +310,7 @@ private Q_SLOTS:
         f.dialogs->answerMessageBox(kit::IDYES).answerMessageBox(kit::IDYES);
         the<QAction>(w, "DelNode")->trigger();
         JobFormFixture::idle();
-        QVERIFY(!w->ComplectTree->FindNode(3));
+        QVERIFY(!the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3));
         QVERIFY(ds->isActive());
         QCOMPARE(rowsOfObject(), 0);
         treeAndRowTogether();

@@ -130,9 +130,9 @@ public:
 
     void select(int objectId)
     {
-        TmsTreeNode* node = form->ComplectTree->FindNode(objectId);
+        TmsTreeNode* node = the<TmsDBTreeView>(form, "ComplectTree")->FindNode(objectId);
         QVERIFY(node);
-        form->ComplectTree->SetSelected(node);
+        the<TmsDBTreeView>(form, "ComplectTree")->SetSelected(node);
         idle();
     }
 
@@ -144,7 +144,7 @@ public:
     QStringList visibleButtons() const
     {
         QStringList out;
-        for (QToolButton* b : form->ButtonBox->widget()->findChildren<QToolButton*>())
+        for (QToolButton* b : the<QScrollArea>(form, "ButtonBox")->widget()->findChildren<QToolButton*>())
             if (!b->isHidden())
                 out << b->objectName();
         out.sort();

@@ -111,7 +111,8 @@ private Q_SLOTS:
         JobFormFixture::idle();
         the<QToolButton>(w, "btnEditPerson")->click();
         JobFormFixture::idle();
-        QCOMPARE(reference->FormPanel->activePage(), the<kit::TabSheet>(reference, "TabSheetPerson"));
+        QCOMPARE(the<kit::PageControl>(reference, "FormPanel")->activePage(),
+                 the<kit::TabSheet>(reference, "TabSheetPerson"));
         QCOMPARE(JobFormFixture::key(the<TZundADODataSet>(reference, "dsPerson"), "ID_Person"), 4);
     }
 
@@ -174,7 +175,7 @@ private Q_SLOTS:
         TJobForm* w = onTab("TabSheetPersonalWork", 4);
         QVERIFY(w->dsWorkView2->locate("ID_Work", 7));
         const int before = f.count("select max(ID_WorkPerson) from WorkPerson");
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int id = f.count("select max(ID_WorkPerson) from WorkPerson");
         QCOMPARE(id, before + 1);
@@ -232,10 +233,10 @@ private Q_SLOTS:
         TJobForm* w = onTab("TabSheetPersonalWork");
         QVERIFY(the<kit::DataSet>(w, "dsWorkPersonView")->locate("ID_WorkPerson", 3));
         JobFormFixture::idle();
-        QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "PersonWorkDup"));
+        QCOMPARE(the<QToolButton>(w, "btnSame")->defaultAction(), the<QAction>(w, "PersonWorkDup"));
         QVERIFY(the<QAction>(w, "PersonWorkDup")->isEnabled());
         const int rows = f.count("select count(*) from WorkPerson");
-        w->btnSame->click();
+        the<QToolButton>(w, "btnSame")->click();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from WorkPerson"), rows + 1);
         const int copy = f.count("select max(ID_WorkPerson) from WorkPerson");
@@ -260,7 +261,7 @@ private Q_SLOTS:
         DefaultCurrencyId = 3;
         TJobForm* w = onTab("TabSheetPersonalPay", 2);
         const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int id = f.count("select max(ID_Pay) from Pays");
         QCOMPARE(f.scalar("select Name_Pay from Pays where ID_Pay = :id", {{"id", id}}).toString(),
@@ -389,7 +390,7 @@ private Q_SLOTS:
         view->setRecNo(2);
         JobFormFixture::idle();
         const int id = JobFormFixture::key(view, key);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         QCOMPARE(f.count(QStringLiteral("select count(*) from %1 where %2 = %3")

@@ -99,7 +99,7 @@ private Q_SLOTS:
         TJobForm* w = onWorks();
         const int before = f.count("select max(ID_Work) from Works");
         const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select max(ID_Work) from Works"), before + 1);
         const int id = before + 1;
@@ -132,7 +132,7 @@ private Q_SLOTS:
         // Another copy of the program stores a work right after ours.
         f.conn->exec("create trigger OtherUser after insert on Works when new.IObject = 3 begin "
                      "insert into Works (IObject, Name_Work) values (11, 'other user'); end;");
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int ours = f.count("select min(ID_Work) from Works where ID_Work > 12");
         QVERIFY(f.count("select max(ID_Work) from Works") > ours);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         f.conn->exec("create trigger NoNewWork before insert on Works begin select raise(abort, 'no new "
                      "works'); end;");
         const int n = works(3);
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY(f.boxTexts().first().contains("no new works"));
@@ -164,7 +164,7 @@ private Q_SLOTS:
         the<kit::DataSet>(w, "dsWorkView")->setFilter("Name_Work = 'Покраска стен'");
         the<kit::DataSet>(w, "dsWorkView")->setFiltered(true);
         QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), 1);
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QVERIFY(!the<kit::DataSet>(w, "dsWorkView")->isFiltered());
         QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"),
@@ -203,7 +203,7 @@ private Q_SLOTS:
         the<kit::DataSet>(w, "dsWorkView")->setRecNo(row);
         JobFormFixture::idle();
         const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work");
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
         QCOMPARE(f.count("select count(*) from Works where ID_Work = :id", {{"id", id}}), 0);
@@ -234,9 +234,9 @@ private Q_SLOTS:
                          .arg(committed));
         TJobForm* w = onWorks(4);
         for (kit::DataGrid* grid : {static_cast<kit::DataGrid*>(the<TZundDBGrid>(w, "gridWork")),
-                                    static_cast<kit::DataGrid*>(w->gridPasport)}) {
-            if (grid == w->gridPasport) {
-                f.show(w->TabSheet1);
+                                    static_cast<kit::DataGrid*>(the<TBaseGrid>(w, "gridPasport"))}) {
+            if (grid == the<TBaseGrid>(w, "gridPasport")) {
+                f.show(the<kit::TabSheet>(w, "TabSheet1"));
                 the<kit::DataSet>(w, "dsPivotSum")->setFilter("ID = 3 and TableName = 'WorkView'");
                 the<kit::DataSet>(w, "dsPivotSum")->setFiltered(true);
                 if (!active)
@@ -273,7 +273,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
         // Leaving the grid drops the selection, not the statement.
-        w->ComplectTree->setFocus();
+        the<TmsDBTreeView>(w, "ComplectTree")->setFocus();
         JobFormFixture::idle();
         QVERIFY(the<TZundDBGrid>(w, "gridWork")->selectedRowNumbers().isEmpty());
         QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
@@ -327,11 +327,11 @@ private Q_SLOTS:
         press(the<TZundDBGrid>(w, "GridPersonal"), Qt::Key_Delete);
         press(the<TZundDBGrid>(w, "GridPersonal"), Qt::Key_Insert);
         QCOMPARE(f.count("select count(*) from Pays"), pays);
-        f.show(w->TabSheet1);
-        QVERIFY(!w->InsertSource);
+        f.show(the<kit::TabSheet>(w, "TabSheet1"));
+        QVERIFY(!w->InsertTarget());
         const int all = f.count("select count(*) from Works");
-        press(w->gridPasport, Qt::Key_Insert);
-        press(w->gridPasport, Qt::Key_Delete);
+        press(the<TBaseGrid>(w, "gridPasport"), Qt::Key_Insert);
+        press(the<TBaseGrid>(w, "gridPasport"), Qt::Key_Delete);
         QCOMPARE(f.count("select count(*) from Works"), all);
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
     }
@@ -341,7 +341,7 @@ private Q_SLOTS:
         f.init(false); // an empty tree
         TJobForm* w = f.open();
         f.show(the<kit::TabSheet>(w, "TabSheetWork"));
-        QVERIFY(!w->Insert->isEnabled());
+        QVERIFY(!the<QAction>(w, "Insert")->isEnabled());
         // A statement handed over as a tab hands it.
         emit the<TRecordTab>(w, "TabSheetWorkTab")->copyStatementChanged(QStringLiteral("select %d;"));
         JobFormFixture::idle();
@@ -355,7 +355,7 @@ private Q_SLOTS:
         TJobForm* w = onWorks();
         const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work");
         typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Типа новое"));
-        QVERIFY(w->FormPanel->selectPage(the<kit::TabSheet>(w, "TabSheetIncom")));
+        QVERIFY(the<kit::PageControl>(w, "FormPanel")->selectPage(the<kit::TabSheet>(w, "TabSheetIncom")));
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = :id", {{"id", id}}).toString(),
                  QStringLiteral("Типа новое"));
@@ -366,9 +366,9 @@ private Q_SLOTS:
             "create trigger NoEdit before update on Works begin select raise(abort, 'locked'); end;");
         typeInto(the<kit::DbEdit>(w, "editWorkName"), QStringLiteral("Не сохранится"));
         f.dialogs->clearCalls();
-        QVERIFY(!w->FormPanel->selectPage(the<kit::TabSheet>(w, "TabSheetIncom")));
+        QVERIFY(!the<kit::PageControl>(w, "FormPanel")->selectPage(the<kit::TabSheet>(w, "TabSheetIncom")));
         JobFormFixture::idle();
-        QCOMPARE(w->FormPanel->activePage(), the<kit::TabSheet>(w, "TabSheetWork"));
+        QCOMPARE(the<kit::PageControl>(w, "FormPanel")->activePage(), the<kit::TabSheet>(w, "TabSheetWork"));
         QCOMPARE(f.boxTexts().size(), 1);
         QVERIFY(the<kit::DataSet>(w, "dsWork")->isEditing());
         QCOMPARE(the<kit::DataSet>(w, "dsWork")->fieldByName("Name_Work")->asString(),
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QCOMPARE(the<QLabel>(w, "labWorkSumma")->text(), TranslateKey("TNS_WORK_SUMMA"));
         QCOMPARE(the<kit::DbCheckBox>(w, "editWorkActive")->text(), TranslateKey("TNS_ACTIVE"));
         QCOMPARE(the<kit::DbCheckBox>(w, "editWorkComm")->text(), TranslateKey("TNS_COMMITED"));
-        QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "WorkDup"));
+        QCOMPARE(the<QToolButton>(w, "btnSame")->defaultAction(), the<QAction>(w, "WorkDup"));
         QCOMPARE(the<QAction>(w, "WorkDup")->text(), TranslateKey("TNS_BUTTON_SAME"));
         QCOMPARE(the<kit::DbLookupCombo>(w, "editWorkCur")->text(), QStringLiteral("Доллар"));
         QCOMPARE(the<QLineEdit>(w, "editWorkNameWork")->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
@@ -481,7 +481,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), int(answers.size()));
         QCOMPARE(f.count("select count(*) from Works where ID_Work = :w", {{"w", work}}), gone ? 0 : 1);
@@ -497,7 +497,7 @@ private Q_SLOTS:
         QVERIFY(the<kit::DataSet>(w, "dsWorkView")->locate("ID_Work", 2));
         JobFormFixture::idle();
         f.dialogs->answerMessageBox(kit::IDYES);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Works where ID_Work = 2"), 1);
         QCOMPARE(f.count("select count(*) from WorkPerson where IWork = 2"), 2);
@@ -509,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(the<kit::DataSet>(w, "dsWorkView")->locate("ID_Work", 1));
         JobFormFixture::idle();
         QVERIFY(the<QAction>(w, "WorkDup")->isEnabled());
-        w->btnSame->click();
+        the<QToolButton>(w, "btnSame")->click();
         JobFormFixture::idle();
         const int copy = f.count("select max(ID_Work) from Works");
         QCOMPARE(works(3), 3);
@@ -544,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(f.scalar("select Name_Work from Works where ID_Work = 12").toString(),
                  QStringLiteral("Замена проводки, этап 2"));
         // A new one goes to the selected object and the grid stands on it.
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int id = f.count("select max(ID_Work) from Works");
         QCOMPARE(f.count("select IObject from Works where ID_Work = :id", {{"id", id}}), 3);

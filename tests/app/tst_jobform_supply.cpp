@@ -139,7 +139,7 @@ private Q_SLOTS:
         QVERIFY(the<TZundDBGrid>(w, "GridSupply")->filterRowVisible());
         QVERIFY(the<TZundDBGrid>(w, "GridSupply")->multiSelect());
         QCOMPARE(the<kit::DataSet>(w, "dsSupplyView")->recordCount(), f.count("select count(*) from Supply"));
-        QCOMPARE(w->btnSame->defaultAction(), the<QAction>(w, "SupplyDup"));
+        QCOMPARE(the<QToolButton>(w, "btnSame")->defaultAction(), the<QAction>(w, "SupplyDup"));
         QCOMPARE(the<QLabel>(w, "labSupplyMat")->text(), TranslateKey("TNS_MATERIAL_NAME"));
         QCOMPARE(the<QLabel>(w, "labSupplySumma")->text(), TranslateKey("TNS_WORK_SUMMA"));
         QCOMPARE(the<kit::DbCheckBox>(w, "editActiveSupply")->text(), TranslateKey("TNS_ACTIVE"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
         DefaultCurrencyId = 3;
         TJobForm* w = onSupply();
         const int n = f.count("select count(*) from Supply");
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Supply"), n + 1);
         // The new supply (no other user adds any here).
@@ -267,7 +267,7 @@ private Q_SLOTS:
         TJobForm* w = onSupply();
         int id = 4;
         if (newSupply) {
-            w->Insert->trigger();
+            the<QAction>(w, "Insert")->trigger();
             JobFormFixture::idle();
             id = f.count("select max(ID_Supply) from Supply");
         } else {
@@ -314,7 +314,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
         for (int a : answers)
             f.dialogs->answerMessageBox(a);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.dialogs->messageBoxes().size(), int(answers.size()));
         QCOMPARE(f.count("select count(*) from Supply where ID_Supply = :s", {{"s", supply}}), gone ? 0 : 1);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 1));
         JobFormFixture::idle();
         f.dialogs->answerMessageBox(kit::IDYES);
-        w->Delete->trigger();
+        the<QAction>(w, "Delete")->trigger();
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Supply where ID_Supply = 1"), 1);
         QCOMPARE(f.count("select count(*) from RasMat where ISupply = 1"), 2);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QVERIFY(the<kit::DataSet>(w, "dsSupplyView")->locate("ID_Supply", 2));
         JobFormFixture::idle();
         QVERIFY(the<QAction>(w, "SupplyDup")->isEnabled());
-        w->btnSame->click();
+        the<QToolButton>(w, "btnSame")->click();
         JobFormFixture::idle();
         const int copy = f.count("select max(ID_Supply) from Supply");
         QCOMPARE(copy, 11);
@@ -447,10 +447,12 @@ private Q_SLOTS:
         TMaterialForm* ref = frame.form;
         QVERIFY(ref);
         if (material) {
-            QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageMaterials));
+            QCOMPARE(the<kit::PageControl>(ref, "FormPanel")->activePageIndex(),
+                     int(TMaterialForm::PageMaterials));
             QCOMPARE(JobFormFixture::key(the<kit::DataSet>(ref, "dsMaterialView"), "ID_Material"), 8);
         } else {
-            QCOMPARE(ref->FormPanel->activePageIndex(), int(TMaterialForm::PageSupplyState));
+            QCOMPARE(the<kit::PageControl>(ref, "FormPanel")->activePageIndex(),
+                     int(TMaterialForm::PageSupplyState));
             QCOMPARE(JobFormFixture::key(the<TZundADOQuery>(ref, "dsSupplyState"), "ID_State"), 2);
         }
         SetFrameHost(nullptr);
@@ -464,7 +466,7 @@ private Q_SLOTS:
         auto* reference = new TMaterialForm;
         MaterialForm = reference;
         reference->show();
-        reference->FormPanel->setActivePageIndex(TMaterialForm::PageMaterials);
+        the<kit::PageControl>(reference, "FormPanel")->setActivePageIndex(TMaterialForm::PageMaterials);
         JobFormFixture::idle();
         auto listed = [w] {
             QStringList names;
@@ -483,7 +485,7 @@ private Q_SLOTS:
         QVERIFY(listed().contains(renamed));
 
         const int before = int(listed().size());
-        reference->btnInsert->click();
+        the<QToolButton>(reference, "btnInsert")->click();
         JobFormFixture::idle();
         QCOMPARE(int(listed().size()), before + 1);
         QVERIFY(listed().contains(TranslateKey(QStringLiteral("TNS_MATERIAL_NEW"))));
@@ -492,7 +494,7 @@ private Q_SLOTS:
     void closingWithTheMaterialEditorFocused()
     {
         TJobForm* w = onSupply();
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         QCOMPARE(QApplication::focusWidget(), the<kit::DbLookupCombo>(w, "editSupplyMat"));
         const int n = f.count("select count(*) from Supply");
@@ -568,7 +570,7 @@ private Q_SLOTS:
                  QStringLiteral("Клей плиточный ,CM 11"));
         QCOMPARE(the<kit::DbEdit>(w, "editRasMatUnit")->text(), QStringLiteral("мешок"));
         QVERIFY(the<kit::DbEdit>(w, "editRasMatUnit")->isReadOnly());
-        QVERIFY(!w->btnSame->isVisible());
+        QVERIFY(!the<QToolButton>(w, "btnSame")->isVisible());
         QCOMPARE(the<QLineEdit>(w, "editWorkNameRasMat")->text(), QStringLiteral("ул. Садовая, 12/Кв. 5"));
         w->resize(1000, 700);
         JobFormFixture::idle();
@@ -583,7 +585,7 @@ private Q_SLOTS:
         DefaultCurrencyId = 4;
         TJobForm* w = onConsumption(9);
         QVERIFY(the<kit::DataSet>(w, "dsRasMatView")->isEmpty());
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int id = f.count("select max(ID_RasMat) from RasMat");
         QVERIFY(id > 0);
@@ -633,9 +635,9 @@ private Q_SLOTS:
             f.select(object);
             QCOMPARE(the<kit::DataSet>(w, "dsPivotRasMat")->recordCount(), profitRows);
         }
-        QCOMPARE(w->srcMain->dataSet(), the<kit::DataSet>(w, "dsPivotRasMat"));
-        QVERIFY(w->btnInsert->isHidden());
-        QVERIFY(w->btnDelete->isHidden());
+        QCOMPARE(the<kit::DataSource>(w, "srcMain")->dataSet(), the<kit::DataSet>(w, "dsPivotRasMat"));
+        QVERIFY(the<QToolButton>(w, "btnInsert")->isHidden());
+        QVERIFY(the<QToolButton>(w, "btnDelete")->isHidden());
         QVERIFY(the<TZundDBGrid>(w, "GridPivotRasMat")->filterRowVisible());
         // The three profit sums under one head; the footer sums them.
         for (const char* sum : {"SummaDoll", "SummaEuro", "SummaUE"}) {

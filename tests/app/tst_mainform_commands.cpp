@@ -305,7 +305,7 @@ private Q_SLOTS:
         QWidget* edit;
         if (tableWindow) {
             auto* child = addChild(new TCommandForm);
-            grid = child->gridPasport;
+            grid = the<TBaseGrid>(child, "gridPasport");
             edit = child->edit;
         } else {
             auto* child = addChild(new TPlainChild);
@@ -341,7 +341,7 @@ private Q_SLOTS:
         prepare();
         start();
         auto* child = addChild(new TCommandForm(gridName));
-        focus(child->gridPasport);
+        focus(child->MainGrid()); // named after the test row
         QCOMPARE(the<QAction>(m_form.get(), "OpenTableProp")->isEnabled(), enabled);
         QVERIFY(the<QAction>(m_form.get(), "Preview")->isEnabled()); // the other grid commands stay
     }
@@ -360,7 +360,7 @@ private Q_SLOTS:
         start();
         kit::DataGrid* grid;
         if (tableWindow)
-            grid = addChild(new TCommandForm)->gridPasport;
+            grid = the<TBaseGrid>(addChild(new TCommandForm), "gridPasport");
         else
             grid = addChild(new TPlainChild)->grid;
         focus(grid);
@@ -481,7 +481,8 @@ private Q_SLOTS:
         start();
         auto* child = addChild(new TCommandForm);
         kit::IdleUpdates::instance()->runNow();
-        child->ButtonsArranged = true;
+        child->ArrangeButtons();
+        QVERIFY(child->ButtonsLaidOut());
         m_dialogs->answerFont(QFont(QStringLiteral("Serif"), 14));
         the<QAction>(m_form.get(), "FontEdit1")->trigger();
         const kit::DialogCall asked = m_dialogs->lastCall();
@@ -489,7 +490,7 @@ private Q_SLOTS:
         QCOMPARE(asked.maxPointSize, 12);
         QCOMPARE(m_form->font().pointSize(), 12);
         QCOMPARE(child->font().pointSize(), 12);
-        QVERIFY(!child->ButtonsArranged); // laid out again for the new font
+        QVERIFY(!child->ButtonsLaidOut()); // laid out again for the new font
     }
 
     void updateDatabaseIsTheAdministrators_data()
@@ -626,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(!the<QAction>(m_form.get(), "Swap")->isEnabled());
         fire(the<QAction>(m_form.get(), "Swap"));
         QCOMPARE(child->swaps, 0);
-        child->btnSwap->show();
+        the<QToolButton>(child, "btnSwap")->show();
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(the<QAction>(m_form.get(), "Swap")->isEnabled());
         the<QAction>(m_form.get(), "Swap")->trigger();

@@ -81,7 +81,7 @@ private:
 
     void showPage(int index)
     {
-        m_form->FormPanel->setActivePageIndex(index);
+        the<kit::PageControl>(m_form, "FormPanel")->setActivePageIndex(index);
         idle();
     }
 
@@ -91,7 +91,7 @@ private:
     QStringList visibleButtons() const
     {
         QStringList out;
-        for (QToolButton* b : m_form->ButtonBox->widget()->findChildren<QToolButton*>())
+        for (QToolButton* b : the<QScrollArea>(m_form, "ButtonBox")->widget()->findChildren<QToolButton*>())
             if (!b->isHidden())
                 out << b->objectName();
         out.sort();
@@ -179,10 +179,11 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         QCOMPARE(QString::fromLatin1(f->metaObject()->className()), QStringLiteral("TMaterialForm"));
         QCOMPARE(f->windowTitle(), TranslateKey(QStringLiteral("TNS_SPRAV")));
-        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetPersonStatus"));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(),
+                 the<kit::TabSheet>(f, "TabSheetPersonStatus"));
         QVERIFY(the<TZundADOQuery>(f, "dsPersonStatus")->isActive());
-        QCOMPARE(f->srcMain->dataSet(), the<TZundADOQuery>(f, "dsPersonStatus"));
-        QVERIFY(!f->TreePanel->isHidden());
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), the<TZundADOQuery>(f, "dsPersonStatus"));
+        QVERIFY(!the<QWidget>(f, "TreePanel")->isHidden());
 
         // Seven tabs in page order, their tags and captions; the tree lists the captions.
         const QStringList names {"TabSheet1",           "TabSheetConstruct",   "TabSheetMaker",
@@ -190,19 +191,23 @@ private Q_SLOTS:
                                  "TabSheetPersonStatus"};
         const QStringList keys {"TNS_MATERIALS",    "TNS_CONSTRUCTS", "TNS_MAKERS", "TNS_MATNAMES",
                                 "TNS_RASMATSTATES", "TNS_PERSONAL",   "TNS_STATUS"};
-        QCOMPARE(f->FormPanel->pageCount(), 7);
-        QCOMPARE(f->ComplectTree->TopCount(), 7);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->pageCount(), 7);
+        QCOMPARE(the<TmsDBTreeView>(f, "ComplectTree")->TopCount(), 7);
         for (int i = 0; i < 7; ++i) {
-            kit::TabSheet* sheet = f->FormPanel->page(i);
+            kit::TabSheet* sheet = the<kit::PageControl>(f, "FormPanel")->page(i);
             QCOMPARE(sheet->objectName(), names[i]);
             QCOMPARE(sheet->tag(), 21 + i);
             QCOMPARE(sheet->caption(), TranslateKey(keys[i]));
-            QCOMPARE(f->ComplectTree->TopItem(i)->Text(), sheet->caption());
+            QCOMPARE(the<TmsDBTreeView>(f, "ComplectTree")->TopItem(i)->Text(), sheet->caption());
         }
         // Each entry its own picture.
         QList<QImage> pictures;
         for (int i = 0; i < 7; ++i) {
-            const QIcon icon = f->ComplectTree->model()->index(i, 0).data(Qt::DecorationRole).value<QIcon>();
+            const QIcon icon = the<TmsDBTreeView>(f, "ComplectTree")
+                                   ->model()
+                                   ->index(i, 0)
+                                   .data(Qt::DecorationRole)
+                                   .value<QIcon>();
             QVERIFY(!icon.isNull());
             const QImage image = icon.pixmap(16, 16).toImage();
             QVERIFY2(!pictures.contains(image), qPrintable(keys[i]));
@@ -210,15 +215,17 @@ private Q_SLOTS:
         }
 
         // The first entry shows the materials.
-        TmsTreeNode* first = f->ComplectTree->TopItem(0);
-        QVERIFY(f->ComplectTree->isVisible());
+        TmsTreeNode* first = the<TmsDBTreeView>(f, "ComplectTree")->TopItem(0);
+        QVERIFY(the<TmsDBTreeView>(f, "ComplectTree")->isVisible());
         QCoreApplication::processEvents();
-        f->ComplectTree->SetSelected(first);
-        QTest::mouseClick(f->ComplectTree->viewport(), Qt::LeftButton, {},
-                          f->ComplectTree->visualRect(f->ComplectTree->IndexOfNode(first)).center());
+        the<TmsDBTreeView>(f, "ComplectTree")->SetSelected(first);
+        QTest::mouseClick(the<TmsDBTreeView>(f, "ComplectTree")->viewport(), Qt::LeftButton, {},
+                          the<TmsDBTreeView>(f, "ComplectTree")
+                              ->visualRect(the<TmsDBTreeView>(f, "ComplectTree")->IndexOfNode(first))
+                              .center());
         idle();
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
-        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(), the<kit::TabSheet>(f, "TabSheet1"));
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
         QVERIFY(the<TZundADOQuery>(f, "dsMaterials")->isActive());
         QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"),
                  currentId(the<kit::DataSet>(f, "dsMaterialView"), "ID_Material"));
@@ -238,31 +245,36 @@ private Q_SLOTS:
     void arrowKeysInTheTreeSwitchTheTab()
     {
         TMaterialForm* f = openForm();
-        QCOMPARE(f->ComplectTree->Selected(), f->ComplectTree->TopItem(TMaterialForm::PagePersonStatus));
-        f->ComplectTree->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->ComplectTree));
+        QCOMPARE(the<TmsDBTreeView>(f, "ComplectTree")->Selected(),
+                 the<TmsDBTreeView>(f, "ComplectTree")->TopItem(TMaterialForm::PagePersonStatus));
+        the<TmsDBTreeView>(f, "ComplectTree")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(the<TmsDBTreeView>(f, "ComplectTree")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         idle();
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
-        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(), the<kit::TabSheet>(f, "TabSheet1"));
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
         for (int page = 1; page < 7; ++page) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             idle();
-            QCOMPARE(f->FormPanel->activePageIndex(), page);
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->ComplectTree));
+            QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePageIndex(), page);
+            QCOMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(the<TmsDBTreeView>(f, "ComplectTree")));
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         idle();
-        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetPerson"));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(),
+                 the<kit::TabSheet>(f, "TabSheetPerson"));
         QVERIFY(the<kit::DataSet>(f, "dsPersonView")->isActive());
 
-        f->FormPanel->selectPage(the<kit::TabSheet>(f, "TabSheetMaker"));
+        the<kit::PageControl>(f, "FormPanel")->selectPage(the<kit::TabSheet>(f, "TabSheetMaker"));
         idle();
-        QCOMPARE(f->ComplectTree->Selected(), f->ComplectTree->TopItem(TMaterialForm::PageMaker));
-        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetMaker"));
-        QTest::keyClick(f->ComplectTree, Qt::Key_Down);
+        QCOMPARE(the<TmsDBTreeView>(f, "ComplectTree")->Selected(),
+                 the<TmsDBTreeView>(f, "ComplectTree")->TopItem(TMaterialForm::PageMaker));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(), the<kit::TabSheet>(f, "TabSheetMaker"));
+        QTest::keyClick(the<TmsDBTreeView>(f, "ComplectTree"), Qt::Key_Down);
         idle();
-        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetMatName"));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(),
+                 the<kit::TabSheet>(f, "TabSheetMatName"));
     }
 
     void rightsAreAskedByTheRecordAndCatalogueSetsOnly()
@@ -291,9 +303,9 @@ private Q_SLOTS:
 
         showPage(TMaterialForm::PageConstruct);
         QVERIFY(the<TZundADOQuery>(f, "dsConstruct")->isActive());
-        QCOMPARE(f->srcMain->dataSet(), the<TZundADOQuery>(f, "dsConstruct"));
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), the<TZundADOQuery>(f, "dsConstruct"));
         QVERIFY(!the<kit::DataSet>(f, "dsMaterialView")->isActive() ||
-                the<kit::DataSet>(f, "dsMaterialView") == f->dsMain);
+                the<kit::DataSet>(f, "dsMaterialView") == f->MainDataSet());
         QVERIFY(!the<TZundADOQuery>(f, "dsMaterials")->isActive());
         showPage(TMaterialForm::PageMaterials);
         QVERIFY(the<TZundADOQuery>(f, "dsConstruct")->isActive());
@@ -334,7 +346,7 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
         const int before = count(QStringLiteral("select count(*) from Materials"));
-        f->btnInsert->click();
+        the<QToolButton>(f, "btnInsert")->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials")), before + 1);
         const int id = count(QStringLiteral("select max(ID_Material) from Materials"));
@@ -354,7 +366,7 @@ private Q_SLOTS:
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageMaterials);
         QVERIFY(the<kit::DataSet>(f, "dsMaterialView")->locate(QStringLiteral("ID_Material"), 2));
-        f->btnSame->click();
+        the<QToolButton>(f, "btnSame")->click();
         idle();
         const int id = count(QStringLiteral("select max(ID_Material) from Materials"));
         QVERIFY(id > 8);
@@ -425,7 +437,7 @@ private Q_SLOTS:
                        .toInt();
         the<kit::DataSet>(f, "dsMaterialView")->setRecNo(row);
         const int victim = ids[row - 1];
-        f->btnDelete->click();
+        the<QToolButton>(f, "btnDelete")->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials where ID_Material = %1").arg(victim)),
                  0);
@@ -443,7 +455,7 @@ private Q_SLOTS:
         showPage(TMaterialForm::PageMaterials);
         QVERIFY(
             the<kit::DataSet>(f, "dsMaterialView")->locate(QStringLiteral("ID_Material"), 1)); // two supplies
-        f->btnDelete->click();
+        the<QToolButton>(f, "btnDelete")->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials where ID_Material = 1")), 1);
         QCOMPARE(m_dialogs->messageBoxes().size(), 1);
@@ -528,7 +540,7 @@ private Q_SLOTS:
         QCOMPARE(e->editButtonCount(), 1);
         e->clickEditButton(0);
         idle();
-        QCOMPARE(f->FormPanel->activePageIndex(), page);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePageIndex(), page);
     }
 
     void editorWidthsFollowTheWindow()
@@ -559,21 +571,21 @@ private Q_SLOTS:
         showPage(TMaterialForm::PageMaker);
         f->SwapExecute();
         idle();
-        QCOMPARE(f->FormPanel->activePage(), f->TabSheet1);
-        QVERIFY(!f->GridPanel->isHidden());
-        QVERIFY(f->ScrollBox1->isHidden());
-        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
-        QVERIFY(f->gridPasport->isVisible());
-        QCOMPARE(f->gridPasport->dataSet()->recordCount(), 8);
-        QVERIFY(f->btnDelete->isHidden());
-        QVERIFY(!f->btnPrint->isHidden());
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(), the<kit::TabSheet>(f, "TabSheet1"));
+        QVERIFY(!the<QWidget>(f, "GridPanel")->isHidden());
+        QVERIFY(the<QScrollArea>(f, "ScrollBox1")->isHidden());
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), the<kit::DataSet>(f, "dsMaterialView"));
+        QVERIFY(the<TBaseGrid>(f, "gridPasport")->isVisible());
+        QCOMPARE(the<TBaseGrid>(f, "gridPasport")->dataSet()->recordCount(), 8);
+        QVERIFY(the<QToolButton>(f, "btnDelete")->isHidden());
+        QVERIFY(!the<QToolButton>(f, "btnPrint")->isHidden());
 
         // Editing a field brings the record panel back with its editor.
         the<kit::DataSet>(f, "dsMaterialView")->setRecNo(5);
         f->EditField(QStringLiteral("Mark_Material"));
         idle();
-        QVERIFY(f->GridPanel->isHidden());
-        QVERIFY(!f->ScrollBox1->isHidden());
+        QVERIFY(the<QWidget>(f, "GridPanel")->isHidden());
+        QVERIFY(!the<QScrollArea>(f, "ScrollBox1")->isHidden());
         QVERIFY(the<kit::DbEdit>(f, "editMark")->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(the<kit::DbEdit>(f, "editMark")));
         QCOMPARE(the<kit::DbEdit>(f, "editMark")->text(), QStringLiteral("3x2,5"));
@@ -744,14 +756,16 @@ private Q_SLOTS:
         const int shown = the<kit::DataSet>(f, "dsMaterialView")->recordCount();
         QVERIFY(shown > 0 && shown < all);
         const int pasportColumn =
-            f->gridPasport->columns().indexOf(f->gridPasport->columnByField("Name_Material"));
-        QCOMPARE(f->gridPasport->filterText(pasportColumn), QStringLiteral("Кр*"));
+            the<TBaseGrid>(f, "gridPasport")
+                ->columns()
+                .indexOf(the<TBaseGrid>(f, "gridPasport")->columnByField("Name_Material"));
+        QCOMPARE(the<TBaseGrid>(f, "gridPasport")->filterText(pasportColumn), QStringLiteral("Кр*"));
 
         f->SwapExecute();
         idle();
-        QVERIFY(!f->GridPanel->isHidden());
+        QVERIFY(!the<QWidget>(f, "GridPanel")->isHidden());
         QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->recordCount(), shown);
-        filterBy(f->gridPasport, "Name_Material", QString());
+        filterBy(the<TBaseGrid>(f, "gridPasport"), "Name_Material", QString());
         QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->recordCount(), all);
         QCOMPARE(the<TZundDBGrid>(f, "gridMaterialView")->filterText(0), QString());
     }
@@ -772,7 +786,7 @@ private Q_SLOTS:
         if (what == "new material") {
             showPage(TMaterialForm::PageMaterials);
             filterBy(the<TZundDBGrid>(f, "gridMaterialView"), "Mark_Material", QStringLiteral("Белая*"));
-            f->btnInsert->click();
+            the<QToolButton>(f, "btnInsert")->click();
             idle();
             QCOMPARE(the<TZundDBGrid>(f, "gridMaterialView")->filterText(1), QString());
             QCOMPARE(the<kit::DataSet>(f, "dsMaterialView")->fieldByName("Name_Material")->asString(),
@@ -785,7 +799,7 @@ private Q_SLOTS:
             filterBy(the<TZundDBGrid>(f, "gridPerson"), "FIO",
                      QLatin1Char('\'') + someone + QLatin1Char('\''));
             QCOMPARE(the<kit::DataSet>(f, "dsPersonView")->recordCount(), 1);
-            f->btnInsert->click();
+            the<QToolButton>(f, "btnInsert")->click();
             idle();
             QCOMPARE(the<kit::DataSet>(f, "dsPersonView")->fieldByName("FIO")->asString(),
                      TranslateKey(QStringLiteral("TNS_PERSON_NEW")));
@@ -911,9 +925,9 @@ private Q_SLOTS:
     {
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PagePerson);
-        QCOMPARE(f->srcMain->dataSet(), the<kit::DataSet>(f, "dsPersonView"));
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), the<kit::DataSet>(f, "dsPersonView"));
         the<kit::DataSet>(f, "dsPersonView")->setRecNo(2);
-        f->btnInsert->click();
+        the<QToolButton>(f, "btnInsert")->click();
         idle();
         const int id = count(QStringLiteral("select max(ID_Person) from Persons"));
         QCOMPARE(scalar(QStringLiteral("select FIO from Persons where ID_Person = %1").arg(id)).toString(),
@@ -938,17 +952,17 @@ private Q_SLOTS:
         useRole({{21, "READ"}, {26, "READ"}, {27, "READ"}}); // no rights on conditions (22)
         TMaterialForm* f = openForm();
         showPage(TMaterialForm::PageConstruct);
-        QVERIFY(f->Rights.isEmpty());
+        QVERIFY(f->GetRightsString().isEmpty());
         QVERIFY(!the<TZundADOQuery>(f, "dsConstruct")->isActive());
-        QCOMPARE(f->Shirma->parentWidget(),
+        QCOMPARE(the<QWidget>(f, "Shirma")->parentWidget(),
                  static_cast<QWidget*>(the<kit::TabSheet>(f, "TabSheetConstruct")));
-        QVERIFY(!f->Shirma->isHidden());
+        QVERIFY(!the<QWidget>(f, "Shirma")->isHidden());
         QCOMPARE(visibleButtons(), QStringList {"btnClose"});
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
 
         // The next tab uncovers it again; the person statuses grid is never asked.
         showPage(TMaterialForm::PagePersonStatus);
-        QVERIFY(f->Shirma->isHidden());
+        QVERIFY(the<QWidget>(f, "Shirma")->isHidden());
         QVERIFY(the<TZundADOQuery>(f, "dsPersonStatus")->isActive());
     }
 
@@ -967,14 +981,14 @@ private Q_SLOTS:
         QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->state(), kit::DataSetState::Browse);
         QCOMPARE(the<kit::DbEdit>(f, "editMark")->text(), QStringLiteral("Ротбанд"));
         // New material asks "A" and leaves the record on the list.
-        f->btnInsert->click();
+        the<QToolButton>(f, "btnInsert")->click();
         idle();
         QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->masterSource(),
                  the<kit::DataSource>(f, "srcMaterialView"));
         QCOMPARE(currentId(the<TZundADOQuery>(f, "dsMaterials"), "ID_Material"), 4);
         // Delete asks "D" after the dependents check.
         exec(QStringLiteral("delete from Supply where IMaterial = 4;"));
-        f->btnDelete->click();
+        the<QToolButton>(f, "btnDelete")->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Materials")), materials);
         QCOMPARE(
@@ -991,7 +1005,7 @@ private Q_SLOTS:
         m_dialogs->clearCalls();
         showPage(TMaterialForm::PagePerson);
         const int persons = count(QStringLiteral("select count(*) from Persons"));
-        f->btnInsert->click();
+        the<QToolButton>(f, "btnInsert")->click();
         idle();
         QCOMPARE(count(QStringLiteral("select count(*) from Persons")), persons);
         QCOMPARE(the<TZundADODataSet>(f, "dsPerson")->masterSource(),

@@ -104,10 +104,10 @@ private Q_SLOTS:
         QVERIFY(list);
 
         QVERIFY(f->ShowRecord(TMaterialForm::Page(page), keys[1]));
-        QCOMPARE(f->FormPanel->activePageIndex(), page);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePageIndex(), page);
         QVERIFY(list->isActive());
         QCOMPARE(list->fieldByName(keyField)->value().toLongLong(), keys[1]);
-        QCOMPARE(f->srcMain->dataSet(), list);
+        QCOMPARE(the<kit::DataSource>(f, "srcMain")->dataSet(), list);
         if (page == TMaterialForm::PageMaterials) // the record panel follows the list
             QCOMPARE(the<TZundADOQuery>(f, "dsMaterials")->fieldByName(keyField)->value().toLongLong(),
                      keys[1]);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         const int before = list->recNo();
         QVERIFY(!f->ShowRecord(TMaterialForm::Page(page), keys.last() + 100));
         QVERIFY(!f->ShowRecord(TMaterialForm::Page(page), QVariant()));
-        QCOMPARE(f->FormPanel->activePageIndex(), page);
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePageIndex(), page);
         QCOMPARE(list->recNo(), before);
     }
 
@@ -129,7 +129,8 @@ private Q_SLOTS:
         CurrentRoleId = int(m_program->scalar(QStringLiteral("select max(ID_Role) from Roles;")).toInt());
         TMaterialForm* f = openForm();
         QVERIFY(!f->ShowRecord(TMaterialForm::PageSupplyState, state));
-        QCOMPARE(f->FormPanel->activePage(), the<kit::TabSheet>(f, "TabSheetSupplyState"));
+        QCOMPARE(the<kit::PageControl>(f, "FormPanel")->activePage(),
+                 the<kit::TabSheet>(f, "TabSheetSupplyState"));
         QVERIFY(m_dialogs->messageBoxes().isEmpty());
     }
 };

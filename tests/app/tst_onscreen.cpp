@@ -96,7 +96,7 @@ private:
     void verifyReferenceWindowShowsWhole(TMaterialForm* w)
     {
         QVERIFY(w);
-        QTabBar* bar = w->FormPanel->tabBar();
+        QTabBar* bar = the<kit::PageControl>(w, "FormPanel")->tabBar();
         for (QToolButton* arrow : bar->findChildren<QToolButton*>())
             QVERIFY2(!arrow->isVisible(), "the tabs scroll");
         for (int i = 0; i < bar->count(); ++i)
@@ -104,21 +104,22 @@ private:
                      qPrintable(QStringLiteral("tab \"%1\" %2 outside the bar %3")
                                     .arg(bar->tabText(i), describe(bar->tabRect(i)), describe(bar->rect()))));
         const std::pair<kit::TabSheet*, QScrollArea*> panels[] = {
-            {w->TabSheet1, the<QScrollArea>(w, "ScrollBox9")},
+            {the<kit::TabSheet>(w, "TabSheet1"), the<QScrollArea>(w, "ScrollBox9")},
             {the<kit::TabSheet>(w, "TabSheetPerson"), the<QScrollArea>(w, "ScrollBoxPersonForm")}};
         for (const auto& [sheet, panel] : panels) {
             // As the user gets there: by the tree.
-            w->ComplectTree->setFocus(Qt::OtherFocusReason);
-            w->ComplectTree->SetSelected(w->ComplectTree->TopItem(sheet->pageIndex()));
+            the<TmsDBTreeView>(w, "ComplectTree")->setFocus(Qt::OtherFocusReason);
+            the<TmsDBTreeView>(w, "ComplectTree")
+                ->SetSelected(the<TmsDBTreeView>(w, "ComplectTree")->TopItem(sheet->pageIndex()));
             QCoreApplication::processEvents();
             kit::IdleUpdates::instance()->runNow();
-            QCOMPARE(w->FormPanel->activePage(), sheet);
+            QCOMPARE(the<kit::PageControl>(w, "FormPanel")->activePage(), sheet);
             QVERIFY2(panel->verticalScrollBar()->maximum() == 0,
                      qPrintable(QStringLiteral("%1 scrolls: %2 of %3")
                                     .arg(panel->objectName())
                                     .arg(panel->viewport()->height())
                                     .arg(panel->widget()->minimumHeight())));
-            kit::DataGrid* grid = sheet == w->TabSheet1
+            kit::DataGrid* grid = sheet == the<kit::TabSheet>(w, "TabSheet1")
                 ? static_cast<kit::DataGrid*>(the<TZundDBGrid>(w, "gridMaterialView"))
                 : the<TZundDBGrid>(w, "gridPerson");
             QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
@@ -151,12 +152,12 @@ private:
         auto* form = qobject_cast<TBaseForm*>(openChild(QStringLiteral("OpenMaterial"), MaterialForm));
         if (!form)
             return nullptr;
-        form->gridPasport->setFocus(Qt::OtherFocusReason);
+        the<TBaseGrid>(form, "gridPasport")->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         kit::IdleUpdates::instance()->runNow();
         form->OpenPropFormExecute();
         QCoreApplication::processEvents();
-        return form->PropForm.data();
+        return form->TablePropDialog();
     }
 
     kit::ReportPreview* openReport(const QString& command, kit::Report* report)
@@ -265,7 +266,7 @@ private Q_SLOTS:
             {"grid preview",
              [this]() -> QWidget* {
                  auto* form = qobject_cast<TBaseForm*>(openChild("OpenMaterial", MaterialForm));
-                 return form ? m_form->PreviewGrid(form->gridPasport) : nullptr;
+                 return form ? m_form->PreviewGrid(the<TBaseGrid>(form, "gridPasport")) : nullptr;
              }},
             {"summary report", [this] { return openReport("PrintSmeta", PivotReport); }},
             {"materials report", [this] { return openReport("PrintMat", MaterialReport); }},

@@ -472,7 +472,7 @@ private:
     // Another tab first, so that the tab's show handler runs.
     void showAfresh(kit::TabSheet* sheet)
     {
-        kit::PageControl* top = m_form->FormPanel;
+        kit::PageControl* top = the<kit::PageControl>(m_form, "FormPanel");
         kit::TabSheet* outer =
             sheet->pageControl()->enclosingSheet() ? sheet->pageControl()->enclosingSheet() : sheet;
         top->setActivePage(top->page(0) == outer ? top->page(1) : top->page(0));
@@ -484,22 +484,23 @@ private:
     // tabs a person who has rows there.
     void prepareRows(const Tab& t)
     {
-        if (kit::DataSet* view = m_form->srcMain->dataSet(); t.rowSql && view && view->isActive()) {
+        if (kit::DataSet* view = the<kit::DataSource>(m_form, "srcMain")->dataSet();
+            t.rowSql && view && view->isActive()) {
             view->locate(QLatin1String(t.rowField), m_program->scalar(QLatin1String(t.rowSql)));
             idle();
         }
         auto* job = qobject_cast<TJobForm*>(m_form);
         if (!job)
             return;
-        if (TmsTreeNode* node = job->ComplectTree->FindNode(kObject)) {
-            job->ComplectTree->SetSelected(node);
+        if (TmsTreeNode* node = the<TmsDBTreeView>(job, "ComplectTree")->FindNode(kObject)) {
+            the<TmsDBTreeView>(job, "ComplectTree")->SetSelected(node);
             idle();
         }
         kit::DataSet* master = part<kit::DataSet>(t.master);
         kit::DataSet* record = part<kit::DataSet>(t.record);
         if (!master || !record || !master->isActive())
             return;
-        kit::DataSet* view = m_form->srcMain->dataSet();
+        kit::DataSet* view = the<kit::DataSource>(m_form, "srcMain")->dataSet();
         for (int r = 1; r <= master->recordCount() && view && view->isActive() && view->isEmpty(); ++r) {
             master->setRecNo(r);
             idle();
@@ -526,7 +527,7 @@ private:
         kit::DataSet* record = part<kit::DataSet>(t.record);
         auto* grid = part<kit::DataGrid>(t.grid);
         if (op == QLatin1String("insert button")) {
-            triggerButton(m_form->btnInsert);
+            triggerButton(the<QToolButton>(m_form, "btnInsert"));
         } else if (op == QLatin1String("insert key")) {
             grid->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(grid, Qt::Key_Insert);
@@ -537,7 +538,7 @@ private:
             idle();
             QTest::keyClick(grid, Qt::Key_Down);
         } else if (op == QLatin1String("delete button")) {
-            triggerButton(m_form->btnDelete);
+            triggerButton(the<QToolButton>(m_form, "btnDelete"));
         } else if (op == QLatin1String("delete key")) {
             grid->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(grid, Qt::Key_Delete, t.deleteModifiers);
@@ -594,8 +595,8 @@ private:
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {},
                             grid->visualRect(grid->gridModel()->index(0, 0)).center());
         idle();
-        if (TmsTreeNode* node = job->ComplectTree->FindNode(kOtherObject))
-            job->ComplectTree->SetSelected(node);
+        if (TmsTreeNode* node = the<TmsDBTreeView>(job, "ComplectTree")->FindNode(kOtherObject))
+            the<TmsDBTreeView>(job, "ComplectTree")->SetSelected(node);
         idle();
     }
 
@@ -611,7 +612,7 @@ private:
         kit::runGuarded([job] {
             job->dsObjectTree->close();
             job->dsObjectTree->open();
-            job->ComplectTree->Reopen();
+            the<TmsDBTreeView>(job, "ComplectTree")->Reopen();
         });
         job->dsObjectTree->OnCheckAccess = handler;
         idle();
@@ -622,10 +623,10 @@ private:
     QString treeDifference()
     {
         auto* job = qobject_cast<TJobForm*>(m_form);
-        if (!job || !job->ComplectTree->Active())
+        if (!job || !the<TmsDBTreeView>(job, "ComplectTree")->Active())
             return {};
         QStringList shown;
-        for (const TmsTreeNode* n : job->ComplectTree->Nodes())
+        for (const TmsTreeNode* n : the<TmsDBTreeView>(job, "ComplectTree")->Nodes())
             shown << QStringLiteral("%1 in %2: %3")
                          .arg(n->Data.ID)
                          .arg(n->Parent() ? n->Parent()->Data.ID : 0)
@@ -682,7 +683,7 @@ private:
     void gesture(const Command& c)
     {
         auto* job = qobject_cast<TJobForm*>(m_form);
-        TmsDBTreeView* tree = job ? job->ComplectTree : nullptr;
+        TmsDBTreeView* tree = job ? the<TmsDBTreeView>(job, "ComplectTree") : nullptr;
         switch (c.gesture) {
         case Gesture::Trigger:
             break;
@@ -756,9 +757,10 @@ private:
     void leaveCaptionEditor()
     {
         auto* job = qobject_cast<TJobForm*>(m_form);
-        if (!job || !job->ComplectTree->IsEditingCaption())
+        if (!job || !the<TmsDBTreeView>(job, "ComplectTree")->IsEditingCaption())
             return;
-        if (QWidget* editor = QApplication::focusWidget(); editor && job->ComplectTree->isAncestorOf(editor))
+        if (QWidget* editor = QApplication::focusWidget();
+            editor && the<TmsDBTreeView>(job, "ComplectTree")->isAncestorOf(editor))
             QTest::keyClick(editor, Qt::Key_Escape);
         idle();
     }
@@ -766,8 +768,8 @@ private:
     // Whether the tab shows its rows.
     bool tabReadable() const
     {
-        kit::DataSet* ds = m_form->srcMain->dataSet();
-        return ds && ds->isActive() && m_form->Shirma->isHidden();
+        kit::DataSet* ds = the<kit::DataSource>(m_form, "srcMain")->dataSet();
+        return ds && ds->isActive() && the<QWidget>(m_form, "Shirma")->isHidden();
     }
 
     void runTabRow(const std::vector<Tab>& tabs)
@@ -801,7 +803,7 @@ private:
             showAfresh(sheet);
             m_form->FormActivate();
             idle();
-            QCOMPARE(m_form->Rights, rights);
+            QCOMPARE(m_form->GetRightsString(), rights);
             prepareRows(t);
             postPending(part<kit::DataSet>(t.record));
             const QString before = matrix::dump(m_program->conn());
@@ -826,7 +828,7 @@ private:
                 fault = QStringLiteral("held, but nothing was written");
             else if (held && boxes != 0)
                 fault = QStringLiteral("held, but refused");
-            else if (!held && rights.isEmpty() && (boxes != 0 || m_form->Shirma->isHidden()))
+            else if (!held && rights.isEmpty() && (boxes != 0 || the<QWidget>(m_form, "Shirma")->isHidden()))
                 fault = QStringLiteral("not covered and silent");
             else if (!held && !rights.isEmpty() && boxes != (quiet ? 0 : 1))
                 fault = QStringLiteral("%1 refusal boxes").arg(boxes);

@@ -105,16 +105,17 @@ private Q_SLOTS:
         f->show();
         f->FormActivate();
         kit::IdleUpdates::instance()->runNow();
-        f->gridPasport->setCurrentColumn(f->gridPasport->columnByField(QStringLiteral("Name")));
+        the<TBaseGrid>(f, "gridPasport")
+            ->setCurrentColumn(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("Name")));
         f->GroupColExecute();
 
         QStringList counts;
-        for (const QString& t : topTexts(f->GroupTree))
+        for (const QString& t : topTexts(the<QTreeWidget>(f, "GroupTree")))
             counts << t.section(QLatin1Char('='), -1).chopped(1);
         QCOMPARE(counts, nodes);
-        f->GroupTree->setCurrentItem(f->GroupTree->topLevelItem(0));
+        the<QTreeWidget>(f, "GroupTree")->setCurrentItem(the<QTreeWidget>(f, "GroupTree")->topLevelItem(0));
         f->GroupTreeClick();
-        QCOMPARE(f->dsMain->recordCount(), firstShows);
+        QCOMPARE(f->MainDataSet()->recordCount(), firstShows);
     }
 
     void distinctValuesAndCatalogueListsInTheAlphabet()
@@ -130,7 +131,7 @@ private Q_SLOTS:
         auto form = std::make_unique<TMaterialForm>();
         form->show();
         kit::IdleUpdates::instance()->runNow();
-        form->FormPanel->setActivePageIndex(3); // material names
+        the<kit::PageControl>(form, "FormPanel")->setActivePageIndex(3); // material names
         kit::IdleUpdates::instance()->runNow();
         QVERIFY(the<TZundADOQuery>(form.get(), "dsMatName")->isActive());
         QStringList listed =

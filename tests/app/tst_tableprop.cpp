@@ -128,14 +128,14 @@ class TestTableProp : public QObject {
         f->show();
         m_area->setActiveSubWindow(sub);
         kit::IdleUpdates::instance()->runNow();
-        f->gridPasport->setFocus();
+        the<TBaseGrid>(f, "gridPasport")->setFocus();
         m_form = f;
         return f;
     }
     TTablePropForm* openDialog(TTestTableForm* f)
     {
-        f->OpenPropFormExecute();
-        return f->PropForm.data();
+        fire(the<QAction>(f, "OpenPropForm"));
+        return f->TablePropDialog();
     }
 
 private Q_SLOTS:
@@ -175,8 +175,8 @@ private Q_SLOTS:
         TTestTableForm* f = openForm();
         f->editFirst->setFocus();
         QCOMPARE(f->ActiveControl(), static_cast<QWidget*>(f->editFirst));
-        f->OpenPropFormExecute();
-        QTRY_VERIFY(f->PropForm.isNull());
+        fire(the<QAction>(f, "OpenPropForm"));
+        QTRY_VERIFY(!f->TablePropDialog());
         QCOMPARE(m_area->subWindowList().size(), 1);
     }
 
@@ -191,8 +191,8 @@ private Q_SLOTS:
         QCOMPARE(items(the<QListWidget>(d, "ColumnList")), (QStringList {"ID", "A", "B", "C"}));
         QVERIFY(!the<QWidget>(d, "Panel2")->isHidden());
         // A second open reuses the one dialog.
-        f->OpenPropFormExecute();
-        QCOMPARE(f->PropForm.data(), d);
+        fire(the<QAction>(f, "OpenPropForm"));
+        QCOMPARE(f->TablePropDialog(), d);
         QCOMPARE(m_area->subWindowList().size(), 2);
     }
 
@@ -200,8 +200,10 @@ private Q_SLOTS:
     {
         TTestTableForm* f = openForm();
         const QString longTitle = QStringLiteral("Наименование материала поставщика");
-        f->gridPasport->columnByField(QStringLiteral("B"))->setTitle(longTitle);
-        f->gridPasport->columnByField(QStringLiteral("C"))->setTitle(QStringLiteral("Money|Dollar"));
+        the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("B"))->setTitle(longTitle);
+        the<TBaseGrid>(f, "gridPasport")
+            ->columnByField(QStringLiteral("C"))
+            ->setTitle(QStringLiteral("Money|Dollar"));
         TTablePropForm* d = openDialog(f);
         QCOMPARE(items(the<QListWidget>(d, "ColumnList")),
                  (QStringList {"ID", "A", longTitle, "Money Dollar"}));
@@ -214,15 +216,15 @@ private Q_SLOTS:
         select(the<QListWidget>(d, "ColumnList"), longTitle);
         the<QToolButton>(d, "btnColumnUp")->click();
         the<QPushButton>(d, "btnApply")->click();
-        QCOMPARE(gridOrder(f->gridPasport), (QStringList {"ID", "B", "A", "C"}));
+        QCOMPARE(gridOrder(the<TBaseGrid>(f, "gridPasport")), (QStringList {"ID", "B", "A", "C"}));
     }
 
     void anotherGridHidesTheGroupingSection()
     {
         TTestTableForm* f = openForm();
-        auto* list = new TZundDBGrid(f->ScrollBox1->widget());
+        auto* list = new TZundDBGrid(the<QScrollArea>(f, "ScrollBox1")->widget());
         list->setObjectName(QStringLiteral("gridOther"));
-        list->setDataSource(f->srcMain);
+        list->setDataSource(the<kit::DataSource>(f, "srcMain"));
         list->setGeometry(0, 40, 400, 150);
         list->show();
         list->setFocus();
@@ -235,8 +237,12 @@ private Q_SLOTS:
     void sortRowsListTheMarkersInSortOrder()
     {
         TTestTableForm* f = openForm();
-        f->gridPasport->setSortMarker(f->gridPasport->columnByField(QStringLiteral("B")), SortMarker::Down);
-        f->gridPasport->setSortMarker(f->gridPasport->columnByField(QStringLiteral("A")), SortMarker::Up);
+        the<TBaseGrid>(f, "gridPasport")
+            ->setSortMarker(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("B")),
+                            SortMarker::Down);
+        the<TBaseGrid>(f, "gridPasport")
+            ->setSortMarker(the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("A")),
+                            SortMarker::Up);
         TTablePropForm* d = openDialog(f);
         QCOMPARE(sortRowCount(d), 2);
         QCOMPARE(sortKey(d, 0), QStringLiteral("B"));
@@ -244,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(sortKey(d, 1), QStringLiteral("A"));
         QCOMPARE(sortValue(d, 1), QStringLiteral("TNS_DESC"));
         // The labels say what the rows do: B ascending, then A descending.
-        QCOMPARE(values(f->dsMain, "ID"), (QStringList {"2", "1", "3", "4"}));
+        QCOMPARE(values(f->MainDataSet(), "ID"), (QStringList {"2", "1", "3", "4"}));
     }
 
     void applyMovesAndHidesColumnsCloseChangesNothing()
@@ -262,21 +268,21 @@ private Q_SLOTS:
         the<QListWidget>(d, "ColumnList")->item(2)->setCheckState(Qt::Unchecked); // A
 
         the<QPushButton>(d, "btnClose")->click();
-        QTRY_VERIFY(f->PropForm.isNull());
+        QTRY_VERIFY(!f->TablePropDialog());
         // Its frame goes with it: no empty window is left behind.
         QTRY_COMPARE(m_area->subWindowList().size(), 1);
-        QCOMPARE(gridOrder(f->gridPasport), (QStringList {"ID", "A", "B", "C"}));
+        QCOMPARE(gridOrder(the<TBaseGrid>(f, "gridPasport")), (QStringList {"ID", "A", "B", "C"}));
 
-        f->gridPasport->setFocus();
+        the<TBaseGrid>(f, "gridPasport")->setFocus();
         d = openDialog(f);
         select(the<QListWidget>(d, "ColumnList"), QStringLiteral("C"));
         for (int i = 0; i < 3; ++i)
             the<QToolButton>(d, "btnColumnUp")->click();
         the<QListWidget>(d, "ColumnList")->item(2)->setCheckState(Qt::Unchecked);
         the<QPushButton>(d, "btnApply")->click();
-        QCOMPARE(gridOrder(f->gridPasport), (QStringList {"C", "ID", "B"}));
-        QCOMPARE(gridOrder(f->gridPasport, false), (QStringList {"C", "ID", "A", "B"}));
-        QVERIFY(f->PropForm); // stays open after Apply
+        QCOMPARE(gridOrder(the<TBaseGrid>(f, "gridPasport")), (QStringList {"C", "ID", "B"}));
+        QCOMPARE(gridOrder(the<TBaseGrid>(f, "gridPasport"), false), (QStringList {"C", "ID", "A", "B"}));
+        QVERIFY(f->TablePropDialog()); // stays open after Apply
     }
 
     void applyGroupsTheBaseGrid()
@@ -288,10 +294,10 @@ private Q_SLOTS:
         the<QToolButton>(d, "btnGroupRight")->click(); // once only
         QCOMPARE(items(the<QListWidget>(d, "FieldList")), QStringList {"B"});
         the<QPushButton>(d, "btnApply")->click();
-        QCOMPARE(f->GroupFields, QStringList {"B"});
+        QCOMPARE(f->GroupingFields(), QStringList {"B"});
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(!f->GroupBox->isHidden());
-        QCOMPARE(f->GroupTree->topLevelItemCount(), 2);
+        QVERIFY(!the<QGroupBox>(f, "GroupBox")->isHidden());
+        QCOMPARE(the<QTreeWidget>(f, "GroupTree")->topLevelItemCount(), 2);
 
         // All, reorder, remove.
         the<QToolButton>(d, "btnGroupAllRight")->click();
@@ -308,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(items(the<QListWidget>(d, "FieldList")).isEmpty());
         the<QPushButton>(d, "btnApply")->click();
         kit::IdleUpdates::instance()->runNow();
-        QVERIFY(f->GroupBox->isHidden());
+        QVERIFY(the<QGroupBox>(f, "GroupBox")->isHidden());
     }
 
     void applySortsTheWayTheRowsSay()
@@ -328,10 +334,10 @@ private Q_SLOTS:
         QCOMPARE(sortRowCount(d), 1);
         setSortValue(d, 0, QStringLiteral("TNS_DESC"));
         the<QPushButton>(d, "btnApply")->click();
-        GridColumn* c = f->gridPasport->columnByField(QStringLiteral("C"));
+        GridColumn* c = the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("C"));
         QCOMPARE(c->sortMarker(), SortMarker::Up);
         QCOMPARE(c->sortIndex(), 1);
-        QCOMPARE(values(f->dsMain, "C"), (QStringList {"5", "3", "2", "1"}));
+        QCOMPARE(values(f->MainDataSet(), "C"), (QStringList {"5", "3", "2", "1"}));
 
         // A second column before it, ascending; then the order is swapped.
         select(the<QListWidget>(d, "ColumnList"), QStringLiteral("B"));
@@ -340,8 +346,8 @@ private Q_SLOTS:
         QCOMPARE(sortKey(d, 0), QStringLiteral("B"));
         QCOMPARE(sortKey(d, 1), QStringLiteral("C"));
         the<QPushButton>(d, "btnApply")->click();
-        QCOMPARE(f->dsMain->sort(), QStringLiteral("B, C DESC"));
-        QCOMPARE(values(f->dsMain, "ID"), (QStringList {"1", "2", "4", "3"}));
+        QCOMPARE(f->MainDataSet()->sort(), QStringLiteral("B, C DESC"));
+        QCOMPARE(values(f->MainDataSet(), "ID"), (QStringList {"1", "2", "4", "3"}));
         the<QTableWidget>(d, "SortList")->setCurrentCell(0, 0);
         the<QToolButton>(d, "btnSortDown")->click();
         QCOMPARE(sortKey(d, 0), QStringLiteral("C"));
@@ -354,8 +360,8 @@ private Q_SLOTS:
         the<QToolButton>(d, "btnSortLeft")->click();
         QCOMPARE(sortRowCount(d), 0);
         the<QPushButton>(d, "btnApply")->click();
-        QVERIFY(f->gridPasport->sortMarkedColumns().isEmpty());
-        QVERIFY(f->dsMain->sort().isEmpty());
+        QVERIFY(the<TBaseGrid>(f, "gridPasport")->sortMarkedColumns().isEmpty());
+        QVERIFY(f->MainDataSet()->sort().isEmpty());
     }
 
     void activationRefillsAndDropsUnappliedChanges()
@@ -363,7 +369,7 @@ private Q_SLOTS:
         TTestTableForm* f = openForm();
         TTablePropForm* d = openDialog(f);
         the<QListWidget>(d, "ColumnList")->item(1)->setCheckState(Qt::Unchecked);
-        f->gridPasport->columnByField(QStringLiteral("B"))->setVisible(false);
+        the<TBaseGrid>(f, "gridPasport")->columnByField(QStringLiteral("B"))->setVisible(false);
         QMdiSubWindow* formSub = nullptr;
         QMdiSubWindow* dialogSub = nullptr;
         for (QMdiSubWindow* s : m_area->subWindowList())

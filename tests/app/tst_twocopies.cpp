@@ -75,7 +75,7 @@ int runCopyTwo()
     while (std::getline(std::cin, line)) {
         const QString order = QString::fromStdString(line);
         if (order == QLatin1String("insert")) {
-            w->Insert->trigger();
+            the<QAction>(w, "Insert")->trigger();
             JobFormFixture::idle();
             say(QStringLiteral("inserted %1").arg(currentWork(w)));
         } else if (order.startsWith(QLatin1String("stand "))) {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!answer("ready").isEmpty());
         const int before =
             f.count(QStringLiteral("select count(*) from Works where IObject = %1").arg(kObject));
-        w->Insert->trigger();
+        the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();
         const int mine = currentWork(w);
         order(QStringLiteral("insert"));

@@ -46,6 +46,17 @@ T* the(const QObject* root, const QString& name)
     return the<T>(root, name.toUtf8().constData());
 }
 
+// The same below a window held by a smart pointer.
+template<class T, class P>
+requires requires(const P& p)
+{
+    static_cast<const QObject*>(p.get());
+}
+T* the(const P& root, const char* name)
+{
+    return the<T>(static_cast<const QObject*>(root.get()), name);
+}
+
 // The control of that accessible name, as a screen reader finds it.
 template<class T>
 T* theNamed(const QObject* root, const QString& accessibleName)

@@ -27,6 +27,9 @@ public:
     int refreshLookupsCalls = 0;
     int tabShows = 0;
 
+    // The rights of the tab shown, as a tab's show handler sets them.
+    void SetRights(const QString& rights) { Rights = rights; }
+
     void EditField(const QString& FieldName) override;
     void RefreshLookups() override;
     void TabSheet1Show();
