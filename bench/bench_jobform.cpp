@@ -319,8 +319,8 @@ double rebuildSeconds(int objects)
     double best = 1e99;
     for (int run = 0; run < 5; ++run) {
         p->conn.exec("update ObjectTree set Path = 'stale';");
-        w->dsObjectTree->close();
-        w->dsObjectTree->open();
+        the<TZundADODataSet>(w, "dsObjectTree")->close();
+        the<TZundADODataSet>(w, "dsObjectTree")->open();
         best = std::min(best,
                         seconds([&] { the<TObjectTreeRules>(w, "ObjectTreeRules")->RebuildObjectPaths(); }));
     }

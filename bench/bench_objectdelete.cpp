@@ -133,8 +133,8 @@ void BM_JobFormDeleteObject(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         makeObject(conn);
-        w->dsObjectTree->close();
-        w->dsObjectTree->open();
+        the<TZundADODataSet>(w, "dsObjectTree")->close();
+        the<TZundADODataSet>(w, "dsObjectTree")->open();
         the<TmsDBTreeView>(w, "ComplectTree")->Reopen();
         the<TmsDBTreeView>(w, "ComplectTree")
             ->SetSelected(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(kObject));

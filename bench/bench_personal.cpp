@@ -246,7 +246,7 @@ void BM_PersonFilterWorkDone(benchmark::State& state)
     Window win;
     TJobForm* w = win.w;
     win.show(the<kit::TabSheet>(w, "TabSheetPersonalWork"));
-    w->dsPersonals->locate("ID_Person", 123);
+    the<TZundADODataSet>(w, "dsPersonals")->locate("ID_Person", 123);
     QAction* filter = the<QAction>(w, "PersonFilter");
     kit::DataSet* view = the<kit::DataSet>(w, "dsWorkPersonView");
     double fastest = 1e99;

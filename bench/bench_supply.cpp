@@ -173,8 +173,8 @@ void BM_SupplyTabOpen(benchmark::State& state)
         p.showSummary();
         best = std::min(best, seconds([&] {
                             // The list as every activation reads it, then the tab.
-                            p.window->dsMaterial->close();
-                            p.window->dsMaterial->open();
+                            the<TZundADODataSet>(p.window, "dsMaterial")->close();
+                            the<TZundADODataSet>(p.window, "dsMaterial")->open();
                             p.showMaterialPage(the<kit::TabSheet>(p.window, "TabSheetSupply"));
                         }));
     }
@@ -182,7 +182,7 @@ void BM_SupplyTabOpen(benchmark::State& state)
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
     state.counters["rows"] = the<kit::DataSet>(p.window, "dsSupplyView")->recordCount();
-    state.counters["materials"] = p.window->dsMaterial->recordCount();
+    state.counters["materials"] = the<TZundADODataSet>(p.window, "dsMaterial")->recordCount();
 }
 
 void BM_SupplyBalanceOpen(benchmark::State& state)

@@ -56,7 +56,8 @@ TJobForm::TJobForm(QWidget* parent)
     setObjectName(QStringLiteral("JobForm"));
     CreateTreePanel();
     CreateDataSets();
-    m_treeRules = new TObjectTreeRules(this, dsObjectTree, ComplectTree, *this, [this] { FormActivate(); });
+    m_treeRules =
+        new TObjectTreeRules(this, m_lists.dsObjectTree, ComplectTree, *this, [this] { FormActivate(); });
     CreatePages();
     CreateSummaryTab();
     CreateWorksTab();
@@ -74,10 +75,10 @@ TJobForm::TJobForm(QWidget* parent)
     kit::IdleUpdates::instance()->add(this, [this] { IdleUpdate(); });
     // Materials changed in the reference window show in the supply list.
     connect(TDataChanges::instance(), &TDataChanges::materialsChanged, this, [this] {
-        if (dsMaterial->isActive())
+        if (m_lists.dsMaterial->isActive())
             kit::runGuarded([this] {
-                dsMaterial->close();
-                dsMaterial->open();
+                m_lists.dsMaterial->close();
+                m_lists.dsMaterial->open();
             });
     });
     FormCreate();
@@ -189,8 +190,8 @@ void TJobForm::FormCreate()
     setWindowTitle(TranslateKey(QStringLiteral("TNS_WORKS")));
 
     // 3: the object tree, read before the rights handlers are bound.
-    ComplectTree->SetDataSet(dsObjectTree);
-    dsObjectTree->open();
+    ComplectTree->SetDataSet(m_lists.dsObjectTree);
+    m_lists.dsObjectTree->open();
     ComplectTree->Open();
 
     // 4, 5: the summary is the main data set; the base opens it and the lists.
@@ -242,7 +243,8 @@ void TJobForm::FormCreate()
         // The lookup lists are the record panels' reference lists: reading
         // them needs the window's own right, not the right of the tab shown.
         const bool windowReadable = !GetRights(0).isEmpty();
-        for (TZundADODataSet* list : {dsCurrency, dsRasMatState, dsPersonals, dsMaterial, dsWorkView2})
+        for (TZundADODataSet* list : {m_lists.dsCurrency, m_lists.dsRasMatState, m_lists.dsPersonals,
+                                      m_lists.dsMaterial, m_lists.dsWorkView2})
             list->OnCheckAccess = [self, windowReadable](QObject* s, const QString& l, bool& allow) {
                 if (l == QLatin1String("R"))
                     allow = windowReadable;
@@ -260,12 +262,12 @@ void TJobForm::FormCreate()
     QPointer<TJobForm> self(this);
     SetCurrentObjectProvider([self]() {
         ReportObject o;
-        if (!self || !self->dsObjectTree->isActive())
+        if (!self || !self->m_lists.dsObjectTree->isActive())
             return o;
         o.jobFormOpen = true;
         if (self->SelectedObjectId() > 0) {
-            o.path = self->dsObjectTree->fieldByName(QStringLiteral("Path"))->asString();
-            o.title = self->dsObjectTree->fieldByName(QStringLiteral("Title"))->asString();
+            o.path = self->m_lists.dsObjectTree->fieldByName(QStringLiteral("Path"))->asString();
+            o.title = self->m_lists.dsObjectTree->fieldByName(QStringLiteral("Title"))->asString();
         }
         return o;
     });
@@ -330,11 +332,11 @@ void TJobForm::RefreshLookups()
 {
     // Each list comes back to the row it stood on: new pays and work-done
     // rows take the person the people list shows.
-    const std::pair<kit::DataSet*, const char*> lists[] = {{dsCurrency, "ID_Currency"},
-                                                           {dsRasMatState, "ID_State"},
-                                                           {dsPersonals, "ID_Person"},
-                                                           {dsMaterial, "ID_Material"},
-                                                           {dsWorkView2, "ID_Work"}};
+    const std::pair<kit::DataSet*, const char*> lists[] = {{m_lists.dsCurrency, "ID_Currency"},
+                                                           {m_lists.dsRasMatState, "ID_State"},
+                                                           {m_lists.dsPersonals, "ID_Person"},
+                                                           {m_lists.dsMaterial, "ID_Material"},
+                                                           {m_lists.dsWorkView2, "ID_Work"}};
     QVariant keys[5];
     for (int i = 0; i < 5; ++i) {
         kit::DataSet* ds = lists[i].first;
@@ -355,9 +357,9 @@ void TJobForm::RefreshLookups()
 
 int TJobForm::SelectedObjectId() const
 {
-    if (!dsObjectTree->isActive() || dsObjectTree->isEmpty() || !ComplectTree->Selected())
+    if (!m_lists.dsObjectTree->isActive() || m_lists.dsObjectTree->isEmpty() || !ComplectTree->Selected())
         return 0;
-    return int(dsObjectTree->fieldByName(QStringLiteral("ID"))->asInteger());
+    return int(m_lists.dsObjectTree->fieldByName(QStringLiteral("ID"))->asInteger());
 }
 
 kit::Connection* TJobForm::JobConnection() const
@@ -367,7 +369,7 @@ kit::Connection* TJobForm::JobConnection() const
 
 kit::DataSet* TJobForm::Currencies() const
 {
-    return dsCurrency;
+    return m_lists.dsCurrency;
 }
 
 TRecordTab* TJobForm::TabObjectOf(kit::TabSheet* sheet) const

@@ -58,19 +58,6 @@ public:
     explicit TJobForm(QWidget* parent = nullptr);
     ~TJobForm() override;
 
-    TZundADODataSet* dsObjectTree = nullptr;
-    TZundADODataSet* dsPersonals = nullptr;
-    TZundADODataSet* dsCurrency = nullptr;
-    TZundADODataSet* dsRasMatState = nullptr;
-    TZundADODataSet* dsMaterial = nullptr;
-    TZundADODataSet* dsWorkView2 = nullptr;
-    kit::DataSource* srcObjectTree = nullptr;
-    kit::DataSource* srcPersonals = nullptr;
-    kit::DataSource* srcCurrency = nullptr;
-    kit::DataSource* srcRasMatState = nullptr;
-    kit::DataSource* srcMaterial = nullptr;
-    kit::DataSource* srcWorkView2 = nullptr;
-
     // --- form state -------------------------------------------------------------------------------
     // The shared rules of the seven record tables.
 
@@ -97,7 +84,7 @@ public:
 
     // --- what the record tabs ask of the window (TJobContext) ---------------------------------
     kit::Connection* JobConnection() const override;
-    kit::DataSource* ObjectSource() const override { return srcObjectTree; }
+    kit::DataSource* ObjectSource() const override { return m_lists.srcObjectTree; }
     int CurrentObjectId() const override { return SelectedObjectId(); }
     bool GrantsRight(const QString& letter) const override { return HasRight(letter); }
     void CheckRight(QObject* sender, const QString& letter, bool& allow) override
@@ -105,14 +92,14 @@ public:
         CheckAccess(sender, letter, allow);
     }
     kit::DataSet* Currencies() const override;
-    kit::DataSource* CurrencySource() const override { return srcCurrency; }
-    kit::DataSource* PeopleSource() const override { return srcPersonals; }
+    kit::DataSource* CurrencySource() const override { return m_lists.srcCurrency; }
+    kit::DataSource* PeopleSource() const override { return m_lists.srcPersonals; }
     bool OpenReference(int page, const QVariant& key) override;
     bool RecordKey(const TRecordTab* tab, bool insert) override;
     bool Closing() const override { return m_closing; }
-    kit::DataSource* MaterialSource() const override { return srcMaterial; }
-    kit::DataSource* SupplyStateSource() const override { return srcRasMatState; }
-    kit::DataSource* WorkListSource() const override { return srcWorkView2; }
+    kit::DataSource* MaterialSource() const override { return m_lists.srcMaterial; }
+    kit::DataSource* SupplyStateSource() const override { return m_lists.srcRasMatState; }
+    kit::DataSource* WorkListSource() const override { return m_lists.srcWorkView2; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -144,6 +131,23 @@ private:
         QWidget* PanelTabPersonal = nullptr;  // the personnel's pages' side
     };
     Pages m_pages;
+    // The lists the window shares with its tabs: the object tree and the
+    // lookups; each has the object name of its member.
+    struct Lists {
+        TZundADODataSet* dsObjectTree = nullptr;
+        TZundADODataSet* dsPersonals = nullptr;
+        TZundADODataSet* dsCurrency = nullptr;
+        TZundADODataSet* dsRasMatState = nullptr;
+        TZundADODataSet* dsMaterial = nullptr;
+        TZundADODataSet* dsWorkView2 = nullptr;
+        kit::DataSource* srcObjectTree = nullptr;
+        kit::DataSource* srcPersonals = nullptr;
+        kit::DataSource* srcCurrency = nullptr;
+        kit::DataSource* srcRasMatState = nullptr;
+        kit::DataSource* srcMaterial = nullptr;
+        kit::DataSource* srcWorkView2 = nullptr;
+    };
+    Lists m_lists;
     // The hand-over between tabs: one insert-select with "%d" for the
     // target object, or empty.
     QString PendingCopySql;

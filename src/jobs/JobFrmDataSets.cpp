@@ -37,30 +37,31 @@ void TJobForm::CreateDataSets()
         s->setObjectName(QLatin1String(name));
     };
 
-    set(dsObjectTree, "dsObjectTree",
+    set(m_lists.dsObjectTree, "dsObjectTree",
         QStringLiteral("select ID, ID as ID_Object, OwnerID, Type, State, Title, Path from ObjectTree;"));
     // Writes go to the table by its key; ID_Object is the same column read twice.
-    dsObjectTree->setUpdateTable(QStringLiteral("ObjectTree"));
-    dsObjectTree->setKeyField(QStringLiteral("ID"));
-    source(srcObjectTree, "srcObjectTree", dsObjectTree);
+    m_lists.dsObjectTree->setUpdateTable(QStringLiteral("ObjectTree"));
+    m_lists.dsObjectTree->setKeyField(QStringLiteral("ID"));
+    source(m_lists.srcObjectTree, "srcObjectTree", m_lists.dsObjectTree);
 
-    set(dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
-    source(srcPersonals, "srcPersonals", dsPersonals);
+    set(m_lists.dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
+    source(m_lists.srcPersonals, "srcPersonals", m_lists.dsPersonals);
 
-    set(dsCurrency, "dsCurrency", QStringLiteral("select * from [Currency] order by Name_Currency;"));
-    source(srcCurrency, "srcCurrency", dsCurrency);
-    set(dsRasMatState, "dsRasMatState", QStringLiteral("select * from SupplyState order by Name_State;"));
-    source(srcRasMatState, "srcRasMatState", dsRasMatState);
-    set(dsMaterial, "dsMaterial",
+    set(m_lists.dsCurrency, "dsCurrency", QStringLiteral("select * from [Currency] order by Name_Currency;"));
+    source(m_lists.srcCurrency, "srcCurrency", m_lists.dsCurrency);
+    set(m_lists.dsRasMatState, "dsRasMatState",
+        QStringLiteral("select * from SupplyState order by Name_State;"));
+    source(m_lists.srcRasMatState, "srcRasMatState", m_lists.dsRasMatState);
+    set(m_lists.dsMaterial, "dsMaterial",
         QStringLiteral("select ID_Material, Name_Material, Mark_Material from Materials "
                        "order by Name_Material, Mark_Material;"));
-    AddMaterialText(dsMaterial);
-    source(srcMaterial, "srcMaterial", dsMaterial);
-    set(dsWorkView2, "dsWorkView2",
+    AddMaterialText(m_lists.dsMaterial);
+    source(m_lists.srcMaterial, "srcMaterial", m_lists.dsMaterial);
+    set(m_lists.dsWorkView2, "dsWorkView2",
         withFilterLine(
             "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where",
             "order by Name_Work;"));
-    source(srcWorkView2, "srcWorkView2", dsWorkView2);
+    source(m_lists.srcWorkView2, "srcWorkView2", m_lists.dsWorkView2);
 
     // The column labels, set whenever a view opens (the fields exist from then on).
     for (kit::DataSet* ds : findChildren<kit::DataSet*>())

@@ -80,13 +80,13 @@ void TJobForm::TranslateTexts()
                                    {"FIO", "TNS_FIO"},
                                    {"Phone", "TNS_PHONE"},
                                    {"Address", "TNS_ADDRESS"}});
-    m_labels.insert(dsPersonals, persons);
-    m_labels.insert(dsWorkView2,
+    m_labels.insert(m_lists.dsPersonals, persons);
+    m_labels.insert(m_lists.dsWorkView2,
                     labels({{"Title", "TNS_OBJECT"},
                             {"Name_Work", "TNS_WORK"},
                             {"UnitWhat", "TNS_WORK_UNIT"},
                             {"Name_Currency", "TNS_CURRENCY"}}));
-    m_labels.insert(dsMaterial,
+    m_labels.insert(m_lists.dsMaterial,
                     labels({{"Name_Material", "TNS_MATERIAL_NAME"}, {"Mark_Material", "TNS_MATERIAL_MARK"}}));
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         ApplyFieldLabels(const_cast<kit::DataSet*>(it.key()));

@@ -266,7 +266,9 @@ private Q_SLOTS:
         for (const QString& name : open)
             QVERIFY2(!w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
         for (kit::DataSet* list :
-             {w->dsCurrency, w->dsRasMatState, w->dsPersonals, w->dsMaterial, w->dsWorkView2})
+             {the<TZundADODataSet>(w, "dsCurrency"), the<TZundADODataSet>(w, "dsRasMatState"),
+              the<TZundADODataSet>(w, "dsPersonals"), the<TZundADODataSet>(w, "dsMaterial"),
+              the<TZundADODataSet>(w, "dsWorkView2")})
             QVERIFY(list->isActive());
     }
 
@@ -345,7 +347,7 @@ private Q_SLOTS:
         // The refused insert leaves the record on its view.
         QCOMPARE(the<kit::DataSet>(w, "dsWork")->masterSource(), the<kit::DataSource>(w, "srcWorkView"));
         // The lists are read with the window's own right.
-        QVERIFY(w->dsCurrency->isActive());
+        QVERIFY(the<TZundADODataSet>(w, "dsCurrency")->isActive());
     }
 
     // --- the object tree ---------------------------------------------------------------------------------
@@ -380,7 +382,7 @@ private Q_SLOTS:
             TmsTreeNode* child = node->Item(i);
             QCOMPARE(storedPath(child->Data.ID), path.isEmpty() ? child->Text() : path + "/" + child->Text());
         }
-        QCOMPARE(w->dsObjectTree->fieldByName("Path")->asString(), path);
+        QCOMPARE(the<TZundADODataSet>(w, "dsObjectTree")->fieldByName("Path")->asString(), path);
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
     }
 
@@ -437,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts(), QStringList {message});
         QCOMPARE(storedTitle(id), before);
         QCOMPARE(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(id)->Text(), before);
-        QVERIFY(!w->dsObjectTree->isEditing());
+        QVERIFY(!the<TZundADODataSet>(w, "dsObjectTree")->isEditing());
     }
 
     void expandingWithoutTheEditRightIsKeptNotStored()
@@ -452,7 +454,7 @@ private Q_SLOTS:
         QVERIFY(the<TmsDBTreeView>(w, "ComplectTree")->IsExpanded(folder));
         QCOMPARE(f.count("select State from ObjectTree where ID = 5"), 0);
         QCOMPARE(f.dialogs->messageBoxes().size(), 0);
-        QVERIFY(!w->dsObjectTree->isEditing());
+        QVERIFY(!the<TZundADODataSet>(w, "dsObjectTree")->isEditing());
         // A new title still asks for the right.
         rename(the<TmsDBTreeView>(w, "ComplectTree")->FindNode(6), QStringLiteral("Кухня-гостиная"));
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_NO_ACCESS")});

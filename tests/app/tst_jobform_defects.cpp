@@ -213,10 +213,10 @@ private Q_SLOTS:
     {
         onTab("income");
         TJobForm* w = f.form;
-        QVERIFY(w->dsPersonals->locate("ID_Person", 4));
+        QVERIFY(the<TZundADODataSet>(w, "dsPersonals")->locate("ID_Person", 4));
         f.select(10); // incomes from person 7
         QCOMPARE(the<kit::DbLookupCombo>(w, "editIncomPerson")->text(), QStringLiteral("Орлов Виктор Ильич"));
-        QCOMPARE(JobFormFixture::key(w->dsPersonals, "ID_Person"), 4);
+        QCOMPARE(JobFormFixture::key(the<TZundADODataSet>(w, "dsPersonals"), "ID_Person"), 4);
     }
 
     // --- new rows --------------------------------------------------------------------------------------

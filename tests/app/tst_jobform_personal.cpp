@@ -173,7 +173,7 @@ private Q_SLOTS:
     void aNewWorkDoneRow()
     {
         TJobForm* w = onTab("TabSheetPersonalWork", 4);
-        QVERIFY(w->dsWorkView2->locate("ID_Work", 7));
+        QVERIFY(the<TZundADODataSet>(w, "dsWorkView2")->locate("ID_Work", 7));
         const int before = f.count("select max(ID_WorkPerson) from WorkPerson");
         the<QAction>(w, "Insert")->trigger();
         JobFormFixture::idle();

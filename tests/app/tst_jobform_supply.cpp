@@ -145,7 +145,8 @@ private Q_SLOTS:
         QCOMPARE(the<kit::DbCheckBox>(w, "editActiveSupply")->text(), TranslateKey("TNS_ACTIVE"));
         QCOMPARE(the<QToolButton>(w, "btnCountSumSupply")->text(), TranslateKey("TNS_COUNT"));
         // The material editor: the list's text, a drop-down grid, typed text, a button.
-        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->listSource(), w->srcMaterial);
+        QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->listSource(),
+                 the<kit::DataSource>(w, "srcMaterial"));
         QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->listField(), QStringLiteral("Mat"));
         QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->dropDownFields(),
                  (QStringList {"Name_Material", "Mark_Material"}));
@@ -219,7 +220,7 @@ private Q_SLOTS:
                         .isNull());
             // The list holds it: the editor shows its name.
             QCOMPARE(the<kit::DbLookupCombo>(w, "editSupplyMat")->text(), typed);
-            QVERIFY(w->dsMaterial->locate("ID_Material", stored));
+            QVERIFY(the<TZundADODataSet>(w, "dsMaterial")->locate("ID_Material", stored));
         }
         QVERIFY(!the<kit::DataSet>(w, "dsSupply")->isEditing());
         panelFollowsGrid("material");
@@ -470,9 +471,10 @@ private Q_SLOTS:
         JobFormFixture::idle();
         auto listed = [w] {
             QStringList names;
-            const int i = w->dsMaterial->fieldByName(QStringLiteral("Name_Material"))->index();
-            for (int r = 0; r < w->dsMaterial->recordCount(); ++r)
-                names << w->dsMaterial->valueAt(r, i).toString();
+            const int i =
+                the<TZundADODataSet>(w, "dsMaterial")->fieldByName(QStringLiteral("Name_Material"))->index();
+            for (int r = 0; r < the<TZundADODataSet>(w, "dsMaterial")->recordCount(); ++r)
+                names << the<TZundADODataSet>(w, "dsMaterial")->valueAt(r, i).toString();
             return names;
         };
         const QString renamed = QStringLiteral("Плитка половая");

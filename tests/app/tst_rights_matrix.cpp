@@ -608,13 +608,14 @@ private:
         auto* job = qobject_cast<TJobForm*>(m_form);
         if (!job)
             return;
-        TOnCheckAccess handler = std::exchange(job->dsObjectTree->OnCheckAccess, nullptr);
+        TOnCheckAccess handler =
+            std::exchange(the<TZundADODataSet>(job, "dsObjectTree")->OnCheckAccess, nullptr);
         kit::runGuarded([job] {
-            job->dsObjectTree->close();
-            job->dsObjectTree->open();
+            the<TZundADODataSet>(job, "dsObjectTree")->close();
+            the<TZundADODataSet>(job, "dsObjectTree")->open();
             the<TmsDBTreeView>(job, "ComplectTree")->Reopen();
         });
-        job->dsObjectTree->OnCheckAccess = handler;
+        the<TZundADODataSet>(job, "dsObjectTree")->OnCheckAccess = handler;
         idle();
     }
 
