@@ -9,6 +9,7 @@
 #include "jobs/JobFrm.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+#include "support/FindControl.h"
 #include "support/TestProgram.h"
 
 #include <kit/data/Connection.h>
@@ -30,22 +31,6 @@
 
 #include <memory>
 #include <stdexcept>
-
-// The control, data set or action of that object name below root, as a
-// user's tool finds it; a missing one fails the test.
-template<class T>
-T* the(QObject* root, const char* name)
-{
-    T* found = root ? root->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!found) {
-        QTest::qFail(
-            qPrintable(QStringLiteral("no %1 named %2")
-                           .arg(QLatin1String(T::staticMetaObject.className()), QLatin1String(name))),
-            __FILE__, __LINE__);
-        throw std::runtime_error(name);
-    }
-    return found;
-}
 
 class JobFormFixture {
 public:
