@@ -4,13 +4,20 @@
 // object (works, materials, defects, personnel, income). A record tab pairs
 // a read-only grid over a view with a record panel over the table below it.
 //
-// The definition is split by concern: JobFrm.cpp (creation, show, close,
-// lookups, resizing), JobFrmDataSets.cpp, JobFrmTabs.cpp (the tabs'
-// widgets, activation and the show-all boxes), JobFrmTexts.cpp,
-// JobFrmRecords.cpp (what all record tabs share: copying to an object,
-// painting, keys, action states). The tree's tool panel and rules are
-// TObjectTreePanel and TObjectTreeRules, the summary TSummaryTab, the
-// works tab TWorksTab.
+// The window is a frame: the pages, the shared buttons, the current object
+// and the hand-over between the tabs (TJobContext). Its definition:
+// JobFrm.cpp (creation, show, close, the lookup lists' refresh, what the
+// tabs ask of the frame, idle work), JobFrmDataSets.cpp (the lists the tabs
+// share), JobFrmTabs.cpp (the pages, making and activating the tabs),
+// JobFrmTexts.cpp (the frame's texts and column labels), JobFrmRecords.cpp
+// (copying rows to another object, the insert command's state).
+//
+// Each tab is a class of its own, over TRecordTab (RecordTab.*) for the
+// record tabs and TGridTab (GridTab.*) for the grid-only ones: TSummaryTab,
+// TWorksTab, TSupplyTab, TConsumptionTab, TProfitTab, TMaterialBalanceTab,
+// TDefectsTab, TPeopleList, TWorkByPersonTab, TPayTab, TTimesheetTab and
+// TIncomeTab, each in the file of its name. The object tree's tool panel is
+// TObjectTreePanel, its paths, rights and deletion TObjectTreeRules.
 
 #include "framework/BaseFrm.h"
 #include "jobs/RecordTab.h"
