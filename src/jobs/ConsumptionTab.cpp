@@ -63,7 +63,7 @@ TConsumptionTab::TConsumptionTab(TJobContext& frame, kit::TabSheet* sheet, QObje
                    "Mark_Material=TNS_MATERIAL_MARK;Amount=TNS_AMOUNT;Unit=TNS_UNIT;UnitPrice=TNS_PRICE;"
                    "SupplyUnitPrice=TNS_SUPPLY: TNS_PRICE;Summa=TNS_SUMMA;Name_Currency=TNS_CURRENCY;"
                    "Comments=TNS_COMMENTS;Active=TNS_ACTIVE;Commited=TNS_COMMITED;");
-    BuildPanel(recordPanel());
+    BuildPanel(panel().widget());
     connect(showAllBox(), &QCheckBox::clicked, this,
             [this] { kit::runGuarded([this] { ShowAllChanged(); }); });
 }
@@ -77,6 +77,7 @@ QList<kit::DataSet*> TConsumptionTab::lists() const
 
 void TConsumptionTab::BuildPanel(QWidget* panel)
 {
+    TRecordPanel& form = this->panel();
     AddColumns("Title:160 Name_Material:200 Mark_Material:120 Amount:90 Unit:70 UnitPrice:80 "
                "SupplyUnitPrice:120 Summa:90 Name_Currency:70 Comments:200 Active:80 Commited:100");
     grid()->columnByField(QStringLiteral("Title"))->setVisible(false);
@@ -86,39 +87,39 @@ void TConsumptionTab::BuildPanel(QWidget* panel)
     const int editorWidth = 164;
     const int wide = x[3] + editorWidth - x[0];
 
-    NewLabel(panel, QStringLiteral("labRasMatMaterial"), x[0], RowTop(0), "TNS_MATERIAL_NAME");
+    form.NewLabel(panel, QStringLiteral("labRasMatMaterial"), x[0], form.RowTop(0), "TNS_MATERIAL_NAME");
     auto* material = new kit::DbLookupCombo(src, QStringLiteral("ISupply"), panel);
     material->setLookup(m_suppliesSource, QStringLiteral("ID_Supply"), QStringLiteral("Mat"));
-    Place(material, QStringLiteral("editRasMatMaterial"), x[0], RowTop(0) + 18, wide);
+    form.Place(material, QStringLiteral("editRasMatMaterial"), x[0], form.RowTop(0) + 18, wide);
 
     // The amount with the supply's unit beside it, then the price.
-    NewLabel(panel, QStringLiteral("labRasMatAmount"), x[0], RowTop(1), "TNS_AMOUNT");
+    form.NewLabel(panel, QStringLiteral("labRasMatAmount"), x[0], form.RowTop(1), "TNS_AMOUNT");
     auto* amount = new kit::DbEdit(src, QStringLiteral("Amount"), panel);
-    Place(amount, QStringLiteral("editRasMatAmount"), x[0], RowTop(1) + 18, 110);
+    form.Place(amount, QStringLiteral("editRasMatAmount"), x[0], form.RowTop(1) + 18, 110);
     auto* unit = new kit::DbEdit(grid()->dataSource(), QStringLiteral("Unit"), panel);
     unit->setReadOnly(true);
     unit->setFocusPolicy(Qt::ClickFocus);
-    Place(unit, QStringLiteral("editRasMatUnit"), x[0] + 114, RowTop(1) + 18, editorWidth - 114);
-    NewLabel(panel, QStringLiteral("labRasMatCost"), x[1], RowTop(1), "TNS_PRICE");
+    form.Place(unit, QStringLiteral("editRasMatUnit"), x[0] + 114, form.RowTop(1) + 18, editorWidth - 114);
+    form.NewLabel(panel, QStringLiteral("labRasMatCost"), x[1], form.RowTop(1), "TNS_PRICE");
     auto* price = new kit::DbEdit(src, QStringLiteral("UnitPrice"), panel);
-    Place(price, QStringLiteral("editRasMatCost"), x[1], RowTop(1) + 18, editorWidth);
+    form.Place(price, QStringLiteral("editRasMatCost"), x[1], form.RowTop(1) + 18, editorWidth);
 
     // The sum with its calculate button (SpeedButton1) as wide as its caption, the currency and
     // flags, the comments.
     const QList<QWidget*> tail =
-        AddMoneyRows(panel,
-                     {"labRasMatSumma", "TNS_SUMMA", "editRasMatSumma", "SpeedButton1", "CountSumRasMat",
-                      "Amount", "UnitPrice", "labRasMatCur", "editRasMatCur", "editRasMatActive",
-                      "editRasMatComm", "labRasMatComments", "editRasMatComments"},
-                     x, editorWidth, RowTop(2), RowTop(3));
+        form.AddMoneyRows(panel,
+                          {"labRasMatSumma", "TNS_SUMMA", "editRasMatSumma", "SpeedButton1", "CountSumRasMat",
+                           "Amount", "UnitPrice", "labRasMatCur", "editRasMatCur", "editRasMatActive",
+                           "editRasMatComm", "labRasMatComments", "editRasMatComments"},
+                          x, editorWidth, form.RowTop(2), form.RowTop(3));
     const QList<QWidget*> order = QList<QWidget*> {material, amount, price} + tail;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     setFirstEditor(material);
 
     // The long editors follow the panel's width.
-    FollowPanelWidth({material, tail.last()});
-    CloseUpWhenNarrow();
+    form.FollowPanelWidth({material, tail.last()});
+    form.CloseUpWhenNarrow();
 }
 
 void TConsumptionTab::FitEditors()
@@ -134,7 +135,7 @@ void TConsumptionTab::FitEditors()
 
 void TConsumptionTab::NewRowDefaults()
 {
-    SetDefaultCurrency(QStringLiteral("ICurrency"));
+    actions().SetDefaultCurrency(QStringLiteral("ICurrency"));
 }
 
 void TConsumptionTab::BeforePost()

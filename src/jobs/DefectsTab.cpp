@@ -32,7 +32,8 @@ TDefectsTab::TDefectsTab(TJobContext& frame, kit::TabSheet* sheet, QObject* pare
     // The record panel: each label over its editor; the three texts take
     // the panel's width. A cause and measures are short: one line each,
     // wrapped when longer.
-    QWidget* panel = recordPanel();
+    TRecordPanel& form = this->panel();
+    QWidget* panel = form.widget();
     kit::DataSource* src = recordSource();
     auto* name = new kit::DbMemo(src, QStringLiteral("Name_Defect"), panel);
     auto* date = new kit::DbDateEdit(src, QStringLiteral("NDate"), panel);
@@ -41,19 +42,19 @@ TDefectsTab::TDefectsTab(TJobContext& frame, kit::TabSheet* sheet, QObject* pare
     auto* measures = new kit::DbMemo(src, QStringLiteral("Action"), panel);
     const int left = 16;
     const int wide = 704;
-    SetTextKey(NewLabel(panel, QStringLiteral("labDefectName"), left, 6), "TNS_DEFECT_NAME");
-    Place(name, QStringLiteral("editDefectName"), left, 22, wide, 44);
-    SetTextKey(NewLabel(panel, QStringLiteral("labDefectDate"), left, 72), "TNS_DEFECT_DATE");
-    Place(date, QStringLiteral("editDefectDate"), left, 88, 150);
-    SetTextKey(NewLabel(panel, QStringLiteral("labDefectCase"), left, 118), "TNS_DEFECT_CASE");
-    Place(cause, QStringLiteral("editDefectCase"), left, 134, wide, 30);
-    SetTextKey(NewLabel(panel, QStringLiteral("labDefectAction"), left, 170), "TNS_DEFECT_ACTION");
-    Place(measures, QStringLiteral("editDefectAction"), left, 186, wide, 30);
+    form.SetTextKey(form.NewLabel(panel, QStringLiteral("labDefectName"), left, 6), "TNS_DEFECT_NAME");
+    form.Place(name, QStringLiteral("editDefectName"), left, 22, wide, 44);
+    form.SetTextKey(form.NewLabel(panel, QStringLiteral("labDefectDate"), left, 72), "TNS_DEFECT_DATE");
+    form.Place(date, QStringLiteral("editDefectDate"), left, 88, 150);
+    form.SetTextKey(form.NewLabel(panel, QStringLiteral("labDefectCase"), left, 118), "TNS_DEFECT_CASE");
+    form.Place(cause, QStringLiteral("editDefectCase"), left, 134, wide, 30);
+    form.SetTextKey(form.NewLabel(panel, QStringLiteral("labDefectAction"), left, 170), "TNS_DEFECT_ACTION");
+    form.Place(measures, QStringLiteral("editDefectAction"), left, 186, wide, 30);
     panel->setMinimumSize(left + 150 + 16, 186 + 30 + 8);
     for (kit::DbMemo* m : {name, cause, measures})
         m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    ChainTabOrder({name, date, cause, measures});
-    FollowPanelWidth({name, cause, measures});
+    form.ChainTabOrder({name, date, cause, measures});
+    form.FollowPanelWidth({name, cause, measures});
     setFirstEditor(name);
 }
 

@@ -21,7 +21,8 @@ TIncomeTab::TIncomeTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
           ObjectRowsTable(QStringLiteral("IncomView"), QStringLiteral("Incom"), QStringLiteral("ID_Incom")),
           parent)
 {
-    BuildPanel(recordPanel());
+    TRecordPanel& form = this->panel();
+    BuildPanel(panel().widget());
     // Every title sorts the view.
     AddColumns({{"Title", 160, "TNS_OBJECT"},
                 {"Name_Incom", 220, "TNS_NAME_INCOM"},
@@ -41,17 +42,18 @@ TIncomeTab::TIncomeTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
     LinkShowAll(every, every, QStringLiteral("IObject"));
     setRowObjectField(QStringLiteral("IObject"));
     // The panel closes up on a narrow window instead of scrolling sideways.
-    CloseUpWhenNarrow();
+    form.CloseUpWhenNarrow();
 }
 
 // --- the record panel --------------------------------------------------------------------------
 
 void TIncomeTab::BuildPanel(QWidget* panel)
 {
+    TRecordPanel& form = this->panel();
     kit::DataSource* src = recordSource();
     auto* name = new kit::DbEdit(src, QStringLiteral("Name_Incom"), panel);
     auto* sum = new kit::DbEdit(src, QStringLiteral("Value_Incom"), panel);
-    auto* currency = NewCurrencyEditor(panel, QStringLiteral("ICurrency"));
+    auto* currency = form.NewCurrencyEditor(panel, QStringLiteral("ICurrency"));
     auto* date = new kit::DbDateEdit(src, QStringLiteral("Date_Incom"), panel);
     date->setDateOnly(true);
     auto* person = new kit::DbLookupCombo(src, QStringLiteral("IPerson"), panel);
@@ -61,11 +63,11 @@ void TIncomeTab::BuildPanel(QWidget* panel)
     // take its person, so looking at an income must not move it.
     person->setSyncListPosition(false);
     auto* active = new kit::DbCheckBox(src, QStringLiteral("Active"), panel);
-    SetTextKey(active, "TNS_ACTIVE");
+    form.SetTextKey(active, "TNS_ACTIVE");
     auto* comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
     comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     auto* committed = new kit::DbCheckBox(src, QStringLiteral("Commited"), panel);
-    SetTextKey(committed, "TNS_COMMITED");
+    form.SetTextKey(committed, "TNS_COMMITED");
 
     // Four columns of editors that fit a 1280 pixels wide screen, each label
     // over its editor, in three rows.
@@ -83,18 +85,19 @@ void TIncomeTab::BuildPanel(QWidget* panel)
                   {"labIncomCur", "TNS_CURRENCY", 3, 0},    {"labIncomDate", "TNS_DATE", 0, 1},
                   {"labIncomPerson", "TNS_FIO", 1, 1},      {"labIncomComments", "TNS_COMMENTS", 0, 2}};
     for (const auto& l : labels)
-        SetTextKey(NewLabel(panel, QLatin1String(l.name), x[l.column], top[l.row]), l.key);
-    Place(name, QStringLiteral("editIncomName"), x[0], top[0] + below, twoColumns);
-    Place(sum, QStringLiteral("editIncomSumma"), x[2], top[0] + below, editorWidth);
-    Place(currency, QStringLiteral("editIncomCur"), x[3], top[0] + below, editorWidth);
-    Place(date, QStringLiteral("editIncomDate"), x[0], top[1] + below, editorWidth);
-    Place(person, QStringLiteral("editIncomPerson"), x[1], top[1] + below, twoColumns);
-    Place(active, QStringLiteral("editIncomActive"), x[3], top[1] + below, editorWidth);
-    Place(comments, QStringLiteral("editIncomComments"), x[0], top[2] + below, x[2] - x[0] + editorWidth, 52);
-    Place(committed, QStringLiteral("editIncomCommited"), x[3], top[2] + below, editorWidth);
+        form.SetTextKey(form.NewLabel(panel, QLatin1String(l.name), x[l.column], top[l.row]), l.key);
+    form.Place(name, QStringLiteral("editIncomName"), x[0], top[0] + below, twoColumns);
+    form.Place(sum, QStringLiteral("editIncomSumma"), x[2], top[0] + below, editorWidth);
+    form.Place(currency, QStringLiteral("editIncomCur"), x[3], top[0] + below, editorWidth);
+    form.Place(date, QStringLiteral("editIncomDate"), x[0], top[1] + below, editorWidth);
+    form.Place(person, QStringLiteral("editIncomPerson"), x[1], top[1] + below, twoColumns);
+    form.Place(active, QStringLiteral("editIncomActive"), x[3], top[1] + below, editorWidth);
+    form.Place(comments, QStringLiteral("editIncomComments"), x[0], top[2] + below, x[2] - x[0] + editorWidth,
+               52);
+    form.Place(committed, QStringLiteral("editIncomCommited"), x[3], top[2] + below, editorWidth);
     panel->setMinimumSize(x[3] + editorWidth + 16, top[2] + below + 52 + 12);
 
-    ChainTabOrder({name, sum, currency, date, person, active, comments, committed});
+    form.ChainTabOrder({name, sum, currency, date, person, active, comments, committed});
     setFirstEditor(name);
 }
 
@@ -106,7 +109,7 @@ void TIncomeTab::NewRowDefaults()
     r->fieldByName(QStringLiteral("Name_Incom"))->setValue(TranslateKey(QStringLiteral("TNS_NEW_INCOM")));
     r->fieldByName(QStringLiteral("Value_Incom"))->setValue(0);
     r->fieldByName(QStringLiteral("Date_Incom"))->setValue(QDateTime::currentDateTime());
-    SetDefaultCurrency(QStringLiteral("ICurrency"));
+    actions().SetDefaultCurrency(QStringLiteral("ICurrency"));
     // No person until one is chosen.
     r->fieldByName(QStringLiteral("IPerson"))->clear();
 }

@@ -37,7 +37,7 @@ TPayTab::TPayTab(TJobContext& frame, kit::TabSheet* sheet, TPeopleList& people, 
                                                           {"Commited", "TNS_COMMITED"}};
     setFieldLabels(labels);
     grid()->setFilterRowVisible(true);
-    BuildPanel(recordPanel(), people.personSource());
+    BuildPanel(panel().widget(), people.personSource());
     connect(&people, &TPeopleList::filterAsked, this,
             [this](const QString& value) { TogglePersonFilter(grid(), value); });
     connect(&people, &TPeopleList::personChosen, this, [this](const QVariant& p) { m_person = p; });
@@ -51,6 +51,7 @@ QStringList TPayTab::storedProperties() const
 
 void TPayTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
 {
+    TRecordPanel& form = this->panel();
     const std::pair<const char*, int> columns[] = {
         {"FIO", 160},          {"Name_PersonStatus", 90}, {"Name_Pay", 200}, {"Value_Pay", 80},
         {"Name_Currency", 60}, {"Date_Pay", 120},         {"Comments", 200}, {"Active", 30},
@@ -74,24 +75,24 @@ void TPayTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
     auto* comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
     comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
-    NewLabel(QStringLiteral("labPayName"), "TNS_PAY_NAME", 16, 8);
-    Place(name, QStringLiteral("editPayName"), 16, 26, 704);
-    NewLabel(QStringLiteral("labPayFIO"), "TNS_WHOM", 16, 62);
-    Place(whom, QStringLiteral("editPayPerson"), 16, 80, 704);
-    NewLabel(QStringLiteral("labPaySumma"), "TNS_PAY_VALUE", 16, 116);
-    Place(value, QStringLiteral("editPaySumma"), 16, 134, 164);
-    NewLabel(QStringLiteral("labPayCurrency"), "TNS_CURRENCY", 196, 116);
-    Place(currency, QStringLiteral("editPayCur"), 196, 134, 164);
-    NewLabel(QStringLiteral("labPayDate"), "TNS_DATE", 376, 116);
-    Place(date, QStringLiteral("editPayDate"), 376, 134, 164);
-    Place(active, QStringLiteral("editPayActive"), 16, 180, 164);
-    Place(committed, QStringLiteral("editPayCommited"), 196, 180, 164);
-    NewLabel(QStringLiteral("labPayComments"), "TNS_COMMENTS", 16, 214);
-    Place(comments, QStringLiteral("editPayComments"), 16, 232, 704, 52);
+    form.NewLabel(QStringLiteral("labPayName"), "TNS_PAY_NAME", 16, 8);
+    form.Place(name, QStringLiteral("editPayName"), 16, 26, 704);
+    form.NewLabel(QStringLiteral("labPayFIO"), "TNS_WHOM", 16, 62);
+    form.Place(whom, QStringLiteral("editPayPerson"), 16, 80, 704);
+    form.NewLabel(QStringLiteral("labPaySumma"), "TNS_PAY_VALUE", 16, 116);
+    form.Place(value, QStringLiteral("editPaySumma"), 16, 134, 164);
+    form.NewLabel(QStringLiteral("labPayCurrency"), "TNS_CURRENCY", 196, 116);
+    form.Place(currency, QStringLiteral("editPayCur"), 196, 134, 164);
+    form.NewLabel(QStringLiteral("labPayDate"), "TNS_DATE", 376, 116);
+    form.Place(date, QStringLiteral("editPayDate"), 376, 134, 164);
+    form.Place(active, QStringLiteral("editPayActive"), 16, 180, 164);
+    form.Place(committed, QStringLiteral("editPayCommited"), 196, 180, 164);
+    form.NewLabel(QStringLiteral("labPayComments"), "TNS_COMMENTS", 16, 214);
+    form.Place(comments, QStringLiteral("editPayComments"), 16, 232, 704, 52);
     panel->setMinimumSize(736, 296);
 
     setFirstEditor(name);
-    FinishPanel({name, whom, value, currency, date, active, committed, comments}, {whom, comments});
+    form.FinishPanel({name, whom, value, currency, date, active, committed, comments}, {whom, comments});
 }
 
 void TPayTab::NewRowDefaults()
@@ -99,7 +100,7 @@ void TPayTab::NewRowDefaults()
     if (m_person.isValid())
         record()->fieldByName(QStringLiteral("IPerson"))->setValue(m_person);
     record()->fieldByName(QStringLiteral("Name_Pay"))->setValue(TranslateKey(QStringLiteral("TNS_PAY_NEW")));
-    SetDefaultCurrency(QStringLiteral("ICurrency"));
+    actions().SetDefaultCurrency(QStringLiteral("ICurrency"));
     // Now, in the form of every date column (the column holds text).
     record()
         ->fieldByName(QStringLiteral("Date_Pay"))

@@ -51,46 +51,6 @@ QVBoxLayout* bareColumn(QWidget* w)
     return l;
 }
 
-// A label sized to its text, or a box or button.
-void showKeyText(QWidget* widget, const char* key)
-{
-    const QString text = TranslateKey(QLatin1String(key));
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(text);
-        label->adjustSize();
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(text);
-    }
-}
-
-} // namespace
-
-namespace {
-
-class WidthFollower : public QObject {
-public:
-    WidthFollower(QScrollArea* panel, QList<QWidget*> editors)
-        : QObject(panel)
-        , m_panel(panel)
-        , m_editors(std::move(editors))
-    {
-        panel->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && watched == m_panel->viewport())
-            for (QWidget* e : m_editors)
-                e->resize(qMax(120, m_panel->viewport()->width() - 2 * e->x()), e->height());
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QScrollArea* m_panel;
-    QList<QWidget*> m_editors;
-};
-
 } // namespace
 
 QString FilterLineSql(const char* head)
@@ -113,11 +73,6 @@ kit::DataSource* NewTabSource(kit::DataSet* ds, const QString& name, QObject* ow
     auto* s = new kit::DataSource(ds, owner);
     s->setObjectName(name);
     return s;
-}
-
-void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors)
-{
-    new WidthFollower(panel, editors);
 }
 
 RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gridPanel, const QString& form)
@@ -372,6 +327,8 @@ TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& na
     m_record->setMasterFields(table.keyField);
     connect(m_view, &kit::DataSet::opened, this, [this] { ApplyLabels(); });
     BuildWidgets(names);
+    m_actions = new TRecordActions(*this);
+    m_panel = new TRecordPanel(*this, m_form, *m_actions);
     BindRules();
     // Leaving the record panel posts it; the connection ends with this tab.
     connect(qApp, &QApplication::focusChanged, this, &TRecordTab::FocusChanged);
@@ -383,44 +340,18 @@ TRecordTab::~TRecordTab() = default;
 
 void TRecordTab::BuildWidgets(const Names& names)
 {
-    m_box = new QWidget(m_sheet);
-    m_box->setObjectName(names.box);
-    bareColumn(m_sheet)->addWidget(m_box);
-    m_splitter = new QSplitter(Qt::Vertical, m_box);
-    m_splitter->setObjectName(names.box + QStringLiteral("Splitter"));
-    m_splitter->setChildrenCollapsible(false);
-    bareColumn(m_box)->addWidget(m_splitter);
-
-    m_gridPanel = new QWidget(m_splitter);
-    m_gridPanel->setObjectName(names.gridPanel);
-    bareColumn(m_gridPanel);
-    m_splitter->addWidget(m_gridPanel);
-
-    m_form = new QScrollArea(m_splitter);
-    m_form->setObjectName(names.form);
-    m_form->setWidgetResizable(true);
-    m_form->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    content->setObjectName(names.form + QStringLiteral("Content"));
-    content->setAutoFillBackground(true);
-    QPalette pal = content->palette();
-    pal.setColor(QPalette::Window, RecordPanelColour);
-    content->setPalette(pal);
-    m_form->setWidget(content);
-    m_splitter->addWidget(m_form);
-    // The grid panel keeps its height (the stored one); the record panel
-    // takes what the window gains or loses.
-    m_splitter->setStretchFactor(0, 0);
-    m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({320, 280});
+    const RecordPage page = BuildRecordPage(m_sheet, names.box, names.gridPanel, names.form);
+    m_box = page.box;
+    m_gridPanel = page.gridPanel;
+    m_form = page.form;
 
     if (!names.pathStrip.isEmpty()) {
-        m_strip = new QWidget(m_gridPanel);
-        m_strip->setObjectName(names.pathStrip);
-        auto* l = new QHBoxLayout(m_strip);
+        auto* strip = new QWidget(m_gridPanel);
+        strip->setObjectName(names.pathStrip);
+        auto* l = new QHBoxLayout(strip);
         l->setContentsMargins(4, 3, 4, 3);
         l->setSpacing(8);
-        auto* path = new kit::DbEdit(m_frame.ObjectSource(), QStringLiteral("Path"), m_strip);
+        auto* path = new kit::DbEdit(m_frame.ObjectSource(), QStringLiteral("Path"), strip);
         path->setObjectName(names.pathEdit);
         path->setReadOnly(true);
         path->setFrame(false);
@@ -431,10 +362,10 @@ void TRecordTab::BuildWidgets(const Names& names)
         path->setPalette(green);
         l->addWidget(path, 1);
         m_path = path;
-        m_showAll = new QCheckBox(m_strip);
+        m_showAll = new QCheckBox(strip);
         m_showAll->setObjectName(names.showAllBox);
         l->addWidget(m_showAll);
-        m_gridPanel->layout()->addWidget(m_strip);
+        m_gridPanel->layout()->addWidget(strip);
     }
 
     m_grid = NewViewGrid(m_gridPanel, names.grid, m_viewSource, false);
@@ -488,9 +419,14 @@ QString TRecordTab::caption() const
     return m_sheet->caption();
 }
 
-QWidget* TRecordTab::recordPanel() const
+QAction* TRecordTab::duplicateAction() const
 {
-    return m_form->widget();
+    return m_actions->duplicateAction();
+}
+
+void TRecordTab::FitEditors()
+{
+    m_panel->FitEditors();
 }
 
 QList<kit::DataSet*> TRecordTab::lists() const
@@ -509,21 +445,14 @@ QStringList TRecordTab::storedProperties() const
 
 void TRecordTab::Translate()
 {
-    for (const auto& [widget, key] : std::as_const(m_textKeys))
-        if (widget)
-            showKeyText(widget, key);
+    m_panel->Translate();
     if (m_showAll)
         m_showAll->setText(TranslateKey(QStringLiteral("TNS_SHOWALL")));
     // For screen readers: nothing on screen names the path strip (it shows
     // the selected object).
     if (m_path)
         m_path->setAccessibleName(TranslateKey(QStringLiteral("TNS_OBJECT")));
-    if (m_duplicate)
-        m_duplicate->setText(TranslateKey(QStringLiteral("TNS_BUTTON_SAME")));
-    if (m_countSum) {
-        m_countSum->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
-        m_sumButton->setText(m_countSum->text());
-    }
+    m_actions->Translate();
     ApplyLabels();
 }
 
@@ -653,13 +582,13 @@ void TRecordTab::FocusChanged(QWidget* old, QWidget* now)
     if (IsInside(old, m_form) && !IsInside(now, m_form))
         kit::runGuarded([this] { PostPending(); });
     if (IsInside(old, m_grid) && !IsInside(now, m_grid)) {
-        if (m_copiesSelection)
+        if (m_actions->copiesSelection())
             m_grid->clearGridSelection();
         GridLeft();
     }
 }
 
-// --- show all, labels, placing ---------------------------------------------------------------------------
+// --- show all, labels -------------------------------------------------------------------------------------
 
 void TRecordTab::ShowAll(const QString& allSql, const QString& ownSql, const QString& indexField)
 {
@@ -696,20 +625,6 @@ void TRecordTab::ApplyLabels()
             f->setVisible(m_showAll->isChecked());
 }
 
-QLabel* TRecordTab::NewLabel(QWidget* panel, const QString& name, int left, int top)
-{
-    auto* l = new QLabel(panel);
-    l->setObjectName(name);
-    l->move(left, top);
-    return l;
-}
-
-void TRecordTab::Place(QWidget* editor, const QString& name, int left, int top, int width, int height)
-{
-    editor->setObjectName(name);
-    editor->setGeometry(left, top, width, height > 0 ? height : 24);
-}
-
 // --- what several tables' rules share ------------------------------------------------------------------
 
 void TRecordTab::AddColumns(std::initializer_list<Column> columns, bool titleButtons)
@@ -721,145 +636,6 @@ void TRecordTab::AddColumns(std::initializer_list<Column> columns, bool titleBut
     if (kit::GridColumn* c = m_grid->columnByField(QStringLiteral("Title")))
         c->setVisible(false);
     ApplyLabels();
-}
-
-kit::DbLookupCombo* TRecordTab::NewCurrencyEditor(QWidget* panel, const QString& field)
-{
-    auto* e = new kit::DbLookupCombo(m_recordSource, field, panel);
-    e->setLookup(m_frame.CurrencySource(), QStringLiteral("ID_Currency"), QStringLiteral("Name_Currency"));
-    return e;
-}
-
-void TRecordTab::ChainTabOrder(const QList<QWidget*>& order)
-{
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
-void TRecordTab::SetTextKey(QWidget* widget, const char* key)
-{
-    m_textKeys.append({widget, key});
-    showKeyText(widget, key);
-}
-
-void TRecordTab::FollowPanelWidth(const QList<QWidget*>& editors)
-{
-    for (QWidget* e : editors)
-        m_wideEditors << e;
-    // The viewport gets its width only after the window's own resize.
-    m_form->viewport()->installEventFilter(this);
-}
-
-void TRecordTab::FitEditors()
-{
-    const int width = m_form->viewport()->width();
-    for (QWidget* e : std::as_const(m_wideEditors))
-        if (e)
-            e->resize(qMax(120, width - 2 * e->x()), e->height());
-}
-
-bool TRecordTab::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize && !m_wideEditors.isEmpty() && watched == m_form->viewport())
-        FitEditors();
-    return QObject::eventFilter(watched, event);
-}
-
-QLabel* TRecordTab::NewLabel(QWidget* panel, const QString& name, int left, int top, const char* key)
-{
-    QLabel* l = NewLabel(panel, name, left, top);
-    SetTextKey(l, key);
-    return l;
-}
-
-QAction* TRecordTab::NewAction(const char* name, std::function<void()> run)
-{
-    auto* a = new QAction(QString::fromLatin1(name), this);
-    a->setObjectName(QLatin1String(name));
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { kit::runGuarded(run); });
-    m_box->addAction(a);
-    return a;
-}
-
-void TRecordTab::PlaceSum(QWidget* sum, const QString& sumName, QToolButton* button,
-                          const QString& buttonName, int left, int top, int width)
-{
-    const int buttonWidth =
-        button->fontMetrics().horizontalAdvance(TranslateKey(QStringLiteral("TNS_COUNT"))) + 16;
-    Place(sum, sumName, left, top, width - buttonWidth - 4);
-    button->setObjectName(buttonName);
-    button->setGeometry(left + width - buttonWidth, top, buttonWidth, 24);
-}
-
-void TRecordTab::BindSum(kit::DbEdit* sum, QToolButton* button, const char* action, const char* units,
-                         const char* price)
-{
-    m_sumEditor = sum;
-    m_sumButton = button;
-    // The sum editor keeps the focus while the button is pressed.
-    button->setFocusPolicy(Qt::NoFocus);
-    m_countSum = NewAction(action, [this, units, price] { CountSumOf(m_record, units, price); });
-    button->setDefaultAction(m_countSum);
-    sum->onEnter = kit::bound(this, [sum] { sum->setToolTip(sum->text()); });
-}
-
-void TRecordTab::BindDuplicate(const char* action, const QString& head)
-{
-    m_duplicate = NewAction(action, [this, head] { Duplicate(head); });
-}
-
-void TRecordTab::Duplicate(const QString& head)
-{
-    if (!m_view->isActive() || m_view->isEmpty() || m_record->isEditing())
-        return;
-    bool allow = true;
-    m_frame.CheckRight(this, QStringLiteral("A"), allow);
-    if (!allow)
-        kit::abort();
-    const qint64 id = m_view->fieldByName(m_table.keyField)->asInteger();
-    kit::Connection* c = m_view->connection();
-    const qint64 before = c->lastInsertId();
-    QueryField(head + QString::number(id) + QLatin1Char(';'), QString(), true);
-    // The copy's own key: the largest key may be another user's row.
-    const qint64 copy = c->lastInsertId();
-    RefreshKeepPosition(m_view, false);
-    if (copy != before)
-        LocateInView(copy);
-}
-
-void TRecordTab::CopySelection(const QString& head)
-{
-    m_copiesSelection = true;
-    connect(m_grid, &kit::DataGrid::mouseReleased, this,
-            [this, head] { kit::runGuarded([this, head] { SelectionChanged(head); }); });
-}
-
-void TRecordTab::SelectionChanged(const QString& head)
-{
-    const QList<int> rows = m_grid->selectedRowNumbers();
-    kit::Field* key = m_view->isActive() ? m_view->findField(m_table.keyField) : nullptr;
-    if (rows.isEmpty() || !key) {
-        emit copyStatementChanged(QString());
-        return;
-    }
-    QStringList ids;
-    for (int r : rows)
-        ids << QString::number(m_view->valueAt(r, key->index()).toLongLong());
-    emit copyStatementChanged(head + ids.join(QLatin1Char(',')) + QStringLiteral(");"));
-}
-
-void TRecordTab::OfferTyped(kit::DbComboBox* box, const QString& table, const QString& column)
-{
-    box->onEnter = kit::bound(this, [box, table, column] { box->setItems(DistinctValues(table, column)); });
-}
-
-void TRecordTab::SetDefaultCurrency(const QString& field)
-{
-    kit::DataSet* currencies = m_frame.Currencies();
-    if (!currencies->isActive() || currencies->isEmpty())
-        return;
-    currencies->locate(QStringLiteral("ID_Currency"), DefaultCurrencyId);
-    m_record->fieldByName(field)->setValue(currencies->fieldByName(QStringLiteral("ID_Currency"))->value());
 }
 
 void TRecordTab::BeforePost()
@@ -884,55 +660,14 @@ void TRecordTab::SetRecordObject(const QString& viewField)
     m_record->fieldByName(QStringLiteral("IObject"))->setValue(object);
 }
 
-void TRecordTab::CloseUpWhenNarrow()
-{
-    new kit::NarrowPanel(m_form);
-}
-
 void TRecordTab::IdleUpdate()
 {
-    const bool onRow = m_record->isActive() && !m_record->isEmpty();
-    if (m_countSum)
-        m_countSum->setEnabled(m_sumEditor->hasFocus() && onRow);
-    if (m_duplicate)
-        m_duplicate->setEnabled(m_record->isActive() && !m_record->isEditing() && m_view->isActive() &&
-                                !m_view->isEmpty());
+    m_actions->IdleUpdate();
 }
 
 void TRecordTab::AddColumns(const char* spec)
 {
     AddGridColumns(m_grid, spec);
-}
-
-QList<QWidget*> TRecordTab::AddMoneyRows(QWidget* panel, const MoneyRows& names, const int (&x)[4],
-                                         int editorWidth, int top, int below)
-{
-    QList<QWidget*> editors;
-    if (names.sum) {
-        NewLabel(panel, QLatin1String(names.sumLabel), x[0], top, names.sumKey);
-        auto* sum = new kit::DbEdit(m_recordSource, QStringLiteral("Summa"), panel);
-        auto* button = new QToolButton(panel);
-        PlaceSum(sum, QLatin1String(names.sum), button, QLatin1String(names.button), x[0], top + 18,
-                 editorWidth);
-        BindSum(sum, button, names.action, names.units, names.price);
-        editors << sum;
-    }
-    NewLabel(panel, QLatin1String(names.currencyLabel), x[1], top, "TNS_CURRENCY");
-    auto* currency = new kit::DbLookupCombo(m_recordSource, QStringLiteral("ICurrency"), panel);
-    currency->setLookup(m_frame.CurrencySource(), QStringLiteral("ID_Currency"),
-                        QStringLiteral("Name_Currency"));
-    Place(currency, QLatin1String(names.currency), x[1], top + 18, editorWidth);
-    auto* active = new kit::DbCheckBox(m_recordSource, QStringLiteral("Active"), panel);
-    Place(active, QLatin1String(names.active), x[2], top + 18, editorWidth);
-    auto* committed = new kit::DbCheckBox(m_recordSource, QStringLiteral("Commited"), panel);
-    Place(committed, QLatin1String(names.committed), x[3], top + 18, editorWidth);
-
-    NewLabel(panel, QLatin1String(names.commentsLabel), x[0], below, "TNS_COMMENTS");
-    auto* comments = new kit::DbMemo(m_recordSource, QStringLiteral("Comments"), panel);
-    comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Place(comments, QLatin1String(names.comments), x[0], below + 18, x[3] + editorWidth - x[0], 52);
-    panel->setMinimumSize(x[3] + editorWidth + 16, below + 18 + 52 + 12);
-    return editors << currency << active << committed << comments;
 }
 
 TRecordTab::Names TRecordTab::Names::Of(const QString& box, const QString& gridPanel, const QString& grid,
@@ -953,18 +688,4 @@ TRecordTab::Names TRecordTab::Names::Of(const QString& box, const QString& gridP
 void TRecordTab::AddColumn(const char* field, int width)
 {
     m_grid->addColumn(QLatin1String(field), QString(), width);
-}
-
-void TRecordTab::FinishPanel(const QList<QWidget*>& order, const QList<QWidget*>& longEditors)
-{
-    ChainTabOrder(order);
-    FollowPanelWidth(longEditors);
-    CloseUpWhenNarrow();
-}
-
-QLabel* TRecordTab::NewLabel(const QString& name, const char* key, int left, int top)
-{
-    QLabel* l = NewLabel(recordPanel(), name, left, top);
-    SetTextKey(l, key);
-    return l;
 }

@@ -17,6 +17,9 @@
 //    list that cannot be opened is named in one message.
 // A table's own rules are the virtual hooks below.
 
+#include "jobs/RecordActions.h"
+#include "jobs/RecordPanel.h"
+
 #include <kit/grid/DataGrid.h>
 
 #include <QList>
@@ -191,7 +194,7 @@ public:
     // Posts the record when it is editing.
     void PostPending();
     // The tab's duplicate action, or null.
-    QAction* duplicateAction() const { return m_duplicate; }
+    QAction* duplicateAction() const;
     // The tab's parts the frame wires (painting, the record panel's width).
     QWidget* box() const { return m_box; }
     // A new row belongs to the selected object: no insert without one.
@@ -204,7 +207,7 @@ public:
     // The actions' states, at every idle point.
     virtual void IdleUpdate();
     // The long editors keep equal margins as the window resizes (those
-    // given to FollowPanelWidth, unless a tab fits its own).
+    // given to the panel's FollowPanelWidth, unless a tab fits its own).
     virtual void FitEditors();
 
 signals:
@@ -226,7 +229,6 @@ protected:
     virtual void GridLeft() { }
 
     TJobContext& frame() const { return m_frame; }
-    QWidget* recordPanel() const; // the scroll area's content
     QScrollArea* recordArea() const { return m_form; }
     TZundDBGrid* grid() const { return m_grid; }
     QCheckBox* showAllBox() const { return m_showAll; }
@@ -247,63 +249,14 @@ protected:
     bool LocateInView(const QVariant& key);
     QVariant viewKey() const;
     QVariant recordKey() const;
-    // A label and an editor placed on the record panel.
-    static QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top);
-    static void Place(QWidget* editor, const QString& name, int left, int top, int width, int height = 0);
-    // The top of row r of a record panel's labels (each over its editor).
-    static int RowTop(int r) { return 8 + r * 54; }
+    // The building of the record panel, and the row actions.
+    TRecordPanel& panel() const { return *m_panel; }
+    TRecordActions& actions() const { return *m_actions; }
 
-    // --- rules several tables share -----------------------------------------------------------
-    // A label whose text is the key's (set on every translation).
-    QLabel* NewLabel(QWidget* panel, const QString& name, int left, int top, const char* key);
     // The grid's columns, as AddGridColumns takes them.
     void AddColumns(const char* spec);
-    // The last rows of a record panel of money: on the row at top the sum
-    // (label over the editor with its calculate button, bound by BindSum;
-    // none when sum is null) width wide in the column x[0], the currency
-    // (label over its list) and the two flags in x[1] to x[3]; on the row at
-    // below the comments from x[0] to the last column's end. The panel's
-    // least size follows. Returns the editors in their tab order.
-    struct MoneyRows {
-        const char* sumLabel;
-        const char* sumKey;
-        const char* sum;
-        const char* button;
-        const char* action;
-        const char* units;
-        const char* price;
-        const char* currencyLabel;
-        const char* currency;
-        const char* active;
-        const char* committed;
-        const char* commentsLabel;
-        const char* comments;
-    };
-    QList<QWidget*> AddMoneyRows(QWidget* panel, const MoneyRows& names, const int (&x)[4], int editorWidth,
-                                 int top, int below);
-    // An action of the tab, run guarded; the tab's box holds it.
-    QAction* NewAction(const char* name, std::function<void()> run);
-    // The sum editor with its calculate button beside it, as wide as the
-    // button's caption, the two together width wide.
-    static void PlaceSum(QWidget* sum, const QString& sumName, QToolButton* button, const QString& buttonName,
-                         int left, int top, int width);
-    // The sum: the action calculates Summa := units times price, enabled while
-    // the sum editor has the focus on a row; the button runs it and leaves the
-    // focus in the editor, whose hint is its text.
-    void BindSum(kit::DbEdit* sum, QToolButton* button, const char* action, const char* units,
-                 const char* price);
-    // Duplicating the view's row: head followed by its key makes the copy
-    // (the right to add is asked first) and the view stands on the copy.
-    void BindDuplicate(const char* action, const QString& head);
-    // The rows selected in the grid (as the mouse is released over it) make
-    // head followed by their keys and ")"; leaving the grid clears the
-    // selection, not the statement, so that the target can be picked.
-    void CopySelection(const QString& head);
-    // The box offers the values the column already holds when it is entered.
-    void OfferTyped(kit::DbComboBox* box, const QString& table, const QString& column);
-    // The record panel closes up on a narrow window instead of scrolling
-    // sideways (after FollowPanelWidth, so that it runs first on a resize).
-    void CloseUpWhenNarrow();
+
+    // --- rules several tables share -----------------------------------------------------------
     template<std::size_t N>
     void setFieldLabels(const std::pair<const char*, const char*> (&labels)[N])
     {
@@ -319,12 +272,7 @@ protected:
         for (const auto& [field, width] : columns)
             AddColumn(field, width);
     }
-    // The record panel is built: the editors' tab order, the long editors
-    // that keep equal margins and the panel closing up on a narrow window.
-    void FinishPanel(const QList<QWidget*>& order, const QList<QWidget*>& longEditors);
     void AddColumn(const char* field, int width);
-    // A label of the record panel whose text is the key's, set again by Translate().
-    QLabel* NewLabel(const QString& name, const char* key, int left, int top);
 
     // --- what several tables' rules share ------------------------------------------------------
     // A grid column over the view's field, its width and its title: "KEY"
@@ -338,19 +286,6 @@ protected:
     // their titles added to the view's labels; the object column starts
     // hidden.
     void AddColumns(std::initializer_list<Column> columns, bool titleButtons = false);
-    // An editor of the record's currency over the currency list.
-    kit::DbLookupCombo* NewCurrencyEditor(QWidget* panel, const QString& field);
-    // The editors in the order the Tab key visits them.
-    static void ChainTabOrder(const QList<QWidget*>& order);
-    // The widget (a label, a box or a button) shows the text of key from the
-    // language file, now and whenever the tab is translated; a label is
-    // sized to it.
-    void SetTextKey(QWidget* widget, const char* key);
-    // These editors keep equal margins in the record panel as it resizes.
-    void FollowPanelWidth(const QList<QWidget*>& editors);
-    // The record's field := the default currency when the list has it, else
-    // the row the list stands on; left as it is without the list.
-    void SetDefaultCurrency(const QString& field);
     // The object (IObject) of a new row: the object of the view's row
     // (viewField; with every object shown, the one the user is looking at),
     // else the selected one; without either the post is given up. An edited
@@ -359,9 +294,12 @@ protected:
     // Every new row takes its object so (SetRecordObject on each post), and
     // none is made without a selected object.
     void setRowObjectField(const QString& viewField) { m_rowObjectField = viewField; }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // They work on the tab's data sets, grid and frame.
+    friend class TRecordActions;
+    friend class TRecordPanel;
+
     void BuildWidgets(const Names& names);
     void BindRules();
     bool isAttached() const;
@@ -372,8 +310,6 @@ private:
     void OnAfterPost();
     void ApplyLabels();
     void FocusChanged(QWidget* old, QWidget* now);
-    void Duplicate(const QString& head);
-    void SelectionChanged(const QString& head);
 
     TJobContext& m_frame;
     kit::TabSheet* m_sheet;
@@ -383,23 +319,16 @@ private:
     kit::DataSource* m_viewSource = nullptr;
     kit::DataSource* m_recordSource = nullptr;
     QWidget* m_box = nullptr;
-    QSplitter* m_splitter = nullptr;
     QWidget* m_gridPanel = nullptr;
     QScrollArea* m_form = nullptr;
-    QWidget* m_strip = nullptr;
     QLineEdit* m_path = nullptr;
     QCheckBox* m_showAll = nullptr;
     TZundDBGrid* m_grid = nullptr;
     QPointer<QWidget> m_firstEditor;
-    QList<QPointer<QWidget>> m_wideEditors;
-    QList<std::pair<QPointer<QWidget>, const char*>> m_textKeys;
     QString m_rowObjectField;
     QList<std::pair<QString, QString>> m_labels;
     QVariant m_newKey;
     QVariant m_savedKey; // the view's row when it closed
-    kit::DbEdit* m_sumEditor = nullptr;
-    QAction* m_countSum = nullptr;
-    QToolButton* m_sumButton = nullptr;
-    QAction* m_duplicate = nullptr;
-    bool m_copiesSelection = false;
+    TRecordActions* m_actions = nullptr;
+    TRecordPanel* m_panel = nullptr;
 };

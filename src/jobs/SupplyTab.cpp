@@ -63,7 +63,7 @@ TSupplyTab::TSupplyTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
                    "SetDate=TNS_RASMAT_SETDATE;BuyDate=TNS_RASMAT_BUYDATE;Amount=TNS_AMOUNT;Unit=TNS_UNIT;"
                    "UnitPrice=TNS_PRICE;Summa=TNS_WORK_SUMMA;Name_Currency=TNS_CURRENCY;"
                    "Comments=TNS_COMMENTS;Active=TNS_ACTIVE;Commited=TNS_COMMITED;");
-    BuildPanel(recordPanel());
+    BuildPanel(panel().widget());
     setFirstEditor(m_material);
 }
 
@@ -71,6 +71,7 @@ TSupplyTab::TSupplyTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
 
 void TSupplyTab::BuildPanel(QWidget* panel)
 {
+    TRecordPanel& form = this->panel();
     AddColumns("Name_Material:200 Mark_Material:120 Vendor:140 Name_State:90 AskDate:110 SetDate:110 "
                "BuyDate:100 Amount:90 Unit:70 UnitPrice:80 Summa:90 Name_Currency:70 Comments:200 "
                "Active:80 Commited:100");
@@ -80,7 +81,7 @@ void TSupplyTab::BuildPanel(QWidget* panel)
     const int editorWidth = 164;
     const int wide = x[3] + editorWidth - x[0];
 
-    NewLabel(panel, QStringLiteral("labSupplyMat"), x[0], RowTop(0), "TNS_MATERIAL_NAME");
+    form.NewLabel(panel, QStringLiteral("labSupplyMat"), x[0], form.RowTop(0), "TNS_MATERIAL_NAME");
     m_material = new TMaterialLookup(src, QStringLiteral("IMaterial"), panel);
     m_material->setLookup(frame().MaterialSource(), QStringLiteral("ID_Material"), QStringLiteral("Mat"));
     m_material->setDropDownFields({QStringLiteral("Name_Material"), QStringLiteral("Mark_Material")});
@@ -90,16 +91,17 @@ void TSupplyTab::BuildPanel(QWidget* panel)
     if (QTreeView* list = m_material->dropDownGrid())
         list->setMinimumHeight(list->fontMetrics().height() * 14);
     m_material->addEditButton();
-    Place(m_material, QStringLiteral("editSupplyMat"), x[0], RowTop(0) + 18, wide);
+    form.Place(m_material, QStringLiteral("editSupplyMat"), x[0], form.RowTop(0) + 18, wide);
 
-    NewLabel(panel, QStringLiteral("labSupplyVendor"), x[0], RowTop(1), "TNS_RASMAT_VENDOR");
+    form.NewLabel(panel, QStringLiteral("labSupplyVendor"), x[0], form.RowTop(1), "TNS_RASMAT_VENDOR");
     auto* vendor = new kit::DbComboBox(src, QStringLiteral("Vendor"), panel);
-    Place(vendor, QStringLiteral("editSupplyVendor"), x[0], RowTop(1) + 18, x[2] - x[0] - 16);
-    NewLabel(panel, QStringLiteral("labSupplyState"), x[2], RowTop(1), "TNS_RASMAT_STATE");
+    form.Place(vendor, QStringLiteral("editSupplyVendor"), x[0], form.RowTop(1) + 18, x[2] - x[0] - 16);
+    form.NewLabel(panel, QStringLiteral("labSupplyState"), x[2], form.RowTop(1), "TNS_RASMAT_STATE");
     auto* state = new kit::DbLookupCombo(src, QStringLiteral("IState"), panel);
     state->setLookup(frame().SupplyStateSource(), QStringLiteral("ID_State"), QStringLiteral("Name_State"));
     state->addEditButton();
-    Place(state, QStringLiteral("editSupplyState"), x[2], RowTop(1) + 18, x[3] + editorWidth - x[2]);
+    form.Place(state, QStringLiteral("editSupplyState"), x[2], form.RowTop(1) + 18,
+               x[3] + editorWidth - x[2]);
 
     QList<QWidget*> order = {m_material, vendor, state};
     const std::tuple<const char*, const char*, const char*, const char*> dates[] = {
@@ -108,32 +110,32 @@ void TSupplyTab::BuildPanel(QWidget* panel)
         {"labSupplyBuy", "TNS_RASMAT_BUYDATE", "editSupplyBuy", "BuyDate"}};
     int column = 0;
     for (const auto& [labName, key, editName, field] : dates) {
-        NewLabel(panel, QLatin1String(labName), x[column], RowTop(2), key);
+        form.NewLabel(panel, QLatin1String(labName), x[column], form.RowTop(2), key);
         auto* date = new kit::DbDateEdit(src, QLatin1String(field), panel);
         date->setDateOnly(true);
-        Place(date, QLatin1String(editName), x[column], RowTop(2) + 18, editorWidth);
+        form.Place(date, QLatin1String(editName), x[column], form.RowTop(2) + 18, editorWidth);
         order << date;
         ++column;
     }
 
     // The amount, unit and price, one beside the other.
-    NewLabel(panel, QStringLiteral("labSupplyAmount"), x[0], RowTop(3), "TNS_AMOUNT");
+    form.NewLabel(panel, QStringLiteral("labSupplyAmount"), x[0], form.RowTop(3), "TNS_AMOUNT");
     auto* amount = new kit::DbEdit(src, QStringLiteral("Amount"), panel);
-    Place(amount, QStringLiteral("editSupplyAmount"), x[0], RowTop(3) + 18, editorWidth);
-    NewLabel(panel, QStringLiteral("labSupplyUnit"), x[1], RowTop(3), "TNS_UNIT");
+    form.Place(amount, QStringLiteral("editSupplyAmount"), x[0], form.RowTop(3) + 18, editorWidth);
+    form.NewLabel(panel, QStringLiteral("labSupplyUnit"), x[1], form.RowTop(3), "TNS_UNIT");
     auto* unit = new kit::DbComboBox(src, QStringLiteral("Unit"), panel);
-    Place(unit, QStringLiteral("editSupplyUnit"), x[1], RowTop(3) + 18, editorWidth);
-    NewLabel(panel, QStringLiteral("labSupplyPrice"), x[2], RowTop(3), "TNS_PRICE");
+    form.Place(unit, QStringLiteral("editSupplyUnit"), x[1], form.RowTop(3) + 18, editorWidth);
+    form.NewLabel(panel, QStringLiteral("labSupplyPrice"), x[2], form.RowTop(3), "TNS_PRICE");
     auto* price = new kit::DbEdit(src, QStringLiteral("UnitPrice"), panel);
-    Place(price, QStringLiteral("editSupplyPrice"), x[2], RowTop(3) + 18, editorWidth);
+    form.Place(price, QStringLiteral("editSupplyPrice"), x[2], form.RowTop(3) + 18, editorWidth);
 
     // The sum with its calculate button as wide as its caption, the currency and flags, the comments.
     const QList<QWidget*> tail =
-        AddMoneyRows(panel,
-                     {"labSupplySumma", "TNS_WORK_SUMMA", "editSupplySumma", "btnCountSumSupply",
-                      "CountSumSupply", "Amount", "UnitPrice", "labSupplyCurrency", "editSupplyCurrency",
-                      "editActiveSupply", "editSupplyComm", "labSupplyComments", "editSupplyComments"},
-                     x, editorWidth, RowTop(4), RowTop(5));
+        form.AddMoneyRows(panel,
+                          {"labSupplySumma", "TNS_WORK_SUMMA", "editSupplySumma", "btnCountSumSupply",
+                           "CountSumSupply", "Amount", "UnitPrice", "labSupplyCurrency", "editSupplyCurrency",
+                           "editActiveSupply", "editSupplyComm", "labSupplyComments", "editSupplyComments"},
+                          x, editorWidth, form.RowTop(4), form.RowTop(5));
     order << amount << unit << price << tail;
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -144,25 +146,26 @@ void TSupplyTab::BuildPanel(QWidget* panel)
     state->onEditButtonClick = kit::bound(
         this, [this](int) { ShowReference(TMaterialForm::PageSupplyState, QStringLiteral("IState")); });
     // The vendors and units typed so far in any supply.
-    OfferTyped(vendor, QStringLiteral("Supply"), QStringLiteral("Vendor"));
-    OfferTyped(unit, QStringLiteral("Supply"), QStringLiteral("Unit"));
+    actions().OfferTyped(vendor, QStringLiteral("Supply"), QStringLiteral("Vendor"));
+    actions().OfferTyped(unit, QStringLiteral("Supply"), QStringLiteral("Unit"));
     const QString copied = QStringLiteral("IMaterial,Vendor,Unit,UnitPrice,ICurrency,Comments");
-    BindDuplicate(
+    actions().BindDuplicate(
         "SupplyDup",
         QStringLiteral("insert into [Supply] (%1) select %1 from [Supply] where ID_Supply = ").arg(copied));
     // Issuing supplies to an object: consumption rows drawing on them.
-    CopySelection(QStringLiteral("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency) select "
-                                 "ID_Supply,%d,UnitPrice,ICurrency from [Supply] where ID_Supply in ("));
+    actions().CopySelection(
+        QStringLiteral("insert into RasMat (ISupply,IObject,UnitPrice,ICurrency) select "
+                       "ID_Supply,%d,UnitPrice,ICurrency from [Supply] where ID_Supply in ("));
     // The long editors follow the panel's width.
-    FollowPanelWidth({m_material, tail.last()});
-    CloseUpWhenNarrow();
+    form.FollowPanelWidth({m_material, tail.last()});
+    form.CloseUpWhenNarrow();
 }
 
 // --- a new supply, its deletion ---------------------------------------------------------------------
 
 void TSupplyTab::NewRowDefaults()
 {
-    SetDefaultCurrency(QStringLiteral("ICurrency"));
+    actions().SetDefaultCurrency(QStringLiteral("ICurrency"));
 }
 
 void TSupplyTab::BeforeDelete()

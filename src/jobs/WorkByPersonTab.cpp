@@ -39,11 +39,12 @@ TWorkByPersonTab::TWorkByPersonTab(TJobContext& frame, kit::TabSheet* sheet, TPe
         {"Name_Currency", "TNS_CURRENCY"}, {"Comments", "TNS_COMMENTS"},
         {"Active", "TNS_ACTIVE"},          {"Commited", "TNS_COMMITED"}};
     setFieldLabels(labels);
-    BuildPanel(recordPanel(), people.personSource());
+    BuildPanel(panel().widget(), people.personSource());
 }
 
 void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
 {
+    TRecordPanel& form = this->panel();
     const std::pair<const char*, int> columns[] = {
         {"Title", 160},        {"Name_Work", 220}, {"FIO", 160},   {"Name_PersonStatus", 90},
         {"UnitWhat", 50},      {"Cost", 70},       {"Amount", 70}, {"Summa", 80},
@@ -60,14 +61,14 @@ void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
     auto* work = new kit::DbLookupCombo(src, QStringLiteral("IWork"), panel);
     work->setLookup(works, QStringLiteral("ID_Work"), QStringLiteral("Name_Work"));
     work->setDropDownFields({QStringLiteral("Name_Work"), QStringLiteral("Title")});
-    NewLabel(QStringLiteral("labPersonalWorkWork"), "TNS_WORK", x[0], row(0));
-    Place(work, QStringLiteral("editWorkPersonWork"), x[0], row(0) + 18, 704);
+    form.NewLabel(QStringLiteral("labPersonalWorkWork"), "TNS_WORK", x[0], row(0));
+    form.Place(work, QStringLiteral("editWorkPersonWork"), x[0], row(0) + 18, 704);
 
     auto* performer = new kit::DbLookupCombo(src, QStringLiteral("IPerson"), panel);
     performer->setLookup(persons, QStringLiteral("ID_Person"), QStringLiteral("FIO"));
     performer->setDropDownFields({QStringLiteral("FIO"), QStringLiteral("Name_PersonStatus")});
-    NewLabel(QStringLiteral("labPersonalWorkPerson"), "TNS_PERFORMER", x[0], row(1));
-    Place(performer, QStringLiteral("editWorkPersonPerson"), x[0], row(1) + 18, 704);
+    form.NewLabel(QStringLiteral("labPersonalWorkPerson"), "TNS_PERFORMER", x[0], row(1));
+    form.Place(performer, QStringLiteral("editWorkPersonPerson"), x[0], row(1) + 18, 704);
 
     // The price and amount; the unit is the work's (the work editor moves
     // the works list), shown only.
@@ -76,20 +77,20 @@ void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
     for (int i = 0; i < 2; ++i) {
         const QString field = QLatin1String(numbers[i].first);
         auto* e = new kit::DbEdit(src, field, panel);
-        NewLabel(QStringLiteral("labPersonalWork") + field, numbers[i].second, x[i], row(2));
-        Place(e, QStringLiteral("editWorkPerson") + field, x[i], row(2) + 18, editorWidth);
+        form.NewLabel(QStringLiteral("labPersonalWork") + field, numbers[i].second, x[i], row(2));
+        form.Place(e, QStringLiteral("editWorkPerson") + field, x[i], row(2) + 18, editorWidth);
         order << e;
     }
     auto* unit = new kit::DbEdit(works, QStringLiteral("UnitWhat"), panel);
     unit->setReadOnly(true);
     unit->setFocusPolicy(Qt::ClickFocus);
-    NewLabel(QStringLiteral("labPersonalWorkUnit"), "TNS_UNIT", x[2], row(2));
-    Place(unit, QStringLiteral("editWorkPersonUnit"), x[2], row(2) + 18, editorWidth);
+    form.NewLabel(QStringLiteral("labPersonalWorkUnit"), "TNS_UNIT", x[2], row(2));
+    form.Place(unit, QStringLiteral("editWorkPersonUnit"), x[2], row(2) + 18, editorWidth);
 
     // The sum with its button; the currency is the view's, shown only.
     m_sum = new kit::DbEdit(src, QStringLiteral("Summa"), panel);
-    NewLabel(QStringLiteral("labPersonalWorkSumma"), "TNS_SUMMA", x[0], row(3));
-    Place(m_sum, QStringLiteral("editWorkPersonSumma"), x[0], row(3) + 18, 120);
+    form.NewLabel(QStringLiteral("labPersonalWorkSumma"), "TNS_SUMMA", x[0], row(3));
+    form.Place(m_sum, QStringLiteral("editWorkPersonSumma"), x[0], row(3) + 18, 120);
     auto* count = new QToolButton(panel);
     count->setObjectName(QStringLiteral("btnWorkPersonSumma"));
     // The sum editor keeps the focus while the button is pressed.
@@ -98,28 +99,30 @@ void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
     auto* currency = new kit::DbEdit(viewSource(), QStringLiteral("Name_Currency"), panel);
     currency->setReadOnly(true);
     currency->setFocusPolicy(Qt::ClickFocus);
-    NewLabel(QStringLiteral("labPersonalWorkCur"), "TNS_CURRENCY", x[1], row(3));
-    Place(currency, QStringLiteral("editWorkPersonCur"), x[1], row(3) + 18, editorWidth);
+    form.NewLabel(QStringLiteral("labPersonalWorkCur"), "TNS_CURRENCY", x[1], row(3));
+    form.Place(currency, QStringLiteral("editWorkPersonCur"), x[1], row(3) + 18, editorWidth);
     auto* active = new kit::DbCheckBox(src, QStringLiteral("Active"), panel);
-    Place(active, QStringLiteral("editPersonalWorkActive"), x[2], row(3) + 18, editorWidth);
+    form.Place(active, QStringLiteral("editPersonalWorkActive"), x[2], row(3) + 18, editorWidth);
     auto* committed = new kit::DbCheckBox(src, QStringLiteral("Commited"), panel);
-    Place(committed, QStringLiteral("editPersonalWorkComm"), x[3], row(3) + 18, editorWidth);
+    form.Place(committed, QStringLiteral("editPersonalWorkComm"), x[3], row(3) + 18, editorWidth);
 
     // The comment is the row's own: leaving the panel posts it with the rest.
     auto* comments = new kit::DbMemo(src, QStringLiteral("Comments"), panel);
     comments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    NewLabel(QStringLiteral("labPersonalWorkComments"), "TNS_COMMENTS", x[0], row(4));
-    Place(comments, QStringLiteral("editPersonalWorkComments"), x[0], row(4) + 18, 704, 52);
+    form.NewLabel(QStringLiteral("labPersonalWorkComments"), "TNS_COMMENTS", x[0], row(4));
+    form.Place(comments, QStringLiteral("editPersonalWorkComments"), x[0], row(4) + 18, 704, 52);
     panel->setMinimumSize(x[3] + editorWidth + 16, row(4) + 18 + 52 + 12);
 
     setFirstEditor(work);
-    FinishPanel(order << m_sum << active << committed << comments, {work, performer});
+    form.FinishPanel(order << m_sum << active << committed << comments, {work, performer});
 
     // The copy has no sum, comment or flags of its own.
-    BindDuplicate("PersonWorkDup",
-                  QStringLiteral("insert into [WorkPerson] (IWork,IPerson,Cost,Amount) select "
-                                 "IWork,IPerson,Cost,Amount from [WorkPerson] where ID_WorkPerson = "));
-    m_countSum = NewAction("CountSumWorkPerson", [this] { CountSumOf(record(), "Amount", "Cost"); });
+    actions().BindDuplicate(
+        "PersonWorkDup",
+        QStringLiteral("insert into [WorkPerson] (IWork,IPerson,Cost,Amount) select "
+                       "IWork,IPerson,Cost,Amount from [WorkPerson] where ID_WorkPerson = "));
+    m_countSum =
+        actions().NewAction("CountSumWorkPerson", [this] { CountSumOf(record(), "Amount", "Cost"); });
     count->setDefaultAction(m_countSum);
 }
 

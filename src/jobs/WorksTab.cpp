@@ -69,7 +69,7 @@ TWorksTab::TWorksTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent)
                    "PersonAmountU=TNS_WORK_PERSONAMOUNTU;UnitPrice=TNS_WORK_COST;Units=TNS_WORK_AMOUNT;"
                    "UnitWhat=TNS_WORK_UNIT;Summa=TNS_WORK_SUMMA;Name_Currency=TNS_CURRENCY;"
                    "Comments=TNS_COMMENTS;Active=TNS_ACTIVE;Commited=TNS_COMMITED;");
-    BuildPanel(recordPanel());
+    BuildPanel(panel().widget());
     setFirstEditor(m_name);
     connect(showAllBox(), &QCheckBox::clicked, this,
             [this] { kit::runGuarded([this] { ShowAllChanged(); }); });
@@ -79,6 +79,7 @@ TWorksTab::TWorksTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent)
 
 void TWorksTab::BuildPanel(QWidget* panel)
 {
+    TRecordPanel& form = this->panel();
     AddColumns("Title:160 Name_Work:260 BeginDate:80 EndDate:80 PersonAmountU:110 PersonAmountH:110 "
                "UnitPrice:80 Units:70 UnitWhat:60 Summa:90 Name_Currency:60 Comments:200 Active:30 "
                "Commited:30");
@@ -89,11 +90,11 @@ void TWorksTab::BuildPanel(QWidget* panel)
     const int x[] = {16, 216, 416, 616};
     const int editorWidth = 184;
     auto edit = [&](QWidget* e, const char* name, int column, int r, int width) {
-        Place(e, QLatin1String(name), x[column], RowTop(r) + 18, width);
+        form.Place(e, QLatin1String(name), x[column], form.RowTop(r) + 18, width);
         return e;
     };
     auto label = [&](const char* name, int column, int r, const char* key) {
-        NewLabel(panel, QLatin1String(name), x[column], RowTop(r), key);
+        form.NewLabel(panel, QLatin1String(name), x[column], form.RowTop(r), key);
     };
     label("labWorkName", 0, 0, "TNS_WORK_NAME");
     m_name = new kit::DbEdit(src, QStringLiteral("Name_Work"), panel);
@@ -129,12 +130,12 @@ void TWorksTab::BuildPanel(QWidget* panel)
     edit(sum, "editWorkSumma", 0, 3, 100);
     auto* countButton = new QToolButton(panel);
     countButton->setObjectName(QStringLiteral("btnWorkCount"));
-    countButton->setGeometry(x[0] + 104, RowTop(3) + 18, x[1] - x[0] - 114, 24);
-    const QList<QWidget*> tail =
-        AddMoneyRows(panel,
-                     {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "labWorkCur",
-                      "editWorkCur", "editWorkActive", "editWorkComm", "labWorkComments", "editWorkComments"},
-                     x, editorWidth, RowTop(3), RowTop(4));
+    countButton->setGeometry(x[0] + 104, form.RowTop(3) + 18, x[1] - x[0] - 114, 24);
+    const QList<QWidget*> tail = form.AddMoneyRows(panel,
+                                                   {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr, "labWorkCur", "editWorkCur", "editWorkActive",
+                                                    "editWorkComm", "labWorkComments", "editWorkComments"},
+                                                   x, editorWidth, form.RowTop(3), form.RowTop(4));
 
     const QList<QWidget*> order =
         QList<QWidget*> {m_name, begin, end, hours, people, price, units, unit, sum} + tail;
@@ -142,24 +143,25 @@ void TWorksTab::BuildPanel(QWidget* panel)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
     // The units typed so far in any work.
-    OfferTyped(unit, QStringLiteral("Works"), QStringLiteral("UnitWhat"));
-    BindSum(sum, countButton, "CountSumWork", "Units", "UnitPrice");
+    actions().OfferTyped(unit, QStringLiteral("Works"), QStringLiteral("UnitWhat"));
+    actions().BindSum(sum, countButton, "CountSumWork", "Units", "UnitPrice");
     const QString copied = QLatin1String(WorkCopyColumns);
-    BindDuplicate(
+    actions().BindDuplicate(
         "WorkDup",
         QStringLiteral("insert into [Works] (%1) select %1 from [Works] where ID_Work = ").arg(copied));
-    CopySelection(QStringLiteral("insert into [Works] (%1) select %2 from [Works] where ID_Work in (")
-                      .arg(copied, QString(copied).replace(QStringLiteral("IObject"), QStringLiteral("%d"))));
+    actions().CopySelection(
+        QStringLiteral("insert into [Works] (%1) select %2 from [Works] where ID_Work in (")
+            .arg(copied, QString(copied).replace(QStringLiteral("IObject"), QStringLiteral("%d"))));
     // The long editors follow the panel's width.
-    FollowPanelWidth({m_name, tail.last()});
-    CloseUpWhenNarrow();
+    form.FollowPanelWidth({m_name, tail.last()});
+    form.CloseUpWhenNarrow();
 }
 
 // --- a new work, its object, its deletion -------------------------------------------------------------
 
 void TWorksTab::NewRowDefaults()
 {
-    SetDefaultCurrency(QStringLiteral("ICurrency"));
+    actions().SetDefaultCurrency(QStringLiteral("ICurrency"));
     record()
         ->fieldByName(QStringLiteral("Name_Work"))
         ->setValue(tr_("TNS_WORK_NEW") + QLatin1Char(' ') +

@@ -1,0 +1,128 @@
+#include "jobs/RecordActions.h"
+
+#include "framework/ZundDBGrid.h"
+#include "jobs/RecordTab.h"
+#include "shared/Functions.h"
+#include "shared/Globals.h"
+#include "shared/Translation.h"
+
+#include <kit/data/Bound.h>
+#include <kit/data/Connection.h>
+#include <kit/data/DataSet.h>
+#include <kit/grid/DbComboBox.h>
+#include <kit/grid/DbEdit.h>
+#include <kit/ui/Abort.h>
+#include <kit/ui/Application.h>
+
+#include <QAction>
+#include <QToolButton>
+
+TRecordActions::TRecordActions(TRecordTab& tab)
+    : QObject(&tab)
+    , m_tab(tab)
+{ }
+
+QAction* TRecordActions::NewAction(const char* name, std::function<void()> run)
+{
+    auto* a = new QAction(QString::fromLatin1(name), &m_tab);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { kit::runGuarded(run); });
+    m_tab.box()->addAction(a);
+    return a;
+}
+
+void TRecordActions::BindSum(kit::DbEdit* sum, QToolButton* button, const char* action, const char* units,
+                             const char* price)
+{
+    m_sumEditor = sum;
+    m_sumButton = button;
+    // The sum editor keeps the focus while the button is pressed.
+    button->setFocusPolicy(Qt::NoFocus);
+    m_countSum = NewAction(action, [this, units, price] { CountSumOf(m_tab.record(), units, price); });
+    button->setDefaultAction(m_countSum);
+    sum->onEnter = kit::bound(this, [sum] { sum->setToolTip(sum->text()); });
+}
+
+void TRecordActions::BindDuplicate(const char* action, const QString& head)
+{
+    m_duplicate = NewAction(action, [this, head] { Duplicate(head); });
+}
+
+void TRecordActions::Duplicate(const QString& head)
+{
+    kit::DataSet* view = m_tab.view();
+    if (!view->isActive() || view->isEmpty() || m_tab.record()->isEditing())
+        return;
+    bool allow = true;
+    m_tab.frame().CheckRight(&m_tab, QStringLiteral("A"), allow);
+    if (!allow)
+        kit::abort();
+    const qint64 id = view->fieldByName(m_tab.m_table.keyField)->asInteger();
+    kit::Connection* c = view->connection();
+    const qint64 before = c->lastInsertId();
+    QueryField(head + QString::number(id) + QLatin1Char(';'), QString(), true);
+    // The copy's own key: the largest key may be another user's row.
+    const qint64 copy = c->lastInsertId();
+    RefreshKeepPosition(view, false);
+    if (copy != before)
+        m_tab.LocateInView(copy);
+}
+
+void TRecordActions::CopySelection(const QString& head)
+{
+    m_copiesSelection = true;
+    connect(m_tab.grid(), &kit::DataGrid::mouseReleased, this,
+            [this, head] { kit::runGuarded([this, head] { SelectionChanged(head); }); });
+}
+
+void TRecordActions::SelectionChanged(const QString& head)
+{
+    kit::DataSet* view = m_tab.view();
+    const QList<int> rows = m_tab.grid()->selectedRowNumbers();
+    kit::Field* key = view->isActive() ? view->findField(m_tab.m_table.keyField) : nullptr;
+    if (rows.isEmpty() || !key) {
+        emit m_tab.copyStatementChanged(QString());
+        return;
+    }
+    QStringList ids;
+    for (int r : rows)
+        ids << QString::number(view->valueAt(r, key->index()).toLongLong());
+    emit m_tab.copyStatementChanged(head + ids.join(QLatin1Char(',')) + QStringLiteral(");"));
+}
+
+void TRecordActions::OfferTyped(kit::DbComboBox* box, const QString& table, const QString& column)
+{
+    box->onEnter = kit::bound(this, [box, table, column] { box->setItems(DistinctValues(table, column)); });
+}
+
+void TRecordActions::SetDefaultCurrency(const QString& field)
+{
+    kit::DataSet* currencies = m_tab.frame().Currencies();
+    if (!currencies->isActive() || currencies->isEmpty())
+        return;
+    currencies->locate(QStringLiteral("ID_Currency"), DefaultCurrencyId);
+    m_tab.record()->fieldByName(field)->setValue(
+        currencies->fieldByName(QStringLiteral("ID_Currency"))->value());
+}
+
+void TRecordActions::IdleUpdate()
+{
+    kit::DataSet* record = m_tab.record();
+    kit::DataSet* view = m_tab.view();
+    const bool onRow = record->isActive() && !record->isEmpty();
+    if (m_countSum)
+        m_countSum->setEnabled(m_sumEditor->hasFocus() && onRow);
+    if (m_duplicate)
+        m_duplicate->setEnabled(record->isActive() && !record->isEditing() && view->isActive() &&
+                                !view->isEmpty());
+}
+
+void TRecordActions::Translate()
+{
+    if (m_duplicate)
+        m_duplicate->setText(TranslateKey(QStringLiteral("TNS_BUTTON_SAME")));
+    if (m_countSum) {
+        m_countSum->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
+        m_sumButton->setText(m_countSum->text());
+    }
+}
