@@ -12,29 +12,19 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 #include <kit/data/Money.h>
-#include <kit/grid/DbCheckBox.h>
-#include <kit/grid/DbComboBox.h>
 #include <kit/grid/DbEdit.h>
-#include <kit/grid/DbLookupCombo.h>
-#include <kit/grid/DbMemo.h>
 #include <kit/grid/GridColumn.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/DialogService.h>
-#include <kit/ui/NarrowPanel.h>
 #include <kit/ui/TabSheet.h>
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
