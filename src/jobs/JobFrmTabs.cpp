@@ -46,22 +46,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The record panels' background (a very light blue, 16776176 as a colour value).
-const QColor RecordPanelColour(0xF0, 0xFA, 0xFF);
-const QColor MoneyGreen(192, 220, 192);
-
-QVBoxLayout* bareColumn(QWidget* w)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
-
-} // namespace
-
 // --- the tree's tool panel ---------------------------------------------------------------------
 
 void TJobForm::CreateTreePanel()
@@ -95,10 +79,10 @@ void TJobForm::CreatePages()
 
     m_pages.PanelMaterial = new QWidget(m_pages.TabSheetMaterial);
     m_pages.PanelMaterial->setObjectName(QStringLiteral("PanelMaterial"));
-    bareColumn(m_pages.TabSheetMaterial)->addWidget(m_pages.PanelMaterial);
+    BareColumn(m_pages.TabSheetMaterial)->addWidget(m_pages.PanelMaterial);
     m_pages.PageControlMaterial = new kit::PageControl(m_pages.PanelMaterial);
     m_pages.PageControlMaterial->setObjectName(QStringLiteral("PageControlMaterial"));
-    bareColumn(m_pages.PanelMaterial)->addWidget(m_pages.PageControlMaterial);
+    BareColumn(m_pages.PanelMaterial)->addWidget(m_pages.PageControlMaterial);
     m_pages.TabSheetSupply = page(m_pages.PageControlMaterial, "TabSheetSupply");
     m_pages.TabSheetRasMat = page(m_pages.PageControlMaterial, "TabSheetRasMat");
     m_pages.TabSheetMatNavar = page(m_pages.PageControlMaterial, "TabSheetMatNavar");
@@ -108,7 +92,7 @@ void TJobForm::CreatePages()
     m_people = new TPeopleList(*this, m_pages.TabSheetPersonal, this);
     m_pages.PageControlPersonal = new kit::PageControl(m_people->pagesPanel());
     m_pages.PageControlPersonal->setObjectName(QStringLiteral("PageControlPersonal"));
-    bareColumn(m_people->pagesPanel())->addWidget(m_pages.PageControlPersonal);
+    BareColumn(m_people->pagesPanel())->addWidget(m_pages.PageControlPersonal);
     m_pages.TabSheetPersonalWork = page(m_pages.PageControlPersonal, "TabSheetPersonalWork");
     m_pages.TabSheetPersonalPay = page(m_pages.PageControlPersonal, "TabSheetPersonalPay");
     m_pages.TabSheetTabel = page(m_pages.PageControlPersonal, "TabSheetTabel");

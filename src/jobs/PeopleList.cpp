@@ -48,14 +48,6 @@ QIcon funnelIcon()
     return QIcon(pm);
 }
 
-QVBoxLayout* bareColumn(QWidget* w)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
-
 QToolButton* toolButton(QWidget* panel, const char* name)
 {
     auto* b = new QToolButton(panel);
@@ -97,10 +89,10 @@ TPeopleList::TPeopleList(TJobContext& frame, kit::TabSheet* sheet, QObject* pare
     m_split = new QSplitter(Qt::Horizontal, sheet);
     m_split->setObjectName(QStringLiteral("PanelPersonal"));
     m_split->setChildrenCollapsible(false);
-    bareColumn(sheet)->addWidget(m_split);
+    BareColumn(sheet)->addWidget(m_split);
     m_listPanel = new QWidget(m_split);
     m_listPanel->setObjectName(QStringLiteral("PanelGridPersonal"));
-    bareColumn(m_listPanel);
+    BareColumn(m_listPanel);
     m_pagesPanel = new QWidget(m_split);
     m_pagesPanel->setObjectName(QStringLiteral("PanelTabPersonal"));
     m_split->addWidget(m_listPanel);
@@ -145,7 +137,7 @@ void TPeopleList::BuildList()
 
     // People are edited in the reference window, under its rights: here the
     // list only shows and selects.
-    m_grid = NewRecordGrid(m_listPanel, QStringLiteral("GridPersonal"), m_frame.PeopleSource());
+    m_grid = NewViewGrid(m_listPanel, QStringLiteral("GridPersonal"), m_frame.PeopleSource(), false);
     m_grid->setMultiSelect(false);
     m_grid->setFilterRowVisible(true);
     m_grid->addColumn(QStringLiteral("FIO"), QString(), 160);

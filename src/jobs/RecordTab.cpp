@@ -33,14 +33,6 @@ namespace {
 const QColor RecordPanelColour(0xF0, 0xFA, 0xFF);
 const QColor MoneyGreen(192, 220, 192);
 
-QVBoxLayout* bareColumn(QWidget* w)
-{
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
-
 } // namespace
 
 QString FilterLineSql(const char* head)
@@ -70,15 +62,15 @@ RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gr
     RecordPage p;
     p.box = new QWidget(sheet);
     p.box->setObjectName(box);
-    bareColumn(sheet)->addWidget(p.box);
+    BareColumn(sheet)->addWidget(p.box);
     p.splitter = new QSplitter(Qt::Vertical, p.box);
     p.splitter->setObjectName(box + QStringLiteral("Splitter"));
     p.splitter->setChildrenCollapsible(false);
-    bareColumn(p.box)->addWidget(p.splitter);
+    BareColumn(p.box)->addWidget(p.splitter);
 
     p.gridPanel = new QWidget(p.splitter);
     p.gridPanel->setObjectName(gridPanel);
-    bareColumn(p.gridPanel);
+    BareColumn(p.gridPanel);
     p.splitter->addWidget(p.gridPanel);
 
     p.form = new QScrollArea(p.splitter);
@@ -101,18 +93,12 @@ RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gr
     return p;
 }
 
-TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource* source)
+QVBoxLayout* BareColumn(QWidget* w)
 {
-    auto* g = new TZundDBGrid(panel);
-    g->setObjectName(name);
-    g->setDataSource(source);
-    g->setReadOnly(true);
-    g->setMultiSelect(true);
-    g->setRowSelect(true);
-    g->setIndicatorVisible(true);
-    g->setFilterRowVisible(false);
-    panel->layout()->addWidget(g);
-    return g;
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    return l;
 }
 
 // --- rules several tables share -----------------------------------------------------------------
@@ -194,7 +180,6 @@ TZundDBGrid* NewViewGrid(QWidget* panel, const QString& name, kit::DataSource* s
     g->setIndicatorVisible(true);
     g->setFilterRowVisible(filterRow);
     panel->layout()->addWidget(g);
-    g->onDrawColumnCell = &PaintRecordCell;
     return g;
 }
 
@@ -359,6 +344,7 @@ void TRecordTab::BuildWidgets(const Names& names)
     }
 
     m_grid = NewViewGrid(m_gridPanel, names.grid, m_viewSource, false);
+    m_grid->onDrawColumnCell = &PaintRecordCell;
     // Insert and Delete in the grid edit the tab's record, as the buttons do.
     m_grid->onKeyDown = kit::bound(this, [this](QKeyEvent* e) {
         if (e->modifiers() & ~Qt::KeypadModifier)

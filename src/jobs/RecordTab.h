@@ -41,6 +41,7 @@ class QLineEdit;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 class TZundADODataSet;
 class TZundDBGrid;
@@ -133,8 +134,8 @@ struct RecordPage {
     QScrollArea* form = nullptr;
 };
 RecordPage BuildRecordPage(QWidget* sheet, const QString& box, const QString& gridPanel, const QString& form);
-// A read-only grid over source, at the foot of the panel's column.
-TZundDBGrid* NewRecordGrid(QWidget* panel, const QString& name, kit::DataSource* source);
+// A layout of one column without margins or spacing, on w.
+QVBoxLayout* BareColumn(QWidget* w);
 // The long editors of a record panel keep equal margins on both sides as
 // the panel's width changes.
 void FollowPanelWidth(QScrollArea* panel, const QList<QWidget*>& editors);

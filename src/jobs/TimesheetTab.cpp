@@ -90,7 +90,7 @@ void TTimesheetTab::BuildWidgets()
     m_month->setDateOnly(true);
     m_month->setMaximumWidth(160);
     m_gridPanel->layout()->addWidget(m_month);
-    m_grid = NewRecordGrid(m_gridPanel, QStringLiteral("gridTabel"), m_viewSource);
+    m_grid = NewViewGrid(m_gridPanel, QStringLiteral("gridTabel"), m_viewSource, false);
     m_grid->setFilterRowVisible(true);
     m_grid->addColumn(QStringLiteral("FIO"), QString(), 150);
     for (int day = 1; day <= 31; ++day)
