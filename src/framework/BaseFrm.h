@@ -218,7 +218,10 @@ public:
     QString GroupFilterText(QTreeWidgetItem* node) const;
     // Parsing and rewriting of the main SQL (FormCreate step 7), public for tests.
     struct ParsedSql {
-        QString tableName, whereText, baseSql, newText;
+        QString tableName;
+        QString whereText;
+        QString baseSql;
+        QString newText;
         bool tableNameDefined = true;
     };
     static ParsedSql ParseMainSql(const QString& text);

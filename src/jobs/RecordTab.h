@@ -153,7 +153,10 @@ public:
         QString pathStrip;  // empty: no path strip
         QString pathEdit;   // the object's path in the strip
         QString showAllBox; // the strip's show-all box
-        QString view, viewSource, record, recordSource;
+        QString view;
+        QString viewSource;
+        QString record;
+        QString recordSource;
         // Without a path strip: the record panel is the box's name with
         // "Form", and each source the data set's name with "src" for "ds".
         static Names Of(const QString& box, const QString& gridPanel, const QString& grid,
