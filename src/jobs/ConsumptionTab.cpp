@@ -38,12 +38,6 @@ TRecordTab::Table table()
             QStringLiteral("RasMat"), QStringLiteral("ID_RasMat")};
 }
 
-// The text on a line of its own: the filter row replaces that line.
-QString withFilterLine(const QString& head)
-{
-    return head + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
-}
-
 } // namespace
 
 TConsumptionTab::TConsumptionTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent)
@@ -159,6 +153,6 @@ void TConsumptionTab::BeforePost()
 
 void TConsumptionTab::ShowAllChanged()
 {
-    ShowAll(withFilterLine(QStringLiteral("select * from RasMatView where")),
-            withFilterLine(QStringLiteral("select * from RasMatView where ID_Object = :ID and")), QString());
+    ShowAll(FilterLineSql(QStringLiteral("select * from RasMatView where")),
+            FilterLineSql(QStringLiteral("select * from RasMatView where ID_Object = :ID and")), QString());
 }

@@ -22,9 +22,8 @@ TGridTab::TGridTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names,
     m_view = new TZundADODataSet(this);
     m_view->setObjectName(names.view);
     m_view->setConnection(frame.JobConnection());
-    // "1=1" on a line of its own: the filter row replaces that line.
-    m_view->setCommandText(QStringLiteral("select * from %1 where").arg(QLatin1String(viewName)) +
-                           QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';'));
+    m_view->setCommandText(
+        FilterLineSql(QStringLiteral("select * from %1 where").arg(QLatin1String(viewName))));
     m_view->setReadOnly(true);
     auto* source = new kit::DataSource(m_view, this);
     source->setObjectName(names.viewSource);

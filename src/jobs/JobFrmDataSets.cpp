@@ -12,17 +12,6 @@
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
 
-namespace {
-
-// "1=1" on a line of its own: the filter row replaces that line.
-QString withFilterLine(const char* head, const char* tail = ";")
-{
-    return QLatin1String(head) + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') +
-        QLatin1String(tail);
-}
-
-} // namespace
-
 void TJobForm::CreateDataSets()
 {
     kit::Connection* c = MainConnection();
@@ -44,7 +33,7 @@ void TJobForm::CreateDataSets()
     m_lists.dsObjectTree->setKeyField(QStringLiteral("ID"));
     source(m_lists.srcObjectTree, "srcObjectTree", m_lists.dsObjectTree);
 
-    set(m_lists.dsPersonals, "dsPersonals", withFilterLine("select * from PersonView where"));
+    set(m_lists.dsPersonals, "dsPersonals", FilterLineSql(QStringLiteral("select * from PersonView where")));
     source(m_lists.srcPersonals, "srcPersonals", m_lists.dsPersonals);
 
     set(m_lists.dsCurrency, "dsCurrency", QStringLiteral("select * from [Currency] order by Name_Currency;"));
@@ -58,9 +47,10 @@ void TJobForm::CreateDataSets()
     AddMaterialText(m_lists.dsMaterial);
     source(m_lists.srcMaterial, "srcMaterial", m_lists.dsMaterial);
     set(m_lists.dsWorkView2, "dsWorkView2",
-        withFilterLine(
-            "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where",
-            "order by Name_Work;"));
+        FilterLineSql(
+            QStringLiteral(
+                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView where"),
+            QStringLiteral("order by Name_Work;")));
     source(m_lists.srcWorkView2, "srcWorkView2", m_lists.dsWorkView2);
 
     // The column labels, set whenever a view opens (the fields exist from then on).

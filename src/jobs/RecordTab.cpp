@@ -35,10 +35,9 @@ const QColor MoneyGreen(192, 220, 192);
 
 } // namespace
 
-QString FilterLineSql(const char* head)
+QString FilterLineSql(const QString& head, const QString& tail)
 {
-    return QLatin1String(head) + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') +
-        QLatin1Char(';');
+    return head + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + tail;
 }
 
 TZundADODataSet* NewTabDataSet(QObject* owner, kit::Connection* c, const QString& name, const QString& sql)
@@ -268,13 +267,8 @@ TRecordTab::Names TRecordTab::StemNames(const QString& stem, const QString& box,
 TRecordTab::Table TRecordTab::ObjectRowsTable(const QString& view, const QString& table,
                                               const QString& keyField)
 {
-    return {WithFilterLine(QStringLiteral("select * from %1 where").arg(view)),
+    return {FilterLineSql(QStringLiteral("select * from %1 where").arg(view)),
             QStringLiteral("select * from %1 where %2 = :%2;").arg(table, keyField), table, keyField};
-}
-
-QString TRecordTab::WithFilterLine(const QString& head)
-{
-    return head + QLatin1Char('\r') + QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';');
 }
 
 TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const Table& table,

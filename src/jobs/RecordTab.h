@@ -119,8 +119,8 @@ void ApplyFieldLabels(kit::DataSet* ds, const QList<std::pair<QString, QString>>
 QList<std::pair<QString, QString>> FieldLabels(const char* spec);
 
 // "head", then "1=1" on a line of its own (the filter row replaces that
-// line) and ";".
-QString FilterLineSql(const char* head);
+// line) and tail.
+QString FilterLineSql(const QString& head, const QString& tail = QStringLiteral(";"));
 // A data set of a tab on the window's connection, and a source over it.
 TZundADODataSet* NewTabDataSet(QObject* owner, kit::Connection* c, const QString& name, const QString& sql);
 kit::DataSource* NewTabSource(kit::DataSet* ds, const QString& name, QObject* owner);
@@ -174,9 +174,6 @@ public:
     // editWorkName<stem> and cbShowAll<stem>.
     static Names StemNames(const QString& stem, const QString& box, const QString& gridPanel,
                            const QString& form, const QString& grid);
-    // A statement "head", "1=1" on a line of its own (the filter row
-    // replaces that line) and ";".
-    static QString WithFilterLine(const QString& head);
     // The table of a tab over the rows of table (key keyField) that belong
     // to objects: its view reads every row of view (the link to the object
     // tree cuts them down), its record one row by the key.

@@ -26,9 +26,7 @@ TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBas
     m_summary = new TZundADODataSet(this);
     m_summary->setObjectName(QStringLiteral("dsPivotSum"));
     m_summary->setConnection(connection);
-    // "1=1" on a line of its own: the filter row replaces that line.
-    m_summary->setCommandText(QStringLiteral("select * from PivotView where") + QLatin1Char('\r') +
-                              QStringLiteral("1=1") + QLatin1Char('\r') + QLatin1Char(';'));
+    m_summary->setCommandText(FilterLineSql(QStringLiteral("select * from PivotView where")));
     m_summary->setReadOnly(true);
     m_summarySource = new kit::DataSource(m_summary, this);
     m_summarySource->setObjectName(QStringLiteral("srcPivotSum"));

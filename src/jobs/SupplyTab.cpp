@@ -45,9 +45,7 @@ TRecordTab::Names names()
 
 TRecordTab::Table table()
 {
-    // "1=1" on a line of its own: the filter row replaces that line.
-    return {QStringLiteral("select * from SupplyView where") + QLatin1Char('\r') + QStringLiteral("1=1") +
-                QLatin1Char('\r') + QLatin1Char(';'),
+    return {FilterLineSql(QStringLiteral("select * from SupplyView where")),
             QStringLiteral("select * from Supply where ID_Supply = :ID_Supply;"), QStringLiteral("Supply"),
             QStringLiteral("ID_Supply")};
 }

@@ -195,7 +195,6 @@ void TWorksTab::ShowAllChanged()
     // Cleared, the view reads the object's own works again as it did at
     // creation, instead of holding every work and filtering them here: the
     // same rows, without reading every work at each opening of the tab.
-    ShowAll(QStringLiteral("select * from WorkView where") + QLatin1Char('\r') + QStringLiteral("1=1") +
-                QLatin1Char('\r') + QLatin1Char(';'),
-            QLatin1String(OwnWorks), QStringLiteral("ID_Object"));
+    ShowAll(FilterLineSql(QStringLiteral("select * from WorkView where")), QLatin1String(OwnWorks),
+            QStringLiteral("ID_Object"));
 }

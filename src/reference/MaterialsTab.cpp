@@ -306,18 +306,7 @@ void TMaterialsTab::Show(bool open)
 
 bool TMaterialsTab::ShowRecord(const QVariant& key)
 {
-    if (!m_list->isActive() || key.isNull() || !key.isValid())
-        return false;
-    // The record under the list follows it: a pending edit is saved first.
-    PostPending(m_record);
-    const QString keyField = QStringLiteral("ID_Material");
-    if (m_list->locate(keyField, key))
-        return true;
-    // The row asked for may be hidden by the list's filter.
-    if (m_listGrid->filterCondition().isEmpty())
-        return false;
-    ClearListFilter(m_listGrid);
-    return m_list->isActive() && m_list->locate(keyField, key);
+    return ShowListRow(m_list, m_listGrid, m_record, QStringLiteral("ID_Material"), key);
 }
 
 void TMaterialsTab::PostRecord()

@@ -57,3 +57,19 @@ void ClearListFilter(kit::DataGrid* grid)
     if (grid && !grid->filterCondition().isEmpty())
         grid->clearFilter(true);
 }
+
+bool ShowListRow(kit::DataSet* list, kit::DataGrid* grid, kit::DataSet* record, const QString& keyField,
+                 const QVariant& key)
+{
+    if (!list->isActive() || key.isNull() || !key.isValid())
+        return false;
+    // The record under the list follows it: a pending edit is saved first.
+    PostPending(record);
+    if (list->locate(keyField, key))
+        return true;
+    // The row asked for may be hidden by the list's filter.
+    if (grid->filterCondition().isEmpty())
+        return false;
+    ClearListFilter(grid);
+    return list->isActive() && list->locate(keyField, key);
+}

@@ -3,6 +3,7 @@
 // and list filters.
 
 class QString;
+class QVariant;
 
 namespace kit {
 class DataGrid;
@@ -19,3 +20,9 @@ void PostPending(kit::DataSet* ds);
 
 // A new record is shown in its whole list, not hidden by a filter.
 void ClearListFilter(kit::DataGrid* grid);
+
+// Moves list (shown in grid) to the row whose keyField is key, after the
+// record under it has saved a pending edit; a filter that hides the row is
+// cleared. False when the list is closed or has no such row.
+bool ShowListRow(kit::DataSet* list, kit::DataGrid* grid, kit::DataSet* record, const QString& keyField,
+                 const QVariant& key);
