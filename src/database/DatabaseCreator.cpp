@@ -7,6 +7,7 @@
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
 #include "kit/data/SqlDialect.h"
+#include "kit/data/SqlSyntax.h"
 #include "kit/data/TextCompare.h"
 #include "kit/data/pg/PgSchema.h"
 #include "kit/data/pg/PgSession.h"
@@ -77,6 +78,25 @@ bool fillDatabase(const QString& path, bool demo, QString* error)
 }
 
 } // namespace
+
+QString SchemaViewSql(const QString& view)
+{
+    initScripts();
+    QByteArray schema;
+    QString error;
+    if (!readResource(QStringLiteral(":/database/schema.sql"), &schema, &error))
+        throw kit::DbError(error);
+    const QString head = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS");
+    for (const QString& statement : kit::sqlsyntax::splitStatements(QString::fromUtf8(schema))) {
+        // Comments before the statement belong to it.
+        QString body = statement.trimmed();
+        while (body.startsWith(QLatin1String("--")))
+            body = body.mid(body.indexOf(QLatin1Char('\n')) + 1).trimmed();
+        if (body.startsWith(head, Qt::CaseInsensitive))
+            return body;
+    }
+    return QString();
+}
 
 bool CreateDatabaseFile(const QString& path, bool demo, QString* error)
 {

@@ -28,6 +28,10 @@ bool ServerDatabaseIsEmpty(const QString& address, QString* error);
 // 0 created, 1 refused or failed.
 int RunCreateDatabase(const QStringList& args);
 
+// The statement of the schema that creates the named view ("CREATE VIEW
+// name AS ..."), without its semicolon; empty when there is none.
+QString SchemaViewSql(const QString& view);
+
 // The timesheet of one month: parameters :mon (1..12) and :year; one row per
 // person (all persons) with FIO, ext1..ext31 (hours of day N, null when there
 // is no Tabel row for it), extSum and ID_Person. Its condition line is "1=1"

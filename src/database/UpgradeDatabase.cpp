@@ -1,5 +1,6 @@
 #include "database/UpgradeDatabase.h"
 
+#include "database/DatabaseCreator.h"
 #include "kit/data/Backup.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
@@ -49,7 +50,7 @@ QString inCurrency(const QString& value, int currency)
 
 struct Branch {
     const char* view;
-    QString title, inOut, target, category, name, fio, what, amount, cost, sum, id;
+    QString title, inOut, target, category, name, fio, what, amount, cost, sum, id, object;
 };
 
 QString branchSql(const Branch& b)
@@ -71,6 +72,12 @@ QString branchSql(const Branch& b)
         column(QStringLiteral("Commited"), "Commited"),
         column(SqlQuoted(QLatin1String(b.view)), "TableName"),
         column(b.id, "ID"),
+        // Added after the columns stored layouts and exports know: rubles,
+        // and the amount with its currency for every other currency.
+        column(inCurrency(b.sum, 1), "SummaRub"),
+        column(b.sum, "Summa"),
+        column(QStringLiteral("ID_Currency"), "ID_Currency"),
+        column(b.object, "ID_Object"),
     };
     return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
         QLatin1String(b.view) + QStringLiteral(" where Active = '+'");
@@ -92,23 +99,25 @@ QString PivotViewSql()
     const Branch branches[] = {
         {"WorkView", title, incomes, label("TNS_TARGET_WORK"), label("TNS_CATEGORY_WORK_PAMENTS"),
          QStringLiteral("Name_Work"), null, QStringLiteral("UnitWhat"), QStringLiteral("Units"),
-         QStringLiteral("UnitPrice"), QStringLiteral("Summa"), QStringLiteral("ID_Work")},
+         QStringLiteral("UnitPrice"), QStringLiteral("Summa"), QStringLiteral("ID_Work"),
+         QStringLiteral("ID_Object")},
         {"SupplyView", null, charges, label("TNS_TARGET_MATERIAL"), label("TNS_CATEGORY_MATERIAL_SUPPLY"),
          material, null, QStringLiteral("Unit"), QStringLiteral("Amount"), QStringLiteral("UnitPrice"),
-         QStringLiteral("Summa"), QStringLiteral("ID_Supply")},
+         QStringLiteral("Summa"), QStringLiteral("ID_Supply"), null},
         {"RasMatView", title, incomes, label("TNS_TARGET_MATERIAL"),
          label("TNS_CATEGORY_MATERIAL_DISTRIBUTION"), material, null, QStringLiteral("Unit"),
          QStringLiteral("Amount"), QStringLiteral("UnitPrice"), QStringLiteral("Summa"),
-         QStringLiteral("ID_RasMat")},
+         QStringLiteral("ID_RasMat"), QStringLiteral("ID_Object")},
         {"WorkPersonView", title, charges, label("TNS_TARGET_WORK"), label("TNS_CATEGORY_PERSONAL_PAYMENTS"),
          QStringLiteral("Name_Work"), fio, QStringLiteral("UnitWhat"), QStringLiteral("Amount"),
-         QStringLiteral("Cost"), QStringLiteral("Summa"), QStringLiteral("ID_WorkPerson")},
+         QStringLiteral("Cost"), QStringLiteral("Summa"), QStringLiteral("ID_WorkPerson"),
+         QStringLiteral("ID_Object")},
         {"PayView", null, charges, label("TNS_TARGET_OTHERS"), label("TNS_CATEGORY_PAYMENTS"),
          QStringLiteral("Name_Pay"), fio, null, null, QStringLiteral("Value_Pay"),
-         QStringLiteral("Value_Pay"), QStringLiteral("ID_Pay")},
+         QStringLiteral("Value_Pay"), QStringLiteral("ID_Pay"), null},
         {"IncomView", null, incomes, label("TNS_TARGET_INCOME"), label("TNS_CATEGORY_MONEY"),
          QStringLiteral("Name_Incom"), fio, null, null, QStringLiteral("Value_Incom"),
-         QStringLiteral("Value_Incom"), QStringLiteral("ID_Incom")},
+         QStringLiteral("Value_Incom"), QStringLiteral("ID_Incom"), QStringLiteral("IObject")},
     };
     QStringList parts;
     for (const Branch& b : branches)
@@ -169,13 +178,23 @@ void upgradeSteps()
     if (!hasColumn(QStringLiteral("ObjectTree"), QStringLiteral("Path")))
         execute(QStringLiteral("alter table ObjectTree add column Path varchar(255) null;"));
 
-    try {
-        execute(QStringLiteral("drop view if exists PivotView;"));
-    } catch (...) {
-        // The new view's statement below reports what is really wrong.
-        kit::logException(QStringLiteral("upgrade: dropping PivotView"));
+    kit::Connection* db = MainConnection() ? MainConnection() : kit::Connection::defaultConnection();
+    for (const char* view : {"PivotView", "PivotRasMat", "PayReport"}) {
+        const QString name = QLatin1String(view);
+        try {
+            execute(QStringLiteral("drop view if exists %1;").arg(name));
+        } catch (...) {
+            // The new view's statement below reports what is really wrong.
+            kit::logException(QStringLiteral("upgrade: dropping ") + name);
+        }
+        // A drop the rights refused (said once) would only be refused again.
+        if (db && !db->columnNames(name).isEmpty())
+            break;
     }
     execute(PivotViewSql());
+    // The money views gained the ruble column with 2.3.
+    for (const char* view : {"PivotRasMat", "PayReport"})
+        execute(SchemaViewSql(QLatin1String(view)) + QLatin1Char(';'));
 
     const struct {
         int id;

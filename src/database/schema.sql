@@ -475,14 +475,16 @@ ORDER BY m.Name_Material, m.Mark_Material, sup.Unit;
 
 -- Mark-up on materials per switched-on consumption row: the price charged
 -- against the supply's price; the profit lands in the column of its
--- currency (2 dollar, 3 euro, 4 conventional unit), other currencies in none.
+-- currency (2 dollar, 3 euro, 4 conventional unit, 1 ruble); Profit with
+-- ID_Currency holds it for every currency.
 CREATE VIEW PivotRasMat AS
 SELECT Title, Mat, Unit, SupplyPrice, RasMatPrice, Navar, Amount,
        Profit, Name_Currency,
        iif(ID_Currency = 2, Profit, NULL) AS SummaDoll,
        iif(ID_Currency = 3, Profit, NULL) AS SummaEuro,
        iif(ID_Currency = 4, Profit, NULL) AS SummaUE,
-       Commited, ID_Object, ID_RasMat, ID_Currency
+       Commited, ID_Object, ID_RasMat, ID_Currency,
+       iif(ID_Currency = 1, Profit, NULL) AS SummaRub
 FROM (SELECT coalesce(o.Path, o.Title) AS Title,
              coalesce(m.Name_Material, '')
                || iif(m.Mark_Material IS NULL, '', ' ,' || m.Mark_Material) AS Mat,
@@ -504,7 +506,8 @@ FROM (SELECT coalesce(o.Path, o.Title) AS Title,
         LEFT JOIN Currency c ON c.ID_Currency = r.ICurrency
        WHERE r.Active);
 
--- Switched-on pays with the amount in the column of its currency.
+-- Switched-on pays with the amount in the column of its currency (1 ruble
+-- last); Value_Pay with ID_Currency holds it for every currency.
 CREATE VIEW PayReport AS
 SELECT y.Name_Pay AS Name_Pay,
        y.Date_Pay AS Date_Pay,
@@ -517,7 +520,8 @@ SELECT y.Name_Pay AS Name_Pay,
        iif(y.Commited, '+', '-') AS Commited,
        y.ID_Pay AS ID_Pay,
        y.IPerson AS ID_Person,
-       y.ICurrency AS ID_Currency
+       y.ICurrency AS ID_Currency,
+       iif(y.ICurrency = 1, y.Value_Pay, NULL) AS SummaRub
 FROM Pays y
 LEFT JOIN Persons p ON p.ID_Person = y.IPerson
 LEFT JOIN Currency c ON c.ID_Currency = y.ICurrency

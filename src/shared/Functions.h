@@ -58,7 +58,7 @@ QString SumColumnText(kit::DataSet* dataSet, const QString& fieldName);
 void RefreshKeepPosition(kit::DataSet* dataSet, bool goLast);
 
 // --- others -------------------------------------------------------------------------
-// The version compiled into the program ("2.2").
+// The version compiled into the program ("2.3").
 QString GetVersionString();
 QString IfElseText(bool condition, const QString& a, const QString& b);
 // text as an SQL string literal: in single quotes, inner quotes doubled.

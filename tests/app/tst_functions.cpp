@@ -300,7 +300,7 @@ private Q_SLOTS:
 
     void versionAndIfElse()
     {
-        QCOMPARE(GetVersionString(), QStringLiteral("2.2"));
+        QCOMPARE(GetVersionString(), QStringLiteral("2.3"));
         QCOMPARE(IfElseText(true, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("a"));
         QCOMPARE(IfElseText(false, QStringLiteral("a"), QStringLiteral("b")), QStringLiteral("b"));
         QCOMPARE(SqlQuoted(QStringLiteral("l'euro \"x\"")), QStringLiteral("'l''euro \"x\"'"));

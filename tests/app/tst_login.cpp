@@ -37,7 +37,7 @@ struct Run {
     explicit Run(const QString& dirPath = QString())
         : program(TestProgram::Options {.dir = dirPath})
     {
-        mainWindow.setWindowTitle(QStringLiteral("Tervane v2.2"));
+        mainWindow.setWindowTitle(QStringLiteral("Tervane v2.3"));
         dialog = std::make_unique<TPasswordDlg>(&mainWindow);
     }
 
@@ -64,7 +64,7 @@ struct Run {
 
 QString captionFor(const QString& user)
 {
-    return QStringLiteral("Tervane v2.2 (") + TranslateKey(QStringLiteral("TNS_USER_LOW")) +
+    return QStringLiteral("Tervane v2.3 (") + TranslateKey(QStringLiteral("TNS_USER_LOW")) +
         QLatin1Char(' ') + user + QLatin1Char(')');
 }
 
@@ -189,7 +189,7 @@ void TestLogin::noAdministratorNoDialog()
     QCOMPARE(run.dialogShown, 0);
     QCOMPARE(CurrentRoleId, NobodyRoleId);
     QCOMPARE(CurrentUserName, QString());
-    QCOMPARE(run.mainWindow.windowTitle(), QStringLiteral("Tervane v2.2"));
+    QCOMPARE(run.mainWindow.windowTitle(), QStringLiteral("Tervane v2.3"));
     QVERIFY(dialogs.calls().isEmpty());
 }
 
@@ -291,7 +291,7 @@ void TestLogin::outcomes()
     QCOMPARE(CurrentRoleId, role);
     QCOMPARE(CurrentUserName, user);
     QCOMPARE(run.mainWindow.windowTitle(),
-             user.isEmpty() ? QStringLiteral("Tervane v2.2") : captionFor(user));
+             user.isEmpty() ? QStringLiteral("Tervane v2.3") : captionFor(user));
     // The typed password does not stay in the dialog.
     QCOMPARE(the<QLineEdit>(run.dialog.get(), "editPassword")->text(), QString());
 

@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(!m_form->closeRequested());
         QCOMPARE(DefaultCurrencyId, 2);
         QVERIFY(DatabaseUpgraded);
-        QCOMPARE(onFile("select Info_Name from Info where ID_Info = 2").toString(), "2.2");
+        QCOMPARE(onFile("select Info_Name from Info where ID_Info = 2").toString(), "2.3");
         QCOMPARE(onFile("select count(*) from sqlite_master where name = 'PivotView'").toInt(), 1);
         QCOMPARE(onFile("select Name_Currency from Currency where ID_Currency = 3").toString(),
                  TranslateKey("TNS_EURO"));
@@ -101,9 +101,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("upgraded");
         QTest::newRow("older") << "2.1" << true;
-        QTest::newRow("trailing blank") << "2.2 " << true;
+        QTest::newRow("trailing blank") << "2.3 " << true;
         QTest::newRow("newer") << "3.0" << true;
-        QTest::newRow("same") << "2.2" << false;
+        QTest::newRow("same") << "2.3" << false;
     }
 
     void versionRow()
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(DatabaseUpgraded, upgraded);
         QCOMPARE(onFile("select count(*) from sqlite_master where name = 'PivotView'").toInt(),
                  upgraded ? 1 : 0);
-        QCOMPARE(onFile("select Info_Name from Info where ID_Info = 2").toString(), "2.2");
+        QCOMPARE(onFile("select Info_Name from Info where ID_Info = 2").toString(), "2.3");
     }
 
     void noDatabaseFileEndsTheProgram()
@@ -204,7 +204,7 @@ private Q_SLOTS:
         copyLanguage();
         makeDatabase(true);
         start();
-        QCOMPARE(m_form->windowTitle(), QString::fromUtf8("Тервейн v2.2"));
+        QCOMPARE(m_form->windowTitle(), QString::fromUtf8("Тервейн v2.3"));
         QCOMPARE(the<QMenu>(m_form.get(), "File1")->title(), QString::fromUtf8("Файл"));
         QCOMPARE(the<QMenu>(m_form.get(), "Window1")->title(), TranslateKey("TNS_MENU_WINDOW"));
         QCOMPARE(the<QAction>(m_form.get(), "OpenJob")->text(), QString::fromUtf8("Работы"));
@@ -242,7 +242,7 @@ private Q_SLOTS:
         makeDatabase();
         start();
         QCOMPARE(LanguageName, "English");
-        QCOMPARE(m_form->windowTitle(), "Tervane v2.2");
+        QCOMPARE(m_form->windowTitle(), "Tervane v2.3");
         QCOMPARE(the<QMenu>(m_form.get(), "File1")->title(), "File");
         QVERIFY(!the<QLabel>(m_form.get(), "imageKorvat")->isVisible());
         QVERIFY(!the<TLinkLabel>(m_form.get(), "labKorvat")->isVisible());

@@ -126,6 +126,7 @@ const char* const kProgramKeys[] = {
     "TNS_CATEGORY_PAYMENTS",
     "TNS_CATEGORY_MONEY",
     "TNS_DOLL",
+    "TNS_RUB",
     "TNS_EURO",
     "TNS_UE",
     "TNS_NO_ACCESS",

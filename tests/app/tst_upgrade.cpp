@@ -121,16 +121,22 @@ private Q_SLOTS:
                  "R select count(*) as n from pragma_table_info('ObjectTree') where name = 'Path';");
         for (const QString& s : m_statements)
             QVERIFY2(!s.contains("alter"), qPrintable(s));
-        QCOMPARE(m_statements.size(), 6);
+        QCOMPARE(m_statements.size(), 10);
         QCOMPARE(m_statements[1], "U drop view if exists PivotView;");
-        QCOMPARE(m_statements[4],
+        QCOMPARE(m_statements[2], "U drop view if exists PivotRasMat;");
+        QCOMPARE(m_statements[3], "U drop view if exists PayReport;");
+        QVERIFY2(m_statements[5].contains("CREATE VIEW PivotRasMat AS"), qPrintable(m_statements[5]));
+        QVERIFY2(m_statements[6].contains("CREATE VIEW PayReport AS"), qPrintable(m_statements[6]));
+        QCOMPARE(m_statements[8],
                  "E update [Currency] set Name_Currency = 'Eu\"ro''s' where ID_Currency = 3;");
 
         const QStringList columns = m_conn->columnNames(QStringLiteral("PivotView"));
-        QCOMPARE(columns,
-                 (QStringList {"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount",
-                               "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited",
-                               "TableName", "ID"}));
+        QCOMPARE(columns, (QStringList {"Title",     "InOut",     "Target",  "Category",    "Name",
+                                        "FIO",       "What",      "Amount",  "Cost",        "Name_Currency",
+                                        "SummaDoll", "SummaEuro", "SummaUE", "Commited",    "TableName",
+                                        "ID",        "SummaRub",  "Summa",   "ID_Currency", "ID_Object"}));
+        QVERIFY(m_conn->columnNames(QStringLiteral("PivotRasMat")).contains("SummaRub"));
+        QVERIFY(m_conn->columnNames(QStringLiteral("PayReport")).contains("SummaRub"));
     }
 
     void runningTwiceChangesNothing()
