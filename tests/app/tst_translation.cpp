@@ -207,6 +207,7 @@ const char* const kProgramKeys[] = {
     "TNS_TREE_DELETE",
     "TNS_TREE_DELETE_HINT",
     "TNS_TREE_COPY_TO",
+    "TNS_TREE_COPY_TO_HINT",
     "TNS_TREE_HIDE",
     "TNS_CATEGORY",
     "TNS_COMMITED",
