@@ -559,6 +559,8 @@ void TMainForm::CreateToolBar()
 {
     m_toolBar = addToolBar(QStringLiteral("ToolBar2"));
     m_toolBar->setObjectName(QStringLiteral("ToolBar2"));
+    // Its title names it in the menu of the window's bars.
+    m_toolBar->setWindowTitle(TranslateKey(QStringLiteral("TNS_TOOLBAR")));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);

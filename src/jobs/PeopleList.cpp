@@ -148,8 +148,7 @@ void TPeopleList::Translate()
 {
     // For screen readers: nothing on screen names the grid beside the nested tabs.
     m_grid->setAccessibleName(TranslateKey(QStringLiteral("TNS_PERSONAL")));
-    // Not translated; the card button says what it does.
-    m_filter->setToolTip(QStringLiteral("Фильтровать"));
+    m_filter->setToolTip(TranslateKey(QStringLiteral("TNS_PERSON_FILTER_HINT")));
     m_cardButton->setToolTip(TranslateKey(QStringLiteral("TNS_PERSON_CARD_HINT")));
     LabelPersons();
 }

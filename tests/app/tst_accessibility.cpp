@@ -26,13 +26,20 @@
 #include "support/TestDb.h"
 #include "support/TestStartFolder.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -234,9 +241,22 @@ class TestAccessibility : public TestStartFolder {
     Q_OBJECT
 
 private:
-    void start()
+    // The language file as shipped, or with the English section first (the
+    // first section is the interface language).
+    void start(bool english = false)
     {
-        QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
+        if (english) {
+            QFile in(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"));
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            const QByteArray text = in.readAll();
+            const qsizetype at = text.indexOf("[English]");
+            QVERIFY(at > 0);
+            QFile out(file("Lang.ini"));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text.mid(at) + "\n" + text.left(at));
+        } else {
+            QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
+        }
         QVERIFY(!makeTestDatabase(m_dir->path(), true).isEmpty());
         {
             // Not a first run, so no window opens by itself.
@@ -389,12 +409,9 @@ private Q_SLOTS:
             QTest::newRow(w) << QString::fromLatin1(w);
     }
 
-    void everyControlIsNamed()
+private:
+    QWidget* openWindow(const QString& window)
     {
-        QFETCH(QString, window);
-        start();
-        if (QTest::currentTestFailed())
-            return;
         const std::map<QString, std::function<QWidget*()>> open {
             {"main", [this] { return static_cast<QWidget*>(m_form.get()); }},
             {"reference", [this] { return openChild("OpenMaterial", MaterialForm); }},
@@ -427,12 +444,162 @@ private Q_SLOTS:
             {"timesheet report", [this] { return openReport("PrintTabel", TabelReport); }},
         };
         QWidget* w = open.at(window)();
-        QVERIFY2(w, "the window did not open");
         settle();
+        return w;
+    }
+
+    // The texts a user reads that are the program's, not the firm's data:
+    // captions, hints, spoken names, column heads.
+    struct InterfaceText {
+        QString text;
+        QString where; // what it is and whose
+    };
+    static QList<InterfaceText> interfaceTexts(QWidget* w)
+    {
+        QList<InterfaceText> texts;
+        auto add = [&](QObject* o, const char* what, const QString& text) {
+            if (!text.trimmed().isEmpty())
+                texts.append({text, QStringLiteral("%1 of %2").arg(QLatin1String(what), o->objectName())});
+        };
+        QList<QWidget*> widgets = frameOf(w)->findChildren<QWidget*>();
+        widgets.prepend(frameOf(w));
+        for (QWidget* c : widgets) {
+            if (!c->isVisibleTo(frameOf(w)) && c != frameOf(w))
+                continue;
+            add(c, "caption", c->windowTitle());
+            add(c, "hint", c->toolTip());
+            add(c, "spoken name", c->accessibleName());
+            if (auto* b = qobject_cast<QAbstractButton*>(c))
+                add(c, "text", b->text());
+            if (auto* g = qobject_cast<QGroupBox*>(c))
+                add(c, "title", g->title());
+            if (auto* l = qobject_cast<QLabel*>(c))
+                add(c, "label", l->text());
+            if (auto* t = qobject_cast<QTabBar*>(c))
+                for (int i = 0; i < t->count(); ++i)
+                    add(c, "tab", t->tabText(i));
+            if (auto* h = qobject_cast<QHeaderView*>(c);
+                h && h->model() && h->orientation() == Qt::Horizontal)
+                for (int i = 0; i < h->count(); ++i)
+                    if (!h->isSectionHidden(i))
+                        add(c, "column", h->model()->headerData(i, Qt::Horizontal).toString());
+            // Commands a menu or a button shows; a window's other actions
+            // are keys only, never read.
+            for (QAction* a : c->actions()) {
+                bool shown = false;
+                for (QObject* o : a->associatedObjects())
+                    shown = shown || qobject_cast<QMenu*>(o) || qobject_cast<QAbstractButton*>(o);
+                if (!shown)
+                    continue;
+                add(a, "command", a->text());
+                add(a, "hint", a->toolTip());
+            }
+        }
+        return texts;
+    }
+
+    static bool hasCyrillic(const QString& s)
+    {
+        for (const QChar ch : s)
+            if (ch.script() == QChar::Script_Cyrillic)
+                return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    void everyControlIsNamed()
+    {
+        QFETCH(QString, window);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* w = openWindow(window);
+        QVERIFY2(w, "the window did not open");
         const QStringList missing = readEveryPage(w);
         for (const QString& m : missing)
             qWarning("%s", qPrintable(m));
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 readings wanting").arg(missing.size())));
+    }
+
+    void englishWindowsHaveNoRussianText_data() { everyControlIsNamed_data(); }
+    void russianWindowsHaveNoEnglishText_data() { everyControlIsNamed_data(); }
+
+    // The reverse: no English word in the Russian interface, but for names
+    // that are the same in both (formats, the program's own name).
+    void russianWindowsHaveNoEnglishText()
+    {
+        QFETCH(QString, window);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* w = openWindow(window);
+        QVERIFY2(w, "the window did not open");
+        static const QStringList names {"Tervane", "Ardmoss", "PDF",   "CSV",       "HTML",   "RTF",
+                                        "XLS",     "XLSX",    "Excel", "Microsoft", "KORVAT", "PostgreSQL",
+                                        "SQLite",  "ID",      "Ctrl",  "Shift",     "Alt",    "Del",
+                                        "Ins",     "Enter",   "Esc",   "Tab",       "F"};
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+        QStringList english;
+        auto scan = [&] {
+            for (const InterfaceText& t : interfaceTexts(w)) {
+                const QString found = t.where + QStringLiteral(": ") + t.text;
+                for (auto m = word.globalMatch(t.text); m.hasNext();)
+                    if (!names.contains(m.next().captured()) && !english.contains(found))
+                        english << found;
+            }
+        };
+        scan();
+        for (kit::PageControl* pc : w->findChildren<kit::PageControl*>()) {
+            const int was = pc->activePageIndex();
+            for (int i = 0; i < pc->pageCount(); ++i) {
+                if (!pc->page(i)->tabVisible())
+                    continue;
+                pc->setActivePageIndex(i);
+                settle();
+                scan();
+            }
+            pc->setActivePageIndex(was);
+            settle();
+        }
+        for (const QString& m : english)
+            qWarning("%s", qPrintable(m));
+        QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("%1 English texts").arg(english.size())));
+    }
+
+    // With English first, every text of the program's own is English; the
+    // demo firm's data (cells, tree entries, editors' values) is left aside.
+    void englishWindowsHaveNoRussianText()
+    {
+        QFETCH(QString, window);
+        start(true);
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* w = openWindow(window);
+        QVERIFY2(w, "the window did not open");
+        QStringList russian;
+        auto scan = [&] {
+            for (const InterfaceText& t : interfaceTexts(w)) {
+                const QString found = t.where + QStringLiteral(": ") + t.text;
+                if (hasCyrillic(t.text) && !russian.contains(found))
+                    russian << found;
+            }
+        };
+        scan();
+        for (kit::PageControl* pc : w->findChildren<kit::PageControl*>()) {
+            const int was = pc->activePageIndex();
+            for (int i = 0; i < pc->pageCount(); ++i) {
+                if (!pc->page(i)->tabVisible())
+                    continue;
+                pc->setActivePageIndex(i);
+                settle();
+                scan();
+            }
+            pc->setActivePageIndex(was);
+            settle();
+        }
+        for (const QString& m : russian)
+            qWarning("%s", qPrintable(m));
+        QVERIFY2(russian.isEmpty(), qPrintable(QStringLiteral("%1 Russian texts").arg(russian.size())));
     }
 };
 

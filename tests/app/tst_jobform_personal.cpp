@@ -96,7 +96,7 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(f.scalar("select FIO from Persons where ID_Person = 1").toString(), before);
         // The card button says what it does, not what the filter does.
-        QCOMPARE(the<QAction>(w, "PersonFilter")->toolTip(), QStringLiteral("Фильтровать"));
+        QCOMPARE(the<QAction>(w, "PersonFilter")->toolTip(), TranslateKey("TNS_PERSON_FILTER_HINT"));
         QCOMPARE(the<QToolButton>(w, "btnEditPerson")->toolTip(), TranslateKey("TNS_PERSON_CARD_HINT"));
         QVERIFY(the<QToolButton>(w, "btnEditPerson")->toolTip() != QStringLiteral("TNS_PERSON_CARD_HINT"));
     }

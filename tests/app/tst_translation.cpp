@@ -309,6 +309,7 @@ const char* const kProgramKeys[] = {
     "TNS_TREE_ROOT_DELETE",
     // The banner, the side menu and the preview buttons.
     "TNS_BANNER_HINT",
+    "TNS_TOOLBAR",
     "TNS_BANNER_LINK",
     "TNS_VIEW_SIDE",
     "TNS_CUSTOMER",
@@ -351,6 +352,7 @@ const char* const kProgramKeys[] = {
     // The job window's supply, person card and timesheet messages.
     "TNS_SUPPLY_NEEDS_MATERIAL",
     "TNS_PERSON_CARD_HINT",
+    "TNS_PERSON_FILTER_HINT",
     "TNS_TABEL_HOURS_RANGE",
     // A busy or bad database file; backups and the upgrade's copy.
     "TNS_DB_BUSY_RETRY",
