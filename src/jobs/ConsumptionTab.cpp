@@ -3,9 +3,11 @@
 #include "access/ZundADODataSet.h"
 #include "framework/ZundDBGrid.h"
 #include "jobs/MaterialLookup.h"
+#include "shared/Translation.h"
 
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/data/Field.h>
 #include <kit/grid/DbCheckBox.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
@@ -48,9 +50,32 @@ TConsumptionTab::TConsumptionTab(TJobContext& frame, kit::TabSheet* sheet, QObje
     m_supplies = new TZundADODataSet(this);
     m_supplies->setObjectName(QStringLiteral("dsSupplyView2"));
     m_supplies->setConnection(frame.JobConnection());
+    // Two supplies of one material differ in the list by their date,
+    // vendor and price.
     m_supplies->setCommandText(
-        QStringLiteral("select ID_Supply, Name_Material, Mark_Material from SupplyView;"));
+        QStringLiteral("select ID_Supply, Name_Material, Mark_Material, BuyDate, SetDate, AskDate, Vendor, "
+                       "UnitPrice, Name_Currency from SupplyView;"));
     AddMaterialText(m_supplies);
+    // The date it was bought, else received, else ordered.
+    m_supplies->addCalcField(QStringLiteral("SupplyDate"), kit::FieldType::DateTime, 0);
+    m_supplies->onCalcFields = [materialText = m_supplies->onCalcFields](kit::DataSet& ds) {
+        materialText(ds);
+        QVariant date;
+        for (const char* name : {"BuyDate", "SetDate", "AskDate"})
+            if (kit::Field* f = ds.fieldByName(QLatin1String(name)); date.isNull() && !f->isNull())
+                date = f->asDateTime();
+        ds.fieldByName(QStringLiteral("SupplyDate"))->setValue(date);
+    };
+    connect(m_supplies, &kit::DataSet::opened, this, [this] {
+        const std::pair<const char*, const char*> labels[] = {{"Mat", "TNS_MATERIAL_NAME"},
+                                                              {"SupplyDate", "TNS_DATE"},
+                                                              {"Vendor", "TNS_RASMAT_VENDOR"},
+                                                              {"UnitPrice", "TNS_PRICE"},
+                                                              {"Name_Currency", "TNS_CURRENCY"}};
+        for (const auto& [field, key] : labels)
+            if (kit::Field* f = m_supplies->findField(QLatin1String(field)))
+                f->setDisplayLabel(TranslateKey(QLatin1String(key)));
+    });
     m_suppliesSource = new kit::DataSource(m_supplies, this);
     m_suppliesSource->setObjectName(QStringLiteral("srcSupplyView2"));
     setFieldLabels("ID_RasMat=TNS_ID;Title=TNS_OBJECT;Name_Material=TNS_MATERIAL_NAME;"
@@ -84,6 +109,9 @@ void TConsumptionTab::BuildPanel(QWidget* panel)
     form.NewLabel(panel, QStringLiteral("labRasMatMaterial"), x[0], form.RowTop(0), "TNS_MATERIAL_NAME");
     auto* material = new kit::DbLookupCombo(src, QStringLiteral("ISupply"), panel);
     material->setLookup(m_suppliesSource, QStringLiteral("ID_Supply"), QStringLiteral("Mat"));
+    material->setDropDownFields({QStringLiteral("Mat"), QStringLiteral("SupplyDate"),
+                                 QStringLiteral("Vendor"), QStringLiteral("UnitPrice"),
+                                 QStringLiteral("Name_Currency")});
     form.Place(material, QStringLiteral("editRasMatMaterial"), x[0], form.RowTop(0) + 18, wide);
 
     // The amount with the supply's unit beside it, then the price.

@@ -19,6 +19,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -580,6 +581,37 @@ private Q_SLOTS:
                            static_cast<QWidget*>(the<kit::DbMemo>(w, "editRasMatComments"))})
             QCOMPARE(e->x() + e->width() + e->x(),
                      the<QScrollArea>(w, "ScrollBoxRasMatForm")->viewport()->width());
+    }
+
+    void theSupplyListTellsSuppliesOfOneMaterialApart()
+    {
+        // A second supply of supply 3's material, from another vendor.
+        f.conn->exec(
+            "insert into Supply (IMaterial, Vendor, BuyDate, Amount, Unit, UnitPrice, Summa, ICurrency, "
+            "Active, Commited) select IMaterial, 'Второй поставщик', '2026-11-05', 1, Unit, 99.5, 99.5, 3, "
+            "1, 0 from Supply where ID_Supply = 3");
+        TJobForm* w = onConsumption(3);
+        auto* combo = the<kit::DbLookupCombo>(w, "editRasMatMaterial");
+        QStandardItemModel* list = combo->listModel();
+        QStringList heads;
+        for (int c = 1; c < list->columnCount(); ++c)
+            heads << list->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(heads,
+                 (QStringList {TranslateKey("TNS_MATERIAL_NAME"), TranslateKey("TNS_DATE"),
+                               TranslateKey("TNS_RASMAT_VENDOR"), TranslateKey("TNS_PRICE"),
+                               TranslateKey("TNS_CURRENCY")}));
+        QStringList same;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (list->item(r, 1)->text() == QStringLiteral("Клей плиточный ,CM 11")) {
+                QStringList row;
+                for (int c = 2; c < list->columnCount(); ++c)
+                    row << list->item(r, c)->text();
+                same << row.join(QLatin1Char('|'));
+            }
+        QCOMPARE(same.size(), 2);
+        QVERIFY2(same[0] != same[1], qPrintable(same.join(QStringLiteral(" / "))));
+        QVERIFY2(same.join(QLatin1Char(' ')).contains(QStringLiteral("05.11.2026|Второй поставщик|99.5")),
+                 qPrintable(same.join(QStringLiteral(" / "))));
     }
 
     void aFirstConsumptionRowBelongsToTheSelectedObject()
