@@ -55,6 +55,7 @@ TGridTab::TGridTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names,
     fill(holder, nullptr);
     m_grid = NewViewGrid(holder, names.grid, source, true);
     m_grid->onDrawColumnCell = &PaintRecordCell;
+    ExplainRecordRows(m_grid);
     // Insert and Delete edit nothing here.
     m_grid->onKeyDown = kit::bound(this, [](QKeyEvent*) { return false; });
 }

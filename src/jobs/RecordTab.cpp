@@ -190,22 +190,51 @@ void AddGridColumns(kit::DataGrid* grid, const char* spec)
     }
 }
 
+namespace {
+enum class RowMark { Plain, Off, NotCommitted };
+
+// A row that is not active is off whatever its other flag; an active one not
+// yet committed is marked as such.
+RowMark rowMark(kit::DataGrid* grid, int row)
+{
+    kit::DataSet* ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount())
+        return RowMark::Plain;
+    auto text = [&](const char* name) {
+        kit::Field* f = ds->findField(QLatin1String(name));
+        return f ? ds->displayTextAt(row, f->index()) : QString();
+    };
+    if (text("Active") == QLatin1String("-"))
+        return RowMark::Off;
+    if (text("Commited") == QLatin1String("-"))
+        return RowMark::NotCommitted;
+    return RowMark::Plain;
+}
+} // namespace
+
+void ExplainRecordRows(kit::DataGrid* grid)
+{
+    grid->onRowHint = [grid](int row) {
+        switch (rowMark(grid, row)) {
+        case RowMark::Off:
+            return TranslateKey(QStringLiteral("TNS_ROW_OFF_HINT"));
+        case RowMark::NotCommitted:
+            return TranslateKey(QStringLiteral("TNS_ROW_NOT_COMMITTED_HINT"));
+        case RowMark::Plain:
+            break;
+        }
+        return QString();
+    };
+}
+
 void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
 {
     static const QColor Silver(192, 192, 192);
-    kit::DataSet* ds = cell.grid ? cell.grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || cell.row < 0 || cell.row >= ds->recordCount())
-        return;
-    auto text = [&](const char* name) {
-        kit::Field* f = ds->findField(QLatin1String(name));
-        return f ? ds->displayTextAt(cell.row, f->index()) : QString();
-    };
-    // A row that is not active is grey and slanted whatever its other flag;
-    // an active one not yet committed is red.
-    if (text("Active") == QLatin1String("-")) {
+    const RowMark mark = rowMark(cell.grid, cell.row);
+    if (mark == RowMark::Off) {
         option.palette.setColor(QPalette::Text, Silver);
         option.font.setItalic(true);
-    } else if (text("Commited") == QLatin1String("-")) {
+    } else if (mark == RowMark::NotCommitted) {
         option.palette.setColor(QPalette::Text, Qt::red);
         option.font.setItalic(false);
     }
@@ -339,6 +368,7 @@ void TRecordTab::BuildWidgets(const Names& names)
 
     m_grid = NewViewGrid(m_gridPanel, names.grid, m_viewSource, false);
     m_grid->onDrawColumnCell = &PaintRecordCell;
+    ExplainRecordRows(m_grid);
     // Insert and Delete in the grid edit the tab's record, as the buttons do.
     m_grid->onKeyDown = kit::bound(this, [this](QKeyEvent* e) {
         if (e->modifiers() & ~Qt::KeypadModifier)

@@ -111,6 +111,8 @@ void AddGridColumns(kit::DataGrid* grid, const char* spec);
 // How the record grids paint a row: not active grey and slanted, active but
 // not committed red; the current row green while the grid has the focus.
 void PaintRecordCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
+// Gives the grid's grey and red rows a hint that says what their colour means.
+void ExplainRecordRows(kit::DataGrid* grid);
 // "KEY" or "KEY1<sep>KEY2": the texts of the keys joined by the separator.
 QString FieldLabelText(const QString& spec);
 // The display labels of ds's fields: field and "KEY" or "KEY1<sep>KEY2".

@@ -37,6 +37,7 @@ TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBas
         kit::bound(this, [](const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option) {
             PaintRecordCell(cell, option);
         });
+    ExplainRecordRows(m_grid);
 }
 
 kit::DataSet* TSummaryTab::view() const

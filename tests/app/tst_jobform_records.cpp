@@ -93,6 +93,25 @@ private Q_SLOTS:
 
     // --- the shared rules -----------------------------------------------------------------------------
 
+    void rowColoursAreExplained()
+    {
+        // Object 4: work 3 switched off, work 4 not committed (as in the
+        // demo); object 3's works are plain.
+        f.conn->exec("update Works set Active = 0 where ID_Work = 3");
+        TJobForm* w = onWorks(4);
+        auto* grid = the<TZundDBGrid>(w, "gridWork");
+        kit::DataSet* view = the<kit::DataSet>(w, "dsWorkView");
+        QMap<int, QString> hints;
+        for (int r = 0; r < view->recordCount(); ++r)
+            hints[view->valueAt(r, view->fieldByName("ID_Work")->index()).toInt()] =
+                grid->model()->index(r, 0).data(Qt::ToolTipRole).toString();
+        QCOMPARE(hints.value(3), TranslateKey("TNS_ROW_OFF_HINT"));
+        QCOMPARE(hints.value(4), TranslateKey("TNS_ROW_NOT_COMMITTED_HINT"));
+        f.select(3);
+        QVERIFY(view->recordCount() > 0);
+        QCOMPARE(grid->model()->index(0, 0).data(Qt::ToolTipRole), QVariant());
+    }
+
     void insertStoresANewWorkAtOnce()
     {
         DefaultCurrencyId = 3;

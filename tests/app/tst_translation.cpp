@@ -208,6 +208,8 @@ const char* const kProgramKeys[] = {
     "TNS_TREE_DELETE_HINT",
     "TNS_TREE_COPY_TO",
     "TNS_TREE_COPY_TO_HINT",
+    "TNS_ROW_OFF_HINT",
+    "TNS_ROW_NOT_COMMITTED_HINT",
     "TNS_TREE_HIDE",
     "TNS_CATEGORY",
     "TNS_COMMITED",

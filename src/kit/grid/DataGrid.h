@@ -170,6 +170,8 @@ public:
     // --- callbacks ------------------------------------------------------------------
     // May change the option (font, palette, background) of each cell drawn.
     std::function<void(const CellInfo&, QStyleOptionViewItem&)> onDrawColumnCell;
+    // The hint of a row (what its colour means, say); empty for none.
+    std::function<QString(int row)> onRowHint;
     // Return true to swallow the key.
     std::function<bool(QKeyEvent*)> onKeyDown;
 

@@ -122,6 +122,13 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         return ds->displayTextAt(index.row(), fi);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(int(m_grid->column(index.column())->alignment()));
+    case Qt::ToolTipRole:
+        if (m_grid->onRowHint) {
+            const QString hint = m_grid->onRowHint(index.row());
+            if (!hint.isEmpty())
+                return hint;
+        }
+        return {};
     default:
         return {};
     }
