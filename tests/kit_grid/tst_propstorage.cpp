@@ -74,7 +74,75 @@ class TestPropStorage : public QObject {
         "MissingPanel.<P>.Width",
     };
 
+    // A record tab's grid panel: a fixed height over its grid.
+    struct PanelForm {
+        QWidget window;
+        QWidget* panel = new QWidget(&window);
+        DataGrid* grid = new DataGrid(panel);
+        PanelForm()
+        {
+            panel->setObjectName("Panel10");
+            (new QVBoxLayout(panel))->addWidget(grid);
+            grid->addColumn("Name", "Name", 100);
+            panel->setFixedHeight(200);
+        }
+    };
+
 private Q_SLOTS:
+    void aHeightThatHidesTheListIsNotRestored_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("restored");
+        QTest::newRow("zero") << 0 << 200;
+        QTest::newRow("a row and a half") << 30 << 200;
+        QTest::newRow("usable") << 300 << 300;
+    }
+
+    void aHeightThatHidesTheListIsNotRestored()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, restored);
+        const QString ini = m_dir.filePath("sliver.ini");
+        QFile::remove(ini);
+        QSettings s(ini, QSettings::IniFormat);
+        s.setValue("Form/Panel10.<P>.Height", stored);
+        PanelForm f;
+        PropStorage ps(&f.window, "Form", &s);
+        ps.setStoredProps({"Panel10.<P>.Height"});
+        ps.restore();
+        QCOMPARE(f.panel->height(), restored);
+    }
+
+    void aPanelNeverShownKeepsWhatWasStored()
+    {
+        const QString ini = m_dir.filePath("unshown.ini");
+        QFile::remove(ini);
+        QSettings s(ini, QSettings::IniFormat);
+        {
+            // A first run that never shows the panel stores no height for it.
+            PanelForm f;
+            PropStorage ps(&f.window, "Form", &s);
+            ps.setStoredProps({"Panel10.<P>.Height"});
+            ps.save();
+            QVERIFY(!s.contains("Form/Panel10.<P>.Height"));
+        }
+        s.setValue("Form/Panel10.<P>.Height", 260);
+        {
+            PanelForm f;
+            PropStorage ps(&f.window, "Form", &s);
+            ps.setStoredProps({"Panel10.<P>.Height"});
+            ps.save();
+            QCOMPARE(s.value("Form/Panel10.<P>.Height").toInt(), 260);
+        }
+        PanelForm f;
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        PropStorage ps(&f.window, "Form", &s);
+        ps.setStoredProps({"Panel10.<P>.Height"});
+        ps.save();
+        QCOMPARE(s.value("Form/Panel10.<P>.Height").toInt(), 200);
+    }
+
     void resolvesPathsToWidgets()
     {
         TTestForm f;

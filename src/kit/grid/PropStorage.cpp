@@ -1,6 +1,7 @@
 #include "PropStorage.h"
 #include "StoredColumns.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -47,6 +48,25 @@ bool setSplitterExtent(QWidget* w, bool width, int value)
         sizes[other] = qMax(0, sizes[other] - delta);
     sp->setSizes(sizes);
     return true;
+}
+
+// The least extent worth restoring: a stored zero (a panel never laid out
+// when it was saved) or a sliver would hide its list for good. A panel with
+// a list must show its head and three rows.
+int usableExtent(QWidget* w, bool width)
+{
+    const QSize hint = w->minimumSizeHint();
+    int least = std::max(width ? hint.width() : hint.height(), 8);
+    if (!width) {
+        QAbstractItemView* view = qobject_cast<QAbstractItemView*>(w);
+        if (!view)
+            view = w->findChild<QAbstractItemView*>();
+        if (view) {
+            const int line = view->fontMetrics().height() + 6;
+            least = std::max(least, 4 * line + 2 * view->frameWidth());
+        }
+    }
+    return least;
 }
 
 int toInt(const QVariant& v, bool* ok)
@@ -207,7 +227,7 @@ void PropStorage::writeProperty(QObject* o, const QString& name, const QVariant&
         if (n == "width" || n == "height") {
             const bool isWidth = n == "width";
             int x = toInt(v, &ok);
-            if (!ok || x < 0)
+            if (!ok || x < usableExtent(w, isWidth))
                 return;
             if (setSplitterExtent(w, isWidth, x))
                 return;
@@ -358,13 +378,26 @@ void PropStorage::save()
     if (!m_settings || !m_window)
         return;
     m_settings->beginGroup(m_section);
+    // The size of a part never shown in this run is no measure: it keeps
+    // the value it had (or none, on a first run).
+    QHash<QString, QVariant> kept;
+    for (const QString& path : m_props)
+        if (m_settings->contains(path))
+            kept.insert(path, m_settings->value(path));
     m_settings->remove(QString());
     for (const QString& path : m_props) {
         Target t = resolve(path);
         if (!t.object || t.rest.isEmpty())
             continue;
-        QVariant v = t.rest.startsWith(QLatin1String("Columns.")) ? readColumns(t.object, t.rest)
-                                                                  : readProperty(t.object, t.rest);
+        QVariant v;
+        auto* w = qobject_cast<QWidget*>(t.object);
+        const QString n = t.rest.toLower();
+        const bool extent = n == QLatin1String("width") || n == QLatin1String("height");
+        if (extent && w && w != m_window && !w->testAttribute(Qt::WA_WState_Polished))
+            v = kept.value(path);
+        else
+            v = t.rest.startsWith(QLatin1String("Columns.")) ? readColumns(t.object, t.rest)
+                                                             : readProperty(t.object, t.rest);
         if (v.isValid())
             m_settings->setValue(path, v);
     }
