@@ -134,6 +134,8 @@ void DeleteWithDependents(bool allowed, kit::DataSet* ds, const QString& keyFiel
     kit::Connection* c = ds->connection();
     int deleted = 0;
     c->writeTransaction([&] {
+        // A row another user changed since it was read stays, with its dependents.
+        ds->checkRowAsRead();
         DeleteWhere(dependentTable, dependentColumn, id);
         deleted = c->exec(deleteRow, {{QStringLiteral("id"), id}});
     });

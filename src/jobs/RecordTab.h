@@ -94,8 +94,9 @@ void CountSumOf(kit::DataSet* ds, const char* units, const char* price);
 // Before the record of ds (key keyField) is deleted: when it has dependent
 // rows (dependents names them), asks whether to go on, then deletes the row
 // (deleteRow with :id) and the rows of dependentTable whose dependentColumn
-// is its key, together or not at all. Nothing without the delete right
-// (allowed false): the data set refuses right after.
+// is its key, together or not at all; nothing when another user changed
+// the row since it was read (the data set's refusal). Nothing without the
+// delete right (allowed false): the data set refuses right after.
 void DeleteWithDependents(bool allowed, kit::DataSet* ds, const QString& keyField,
                           QString (*dependents)(int, bool), const QString& dependentTable,
                           const QString& dependentColumn, const QString& deleteRow);

@@ -5,6 +5,8 @@
 
 #include <kit/data/Money.h>
 
+#include "shared/Functions.h"
+
 #include "framework/BaseGrid.h"
 #include "framework/ZundDBGrid.h"
 
@@ -520,6 +522,66 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QCOMPARE(f.count("select count(*) from Works where ID_Work = 2"), 1);
         QCOMPARE(f.count("select count(*) from WorkPerson where IWork = 2"), 2);
+    }
+
+    // Another copy of the program changes the work after this window read
+    // it: the delete keeps the work and the work done on it, says so, and
+    // the window shows the other copy's values.
+    void deletingAWorkChangedByAnotherCopy_data()
+    {
+        QTest::addColumn<int>("work");
+        QTest::addColumn<QString>("change"); // by the other copy; empty: none
+        const QString price = "update Works set UnitPrice = 99 where ID_Work = :w;";
+        QTest::newRow("no work done, repriced") << 1 << price;
+        QTest::newRow("work done, repriced") << 2 << price;
+        QTest::newRow("work done, committed") << 2 << "update Works set Commited = :yes where ID_Work = :w;";
+        QTest::newRow("work done, unchanged") << 2 << "";
+    }
+
+    void deletingAWorkChangedByAnotherCopy()
+    {
+        QFETCH(int, work);
+        QFETCH(QString, change);
+        f.conn->exec("delete from WorkPerson where IWork = 1;");
+        f.conn->exec("update Works set Commited = :no;", {{"no", false}});
+        const int done = f.count("select count(*) from WorkPerson where IWork = :w", {{"w", work}});
+        TJobForm* w = onWorks();
+        auto* view = the<kit::DataSet>(w, "dsWorkView");
+        QVERIFY(view->locate("ID_Work", work));
+        JobFormFixture::idle();
+        const bool changed = !change.isEmpty();
+        if (changed) {
+            kit::Connection other;
+            other.setDatabaseName(f.conn->databaseName());
+            other.open();
+            QCOMPARE(other.exec(change, {{"w", work}, {"yes", true}}), 1);
+        }
+        QStringList boxes;
+        if (done > 0) {
+            f.dialogs->answerMessageBox(kit::IDYES);
+            boxes << WorkDependentsText(work, false) + TranslateKey("TNS_MESSAGE_CONTINUE");
+        }
+        if (changed)
+            boxes << TranslateKey("TNS_KIT_CHANGED_BY_ANOTHER_USER");
+        the<QAction>(w, "Delete")->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(f.boxTexts(), boxes);
+        QCOMPARE(f.count("select count(*) from Works where ID_Work = :w", {{"w", work}}), changed ? 1 : 0);
+        QCOMPARE(f.count("select count(*) from WorkPerson where IWork = :w", {{"w", work}}),
+                 changed ? done : 0);
+        panelFollowsGrid("refused delete");
+        if (!changed)
+            return;
+        // The grid and the panel stand on the work as the other copy left it.
+        QCOMPARE(JobFormFixture::key(view, "ID_Work"), work);
+        auto* record = the<kit::DataSet>(w, "dsWork");
+        const double price =
+            f.scalar("select UnitPrice from Works where ID_Work = :w", {{"w", work}}).toDouble();
+        const bool committed = change.contains("Commited");
+        QCOMPARE(view->fieldByName("UnitPrice")->asFloat(), price);
+        QCOMPARE(record->fieldByName("UnitPrice")->asFloat(), price);
+        QCOMPARE(view->fieldByName("Commited")->displayText(), QString(committed ? "+" : "-"));
+        QCOMPARE(record->fieldByName("Commited")->asBoolean(), committed);
     }
 
     void duplicatingAWork()

@@ -34,6 +34,8 @@ insert into Work (Name, Price, Rate, Day, Stamp, Done, Qty, Note) values
   ('walls', 3, 0.5, '2023-12-01', '2023-12-01 08:00:00', 1, 1, 'n'),
   ('plaster', 1.005, 0.1, '2024-01-05', '2024-01-05 10:00:00', 0, 3, null),
   ('paint', 7.25, 2.5, '2024-02-01', '2024-02-01 09:30:00', 0, 2, 'm');
+create table Part (ID_Part integer primary key autoincrement, IWork integer, Name varchar(40));
+insert into Part (IWork, Name) values (2, 'bucket'), (2, 'brush'), (3, 'roller');
 create view WorkView as select ID_Work, Name, Price from Work;
 create trigger WorkViewUpdate instead of update on WorkView
 begin
@@ -226,6 +228,75 @@ private Q_SLOTS:
         c.setDatabaseName(m_path);
         c.open();
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from Work;")).toInt(), 2);
+    }
+
+    // Copy two deletes the row, alone or with its parts in one transaction
+    // as a before-delete handler does, after copy one changed it or when
+    // nobody did; the row as stored (1.005, a date alone, a time with a
+    // space) is the row as read.
+    void deleteOfARowChangedSinceRead_data()
+    {
+        QTest::addColumn<bool>("withParts");
+        QTest::addColumn<QString>("column"); // changed by copy one; empty: by nobody
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("nobody changed it") << false << "" << QVariant();
+        QTest::newRow("text") << false << "Name" << QVariant("stucco");
+        QTest::newRow("money, a cent") << false << "Price" << QVariant(1.02);
+        QTest::newRow("date and time")
+            << false << "Stamp" << QVariant(QDateTime(QDate(2024, 1, 5), QTime(10, 0, 1)));
+        QTest::newRow("yes/no") << false << "Done" << QVariant(true);
+        QTest::newRow("null to a value") << false << "Note" << QVariant("a");
+        QTest::newRow("with its parts, nobody changed it") << true << "" << QVariant();
+        QTest::newRow("with its parts, money") << true << "Price" << QVariant(1.02);
+    }
+    void deleteOfARowChangedSinceRead()
+    {
+        QFETCH(bool, withParts);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        Copy one(m_path), two(m_path);
+        if (withParts)
+            two.ds.beforeDelete = [&](DataSet& ds) {
+                two.conn.writeTransaction([&] {
+                    ds.checkRowAsRead();
+                    const QVariantMap id {{QStringLiteral("id"), kEdited}};
+                    two.conn.exec(QStringLiteral("delete from Part where IWork = :id;"), id);
+                    two.conn.exec(QStringLiteral("delete from Work where ID_Work = :id;"), id);
+                });
+                ds.rowDeletedByHandler();
+            };
+        int conflicts = 0;
+        two.ds.afterConflict = [&](DataSet&) { ++conflicts; };
+        const bool changed = !column.isEmpty();
+        if (changed)
+            one.change(column, value);
+
+        const auto conflict = conflictOf([&] { two.ds.deleteRecord(); });
+        Connection c;
+        c.setDatabaseName(m_path);
+        c.open();
+        auto stored = [&](const char* sql) {
+            return c.scalar(QString::fromLatin1(sql), {{QStringLiteral("k"), kEdited}}).toInt();
+        };
+        QCOMPARE(bool(conflict), changed);
+        QCOMPARE(stored("select count(*) from Work where ID_Work = :k;"), changed ? 1 : 0);
+        QCOMPARE(stored("select count(*) from Part where IWork = :k;"), withParts && !changed ? 0 : 2);
+        QCOMPARE(conflicts, int(changed));
+        if (!changed) {
+            QCOMPARE(two.ds.recordCount(), 2);
+            return;
+        }
+        QCOMPARE(conflict->kind(), DbConflictError::Kind::Changed);
+        QCOMPARE(conflict->message(), kitText(KitText::ChangedByAnotherUser));
+        // Still on the row, which shows the other user's value.
+        QCOMPARE(two.ds.state(), DataSetState::Browse);
+        QCOMPARE(two.ds.recordCount(), 3);
+        QCOMPARE(two.currentKey(), kEdited);
+        QCOMPARE(two.value(column), one.value(column));
+        // Asked again over what it now shows, the delete goes through.
+        QVERIFY(!conflictOf([&] { two.ds.deleteRecord(); }));
+        QCOMPARE(stored("select count(*) from Work where ID_Work = :k;"), 0);
+        QCOMPARE(stored("select count(*) from Part where IWork = :k;"), withParts ? 0 : 2);
     }
 
     // Both copies insert at the same time: both rows are saved, each copy

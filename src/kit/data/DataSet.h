@@ -162,6 +162,13 @@ public:
     // row from the view without a statement of its own, so the row's
     // absence is not taken for another user's delete.
     void rowDeletedByHandler() { m_deletedByHandler = true; }
+    // For such a handler, in its write transaction before its first
+    // statement: throws DbConflictError when another user changed the row
+    // since this copy read it (the transaction then rolls back, and the
+    // delete shows the row as stored now, as a refused post does). On the
+    // server the row is held until the transaction ends. A row already gone
+    // passes: the delete tells of it.
+    void checkRowAsRead();
     // Posts a modified row, cancels an untouched one (the navigation rule).
     // A row kept after a busy database was given up is saved only when the
     // connection's askSaveKept says so; otherwise the step is abandoned.
@@ -199,8 +206,9 @@ public:
     Event afterCancel;
     Event beforeDelete;
     Event afterDelete;
-    // A post refused because another user changed or deleted the row: the
-    // edit is cancelled and the row shows what is stored now.
+    // A post refused because another user changed or deleted the row, or a
+    // delete because another user changed it: the edit is cancelled and the
+    // row shows what is stored now.
     Event afterConflict;
     Event beforeScroll;
     Event afterScroll;
@@ -309,6 +317,12 @@ private:
     // After a post met another user's change: reads the rows again and
     // stands on the row of that key, or where it was when it is gone.
     void showStoredRow(const QVariant& key);
+    // The same, then afterConflict; a failure of that event is only logged.
+    void showRefusedRow(const QVariant& key);
+    // The condition that the current row (key at keyIndex, as :k0) still
+    // holds every column as this copy read it; its values go into params.
+    QString rowAsRead(const QString& key, int keyIndex, QVariantMap& params) const;
+    bool rowStillThere(const QString& table, const QString& key, const QVariant& keyValue) const;
     void validateRow(const Row& r) const;
     void masterChanged();
     // readRows as one busy-guarded operation of the connection.

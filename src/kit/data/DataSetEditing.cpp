@@ -327,6 +327,68 @@ void DataSet::showStoredRow(const QVariant& key)
         setRecNo(std::min(recordAt, recordCount()));
 }
 
+void DataSet::showRefusedRow(const QVariant& key)
+{
+    showStoredRow(key);
+    try {
+        fire(afterConflict);
+    } catch (const std::exception& e) {
+        // The refusal is what the user must hear of.
+        logError(QStringLiteral("data set %1").arg(objectName()), QString::fromUtf8(e.what()));
+    } catch (...) {
+        logError(QStringLiteral("data set %1").arg(objectName()), QStringLiteral("after a refused write"));
+    }
+}
+
+QString DataSet::rowAsRead(const QString& key, int keyIndex, QVariantMap& params) const
+{
+    const Row* r = currentRow();
+    const Engine engine = connection()->engine();
+    params.insert(QStringLiteral("k0"), r->values[keyIndex]);
+    QStringList checks {QStringLiteral("\"%1\" = :k0").arg(key)};
+    QSet<QString> used {key.toLower()};
+    // Every column read, shown or not: whatever another user changed would
+    // go with the row.
+    for (const auto& f : m_fields) {
+        if (f->isCalculated() || f->originColumn().isEmpty())
+            continue;
+        const QString col = f->originColumn();
+        if (used.contains(col.toLower()))
+            continue;
+        used.insert(col.toLower());
+        checks << stillHolds(f.get(), col, QStringLiteral("o%1").arg(checks.size()), r->values[f->index()],
+                             engine, params);
+    }
+    return checks.join(QStringLiteral(" and "));
+}
+
+bool DataSet::rowStillThere(const QString& table, const QString& key, const QVariant& keyValue) const
+{
+    return connection()
+               ->scalar(QStringLiteral("select count(*) from \"%1\" where \"%2\" = :k0;").arg(table, key),
+                        {{QStringLiteral("k0"), keyValue}})
+               .toLongLong() > 0;
+}
+
+void DataSet::checkRowAsRead()
+{
+    Connection* c = connection();
+    const QString table = updateTable();
+    const QString key = keyField();
+    const int keyIndex = writeKeyIndex();
+    if (!isActive() || m_view.empty() || table.isEmpty() || key.isEmpty() || keyIndex < 0)
+        throw DbError(QStringLiteral("%1: no key to find the record by.").arg(objectName()));
+    QVariantMap params;
+    const QString where = rowAsRead(key, keyIndex, params);
+    // On the server the row is held until the caller's transaction ends, so
+    // no change comes between this look and the delete.
+    const QString lock = c->isServer() ? QStringLiteral(" for update") : QString();
+    const Connection::Rows found =
+        c->select(QStringLiteral("select 1 from \"%1\" where %2%3;").arg(table, where, lock), params);
+    if (found.rows.isEmpty() && rowStillThere(table, key, params.value(QStringLiteral("k0"))))
+        throw DbConflictError(DbConflictError::Kind::Changed, kitText(KitText::ChangedByAnotherUser));
+}
+
 void DataSet::updateRecord()
 {
     if (!isEditing() || m_updatingRecord)
@@ -370,15 +432,7 @@ void DataSet::post()
         const QVariant key = keyIndex >= 0 ? m_backup.value(keyIndex) : QVariant();
         m_keptAfterBusy = false;
         cancel();
-        showStoredRow(key);
-        try {
-            fire(afterConflict);
-        } catch (const std::exception& e) {
-            // The refusal is what the user must hear of.
-            logError(QStringLiteral("data set %1").arg(objectName()), QString::fromUtf8(e.what()));
-        } catch (...) {
-            logError(QStringLiteral("data set %1").arg(objectName()), QStringLiteral("after a refused post"));
-        }
+        showRefusedRow(key);
         throw;
     } catch (...) {
         // Given up: the record stays in edit with what was typed.
@@ -476,32 +530,51 @@ void DataSet::deleteRecord()
     if (m_state == DataSetState::Edit)
         cancel();
     m_deletedByHandler = false;
-    doBeforeDelete();
+    // Refused: the row is read again by its key, as after a refused post.
+    auto refused = [this] {
+        const int keyIndex = writeKeyIndex();
+        showRefusedRow(keyIndex >= 0 ? currentRow()->values[keyIndex] : QVariant());
+    };
+    try {
+        doBeforeDelete();
+    } catch (const DbConflictError& e) {
+        // A handler that deletes the row itself found it changed: nothing
+        // went, and the row shows what the other user left.
+        if (e.kind() == DbConflictError::Kind::Changed)
+            refused();
+        throw;
+    }
     const bool deletedByHandler = std::exchange(m_deletedByHandler, false);
     fire(beforeScroll);
     // One operation, the key's lookup in the schema included.
     int deleted = 1;
-    if (!deletedByHandler)
-        connection()->runOperation([this, &deleted] {
-            const QString table = updateTable();
-            const QString key = keyField();
-            if (table.isEmpty() || key.isEmpty())
-                throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
-            Field* kf = nullptr;
-            for (const auto& f : m_fields)
-                if (!f->isCalculated() && f->originColumn().compare(key, Qt::CaseInsensitive) == 0) {
-                    kf = f.get();
-                    break;
-                }
-            if (!kf)
-                kf = findField(key);
-            if (!kf)
-                throw DbError(
-                    QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
-            deleted = rowsWritten(connection(), table,
-                                  QStringLiteral("delete from \"%1\" where \"%2\" = :k0;").arg(table, key),
-                                  {{QStringLiteral("k0"), kf->value()}});
-        });
+    if (!deletedByHandler) {
+        try {
+            connection()->runOperation([this, &deleted] {
+                const QString table = updateTable();
+                const QString key = keyField();
+                if (table.isEmpty() || key.isEmpty())
+                    throw DbError(QStringLiteral("%1: no key to delete the record by.").arg(objectName()));
+                const int at = writeKeyIndex();
+                if (at < 0)
+                    throw DbError(QStringLiteral("%1: the key field '%2' is not among the fields.")
+                                      .arg(objectName(), key));
+                // Only the row as this copy read it goes: another user's
+                // change since is not deleted unseen.
+                QVariantMap params;
+                const QString where = rowAsRead(key, at, params);
+                deleted =
+                    rowsWritten(connection(), table,
+                                QStringLiteral("delete from \"%1\" where %2;").arg(table, where), params);
+                if (deleted == 0 && rowStillThere(table, key, params.value(QStringLiteral("k0"))))
+                    throw DbConflictError(DbConflictError::Kind::Changed,
+                                          kitText(KitText::ChangedByAnotherUser));
+            });
+        } catch (const DbConflictError&) {
+            refused();
+            throw;
+        }
+    }
     // A row another user deleted first leaves this view all the same.
     removeViewRow(m_cur);
     ++m_rowsSerial;
