@@ -249,7 +249,7 @@ void TMainForm::FormCreate()
     setWindowTitle(TranslateKey(QStringLiteral("TNS_PROGNAME")) + QStringLiteral(" v") + ProgramVersion);
 
     // 8, 9. Commands, menus and tool bar with their texts (the help command
-    // opens HelpFilePath()).
+    // opens the help window over the folder of HelpFilePath()).
     CreateActions();
     CreateMenus();
     CreateToolBar();

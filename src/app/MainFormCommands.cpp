@@ -10,6 +10,7 @@
 #include "access/ui/PasswordFrm.h"
 #include "access/ui/PatchFrm.h"
 #include "app/AboutFrm.h"
+#include "app/HelpTopics.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
 #include "database/UpgradeDatabase.h"
@@ -385,9 +386,13 @@ void TMainForm::ApplyFontColor(const QColor& color)
 
 void TMainForm::OpenHelpExecute()
 {
-    // The HTML help next to the program, in the system's browser.
-    if (!TLinkLabel::urlOpener()(QUrl::fromLocalFile(HelpFilePath())))
-        QApplication::beep();
+    // The program's own help window, at the page of the window or tab in
+    // use: where the focus is, else the active child window's own focus.
+    QWidget* child = ActiveChild();
+    QWidget* at = QApplication::focusWidget();
+    if (child && (!at || !child->isAncestorOf(at)))
+        at = child->focusWidget() ? child->focusWidget() : child;
+    ShowHelp(this, HelpPageFor(child ? at : nullptr));
 }
 
 void TMainForm::HelpAbout1Execute()

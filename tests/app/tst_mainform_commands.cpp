@@ -19,6 +19,7 @@
 #include "kit/grid/TableSource.h"
 #include "kit/report/Report.h"
 #include "kit/report/ReportPreview.h"
+#include "kit/ui/HelpViewer.h"
 #include "kit/ui/IdleUpdates.h"
 #include "kit/ui/ScriptedDialogs.h"
 #include "reports/JobRpt.h"
@@ -688,13 +689,21 @@ private Q_SLOTS:
         QCOMPARE(AccessForm.data(), m_form->ChildWindows().value(0));
     }
 
-    void helpOpensTheHtmlHelp()
+    // The help is the program's own window over the pages next to it; no
+    // browser is asked to open anything.
+    void helpOpensTheProgramsHelpWindow()
     {
         prepare();
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("help")));
+        QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/help/index.html"),
+                            file("help/index.html")));
         start();
         the<QAction>(m_form.get(), "OpenHelp")->trigger();
-        QCOMPARE(m_opened, QList<QUrl> {QUrl::fromLocalFile(HelpFilePath())});
-        QCOMPARE(m_opened.value(0).fileName(), "index.html");
+        QVERIFY(m_opened.isEmpty());
+        auto* help = m_form->findChild<kit::HelpViewer*>();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QCOMPARE(help->currentPage(), QStringLiteral("index.html#ru-top"));
     }
 };
 
