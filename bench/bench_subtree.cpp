@@ -7,12 +7,17 @@
 // kit's data set as the report reads them: the walk, then the view limited
 // to the keys it gave). ratio_report_subquery is the walk as a subquery of
 // the report's one statement, which the view cannot use its indexes for.
+// Argument 0 runs on the SQLite file, 1 on the PostgreSQL server.
 #include "BenchFixture.h"
+#include "BenchServer.h"
 
+#include <database/DatabaseCreator.h>
 #include <database/UpgradeDatabase.h>
 #include <framework/ObjectSubtree.h>
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
+#include <kit/data/DbError.h>
+#include <kit/data/pg/PgSession.h>
 #include <reports/ReportHelpers.h>
 #include <shared/Translation.h>
 
@@ -20,6 +25,7 @@
 #include <QDir>
 
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -28,24 +34,30 @@ constexpr int kObjects = 10000;
 constexpr int kHouse = 2; // its subtree: itself, 10 entrances and 989 flats
 
 // Paths as the job window stores them: the titles below the root joined by "/".
-QString subtreeDatabase()
+void fill(bench::DatabaseBuilder& b)
 {
-    return bench::database(QStringLiteral("subtree.db"), [](bench::DatabaseBuilder& b) {
-        b.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (1, 0, 0, 1, "
-               "'Объекты', '');")
-            .rows("ObjectTree (ID, OwnerID, Type, State, Title, Path)",
-                  "i + 1, 1, 0, 1, 'Дом ' || i, 'Дом ' || i", 10)
-            .rows("ObjectTree (ID, OwnerID, Type, State, Title, Path)",
-                  "i + 11, 2 + (i - 1) % 10, 0, 1, 'Подъезд ' || i, "
-                  "'Дом ' || (1 + (i - 1) % 10) || '/Подъезд ' || i",
-                  100)
-            .rows("ObjectTree (ID, OwnerID, Type, State, Title, Path)",
-                  "i + 111, 12 + (i - 1) % 100, 1, 0, 'Кв. ' || i, "
-                  "'Дом ' || (1 + (i - 1) % 100 % 10) || '/Подъезд ' || (1 + (i - 1) % 100) || '/Кв. ' || i",
-                  kObjects - 111)
-            .works(100000, 1, kObjects)
-            .exec(PivotViewSql());
-    });
+    b.exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) values (1, 0, 0, 1, "
+           "'Объекты', '');")
+        .rows("ObjectTree (ID, OwnerID, Type, State, Title, Path)",
+              "i + 1, 1, 0, 1, 'Дом ' || i, 'Дом ' || i", 10)
+        .rows("ObjectTree (ID, OwnerID, Type, State, Title, Path)",
+              "i + 11, 2 + (i - 1) % 10, 0, 1, 'Подъезд ' || i, "
+              "'Дом ' || (1 + (i - 1) % 10) || '/Подъезд ' || i",
+              100)
+        .rows("ObjectTree (ID, OwnerID, Type, State, Title, Path)",
+              "i + 111, 12 + (i - 1) % 100, 1, 0, 'Кв. ' || i, "
+              "'Дом ' || (1 + (i - 1) % 100 % 10) || '/Подъезд ' || (1 + (i - 1) % 100) || '/Кв. ' || i",
+              kObjects - 111)
+        .works(100000, 1, kObjects)
+        .exec(PivotViewSql());
+}
+
+void openLanguage()
+{
+    QString err;
+    const QString lang = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+    if (!OpenLanguageFile(lang, &err))
+        throw std::runtime_error(err.toStdString());
 }
 
 // The reports' statement before: the house's path and the paths below it.
@@ -53,18 +65,45 @@ const char* const kPathReport = "select  *  from PivotView where Category = :cat
                                 "(Title = :path or Title like :pattern escape '\\');";
 
 struct Env {
+    std::unique_ptr<bench::PgServer> server; // outlives the connection to it
     kit::Connection conn;
     QString path;
+    QString skip; // why the server's run cannot be
 
-    Env()
+    explicit Env(bool onServer)
     {
-        QString err;
-        const QString lang =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
-        if (!OpenLanguageFile(lang, &err))
-            throw std::runtime_error(err.toStdString());
-        conn.setDatabaseName(subtreeDatabase());
-        conn.open();
+        openLanguage();
+        if (!onServer) {
+            conn.setDatabaseName(bench::database(QStringLiteral("subtree.db"), fill));
+        } else {
+            server = std::make_unique<bench::PgServer>();
+            skip = server->skip;
+            if (!skip.isEmpty())
+                return;
+            try {
+                const QString conninfo =
+                    server->newDatabase(QStringLiteral("subtree_%1").arg(QCoreApplication::applicationPid()));
+                QString err;
+                if (!CreateServerDatabase(conninfo, false, &err))
+                    throw kit::DbError(err);
+                conn.setDatabaseName(conninfo);
+                conn.open();
+                bench::DatabaseBuilder b(
+                    [this](const QString& sql, const QVariantMap& params) { conn.exec(sql, params); });
+                fill(b);
+                // The planner's figures of the new rows, as the server's own
+                // vacuum would leave them (no statement of the program).
+                kit::pg::PgSession admin;
+                admin.open(conninfo);
+                admin.exec(QStringLiteral("vacuum analyze"));
+                admin.close();
+            } catch (const kit::DbError& e) {
+                skip = e.message();
+                return;
+            }
+        }
+        if (!conn.isOpen())
+            conn.open();
         path = conn.scalar(QStringLiteral("select Path from ObjectTree where ID = :id;"), {{"id", kHouse}})
                    .toString();
     }
@@ -119,15 +158,21 @@ struct Env {
     }
 };
 
-Env& env()
+Env& env(bool onServer)
 {
-    static Env* e = new Env; // lives for the run
-    return *e;
+    static Env* e[2] = {nullptr, nullptr}; // each lives for the run
+    if (!e[onServer])
+        e[onServer] = new Env(onServer);
+    return *e[onServer];
 }
 
 void BM_SubtreeByKeys(benchmark::State& state)
 {
-    Env& e = env();
+    Env& e = env(state.range(0) == 1);
+    if (!e.skip.isEmpty()) {
+        state.SkipWithError(qPrintable(QStringLiteral("skipped: ") + e.skip));
+        return;
+    }
     const int objects = e.objectsByKeys();
     if (objects != e.objectsByPath())
         throw std::runtime_error("the two selections differ");
@@ -155,4 +200,4 @@ void BM_SubtreeByKeys(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SubtreeByKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubtreeByKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
