@@ -266,6 +266,8 @@ void TJobForm::FormCreate()
             return o;
         o.jobFormOpen = true;
         if (self->SelectedObjectId() > 0) {
+            o.id = self->SelectedObjectId();
+            o.topLevel = !self->ComplectTree->Selected()->Parent();
             o.path = self->m_lists.dsObjectTree->fieldByName(QStringLiteral("Path"))->asString();
             o.title = self->m_lists.dsObjectTree->fieldByName(QStringLiteral("Title"))->asString();
         }

@@ -1,5 +1,7 @@
 #include "reports/ReportHelpers.h"
 
+#include "framework/ObjectSubtree.h"
+#include "kit/data/Connection.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/Field.h"
 #include "kit/report/Report.h"
@@ -30,35 +32,19 @@ QString ReportObjectText(const ReportObject& object)
     return object.jobFormOpen ? object.title : TranslateKey(QStringLiteral("TNS_ALL_OBJECTS"));
 }
 
-QString LikeEscaped(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 void SetPivotStatement(kit::DataSet& ds, const QString& categoryKey, const ReportObject& object)
 {
     ds.close();
-    // An object's rows are its own (Title = Path) and those of the objects
-    // below it (Path + "/" ...); a bare prefix would also take "Flat 10"
-    // for "Flat 1".
-    const bool limited = object.jobFormOpen && !object.path.isEmpty();
     QString sql = QStringLiteral("select  *  from PivotView where Category = :category");
-    if (limited)
-        sql += QStringLiteral(" and (Title = :path or Title like :pattern escape '\\')");
+    // The subtree's keys are read first and listed: a list reaches the
+    // view's branches and their object indexes, a subquery is looked up
+    // row by row over the whole view.
+    if (object.limited())
+        sql += QStringLiteral(" and ") +
+            InKeysSql(QStringLiteral("ID_Object"), ReadObjectSubtree(*ds.connection(), object.id));
     sql += QLatin1Char(';');
     ds.setCommandText(sql);
     ds.setParam(QStringLiteral("category"), TranslateKey(categoryKey));
-    if (limited) {
-        ds.setParam(QStringLiteral("path"), object.path);
-        ds.setParam(QStringLiteral("pattern"), LikeEscaped(object.path) + QStringLiteral("/%"));
-    }
 }
 
 CurrencyHeads ReadCurrencyHeads()

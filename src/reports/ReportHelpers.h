@@ -16,11 +16,17 @@ class ReportLabel;
 } // namespace kit
 
 // The object the reports are about. jobFormOpen is false while the job
-// window is not open; path and title are its current object's.
+// window is not open; path and title are its current object's, for the eye
+// only: the rows are chosen by the key, since two objects may show one path.
 struct ReportObject {
     bool jobFormOpen = false;
     QString path;
     QString title;
+    qint64 id = 0;         // the current object's key; 0 without one
+    bool topLevel = false; // a top-level object: the reports cover every object
+
+    // Whether the reports keep to the object and the objects below it.
+    bool limited() const { return jobFormOpen && id > 0 && !topLevel; }
 };
 
 // The job window installs a provider when it opens (and removes it when it
@@ -32,13 +38,11 @@ ReportObject CurrentReportObject();
 // labObject's text: the object's title, or TNS_ALL_OBJECTS.
 QString ReportObjectText(const ReportObject& object);
 
-// text with "\", "%" and "_" escaped for LIKE ... ESCAPE '\'.
-QString LikeEscaped(const QString& text);
-
 // Points ds at the rows of PivotView of one category (the translated text of
 // categoryKey): those of the object and of the objects below it when the
-// job window has an object with a path, else all. The category and the path
-// are bound parameters.
+// object limits the reports (ReportObject::limited), else all. The category
+// is a bound parameter; the subtree is read by the object's key over ds's
+// connection (the default one when ds has none yet) as it is now.
 void SetPivotStatement(kit::DataSet& ds, const QString& categoryKey, const ReportObject& object);
 
 // The heads of the three money columns: the currency's name when its grand

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabBar>
+#include <algorithm>
 
 class TestJobForm : public QObject {
     Q_OBJECT
@@ -399,6 +400,8 @@ private Q_SLOTS:
         QVERIFY(o.jobFormOpen);
         QCOMPARE(o.path, QStringLiteral("ул. Новая, 1"));
         QCOMPARE(o.title, QStringLiteral("ул. Новая, 1"));
+        QCOMPARE(o.id, qint64(2));
+        QVERIFY(!o.topLevel);
         kit::DataSet rows;
         SetPivotStatement(rows, QStringLiteral("TNS_CATEGORY_WORK_PAMENTS"), o);
         rows.open();
@@ -408,6 +411,47 @@ private Q_SLOTS:
         JobFormFixture::idle();
         QVERIFY(!CurrentReportObject().jobFormOpen);
         QVERIFY(!JobForm);
+    }
+
+    void theReportsOfAnObjectLeaveOutItsSiblingOfTheSamePath()
+    {
+        // "Ванная/Туалет" is one title; "Ванная" holds "Туалет": both read
+        // "Ванная/Туалет" as their path.
+        TestRows& rows = f.program->rows();
+        auto object = [&](int owner, const QString& title, const QString& path) {
+            const int id = int(rows.insert(
+                "ObjectTree",
+                {{"OwnerID", owner}, {"Type", 0}, {"State", 1}, {"Title", title}, {"Path", path}}));
+            rows.work(id, "Работа " + QString::number(id), {{"Summa", 10}});
+            return id;
+        };
+        const int slashed = object(2, "Ванная/Туалет", "ул. Садовая, 12/Ванная/Туалет");
+        const int bath = object(2, "Ванная", "ул. Садовая, 12/Ванная");
+        const int toilet = object(bath, "Туалет", "ул. Садовая, 12/Ванная/Туалет");
+        f.open();
+        const struct {
+            int id;
+            QList<int> objects;
+        } cases[] = {{slashed, {slashed}}, {bath, {bath, toilet}}, {toilet, {toilet}}};
+        for (const auto& c : cases) {
+            f.select(c.id);
+            const ReportObject o = CurrentReportObject();
+            QCOMPARE(o.id, qint64(c.id));
+            QVERIFY(!o.topLevel);
+            QCOMPARE(o.path, storedPath(c.id));
+            kit::DataSet report;
+            SetPivotStatement(report, QStringLiteral("TNS_CATEGORY_WORK_PAMENTS"), o);
+            report.open();
+            QList<int> printed;
+            for (report.first(); !report.eof(); report.next())
+                printed << int(report.fieldByName("ID_Object")->asInteger());
+            std::sort(printed.begin(), printed.end());
+            QCOMPARE(printed, c.objects);
+        }
+        // A top-level object: the reports cover every object.
+        f.select(1);
+        QVERIFY(CurrentReportObject().topLevel);
+        QCOMPARE(CurrentReportObject().id, qint64(1));
     }
 
     void refusedTitlesStayAsTheyWere_data()

@@ -268,7 +268,8 @@ private Q_SLOTS:
         addPay(30.0, 3); // euros only in a pay: the head stays although no row shows them
         exec("insert into Incom (IObject, Name_Incom, Value_Incom, ICurrency, Active, Commited)"
              " values (1, 'Refund', -10, 4, 1, 1)"); // a negative grand total: no head
-        SetCurrentObjectProvider([] { return ReportObject {true, "Flat 1", "Flat 1"}; });
+        SetCurrentObjectProvider(
+            [] { return ReportObject {.jobFormOpen = true, .path = "Flat 1", .title = "Flat 1", .id = 1}; });
         for (kit::Report* rep :
              std::initializer_list<kit::Report*> {new TPivotReport, new TJobReport, new TMaterialReport}) {
             std::unique_ptr<kit::Report> owned(rep);
@@ -283,40 +284,83 @@ private Q_SLOTS:
 
     void objectLimit_data()
     {
-        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("object");
         QTest::addColumn<QStringList>("works");
         QTest::newRow("own rows and those below")
-            << "Flat 1" << QStringList {"Work of Flat 1", "Work of Flat 1/Kitchen"};
-        QTest::newRow("a leaf") << "Flat 1/Kitchen" << QStringList {"Work of Flat 1/Kitchen"};
-        QTest::newRow("a longer sibling is not below") << "Flat 10" << QStringList {"Work of Flat 10"};
-        QTest::newRow("underscore is no wildcard") << "Corp_1" << QStringList {"Work of Corp_1/Hall"};
-        QTest::newRow("percent is no wildcard") << "100%" << QStringList {"Work of 100%/Roof"};
-        QTest::newRow("quotes stay data") << "O'Brien \"A\"" << QStringList {"Work of O'Brien \"A\""};
-        QTest::newRow("top-level object: everything") << "" << QStringList {};
+            << 2 << QStringList {"Work of Flat 1", "Work of Flat 1/Kitchen"};
+        QTest::newRow("a leaf") << 3 << QStringList {"Work of Flat 1/Kitchen"};
+        QTest::newRow("a longer sibling is not below") << 4 << QStringList {"Work of Flat 10"};
+        QTest::newRow("underscore is no wildcard")
+            << 5 << QStringList {"Work of Corp_1", "Work of Corp_1/Hall"};
+        QTest::newRow("percent is no wildcard") << 9 << QStringList {"Work of 100%", "Work of 100%/Roof"};
+        QTest::newRow("quotes stay data") << 13 << QStringList {"Work of O'Brien \"A\""};
+        // "Bath/WC" is one title beside the folder Bath holding WC: one path, two objects.
+        QTest::newRow("a title with a slash") << 14 << QStringList {"Work of Bath/WC"};
+        QTest::newRow("the folder of the same path") << 15 << QStringList {"Work of Bath", "Work of Bath/WC"};
+        QTest::newRow("top-level object: everything") << 1 << QStringList {};
     }
     void objectLimit()
     {
-        QFETCH(QString, path);
+        QFETCH(int, object);
         QFETCH(QStringList, works);
         openDatabase(false);
+        const struct {
+            int owner;
+            const char* title;
+            const char* path;
+        } objects[] = {{0, "Objects", ""},
+                       {1, "Flat 1", "Flat 1"},
+                       {2, "Kitchen", "Flat 1/Kitchen"},
+                       {1, "Flat 10", "Flat 10"},
+                       {1, "Corp_1", "Corp_1"},
+                       {5, "Hall", "Corp_1/Hall"},
+                       {1, "CorpX1", "CorpX1"},
+                       {7, "Hall", "CorpX1/Hall"},
+                       {1, "100%", "100%"},
+                       {9, "Roof", "100%/Roof"},
+                       {1, "100 and more", "100 and more"},
+                       {11, "Roof", "100 and more/Roof"},
+                       {1, "O'Brien \"A\"", "O'Brien \"A\""},
+                       {1, "Bath/WC", "Bath/WC"},
+                       {1, "Bath", "Bath"},
+                       {15, "WC", "Bath/WC"}};
         int id = 0;
-        for (const char* p : {"Flat 1", "Flat 1/Kitchen", "Flat 10", "Corp_1/Hall", "CorpX1/Hall",
-                              "100%/Roof", "100 and more/Roof", "O'Brien \"A\""})
-            addObjectWithWork(++id, QString::fromUtf8(p), 10.0);
-        SetCurrentObjectProvider([path] { return ReportObject {true, path, "Object " + path}; });
+        for (const auto& o : objects) {
+            const QString path = QString::fromUtf8(o.path);
+            exec("insert into ObjectTree (ID, OwnerID, Type, State, Title, Path) "
+                 "values (:id, :o, 1, 0, :t, :p)",
+                 {{"id", ++id}, {"o", o.owner}, {"t", QString::fromUtf8(o.title)}, {"p", path}});
+            exec("insert into Works (IObject, Name_Work, UnitWhat, Units, UnitPrice, Summa, ICurrency, "
+                 "Active, "
+                 "Commited) values (:o, :n, 'm2', 1, 10, 10, 2, 1, 1)",
+                 {{"o", id}, {"n", "Work of " + (path.isEmpty() ? QString::fromUtf8(o.title) : path)}});
+        }
+        const bool topLevel = objects[object - 1].owner == 0;
+        SetCurrentObjectProvider([object, topLevel] {
+            return ReportObject {.jobFormOpen = true,
+                                 .path = QString(),
+                                 .title = QStringLiteral("Object %1").arg(object),
+                                 .id = object,
+                                 .topLevel = topLevel};
+        });
         TJobReport rep;
         const QList<kit::ReportPage> pages = rep.layout();
-        if (path.isEmpty())
-            QCOMPARE(texts(pages, "Name").size(), id);
+        QStringList printed = texts(pages, "Name");
+        printed.sort();
+        if (topLevel)
+            QCOMPARE(printed.size(), id);
         else
-            QCOMPARE(texts(pages, "Name"), works);
-        QCOMPARE(text1(pages, "labObject"), "Object " + path);
+            QCOMPARE(printed, works);
+        QCOMPARE(text1(pages, "labObject"), QStringLiteral("Object %1").arg(object));
     }
 
     void demoObjectCoversItsFlats()
     {
         openDatabase(true);
-        SetCurrentObjectProvider([] { return ReportObject {true, "ул. Садовая, 12", "ул. Садовая, 12"}; });
+        SetCurrentObjectProvider([] {
+            return ReportObject {
+                .jobFormOpen = true, .path = "ул. Садовая, 12", .title = "ул. Садовая, 12", .id = 2};
+        });
         TPivotReport rep;
         const QList<kit::ReportPage> pages = rep.layout();
         QCOMPARE(bands(pages, "QRSubDetail1"), 4);

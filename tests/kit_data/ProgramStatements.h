@@ -13,12 +13,12 @@ namespace program {
 
 // UpgradeDatabase.cpp: PivotViewSql() with the English texts.
 inline const char* const kPivotView =
-    R"sql(create view PivotView as select * from (select Title, 'Income' as InOut, 'Works' as Target, 'Work payments' as Category, Name_Work as Name, null as FIO, UnitWhat as What, Units as Amount, UnitPrice as Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'WorkView' as TableName, ID_Work as ID from WorkView where Active = '+'
-UNION ALL select null as Title, 'Expense' as InOut, 'Materials' as Target, 'Material supply' as Category, iif(Name_Material is null, '', Name_Material) || iif(Mark_Material is null, '', ' ,' || Mark_Material) as Name, null as FIO, Unit as What, Amount, UnitPrice as Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'SupplyView' as TableName, ID_Supply as ID from SupplyView where Active = '+'
-UNION ALL select Title, 'Income' as InOut, 'Materials' as Target, 'Material distribution' as Category, iif(Name_Material is null, '', Name_Material) || iif(Mark_Material is null, '', ' ,' || Mark_Material) as Name, null as FIO, Unit as What, Amount, UnitPrice as Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'RasMatView' as TableName, ID_RasMat as ID from RasMatView where Active = '+'
-UNION ALL select Title, 'Expense' as InOut, 'Works' as Target, 'Personnel payments' as Category, Name_Work as Name, FIO, UnitWhat as What, Amount, Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'WorkPersonView' as TableName, ID_WorkPerson as ID from WorkPersonView where Active = '+'
-UNION ALL select null as Title, 'Expense' as InOut, 'Other' as Target, 'Payments' as Category, Name_Pay as Name, FIO, null as What, null as Amount, Value_Pay as Cost, Name_Currency, iif(ID_Currency=2, Value_Pay, null) as SummaDoll, iif(ID_Currency=3, Value_Pay, null) as SummaEuro, iif(ID_Currency=4, Value_Pay, null) as SummaUE, Commited, 'PayView' as TableName, ID_Pay as ID from PayView where Active = '+'
-UNION ALL select null as Title, 'Income' as InOut, 'Receipts' as Target, 'Money received' as Category, Name_Incom as Name, FIO, null as What, null as Amount, Value_Incom as Cost, Name_Currency, iif(ID_Currency=2, Value_Incom, null) as SummaDoll, iif(ID_Currency=3, Value_Incom, null) as SummaEuro, iif(ID_Currency=4, Value_Incom, null) as SummaUE, Commited, 'IncomView' as TableName, ID_Incom as ID from IncomView where Active = '+');)sql";
+    R"sql(create view PivotView as select * from (select Title, 'Income' as InOut, 'Works' as Target, 'Work payments' as Category, Name_Work as Name, null as FIO, UnitWhat as What, Units as Amount, UnitPrice as Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'WorkView' as TableName, ID_Work as ID, iif(ID_Currency=1, Summa, null) as SummaRub, Summa, ID_Currency, ID_Object from WorkView where Active = '+'
+UNION ALL select null as Title, 'Expense' as InOut, 'Materials' as Target, 'Material supply' as Category, iif(Name_Material is null, '', Name_Material) || iif(Mark_Material is null, '', ' ,' || Mark_Material) as Name, null as FIO, Unit as What, Amount, UnitPrice as Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'SupplyView' as TableName, ID_Supply as ID, iif(ID_Currency=1, Summa, null) as SummaRub, Summa, ID_Currency, null as ID_Object from SupplyView where Active = '+'
+UNION ALL select Title, 'Income' as InOut, 'Materials' as Target, 'Material distribution' as Category, iif(Name_Material is null, '', Name_Material) || iif(Mark_Material is null, '', ' ,' || Mark_Material) as Name, null as FIO, Unit as What, Amount, UnitPrice as Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'RasMatView' as TableName, ID_RasMat as ID, iif(ID_Currency=1, Summa, null) as SummaRub, Summa, ID_Currency, ID_Object from RasMatView where Active = '+'
+UNION ALL select Title, 'Expense' as InOut, 'Works' as Target, 'Personnel payments' as Category, Name_Work as Name, FIO, UnitWhat as What, Amount, Cost, Name_Currency, iif(ID_Currency=2, Summa, null) as SummaDoll, iif(ID_Currency=3, Summa, null) as SummaEuro, iif(ID_Currency=4, Summa, null) as SummaUE, Commited, 'WorkPersonView' as TableName, ID_WorkPerson as ID, iif(ID_Currency=1, Summa, null) as SummaRub, Summa, ID_Currency, ID_Object from WorkPersonView where Active = '+'
+UNION ALL select null as Title, 'Expense' as InOut, 'Other' as Target, 'Payments' as Category, Name_Pay as Name, FIO, null as What, null as Amount, Value_Pay as Cost, Name_Currency, iif(ID_Currency=2, Value_Pay, null) as SummaDoll, iif(ID_Currency=3, Value_Pay, null) as SummaEuro, iif(ID_Currency=4, Value_Pay, null) as SummaUE, Commited, 'PayView' as TableName, ID_Pay as ID, iif(ID_Currency=1, Value_Pay, null) as SummaRub, Value_Pay as Summa, ID_Currency, null as ID_Object from PayView where Active = '+'
+UNION ALL select null as Title, 'Income' as InOut, 'Receipts' as Target, 'Money received' as Category, Name_Incom as Name, FIO, null as What, null as Amount, Value_Incom as Cost, Name_Currency, iif(ID_Currency=2, Value_Incom, null) as SummaDoll, iif(ID_Currency=3, Value_Incom, null) as SummaEuro, iif(ID_Currency=4, Value_Incom, null) as SummaUE, Commited, 'IncomView' as TableName, ID_Incom as ID, iif(ID_Currency=1, Value_Incom, null) as SummaRub, Value_Incom as Summa, ID_Currency, IObject as ID_Object from IncomView where Active = '+');)sql";
 
 // DatabaseCreator.cpp: tabelViewSql() (":mon", ":year").
 inline const char* const kTabelView = R"sql(select * from (
@@ -322,14 +322,19 @@ inline std::vector<Statement> statements()
          true},
         {"person list", "select * from PersonView where 1=1 ;", {}},
         {"a person", "select  *  from Persons where ID_Person = :ID_Person;", {{"ID_Person", 8}}},
-        // reports (PivotRpt.cpp, ReportHelpers.cpp, TabelRpt.cpp)
+        // reports (PivotRpt.cpp, ReportHelpers.cpp, ObjectSubtree.cpp, TabelRpt.cpp)
         {"report: works", "select  *  from PivotView where Category = \"Work payments\";", {}},
         {"report: materials", "select  *  from PivotView where Category = \"Material distribution\";", {}},
         {"report: pays", "select  *  from PayReport;", {}},
+        {"report: an object and those below it",
+         "select ID from ObjectTree where ID in (with recursive Subtree(ID) as (select ID from ObjectTree "
+         "where "
+         "ID = :id union select t.ID from ObjectTree t join Subtree s on t.OwnerID = s.ID) select ID from "
+         "Subtree);",
+         {{"id", 2}}},
         {"report: an object's rows",
-         "select  *  from PivotView where Category = :category and (Title = :path or Title like :pattern "
-         "escape '\\');",
-         {{"category", "Work payments"}, {"path", "ул. Садовая, 12"}, {"pattern", "ул. Садовая, 12/%"}}},
+         "select  *  from PivotView where Category = :category and ID_Object in (2, 3, 4);",
+         {{"category", "Work payments"}}},
         {"report: currency heads",
          "select sum(SummaDoll) as sd, sum(SummaEuro) as se, sum(SummaUE) as su from ( select SummaDoll, "
          "SummaEuro, SummaUE from PivotView union all select SummaDoll, SummaEuro, SummaUE from PayReport );",

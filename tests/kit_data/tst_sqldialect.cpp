@@ -101,6 +101,17 @@ private Q_SLOTS:
             << "select cast(sum(\"d\".\"Hours\") as double precision) as \"extSum\", cast(:mon as bigint) as "
                "\"m\" from \"Tabel\" \"d\"";
 
+        QTest::newRow("a recursive walk in a subquery")
+            << "select * from PivotView where ID_Object in (with recursive Subtree(ID) as (select ID from "
+               "ObjectTree where ID = :id union select t.ID from ObjectTree t join Subtree s on t.OwnerID = "
+               "s.ID) "
+               "select ID from Subtree);"
+            << "select * from \"PivotView\" where \"ID_Object\" in (with recursive \"Subtree\"(\"ID\") as "
+               "(select "
+               "\"ID\" from \"ObjectTree\" where \"ID\" = :id union select \"t\".\"ID\" from \"ObjectTree\" "
+               "\"t\" join "
+               "\"Subtree\" \"s\" on \"t\".\"OwnerID\" = \"s\".\"ID\") select \"ID\" from \"Subtree\")";
+
         // dates: "now" is UTC, as on SQLite
         QTest::newRow("date with a shift")
             << "select date('now', '-40 days')"

@@ -82,7 +82,7 @@ int TestRows::work(int objectId, const QString& name, const QVariantMap& more)
                       merged({{QStringLiteral("IObject"), objectId},
                               {QStringLiteral("Name_Work"), name},
                               {QStringLiteral("ICurrency"), 2},
-                              {QStringLiteral("Active"), 1}},
+                              {QStringLiteral("Active"), true}},
                              more)));
 }
 
@@ -91,7 +91,7 @@ int TestRows::supply(int materialId, const QVariantMap& more)
     return int(insert(QStringLiteral("Supply"),
                       merged({{QStringLiteral("IMaterial"), materialId},
                               {QStringLiteral("ICurrency"), 2},
-                              {QStringLiteral("Active"), 1}},
+                              {QStringLiteral("Active"), true}},
                              more)));
 }
 

@@ -2,7 +2,7 @@
 // The rows a test needs, each kind made in one call with what it depends on
 // (an object's parents, a role's rights on the targets). Every call inserts
 // at once and returns the new key; `more` sets further columns or overrides
-// the defaults named in each comment (e.g. {{"ID_Work", 7}, {"Active", 0}}).
+// the defaults named in each comment (e.g. {{"ID_Work", 7}, {"Active", false}}).
 
 #include <QList>
 #include <QMap>
@@ -34,9 +34,10 @@ public:
     // far, Type 1, State 0). Returns the last level's ID; `more` applies to
     // the last level only.
     int object(const QString& path, const QVariantMap& more = {});
-    // A work of the object: ICurrency 2 (the default currency), Active 1.
+    // A work of the object: ICurrency 2 (the default currency), Active true
+    // (yes/no columns take true and false: the server refuses 1 and 0).
     int work(int objectId, const QString& name, const QVariantMap& more = {});
-    // A supply of the material: ICurrency 2, Active 1.
+    // A supply of the material: ICurrency 2, Active true.
     int supply(int materialId, const QVariantMap& more = {});
 
     // --- reference tables -----------------------------------------------------
