@@ -67,7 +67,7 @@ void TMoneyColumns::SetColumns(const QList<CurrencyColumn>& shown)
         kit::GridColumn* col = m_grid->columnByField(c.field);
         if (!col) {
             col = m_grid->addColumn(c.field, QString(), m_design.width);
-            col->setFooterKind(kit::FooterKind::Sum);
+            col->setFooterKind(kit::FooterKind::MoneySum);
             if (after)
                 col->setTitleButton(after->titleButton());
         }

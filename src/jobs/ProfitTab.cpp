@@ -14,7 +14,7 @@ TProfitTab::TProfitTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
                "PivotRasMat", parent)
     , m_money(grid(),
               {QStringLiteral("PivotRasMat"), QStringLiteral("Profit"), QStringLiteral("Name_Currency"),
-               QStringLiteral("TNS_PROFIT"), 80})
+               QStringLiteral("TNS_PROFIT"), 100})
 {
     setFieldLabels("Title=TNS_OBJECT;Mat=TNS_MATERIAL;Unit=TNS_UNIT;SupplyPrice=TNS_SUPPLY: TNS_PRICE;"
                    "RasMatPrice=TNS_PRICE;Navar=TNS_NAVAR;Amount=TNS_AMOUNT;Profit=TNS_PROFIT;"

@@ -24,7 +24,7 @@ TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBas
     , m_grid(grid)
     , m_money(grid,
               {QStringLiteral("PivotView"), QStringLiteral("Summa"), QStringLiteral("Name_Currency"),
-               QString(), 85})
+               QString(), 100})
 {
     setObjectName(QStringLiteral("SummaryTab"));
     m_summary = new TZundADODataSet(this);

@@ -366,6 +366,11 @@ private Q_SLOTS:
         QCOMPARE(m_grid->footerValue(amount), QStringLiteral("0.00"));
         m_grid->setFilterText(col("Name"), "big", true);
         QCOMPARE(m_grid->footerDisplayText(amount), QStringLiteral("10.000,00"));
+        // Whole amounts of money keep their cents.
+        m_grid->clearFilter();
+        qty->setFooterKind(FooterKind::MoneySum);
+        QCOMPARE(m_grid->footerValue(qty), QStringLiteral("15.00"));
+        QCOMPARE(m_grid->footerDisplayText(qty), QStringLiteral("15,00"));
     }
 
     void editingInPlaceKeepsBadInputInEdit()

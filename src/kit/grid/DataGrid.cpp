@@ -901,10 +901,12 @@ void DataGrid::setFooterLocale(const QLocale& locale)
 
 QString DataGrid::footerDisplayText(GridColumn* column) const
 {
-    if (!m_footerLocale || !column || column->footerKind() != FooterKind::Sum)
+    if (!m_footerLocale || !column)
         return footerValue(column);
     Field* f = column->field();
-    if (!f || f->dataType() == FieldType::Integer)
+    const bool money = column->footerKind() == FooterKind::MoneySum ||
+        (column->footerKind() == FooterKind::Sum && f && f->dataType() != FieldType::Integer);
+    if (!f || !money)
         return footerValue(column);
     const FooterSum s = footerSum(column);
     return s.anyValue ? Money(s.cents).toLocaleText(*m_footerLocale) : QString();
@@ -928,6 +930,8 @@ QString DataGrid::footerValue(GridColumn* column) const
             return QString::number(c / 100);
         return Money(c).toString();
     }
+    case FooterKind::MoneySum:
+        return column->field() ? Money(footerSumCents(column)).toString() : QString();
     }
     return {};
 }
