@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -362,6 +363,11 @@ TBaseForm::ParsedSql TBaseForm::ParseMainSql(const QString& text)
     ParsedSql r;
     const int from = int(text.toLower().indexOf(QLatin1String("from")));
     int start = from < 0 ? 0 : from + 5;
+    if (const int derived = DerivedTableEnd(text, start); derived > start) {
+        r.tableName = text.mid(start, derived - start + 1);
+        ParseMainSqlTail(text, r);
+        return r;
+    }
     while (start < text.size() && text.at(start) == QLatin1Char('('))
         ++start;
     const QString rest = text.mid(start);
@@ -382,6 +388,12 @@ TBaseForm::ParsedSql TBaseForm::ParseMainSql(const QString& text)
         r.tableNameDefined = false;
     }
 
+    ParseMainSqlTail(text, r);
+    return r;
+}
+
+void TBaseForm::ParseMainSqlTail(const QString& text, ParsedSql& r)
+{
     const int semi = int(text.indexOf(QLatin1Char(';')));
     const int where = int(text.toUpper().indexOf(QLatin1String("WHERE")));
     if (where >= 0) {
@@ -393,7 +405,36 @@ TBaseForm::ParsedSql TBaseForm::ParseMainSql(const QString& text)
     r.newText = r.baseSql + QLatin1Char('\r') +
         (where >= 0 ? QStringLiteral("and ") : QStringLiteral("where ")) + QLatin1Char('\r') +
         QStringLiteral("1=1;");
-    return r;
+}
+
+int TBaseForm::DerivedTableEnd(const QString& text, int start)
+{
+    // "(select ...)", then "as" and a name: the index of the character after
+    // the name (the delimiter the name keeps), or -1.
+    if (start >= text.size() || text.at(start) != QLatin1Char('(') ||
+        text.mid(start + 1, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0)
+        return -1;
+    int depth = 0;
+    int i = start;
+    for (; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (text.at(i) == QLatin1Char(')') && --depth == 0)
+            break;
+    }
+    static const QRegularExpression alias(QStringLiteral("^\\)\\s+as\\s+\\w+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = alias.match(text.mid(i));
+    if (!m.hasMatch())
+        return -1;
+    const int end = i + int(m.capturedLength());
+    return end < text.size() ? end : -1;
+}
+
+void TBaseForm::MainStatementChanged()
+{
+    if (dsMain)
+        TableName = ParseMainSql(dsMain->commandText()).tableName;
 }
 
 void TBaseForm::FormCreate()

@@ -217,6 +217,8 @@ public:
     // The filter text a grouping node stands for (the node and its parents).
     QString GroupFilterText(QTreeWidgetItem* node) const;
     // Parsing and rewriting of the main SQL (FormCreate step 7), public for tests.
+    // A table given as "(select ...) as Name" is taken whole, so that the
+    // value lists and the grouping read the columns it adds.
     struct ParsedSql {
         QString tableName;
         QString whereText;
@@ -232,6 +234,9 @@ public:
     static constexpr int NodeValueRole = Qt::UserRole + 2;
 
 protected:
+    // The main data set now reads from another table (its text changed after
+    // FormCreate): the value lists and the grouping follow.
+    void MainStatementChanged();
     // Whether the tree panel shows when the window is first shown.
     void SetShowTreeOnFirstShow(bool show) { m_showTreeOnFirstShow = show; }
 
@@ -339,6 +344,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void ParseMainSqlTail(const QString& text, ParsedSql& r);
+    static int DerivedTableEnd(const QString& text, int start);
     void CreateComponents();
     void CreateTreeAndPages(QWidget* body, QBoxLayout* bodyLayout);
     void CreateGridPanel();

@@ -80,3 +80,11 @@ QString ExtraMoneyColumnsSql(const QList<CurrencyColumn>& currencies, const QStr
             sql += QStringLiteral(", iif(ID_Currency = %1, %2, null) as %3").arg(c.id).arg(amount, c.field);
     return sql;
 }
+
+QString MoneySourceSql(const QList<CurrencyColumn>& currencies, const QString& view, const QString& amount)
+{
+    const QString extra = ExtraMoneyColumnsSql(currencies, amount);
+    if (extra.isEmpty())
+        return view;
+    return QStringLiteral("(select *%1 from %2) as %2").arg(extra, view);
+}

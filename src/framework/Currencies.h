@@ -16,6 +16,7 @@ struct CurrencyColumn {
     int id = 0;
     QString name;  // as the interface shows it
     QString field; // the money column of the views or of the statement
+    friend bool operator==(const CurrencyColumn&, const CurrencyColumn&) = default;
 };
 
 // The column of a currency's amounts.
@@ -31,3 +32,10 @@ QList<CurrencyColumn> ReadCurrencyColumns(kit::Connection* connection);
 // column the views lack: what a "select *" of a money view adds to show
 // each currency in a column of its own.
 QString ExtraMoneyColumnsSql(const QList<CurrencyColumn>& currencies, const QString& amount);
+
+// What "select * from" names to read a money view with a column per
+// currency: the view itself while it has them all, else the view with the
+// added columns under the view's own name, "(select *, ... from PivotView)
+// as PivotView", so that a condition, a value list or a grouping names an
+// added column as it names the view's.
+QString MoneySourceSql(const QList<CurrencyColumn>& currencies, const QString& view, const QString& amount);

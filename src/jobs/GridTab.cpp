@@ -65,6 +65,16 @@ kit::DataSet* TGridTab::view() const
     return m_view;
 }
 
+kit::Connection* TGridTab::connection() const
+{
+    return m_view->connection();
+}
+
+void TGridTab::setSource(const QString& source)
+{
+    m_view->setCommandText(FilterLineSql(QStringLiteral("select * from %1 where").arg(source)));
+}
+
 void TGridTab::Activate(bool shown)
 {
     if (shown)

@@ -16,6 +16,7 @@ class TZundADODataSet;
 class TZundDBGrid;
 
 namespace kit {
+class Connection;
 class DataSet;
 class DataSource;
 class TabSheet;
@@ -36,16 +37,20 @@ public:
     // The view reads every row of viewName, with a line the filter row replaces.
     TGridTab(TJobContext& frame, kit::TabSheet* sheet, const Names& names, const char* viewName,
              QObject* parent);
+    ~TGridTab() override = default;
 
     kit::TabSheet* sheet() const { return m_sheet; }
     kit::DataSet* view() const;
-    void Activate(bool shown);
+    virtual void Activate(bool shown);
     // The layout kept between runs, below the tab sheet's path.
     QStringList storedProperties() const;
     virtual void Translate();
 
 protected:
     TZundDBGrid* grid() const { return m_grid; }
+    kit::Connection* connection() const;
+    // The view reads every row of source ("View" or "(select ...) as View").
+    void setSource(const QString& source);
     // The view's column labels, as FieldLabels takes them.
     void setFieldLabels(const char* spec);
 

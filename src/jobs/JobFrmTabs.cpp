@@ -62,6 +62,7 @@ void TJobForm::CreateTreePanel()
 void TJobForm::CreateSummaryTab()
 {
     m_summary = new TSummaryTab(JobConnection(), TabSheet1, gridPasport, this);
+    connect(m_summary, &TSummaryTab::statementChanged, this, [this] { MainStatementChanged(); });
 }
 
 // --- pages --------------------------------------------------------------------------------------------

@@ -19,20 +19,24 @@ const QColor MoneyGreen(192, 220, 192);
 
 TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBaseGrid* grid, QObject* parent)
     : QObject(parent)
+    , m_connection(connection)
     , m_sheet(sheet)
     , m_grid(grid)
+    , m_money(grid,
+              {QStringLiteral("PivotView"), QStringLiteral("Summa"), QStringLiteral("Name_Currency"),
+               QString(), 100})
 {
     setObjectName(QStringLiteral("SummaryTab"));
     m_summary = new TZundADODataSet(this);
     m_summary->setObjectName(QStringLiteral("dsPivotSum"));
     m_summary->setConnection(connection);
-    m_summary->setCommandText(FilterLineSql(QStringLiteral("select * from PivotView where")));
     m_summary->setReadOnly(true);
     m_summarySource = new kit::DataSource(m_summary, this);
     m_summarySource->setObjectName(QStringLiteral("srcPivotSum"));
     // The fields exist from the opening on.
     connect(m_summary, &kit::DataSet::opened, this, [this] { ApplyLabels(); });
     CreateColumns();
+    m_summary->setCommandText(FilterLineSql(QStringLiteral("select * from %1 where").arg(m_money.source())));
     m_grid->onDrawColumnCell =
         kit::bound(this, [](const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option) {
             PaintRecordCell(cell, option);
@@ -48,13 +52,12 @@ kit::DataSet* TSummaryTab::view() const
 void TSummaryTab::CreateColumns()
 {
     const std::pair<const char*, int> columns[] = {
-        {"Title", 170},    {"InOut", 80},     {"Target", 90},  {"Category", 120}, {"Name", 200},
-        {"FIO", 150},      {"What", 50},      {"Amount", 70},  {"Cost", 80},      {"Name_Currency", 70},
-        {"SummaDoll", 85}, {"SummaEuro", 85}, {"SummaUE", 85}, {"Commited", 40}};
+        {"Title", 170}, {"InOut", 80}, {"Target", 90}, {"Category", 120}, {"Name", 200},
+        {"FIO", 150},   {"What", 50},  {"Amount", 70}, {"Cost", 80},      {"Name_Currency", 70}};
     for (const auto& [field, width] : columns)
         m_grid->addColumn(QLatin1String(field), QString(), width);
-    for (const char* sum : {"SummaDoll", "SummaEuro", "SummaUE"})
-        m_grid->columnByField(QLatin1String(sum))->setFooterKind(kit::FooterKind::Sum);
+    m_money.Read(m_connection);
+    m_grid->addColumn(QStringLiteral("Commited"), QString(), 40);
     m_grid->setFooterVisible(true);
     QPalette pal = m_grid->footer()->palette();
     pal.setColor(QPalette::Button, MoneyGreen);
@@ -64,25 +67,27 @@ void TSummaryTab::CreateColumns()
 
 void TSummaryTab::Activate(bool shown)
 {
-    if (shown)
+    if (shown) {
+        if (m_money.Update(m_connection, m_summary))
+            Q_EMIT statementChanged();
         OpenList(m_summary, m_sheet->caption());
-    else
+    } else
         CloseList(m_summary, m_sheet->caption());
 }
 
 void TSummaryTab::Translate()
 {
     const std::pair<const char*, const char*> labels[] = {
-        {"Title", "TNS_OBJECT"},   {"InOut", "TNS_DIRECTION"},
-        {"Target", "TNS_TARGET"},  {"Category", "TNS_CATEGORY"},
-        {"Name", "TNS_NAME"},      {"FIO", "TNS_PERSON"},
-        {"What", "TNS_UNIT"},      {"Amount", "TNS_AMOUNT"},
-        {"Cost", "TNS_COST"},      {"Name_Currency", "TNS_CURRENCY"},
-        {"SummaDoll", "TNS_DOLL"}, {"SummaEuro", "TNS_EURO"},
-        {"SummaUE", "TNS_UE"},     {"Commited", "TNS_COMMITED"}};
+        {"Title", "TNS_OBJECT"},     {"InOut", "TNS_DIRECTION"},
+        {"Target", "TNS_TARGET"},    {"Category", "TNS_CATEGORY"},
+        {"Name", "TNS_NAME"},        {"FIO", "TNS_PERSON"},
+        {"What", "TNS_UNIT"},        {"Amount", "TNS_AMOUNT"},
+        {"Cost", "TNS_COST"},        {"Name_Currency", "TNS_CURRENCY"},
+        {"Commited", "TNS_COMMITED"}};
     m_labels.clear();
     for (const auto& [field, key] : labels)
         m_labels.append({QLatin1String(field), QLatin1String(key)});
+    m_money.Translate(m_connection, m_summary);
     ApplyLabels();
 }
 
@@ -93,4 +98,5 @@ void TSummaryTab::ApplyLabels()
     for (const auto& [field, spec] : m_labels)
         if (kit::Field* f = m_summary->findField(field))
             f->setDisplayLabel(FieldLabelText(spec));
+    m_money.ApplyLabels(m_summary);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The job window's summary tab: every active money movement of every object
-// in the base form's grid on its first tab sheet, with the sums of the three
-// currency columns in the grid's footer. The sheet and the grid stay the
+// in the base form's grid on its first tab sheet, with a column per currency
+// summed in the grid's footer. The sheet and the grid stay the
 // base form's; the tab owns the summary's data set and what it sets on the
 // grid (columns, footer, painting), and opens and closes the summary as the
 // sheet shows and hides.
+
+#include "jobs/MoneyColumns.h"
 
 #include <QList>
 #include <QObject>
@@ -31,18 +33,26 @@ public:
     // The summary: the window's main data set.
     kit::DataSet* view() const;
 
-    // The sheet was shown or hidden: the summary opens or closes.
+    // The sheet was shown or hidden: the summary opens or closes. Shown, it
+    // reads the currencies first, for a column of each one added meanwhile.
     void Activate(bool shown);
     // The column labels, from the language file.
     void Translate();
+
+Q_SIGNALS:
+    // The summary reads from another source (a currency's column came or
+    // went): the window's value lists and grouping follow.
+    void statementChanged();
 
 private:
     void CreateColumns();
     void ApplyLabels();
 
+    kit::Connection* m_connection = nullptr;
     kit::TabSheet* m_sheet = nullptr;
     TBaseGrid* m_grid = nullptr;
     TZundADODataSet* m_summary = nullptr;
     kit::DataSource* m_summarySource = nullptr;
     QList<std::pair<QString, QString>> m_labels;
+    TMoneyColumns m_money;
 };

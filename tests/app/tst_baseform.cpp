@@ -156,6 +156,15 @@ private Q_SLOTS:
             << "select * from PivotView where 1=1 ;"
             << "PivotView "
             << " 1=1 " << QStringList {"select * from PivotView where 1=1 ", "and ", "1=1;"};
+        QTest::newRow("a view with added columns, named as the view")
+            << "select * from (select *, iif(ID_Currency = 5, Summa, null) as Summa5 from PivotView) as "
+               "PivotView where\r1=1\r;"
+            << "(select *, iif(ID_Currency = 5, Summa, null) as Summa5 from PivotView) as PivotView "
+            << "\r1=1\r"
+            << QStringList {
+                   "select * from (select *, iif(ID_Currency = 5, Summa, null) as Summa5 from PivotView) "
+                   "as PivotView where",
+                   "1=1", "", "and ", "1=1;"};
     }
     void mainSqlIsParsedAndRewritten()
     {

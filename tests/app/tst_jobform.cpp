@@ -307,11 +307,13 @@ private Q_SLOTS:
             fields << c->fieldName();
             titles << c->title();
         }
-        QCOMPARE(fields,
-                 (QStringList {"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount",
-                               "Cost", "Name_Currency", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
+        QCOMPARE(
+            fields,
+            (QStringList {"Title", "InOut", "Target", "Category", "Name", "FIO", "What", "Amount", "Cost",
+                          "Name_Currency", "SummaRub", "SummaDoll", "SummaEuro", "SummaUE", "Commited"}));
         QCOMPARE(titles.first(), TranslateKey("TNS_OBJECT"));
-        QCOMPARE(titles.at(10), TranslateKey("TNS_DOLL"));
+        QCOMPARE(titles.at(10), TranslateKey("TNS_RUB"));
+        QCOMPARE(titles.at(11), TranslateKey("TNS_DOLL"));
         QCOMPARE(the<kit::DataSet>(w, "dsPivotSum")->recordCount(),
                  f.count("select count(*) from PivotView"));
         QVERIFY(the<TBaseGrid>(w, "gridPasport")->footerVisible());

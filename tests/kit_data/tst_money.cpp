@@ -3,6 +3,7 @@
 #include <kit/data/Field.h>
 #include <kit/data/Money.h>
 
+#include <QLocale>
 #include <QtTest>
 
 #include <cmath>
@@ -190,6 +191,29 @@ private slots:
         QCOMPARE(Money(cents).toString(), text);
         QCOMPARE(Money(cents).toReportText(), report);
         QCOMPARE(Money::parse(text)->cents(), cents);
+    }
+
+    void localeText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("text");
+        const QString nbsp = QString(QChar(0x00A0));
+        QTest::newRow("English, groups") << "en_US" << qint64(123456789) << "1,234,567.89";
+        QTest::newRow("English, below a unit, minus") << "en_US" << qint64(-5) << "-0.05";
+        QTest::newRow("Russian, groups")
+            << "ru_RU" << qint64(123456789) << "1" + nbsp + "234" + nbsp + "567,89";
+        QTest::newRow("Russian, minus") << "ru_RU" << qint64(-123450) << "-1" + nbsp + "234,50";
+        QTest::newRow("Russian, zero") << "ru_RU" << qint64(0) << "0,00";
+        QTest::newRow("German, largest") << "de_DE" << Max << "92.233.720.368.547.758,07";
+        QTest::newRow("C, no groups") << "C" << qint64(123450) << "1234.50";
+    }
+    void localeText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(qint64, cents);
+        QFETCH(QString, text);
+        QCOMPARE(Money(cents).toLocaleText(QLocale(locale)), text);
     }
 
     // A money field's value shows as it did when the field printed the double.

@@ -343,6 +343,36 @@ private Q_SLOTS:
         QVERIFY(!m_grid->grab().isNull()); // paints with the footer
     }
 
+    // On screen the sums read in the locale given; a column without any
+    // amount shows nothing rather than a zero. Exports keep the numbers.
+    void footerSumsOnScreenInALocale()
+    {
+        m_grid->setFooterVisible(true);
+        GridColumn* amount = m_grid->columnByField("Amount");
+        amount->setFooterKind(FooterKind::Sum);
+        GridColumn* qty = m_grid->columnByField("Qty");
+        qty->setFooterKind(FooterKind::Sum);
+        QCOMPARE(m_grid->footerDisplayText(amount), QStringLiteral("1244.51"));
+        m_conn->exec("insert into Work (Name, Amount) values ('big', 10000)");
+        m_conn->exec("insert into Work (Name, Amount) values ('none', null)");
+        m_ds->close();
+        m_ds->open();
+        m_grid->setFooterLocale(QLocale(QLocale::German));
+        QCOMPARE(m_grid->footerDisplayText(amount), QStringLiteral("11.244,51"));
+        QCOMPARE(m_grid->footerValue(amount), QStringLiteral("11244.51"));
+        QCOMPARE(m_grid->footerDisplayText(qty), QStringLiteral("15"));
+        m_grid->setFilterText(col("Name"), "none", true);
+        QCOMPARE(m_grid->footerDisplayText(amount), QString());
+        QCOMPARE(m_grid->footerValue(amount), QStringLiteral("0.00"));
+        m_grid->setFilterText(col("Name"), "big", true);
+        QCOMPARE(m_grid->footerDisplayText(amount), QStringLiteral("10.000,00"));
+        // Whole amounts of money keep their cents.
+        m_grid->clearFilter();
+        qty->setFooterKind(FooterKind::MoneySum);
+        QCOMPARE(m_grid->footerValue(qty), QStringLiteral("15.00"));
+        QCOMPARE(m_grid->footerDisplayText(qty), QStringLiteral("15,00"));
+    }
+
     void editingInPlaceKeepsBadInputInEdit()
     {
         m_grid->setReadOnly(false);

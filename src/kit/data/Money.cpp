@@ -1,5 +1,7 @@
 #include "Money.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace kit {
@@ -147,6 +149,13 @@ QString Money::toString() const
         .arg(m_cents < 0 ? QStringLiteral("-") : QString())
         .arg(a / 100)
         .arg(int(a % 100), 2, 10, QLatin1Char('0'));
+}
+
+QString Money::toLocaleText(const QLocale& locale) const
+{
+    const qint64 a = m_cents < 0 ? -m_cents : m_cents;
+    return (m_cents < 0 ? locale.negativeSign() : QString()) + locale.toString(qlonglong(a / 100)) +
+        locale.decimalPoint() + QStringLiteral("%1").arg(int(a % 100), 2, 10, QLatin1Char('0'));
 }
 
 QString Money::toReportText() const

@@ -5,6 +5,8 @@
 #include <compare>
 #include <optional>
 
+class QLocale;
+
 namespace kit {
 
 // An amount of money in whole cents, and the currency it is in where the
@@ -67,6 +69,9 @@ public:
     // The grid's, the editors' and the footer's text: the program's "." and
     // two decimals, no grouping ("-1234.50", "0.00").
     QString toString() const;
+    // As people read an amount in locale's language: its digit grouping,
+    // decimal sign and minus ("1 234,50" in Russian, "1,234.50" in English).
+    QString toLocaleText(const QLocale& locale) const;
     // As the reports print a sum: toString(), empty for zero.
     QString toReportText() const;
 

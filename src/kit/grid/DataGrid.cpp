@@ -469,7 +469,7 @@ void DataGrid::optimizeColumnWidth(GridColumn* column)
         last = qMin(m_model->rowCount() - 1, first + 100);
     for (int r = first; r <= last && r < m_model->rowCount(); ++r)
         w = qMax(w, fm.horizontalAdvance(m_model->data(m_model->index(r, logical)).toString()) + 12);
-    const QString foot = footerValue(column);
+    const QString foot = footerDisplayText(column);
     if (!foot.isEmpty())
         w = qMax(w, fm.horizontalAdvance(foot) + 12);
     column->setWidth(w);
@@ -865,22 +865,51 @@ void DataGrid::invalidateFooter()
     m_sumCache.clear();
 }
 
-qint64 DataGrid::footerSumCents(GridColumn* column) const
+DataGrid::FooterSum DataGrid::footerSum(GridColumn* column) const
 {
     auto it = m_sumCache.constFind(column);
     if (it != m_sumCache.constEnd())
         return *it;
     Money sum;
+    bool any = false;
     DataSet* ds = dataSet();
     Field* f = column ? column->field() : nullptr;
     if (ds && ds->isActive() && f && f->isNumeric()) {
         const int fi = f->index();
         const int n = ds->recordCount();
-        for (int r = 0; r < n; ++r)
-            sum += Money::fromValue(ds->valueAt(r, fi));
+        for (int r = 0; r < n; ++r) {
+            const QVariant v = ds->valueAt(r, fi);
+            if (v.isNull())
+                continue;
+            any = true;
+            sum += Money::fromValue(v);
+        }
     }
-    m_sumCache.insert(column, sum.cents());
-    return sum.cents();
+    return *m_sumCache.insert(column, FooterSum {sum.cents(), any});
+}
+
+qint64 DataGrid::footerSumCents(GridColumn* column) const
+{
+    return footerSum(column).cents;
+}
+
+void DataGrid::setFooterLocale(const QLocale& locale)
+{
+    m_footerLocale = locale;
+    m_footer->update();
+}
+
+QString DataGrid::footerDisplayText(GridColumn* column) const
+{
+    if (!m_footerLocale || !column)
+        return footerValue(column);
+    Field* f = column->field();
+    const bool money = column->footerKind() == FooterKind::MoneySum ||
+        (column->footerKind() == FooterKind::Sum && f && f->dataType() != FieldType::Integer);
+    if (!f || !money)
+        return footerValue(column);
+    const FooterSum s = footerSum(column);
+    return s.anyValue ? Money(s.cents).toLocaleText(*m_footerLocale) : QString();
 }
 
 QString DataGrid::footerValue(GridColumn* column) const
@@ -901,6 +930,8 @@ QString DataGrid::footerValue(GridColumn* column) const
             return QString::number(c / 100);
         return Money(c).toString();
     }
+    case FooterKind::MoneySum:
+        return column->field() ? Money(footerSumCents(column)).toString() : QString();
     }
     return {};
 }

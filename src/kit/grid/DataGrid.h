@@ -6,12 +6,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -156,7 +158,16 @@ public:
     GridFooter* footer() const { return m_footer; }
     // Sum of a column over all rows of the data set, in cents (exact).
     qint64 footerSumCents(GridColumn* column) const;
+    // The footer's text as exporters and printing take it: sums in the
+    // program's number format.
     QString footerValue(GridColumn* column) const;
+    // The sums on screen in a locale's format (digit groups, its decimal
+    // sign), and empty over a column without any amount, so that "nothing"
+    // and "adds up to zero" read differently. Without it the screen shows
+    // footerValue.
+    void setFooterLocale(const QLocale& locale);
+    // The footer's text as the footer row shows it.
+    QString footerDisplayText(GridColumn* column) const;
 
     // --- editing ------------------------------------------------------------------
     // Puts text into a cell's field through the data set (edit, setAsString).
@@ -279,7 +290,13 @@ private:
     bool m_geometryBusy = false;
     bool m_layoutPending = false;
     int m_lastColumn = -1;
-    mutable QHash<GridColumn*, qint64> m_sumCache;
+    struct FooterSum {
+        qint64 cents = 0;
+        bool anyValue = false; // a row with a value, not null
+    };
+    FooterSum footerSum(GridColumn* column) const;
+    mutable QHash<GridColumn*, FooterSum> m_sumCache;
+    std::optional<QLocale> m_footerLocale;
 };
 
 } // namespace kit

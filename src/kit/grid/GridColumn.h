@@ -13,7 +13,9 @@ class DataGrid;
 class Field;
 
 enum class SortMarker { None, Down, Up };
-enum class FooterKind { None, Sum, Text };
+// MoneySum: a sum of amounts of money, with its cents whatever type the
+// values gave the field (a computed column of whole amounts reads as integer).
+enum class FooterKind { None, Sum, Text, MoneySum };
 
 // One column of a DataGrid: which field it shows and how. The grid owns its
 // columns; a column changed through its setters tells its grid to repaint.

@@ -39,7 +39,7 @@ void GridFooter::paintEvent(QPaintEvent*)
         QRect r(origin + h->sectionViewportPosition(logical), 1, h->sectionSize(logical), height() - 1);
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(r.right(), r.top(), r.right(), r.bottom());
-        const QString text = m_grid->footerValue(c);
+        const QString text = m_grid->footerDisplayText(c);
         if (text.isEmpty())
             continue;
         p.setPen(palette().color(QPalette::ButtonText));
