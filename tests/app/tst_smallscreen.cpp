@@ -1,10 +1,12 @@
 // A layout stored on a 1920x1080 screen, opened on a 1024x768 one: the main
 // window and the job, reference and users windows lie inside what the screen
 // shows, each with every button whole on screen. The stored places are kept
-// for the larger screen until the user moves or resizes a window, and a
-// window moved to another screen fits that one.
+// for the larger screen until the user moves or resizes a window; a window
+// follows the screen it is moved to, the free part of its screen, and (for
+// the child windows) the main window's working area.
 
 #include "app/MainForm.h"
+#include "app/ScreenPlacement.h"
 #include "kit/ui/IdleUpdates.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/TabSheet.h"
@@ -80,10 +82,16 @@ class TestSmallScreen : public TestStartFolder {
     static QScreen* small() { return screenNamed("small"); }
     static QScreen* large() { return screenNamed("large"); }
 
-    void writeLargeLayout()
+    // pointSize: the program's font stored with the layout; 0: none stored.
+    void writeLargeLayout(int pointSize)
     {
         QSettings ini(file("tervane.ini"), QSettings::IniFormat);
         ini.beginGroup("TMainForm");
+        if (pointSize > 0) {
+            QFont f = QApplication::font();
+            f.setPointSize(pointSize);
+            ini.setValue("Font", f.toString());
+        }
         ini.setValue("Left", kLargeMain.x());
         ini.setValue("Top", kLargeMain.y());
         ini.setValue("Width", kLargeMain.width());
@@ -110,11 +118,11 @@ class TestSmallScreen : public TestStartFolder {
                      ini.value(p + "Width").toInt(), ini.value(p + "Height").toInt());
     }
 
-    void start()
+    void start(int pointSize = 0)
     {
         QVERIFY(QFile::copy(QStringLiteral(TERVANE_SOURCE_DIR "/resources/Lang.ini"), file("Lang.ini")));
         QVERIFY(!makeTestDatabase(m_dir->path(), true).isEmpty());
-        writeLargeLayout();
+        writeLargeLayout(pointSize);
         m_form = std::make_unique<TMainForm>();
         QVERIFY(!m_form->startFailed());
         CreateStartWindows(m_form.get());
@@ -215,15 +223,21 @@ private Q_SLOTS:
     void windowsFitTheScreen_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::newRow("job") << QStringLiteral("OpenJob");
-        QTest::newRow("reference") << QStringLiteral("OpenMaterial");
-        QTest::newRow("users and roles") << QStringLiteral("OpenAccess");
+        QTest::addColumn<int>("pointSize");
+        // The font command offers sizes up to 12 points.
+        for (int size : {0, 12}) {
+            const QString font = size ? QStringLiteral(", %1 pt").arg(size) : QString();
+            QTest::addRow("job%s", qPrintable(font)) << QStringLiteral("OpenJob") << size;
+            QTest::addRow("reference%s", qPrintable(font)) << QStringLiteral("OpenMaterial") << size;
+            QTest::addRow("users and roles%s", qPrintable(font)) << QStringLiteral("OpenAccess") << size;
+        }
     }
 
     void windowsFitTheScreen()
     {
         QFETCH(QString, command);
-        start();
+        QFETCH(int, pointSize);
+        start(pointSize);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(m_form->screen(), small());
@@ -232,6 +246,9 @@ private Q_SLOTS:
             : command == QLatin1String("OpenMaterial")                     ? MaterialForm
                                                                            : AccessForm;
         QWidget* w = open(command, reference);
+        QVERIFY(w);
+        if (pointSize)
+            QCOMPARE(w->font().pointSize(), pointSize);
         verifyWhole(w);
     }
 
@@ -285,6 +302,57 @@ private Q_SLOTS:
         settle();
         m_form->close();
         QCOMPARE(storedPlace(qPrintable(section)), place);
+    }
+
+    // The free part of the screen changes (a panel added, another
+    // resolution): the main window follows it, and takes its size back
+    // when the screen grows again.
+    void theMainWindowFollowsTheFreePartOfItsScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("a panel on the left") << QRect(60, 0, 964, 768);
+        QTest::newRow("a panel at the top") << QRect(0, 40, 1024, 728);
+        QTest::newRow("a smaller resolution") << QRect(0, 0, 800, 600);
+    }
+
+    void theMainWindowFollowsTheFreePartOfItsScreen()
+    {
+        QFETCH(QRect, available);
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        auto* place = m_form->findChild<TScreenPlace*>();
+        QVERIFY(place);
+        place->fit(available);
+        settle();
+        QVERIFY2(available.contains(m_form->frameGeometry()),
+                 qPrintable(QStringLiteral("main window %1 in %2")
+                                .arg(describe(m_form->frameGeometry()), describe(available))));
+        verifyWhole(open("OpenJob", JobForm));
+        if (QTest::currentTestFailed())
+            return;
+        place->fit(QRect(0, 0, 1920, 1080));
+        settle();
+        QCOMPARE(m_form->geometry(), kLargeMain);
+    }
+
+    // The main window made smaller by the user: the child windows shrink
+    // with its working area and grow back with it.
+    void childWindowsFollowTheWorkingArea()
+    {
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        QWidget* job = open("OpenJob", JobForm);
+        QVERIFY(job);
+        m_form->resize(900, 640);
+        settle();
+        verifyWhole(job);
+        if (QTest::currentTestFailed())
+            return;
+        m_form->resize(1024, 768);
+        settle();
+        QCOMPARE(job->parentWidget()->size(), the<QMdiArea>(m_form.get(), "ClientArea")->viewport()->size());
     }
 
     // Moved to the larger screen, the windows take their stored sizes back;
