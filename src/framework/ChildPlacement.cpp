@@ -47,16 +47,6 @@ bool isNormal(const QWidget* w)
 
 } // namespace
 
-void KeepInsideArea(QMdiSubWindow* sub)
-{
-    if (!sub || sub->isMaximized() || sub->isMinimized())
-        return;
-    const QRect area = areaRect(sub);
-    const QRect fitted = FitInside(sub->geometry(), area, sub->minimumSizeHint());
-    if (fitted != sub->geometry())
-        sub->setGeometry(fitted);
-}
-
 void CentreOverOwner(QMdiSubWindow* sub, QWidget* owner)
 {
     if (!sub || sub->isMaximized() || sub->isMinimized())
