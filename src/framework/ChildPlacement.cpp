@@ -91,10 +91,10 @@ TChildPlace* TChildPlace::keep(QMdiSubWindow* sub)
 
 TChildPlace* TChildPlace::of(const QWidget* window)
 {
-    for (const QWidget* w = window; w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<const QMdiSubWindow*>(w))
-            return sub->findChild<TChildPlace*>(QString(), Qt::FindDirectChildrenOnly);
-    return nullptr;
+    // Not by the frame's class: while the frame is being destroyed (the
+    // program closing with the window open) it is a frame no longer.
+    QWidget* frame = window ? window->parentWidget() : nullptr;
+    return frame ? frame->findChild<TChildPlace*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void TChildPlace::fit()

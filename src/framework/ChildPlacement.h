@@ -29,7 +29,7 @@ class TChildPlace : public QObject {
 public:
     // The keeper of sub, made on the first call; sub brought inside its area.
     static TChildPlace* keep(QMdiSubWindow* sub);
-    // The keeper of the frame window lives in, or nullptr.
+    // The keeper of the frame window is the widget of, or nullptr.
     static TChildPlace* of(const QWidget* window);
 
     // Where the window was put last, other than by being brought inside.

@@ -254,8 +254,17 @@ private Q_SLOTS:
 
     // Shown smaller here, the windows keep the places stored on the larger
     // screen, for the day the program opens there again.
+    void theStoredPlacesStayForALargerScreen_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("windows closed first") << true;
+        // They store their layouts as the program ends.
+        QTest::newRow("program closed with the windows open") << false;
+    }
+
     void theStoredPlacesStayForALargerScreen()
     {
+        QFETCH(bool, closedFirst);
         start();
         if (QTest::currentTestFailed())
             return;
@@ -263,10 +272,12 @@ private Q_SLOTS:
             open("OpenJob", JobForm), open("OpenMaterial", MaterialForm), open("OpenAccess", AccessForm)};
         for (const QPointer<QWidget>& w : windows) {
             QVERIFY(w);
-            w->close();
+            if (closedFirst)
+                w->close();
         }
         settle();
         m_form->close();
+        m_form.reset();
         QCOMPARE(storedPlace("TMainForm"), kLargeMain);
         for (const StoredPlace& s : kLargeScreen)
             QCOMPARE(storedPlace(s.section), s.place);
