@@ -20,6 +20,7 @@
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
 #include "app/ProgramIcon.h"
+#include "app/ScreenPlacement.h"
 #include "app/ServerStart.h"
 #include "database/UpgradeDatabase.h"
 #include "framework/BaseFrm.h"
@@ -183,6 +184,7 @@ void TMainForm::FormCreate()
         resize(wanted);
         move(avail.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
     }
+    m_place = new TScreenPlace(this);
 
     // 1. The language: the first section of Lang.ini.
     QString error;
@@ -667,14 +669,18 @@ void TMainForm::RestoreLayout()
     }
     if (ini.contains(QStringLiteral("FontColor")))
         ApplyFontColor(QColor::fromString(ini.value(QStringLiteral("FontColor")).toString()));
+    // Stored on another screen, perhaps a larger one: brought inside this one.
+    QRect place = m_place->given();
     if (ini.contains(QStringLiteral("Width")) && ini.contains(QStringLiteral("Height"))) {
         const QSize size(ini.value(QStringLiteral("Width")).toInt(),
                          ini.value(QStringLiteral("Height")).toInt());
         if (size.isValid())
-            resize(size);
+            place.setSize(size);
     }
     if (ini.contains(QStringLiteral("Left")) && ini.contains(QStringLiteral("Top")))
-        move(ini.value(QStringLiteral("Left")).toInt(), ini.value(QStringLiteral("Top")).toInt());
+        place.moveTopLeft(
+            QPoint(ini.value(QStringLiteral("Left")).toInt(), ini.value(QStringLiteral("Top")).toInt()));
+    m_place->give(place);
     // 0 normal, 1 minimised, 2 maximised. A minimised start would hide the
     // login, so it comes back as normal.
     if (ini.value(QStringLiteral("WindowState")).toInt() == 2)
@@ -686,9 +692,10 @@ void TMainForm::StoreLayout()
 {
     QSettings ini(ProgramIniPath(), QSettings::IniFormat);
     ini.beginGroup(QLatin1String(LayoutSection));
-    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized));
-    const QPoint pos = normal || m_normalPos.isNull() ? this->pos() : m_normalPos;
-    const QSize size = normal || !m_normalSize.isValid() ? this->size() : m_normalSize;
+    // The place the user gave, also when the window shows smaller on this
+    // screen or is maximised.
+    const QPoint pos = m_place->given().topLeft();
+    const QSize size = m_place->given().size();
     ini.setValue(QStringLiteral("Font"), font().toString());
     if (m_lastFontColor.isValid())
         ini.setValue(QStringLiteral("FontColor"), m_lastFontColor.name());
@@ -799,20 +806,6 @@ void TMainForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void TMainForm::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        m_normalPos = pos();
-}
-
-void TMainForm::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-        m_normalSize = size();
-}
-
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_clientArea && watched == m_clientArea->viewport() && event->type() == QEvent::Resize)
@@ -901,8 +894,9 @@ QMdiSubWindow* TMainForm::AddChildWindow(QWidget* window)
         sub->resize(wanted.expandedTo(QSize(760, 480)).expandedTo(sub->minimumSizeHint()).boundedTo(most));
     }
     window->show();
-    // Showing restored the stored layout, which may no longer fit the area.
-    KeepInsideArea(sub);
+    // Showing restored the stored layout, which may no longer fit the area,
+    // nor a smaller one later.
+    TChildPlace::keep(sub);
     return sub;
 }
 

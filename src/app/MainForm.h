@@ -22,6 +22,7 @@ class QToolBar;
 class QStatusBar;
 class QTranslator;
 class TInputDateForm;
+class TScreenPlace;
 class TLinkLabel;
 class TPasswordDlg;
 class TPatchForm;
@@ -71,8 +72,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -147,8 +146,8 @@ private:
     QColor m_lastFontColor; // the font command's colour; invalid until chosen
     // The text colour of the frame and its child windows (the font's colour).
     void ApplyFontColor(const QColor& color);
-    QPoint m_normalPos;
-    QSize m_normalSize;
+    // The window's place on its screen, kept as the user gave it.
+    TScreenPlace* m_place = nullptr;
 
     // --- components (objectName in quotes where the name differs) --------------
     kit::Connection* m_connection = nullptr; // "ADOConnection"

@@ -3,6 +3,7 @@
 #include "access/Rights.h"
 #include "access/ZundADOQuery.h"
 #include "framework/BaseGrid.h"
+#include "framework/ChildPlacement.h"
 #include "framework/TablePropFrm.h"
 #include "framework/msDBTreeView.h"
 #include "kit/ui/Application.h"
@@ -280,6 +281,11 @@ void TBaseForm::CreateStatusAndStorage(QBoxLayout* root)
     m_settings = std::make_unique<QSettings>(ProgramIniPath(), QSettings::IniFormat);
     PropStorageEh1 = new kit::PropStorage(this, QString(), m_settings.get());
     PropStorageEh1->afterLoadProps = [this] { PropStorageEh1AfterLoadProps(); };
+    // Brought inside a smaller area, the window keeps the place it was given.
+    PropStorageEh1->windowPlace = [this] {
+        const TChildPlace* place = TChildPlace::of(this);
+        return place ? place->given() : QRect();
+    };
 
     ListQuery = new kit::Query(this);
     ListQuery->setObjectName(QStringLiteral("ListQuery"));

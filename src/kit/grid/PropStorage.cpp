@@ -140,7 +140,8 @@ QVariant PropStorage::readProperty(QObject* o, const QString& name) const
     auto* w = qobject_cast<QWidget*>(o);
     if (w && o == m_window) {
         QWidget* f = frameOf(w);
-        const QRect r = normalRect(f);
+        const QRect given = windowPlace ? windowPlace() : QRect();
+        const QRect r = given.isValid() ? given : normalRect(f);
         if (n == "left")
             return r.x();
         if (n == "top")

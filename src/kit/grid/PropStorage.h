@@ -47,6 +47,9 @@ public:
     void restore();
 
     std::function<void()> afterLoadProps;
+    // The window's place to store (its frame's position and size) when it
+    // is not where it now shows; unset or invalid: the frame's own place.
+    std::function<QRect()> windowPlace;
 
     // The widget a path names (nullptr when absent) and what follows "<P>.".
     struct Target {
