@@ -33,6 +33,26 @@ namespace {
 const QColor RecordPanelColour(0xF0, 0xFA, 0xFF);
 const QColor MoneyGreen(192, 220, 192);
 
+// w lies in container, or in a popup (a list, a calendar) of a control in it.
+bool InsideOrItsPopup(const QWidget* w, const QWidget* container)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (IsInside(p, container))
+            return true;
+        if (p->isWindow() && p->windowType() != Qt::Popup)
+            return false;
+    }
+    return false;
+}
+
+// The window of the tabs: the outermost parent short of a frame.
+const QWidget* FormOf(const QWidget* w)
+{
+    while (w && !w->isWindow() && w->parentWidget() && !w->parentWidget()->inherits("QMdiSubWindow"))
+        w = w->parentWidget();
+    return w;
+}
+
 } // namespace
 
 QString FilterLineSql(const QString& head, const QString& tail)
@@ -549,8 +569,13 @@ void TRecordTab::FocusChanged(QWidget* old, QWidget* now)
 {
     if (!old)
         return;
-    if (IsInside(old, m_form) && !IsInside(now, m_form))
+    if (InsideOrItsPopup(old, m_form) && !InsideOrItsPopup(now, m_form)) {
+        // Another window (the reference one behind an editor's button, a
+        // message) or none taking the focus does not leave the record.
+        if (now && IsInside(now, FormOf(m_form)) && !m_frame.Closing())
+            kit::runGuarded([this] { RecordLeft(); });
         kit::runGuarded([this] { PostPending(); });
+    }
     if (IsInside(old, m_grid) && !IsInside(now, m_grid)) {
         if (m_actions->copiesSelection())
             m_grid->clearGridSelection();

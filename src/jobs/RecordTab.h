@@ -228,6 +228,11 @@ protected:
     virtual QList<kit::DataSet*> lists() const;
     // The focus left the grid.
     virtual void GridLeft() { }
+    // The user left the record for another control of the window (the grid,
+    // another tab), not for an editor's own list, calendar or button: a
+    // rule that takes away or refuses a record left unfinished runs here,
+    // never when an editor alone is left.
+    virtual void RecordLeft() { }
 
     TJobContext& frame() const { return m_frame; }
     QScrollArea* recordArea() const { return m_form; }
