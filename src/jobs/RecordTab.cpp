@@ -14,6 +14,7 @@
 #include <kit/data/Money.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/GridColumn.h>
+#include <kit/grid/PropStorage.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/DialogService.h>
@@ -22,8 +23,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -321,6 +324,7 @@ TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& na
     BindRules();
     // Leaving the record panel posts it; the connection ends with this tab.
     connect(qApp, &QApplication::focusChanged, this, &TRecordTab::FocusChanged);
+    connect(m_viewSource, &kit::DataSource::scrolled, this, &TRecordTab::RowShown);
 }
 
 // The widgets live in the tab sheet and the data sets under this object;
@@ -333,6 +337,10 @@ void TRecordTab::BuildWidgets(const Names& names)
     m_box = page.box;
     m_gridPanel = page.gridPanel;
     m_form = page.form;
+    m_splitter = page.splitter;
+    m_form->viewport()->installEventFilter(this);
+    // A split the user chose is kept as it is.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitChosen = true; });
 
     if (!names.pathStrip.isEmpty()) {
         auto* strip = new QWidget(m_gridPanel);
@@ -522,8 +530,57 @@ void TRecordTab::OnAfterInsert()
         throw;
     }
     LocateInView(m_newKey);
-    if (m_firstEditor && m_firstEditor->isVisible())
+    ShowFirstEditor(true);
+}
+
+void TRecordTab::ShowFirstEditor(bool focus)
+{
+    m_form->verticalScrollBar()->setValue(0);
+    m_form->horizontalScrollBar()->setValue(0);
+    if (!m_firstEditor || !m_firstEditor->isVisible())
+        return;
+    if (focus)
         m_firstEditor->setFocus(Qt::OtherFocusReason);
+    m_form->ensureWidgetVisible(m_firstEditor, 16, 8);
+}
+
+void TRecordTab::RowShown()
+{
+    const QVariant key = viewKey();
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+    // Typing goes on in the row now shown, from its first editor.
+    ShowFirstEditor(InsideOrItsPopup(QApplication::focusWidget(), m_form));
+}
+
+bool TRecordTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_form->viewport() && !m_fitQueued) {
+        m_fitQueued = true;
+        QMetaObject::invokeMethod(this, &TRecordTab::FitRecordPanel, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TRecordTab::FitRecordPanel()
+{
+    m_fitQueued = false;
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2 || !m_form->isVisible() || m_splitChosen ||
+        m_gridPanel->property(kit::PropStorage::RestoredExtent).toBool())
+        return;
+    QScrollBar* sideways = m_form->horizontalScrollBar();
+    const int need = m_form->widget()->minimumHeight() + (sideways->isVisible() ? sideways->height() : 0);
+    if (sizes[1] >= need)
+        return;
+    // The grid keeps its titles and three rows.
+    const int rows = 3 * m_grid->verticalHeader()->defaultSectionSize();
+    const int gridLeast = m_gridPanel->height() - m_grid->viewport()->height() + rows;
+    const int total = sizes[0] + sizes[1];
+    const int grid = qMax(gridLeast, total - need);
+    if (grid < sizes[0])
+        m_splitter->setSizes({grid, total - grid});
 }
 
 void TRecordTab::OnAfterPost()

@@ -6,13 +6,17 @@
 #include "framework/FrameHost.h"
 #include "reference/MaterialFrm.h"
 
+#include <kit/grid/DataGrid.h>
 #include <kit/grid/DbComboBox.h>
 #include <kit/grid/DbDateEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -73,6 +77,29 @@ private:
                 return b;
             }
         return nullptr;
+    }
+
+    // The record tabs: sheet and record panel.
+    static void addRecordTabs()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("first");
+        const char* tabs[][3] = {{"TabSheetWork", "ScrollBoxWorkForm", "editWorkName"},
+                                 {"TabSheetSupply", "ScrollBoxSupplyForm", "editSupplyMat"},
+                                 {"TabSheetRasMat", "ScrollBoxRasMatForm", "editRasMatMaterial"},
+                                 {"TabSheetProblems", "ScrollBoxProblemForm", "editDefectName"},
+                                 {"TabSheetIncom", "ScrollBoxIncomForm", "editIncomName"},
+                                 {"TabSheetPersonalWork", "ScrollBoxPersonalWorkForm", "editWorkPersonWork"},
+                                 {"TabSheetPersonalPay", "ScrollBoxPersonalPayForm", "editPayName"}};
+        for (const auto& t : tabs)
+            QTest::newRow(t[0]) << t[0] << t[1] << t[2];
+    }
+
+    // The widget lies whole in the scroll area's visible part.
+    static bool inSight(QWidget* w, QScrollArea* area)
+    {
+        return area->viewport()->rect().contains(QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size()));
     }
 
 private Q_SLOTS:
@@ -175,6 +202,80 @@ private Q_SLOTS:
         QCOMPARE(f.boxTexts(), QStringList());
         QCOMPARE(f.count(count, {{"id", id}}), 1);
         QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, record), qPrintable(key)), id);
+    }
+
+    void everyEditorIsInSightAt1280x800_data() { addRecordTabs(); }
+
+    void everyEditorIsInSightAt1280x800()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, panel);
+        TJobForm* w = f.open(QSize(1280, 800));
+        f.show(the<kit::TabSheet>(w, sheet));
+        f.select(3);
+        auto* area = the<QScrollArea>(w, panel);
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+        int editors = 0;
+        for (QWidget* e : area->widget()->findChildren<QWidget*>()) {
+            if (!dynamic_cast<kit::DbEditorBase*>(e) && !qobject_cast<QToolButton*>(e) &&
+                !qobject_cast<QLabel*>(e))
+                continue;
+            if (!e->isVisibleTo(area) || e->parentWidget() != area->widget())
+                continue;
+            ++editors;
+            QVERIFY2(inSight(e, area), qPrintable(e->objectName()));
+        }
+        QVERIFY(editors > 4);
+        // The grid keeps rows to see.
+        auto* grid = the<QWidget>(w, sheet)->findChild<kit::DataGrid*>();
+        QVERIFY(grid->viewport()->height() >= 3 * grid->verticalHeader()->defaultSectionSize());
+    }
+
+    void aNewOrAnotherRecordShowsItsFirstEditor_data() { addRecordTabs(); }
+
+    void aNewOrAnotherRecordShowsItsFirstEditor()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, panel);
+        QFETCH(QString, first);
+        // Too low for the record panel: it scrolls.
+        TJobForm* w = f.open(QSize(1000, 360));
+        f.show(the<kit::TabSheet>(w, sheet));
+        f.select(3);
+        auto* area = the<QScrollArea>(w, panel);
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QWidget* editor = the<QWidget>(w, first);
+
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        the<QAction>(w, "Insert")->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(inSight(editor, area));
+
+        // Typing further down, then on to the first row.
+        QWidget* last = nullptr;
+        for (QWidget* e : area->widget()->findChildren<QWidget*>())
+            if (dynamic_cast<kit::DbEditorBase*>(e) && e->focusPolicy() != Qt::ClickFocus &&
+                (!last || e->y() > last->y()))
+                last = e;
+        QVERIFY(last);
+        last->setFocus(Qt::OtherFocusReason);
+        JobFormFixture::idle();
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QVERIFY(area->verticalScrollBar()->value() > 0);
+        the<QAction>(w, "First")->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QVERIFY(inSight(editor, area));
+        // With the cursor in the grid, it stays there.
+        auto* grid = the<QWidget>(w, sheet)->findChild<kit::DataGrid*>();
+        grid->setFocus(Qt::OtherFocusReason);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        the<QAction>(w, "Last")->trigger();
+        JobFormFixture::idle();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(inSight(editor, area));
     }
 };
 

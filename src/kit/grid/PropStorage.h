@@ -48,6 +48,10 @@ public:
 
     std::function<void()> afterLoadProps;
 
+    // The dynamic property (true) of a widget in a splitter whose extent was
+    // read back from the file.
+    static constexpr const char* RestoredExtent = "kitRestoredExtent";
+
     // The widget a path names (nullptr when absent) and what follows "<P>.".
     struct Target {
         QObject* object = nullptr;
