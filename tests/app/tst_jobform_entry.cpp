@@ -9,11 +9,13 @@
 #include <kit/grid/DataGrid.h>
 #include <kit/grid/DbComboBox.h>
 #include <kit/grid/DbDateEdit.h>
+#include <kit/grid/DbEdit.h>
 #include <kit/grid/DbLookupCombo.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -94,6 +96,77 @@ private:
                                  {"TabSheetPersonalPay", "ScrollBoxPersonalPayForm", "editPayName"}};
         for (const auto& t : tabs)
             QTest::newRow(t[0]) << t[0] << t[1] << t[2];
+    }
+
+    // Types into an editor as the user does.
+    static void typeInto(QWidget* editor, const QString& text)
+    {
+        editor->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QVERIFY(line);
+        line->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(line, Qt::Key_Backspace);
+            return;
+        }
+        QInputMethodEvent im;
+        im.setCommitString(text);
+        QApplication::sendEvent(line, &im);
+    }
+
+    // The tabs with a sum: its record, table and key, the editors of the
+    // quantity, the price and the sum, and the calculate button.
+    static void addSumTabs()
+    {
+        for (const char* c : {"sheet", "table", "key", "units", "price", "sum", "button"})
+            QTest::addColumn<QString>(c);
+        QTest::newRow("works") << "TabSheetWork"
+                               << "Works"
+                               << "ID_Work"
+                               << "editWorkAmount"
+                               << "editWorkCost"
+                               << "editWorkSumma"
+                               << "btnWorkCount";
+        QTest::newRow("supply") << "TabSheetSupply"
+                                << "Supply"
+                                << "ID_Supply"
+                                << "editSupplyAmount"
+                                << "editSupplyPrice"
+                                << "editSupplySumma"
+                                << "btnCountSumSupply";
+        QTest::newRow("consumption") << "TabSheetRasMat"
+                                     << "RasMat"
+                                     << "ID_RasMat"
+                                     << "editRasMatAmount"
+                                     << "editRasMatCost"
+                                     << "editRasMatSumma"
+                                     << "SpeedButton1";
+        QTest::newRow("work done") << "TabSheetPersonalWork"
+                                   << "WorkPerson"
+                                   << "ID_WorkPerson"
+                                   << "editWorkPersonAmount"
+                                   << "editWorkPersonCost"
+                                   << "editWorkPersonSumma"
+                                   << "btnWorkPersonSumma";
+    }
+
+    // A new record of the tab (a supply with a material); its key.
+    int newRecord(TJobForm* w, const QString& sheet, const QString& table, const QString& key)
+    {
+        f.show(the<kit::TabSheet>(w, sheet));
+        f.select(3);
+        the<QAction>(w, "Insert")->trigger();
+        JobFormFixture::idle();
+        if (sheet == QLatin1String("TabSheetSupply"))
+            the<kit::DbLookupCombo>(w, "editSupplyMat")->pickKey(1);
+        return f.count(QStringLiteral("select max(%1) from %2").arg(key, table));
+    }
+
+    double stored(const QString& table, const QString& key, int id)
+    {
+        return f.scalar(QStringLiteral("select Summa from %1 where %2 = :id").arg(table, key), {{"id", id}})
+            .toDouble();
     }
 
     // The widget lies whole in the scroll area's visible part.
@@ -204,6 +277,76 @@ private Q_SLOTS:
         QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, record), qPrintable(key)), id);
     }
 
+    void theSumFollowsQuantityAndPrice_data() { addSumTabs(); }
+
+    void theSumFollowsQuantityAndPrice()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, units);
+        QFETCH(QString, price);
+        QFETCH(QString, sum);
+        TJobForm* w = f.open(QSize(1280, 800));
+        const int id = newRecord(w, sheet, table, key);
+        auto* sumEditor = the<kit::DbEdit>(w, sum);
+        typeInto(the<QWidget>(w, units), QStringLiteral("2.01"));
+        typeInto(the<QWidget>(w, price), QStringLiteral("0,5"));
+        // As typed, before anything is left.
+        QCOMPARE(sumEditor->text(), QStringLiteral("1.01"));
+        typeInto(the<QWidget>(w, units), QStringLiteral("4"));
+        QCOMPARE(sumEditor->text(), QStringLiteral("2.00"));
+        QVERIFY(!sumEditor->font().italic());
+        // A sum typed by hand stays, marked, when the quantity changes after.
+        typeInto(sumEditor, QStringLiteral("9"));
+        typeInto(the<QWidget>(w, units), QStringLiteral("3"));
+        QCOMPARE(sumEditor->text(), QStringLiteral("9.00"));
+        QVERIFY(sumEditor->font().italic());
+        QVERIFY2(sumEditor->toolTip().contains(TranslateFormat(QStringLiteral("TNS_SUM_BY_HAND"), {"1.50"})),
+                 qPrintable(sumEditor->toolTip()));
+        the<QWidget>(w, sheet)->findChild<kit::DataGrid*>()->setFocus(Qt::OtherFocusReason);
+        JobFormFixture::idle();
+        QCOMPARE(f.boxTexts(), QStringList());
+        QCOMPARE(stored(table, key, id), 9.0);
+        // Shown again, still marked; cleared, it follows again.
+        QVERIFY(sumEditor->font().italic());
+        typeInto(sumEditor, QString());
+        typeInto(the<QWidget>(w, price), QStringLiteral("2"));
+        QCOMPARE(sumEditor->text(), QStringLiteral("6.00"));
+        QVERIFY(!sumEditor->font().italic());
+    }
+
+    void calculatingFromAnyEditor_data() { addSumTabs(); }
+
+    void calculatingFromAnyEditor()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, units);
+        QFETCH(QString, price);
+        QFETCH(QString, sum);
+        QFETCH(QString, button);
+        TJobForm* w = f.open(QSize(1280, 800));
+        const int id = newRecord(w, sheet, table, key);
+        typeInto(the<QWidget>(w, sum), QStringLiteral("7"));
+        typeInto(the<QWidget>(w, units), QStringLiteral("3"));
+        typeInto(the<QWidget>(w, price), QStringLiteral("1.25"));
+        QCOMPARE(the<kit::DbEdit>(w, sum)->text(), QStringLiteral("7.00"));
+        JobFormFixture::idle();
+        QAction* count = the<QToolButton>(w, button)->defaultAction();
+        QVERIFY(count->isEnabled());
+        the<QToolButton>(w, button)->click();
+        JobFormFixture::idle();
+        QCOMPARE(stored(table, key, id), 3.75);
+        QCOMPARE(the<kit::DbEdit>(w, sum)->text(), QStringLiteral("3.75"));
+        QCOMPARE(QApplication::focusWidget(), the<QWidget>(w, price));
+        // Not from the grid.
+        the<QWidget>(w, sheet)->findChild<kit::DataGrid*>()->setFocus(Qt::OtherFocusReason);
+        JobFormFixture::idle();
+        QVERIFY(!count->isEnabled());
+    }
+
     void everyEditorIsInSightAt1280x800_data() { addRecordTabs(); }
 
     void everyEditorIsInSightAt1280x800()
@@ -225,6 +368,9 @@ private Q_SLOTS:
                 continue;
             ++editors;
             QVERIFY2(inSight(e, area), qPrintable(e->objectName()));
+            // A button's caption shows whole.
+            if (auto* b = qobject_cast<QToolButton*>(e))
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->objectName()));
         }
         QVERIFY(editors > 4);
         // The grid keeps rows to see.
