@@ -1,5 +1,6 @@
 #include "jobs/RecordActions.h"
 
+#include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
 #include "jobs/RecordTab.h"
 #include "shared/Functions.h"
@@ -9,13 +10,19 @@
 #include <kit/data/Bound.h>
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
+#include <kit/data/DataSource.h>
+#include <kit/data/Money.h>
 #include <kit/grid/DbComboBox.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QScrollArea>
 #include <QToolButton>
+
+#include <utility>
 
 TRecordActions::TRecordActions(TRecordTab& tab)
     : QObject(&tab)
@@ -36,11 +43,84 @@ void TRecordActions::BindSum(kit::DbEdit* sum, QToolButton* button, const char* 
 {
     m_sumEditor = sum;
     m_sumButton = button;
-    // The sum editor keeps the focus while the button is pressed.
+    m_units = QLatin1String(units);
+    m_price = QLatin1String(price);
+    // The editor keeps the focus while the button is pressed.
     button->setFocusPolicy(Qt::NoFocus);
-    m_countSum = NewAction(action, [this, units, price] { CountSumOf(m_tab.record(), units, price); });
+    m_countSum = NewAction(action, [this] {
+        CountSumOf(m_tab.record(), qPrintable(m_units), qPrintable(m_price));
+        RowShown();
+    });
     button->setDefaultAction(m_countSum);
-    sum->onEnter = kit::bound(this, [sum] { sum->setToolTip(sum->text()); });
+    // The units and price editors of the record panel.
+    for (kit::DbEdit* e : sum->parentWidget()->findChildren<kit::DbEdit*>()) {
+        if (e->dataSource() != m_tab.recordSource())
+            continue;
+        if (e->dataField() == m_units)
+            m_unitsEditor = e;
+        else if (e->dataField() == m_price)
+            m_priceEditor = e;
+    }
+    for (kit::DbEdit* e : {m_unitsEditor, m_priceEditor})
+        if (e)
+            connect(e, &QLineEdit::textEdited, this,
+                    [this] { kit::runGuarded([this] { FollowProduct(); }); });
+    connect(sum, &QLineEdit::textChanged, this, [this] { MarkSum(); });
+    kit::DataSource* record = m_tab.recordSource();
+    for (auto signal : {&kit::DataSource::scrolled, &kit::DataSource::dataReset})
+        connect(record, signal, this, [this] { RowShown(); });
+    connect(record, &kit::DataSource::activeChanged, this, [this] { RowShown(); });
+}
+
+QString TRecordActions::ShownProduct() const
+{
+    if (!m_unitsEditor || !m_priceEditor)
+        return QString();
+    return kit::Money::fromValue(m_priceEditor->text()).times(m_unitsEditor->text()).toString();
+}
+
+void TRecordActions::FollowProduct()
+{
+    kit::DataSet* record = m_tab.record();
+    const QString product = ShownProduct();
+    const QString sum = m_sumEditor->text().trimmed();
+    const QString last = std::exchange(m_lastProduct, product);
+    // The editor typed into started the edit (unless it was refused); a sum
+    // typed by hand, or being typed, stays.
+    const bool follows = record->isActive() && record->isEditing() && !m_sumEditor->isModified() &&
+        (sum.isEmpty() || kit::Money::parse(sum) == kit::Money::parse(last));
+    if (follows && product != sum)
+        record->fieldByName(QStringLiteral("Summa"))->setAsString(product);
+    MarkSum();
+}
+
+void TRecordActions::RowShown()
+{
+    kit::DataSet* record = m_tab.record();
+    if (!m_sumEditor || !record->isActive() || record->isEmpty() || record->isEditing())
+        return;
+    m_lastProduct = kit::Money::fromValue(record->fieldByName(m_price)->value())
+                        .times(record->fieldByName(m_units)->value())
+                        .toString();
+    MarkSum();
+}
+
+void TRecordActions::MarkSum()
+{
+    const QString sum = m_sumEditor->text();
+    const QString product = ShownProduct();
+    const std::optional<kit::Money> typed = kit::Money::parse(sum);
+    const bool byHand =
+        !sum.trimmed().isEmpty() && !product.isEmpty() && (!typed || *typed != kit::Money::parse(product));
+    // A sum wider than its editor reads in the hint.
+    m_sumEditor->setToolTip(byHand ? sum + QLatin1Char('\n') +
+                                    TranslateFormat(QStringLiteral("TNS_SUM_BY_HAND"), {product})
+                                   : sum);
+    if (m_sumEditor->font().italic() != byHand) {
+        QFont font = m_sumEditor->font();
+        font.setItalic(byHand);
+        m_sumEditor->setFont(font);
+    }
 }
 
 void TRecordActions::BindDuplicate(const char* action, const QString& head)
@@ -111,7 +191,7 @@ void TRecordActions::IdleUpdate()
     kit::DataSet* view = m_tab.view();
     const bool onRow = record->isActive() && !record->isEmpty();
     if (m_countSum)
-        m_countSum->setEnabled(m_sumEditor->hasFocus() && onRow);
+        m_countSum->setEnabled(onRow && IsInside(QApplication::focusWidget(), m_tab.recordArea()));
     if (m_duplicate)
         m_duplicate->setEnabled(record->isActive() && !record->isEditing() && view->isActive() &&
                                 !view->isEmpty());
@@ -124,5 +204,6 @@ void TRecordActions::Translate()
     if (m_countSum) {
         m_countSum->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
         m_sumButton->setText(m_countSum->text());
+        MarkSum();
     }
 }

@@ -25,8 +25,10 @@ public:
     // An action of the tab, run guarded; the tab's box holds it.
     QAction* NewAction(const char* name, std::function<void()> run);
     // The sum: the action calculates Summa := units times price, enabled while
-    // the sum editor has the focus on a row; the button runs it and leaves the
-    // focus in the editor, whose hint is its text.
+    // any editor of the record panel has the focus on a row; the button runs
+    // it and leaves the focus where it was. As units or price are typed the
+    // sum follows their product while it is empty or still the last product;
+    // a sum typed by hand stays, marked (its hint tells the product).
     void BindSum(kit::DbEdit* sum, QToolButton* button, const char* action, const char* units,
                  const char* price);
     // Duplicating the view's row: head followed by its key makes the copy
@@ -53,12 +55,25 @@ public:
 
 private:
     void Duplicate(const QString& head);
+    // The product of what the units and price editors show.
+    QString ShownProduct() const;
+    // Units or price typed: the sum follows when it has not been typed.
+    void FollowProduct();
+    // Another row shown: its stored product is the last one.
+    void RowShown();
+    // The sum's hint (its text) and the mark of a sum typed by hand.
+    void MarkSum();
     void SelectionChanged(const QString& head);
 
     TRecordTab& m_tab;
     kit::DbEdit* m_sumEditor = nullptr;
     QAction* m_countSum = nullptr;
     QToolButton* m_sumButton = nullptr;
+    kit::DbEdit* m_unitsEditor = nullptr;
+    kit::DbEdit* m_priceEditor = nullptr;
+    QString m_units;
+    QString m_price;
+    QString m_lastProduct; // the sum follows while it shows this
     QAction* m_duplicate = nullptr;
     bool m_copiesSelection = false;
 };

@@ -105,8 +105,9 @@ QLabel* TRecordPanel::NewLabel(const QString& name, const char* key, int left, i
 void TRecordPanel::PlaceSum(QWidget* sum, const QString& sumName, QToolButton* button,
                             const QString& buttonName, int left, int top, int width)
 {
-    const int buttonWidth =
-        button->fontMetrics().horizontalAdvance(TranslateKey(QStringLiteral("TNS_COUNT"))) + 16;
+    // As wide as the style draws its caption.
+    button->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
+    const int buttonWidth = button->sizeHint().width();
     Place(sum, sumName, left, top, width - buttonWidth - 4);
     button->setObjectName(buttonName);
     button->setGeometry(left + width - buttonWidth, top, buttonWidth, 24);

@@ -14,6 +14,7 @@
 #include <kit/data/Money.h>
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/GridColumn.h>
+#include <kit/grid/PropStorage.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 #include <kit/ui/DialogService.h>
@@ -22,8 +23,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -32,6 +35,26 @@ namespace {
 // The record panels' background (a very light blue, 16776176 as a colour value).
 const QColor RecordPanelColour(0xF0, 0xFA, 0xFF);
 const QColor MoneyGreen(192, 220, 192);
+
+// w lies in container, or in a popup (a list, a calendar) of a control in it.
+bool InsideOrItsPopup(const QWidget* w, const QWidget* container)
+{
+    for (const QWidget* p = w; p; p = p->parentWidget()) {
+        if (IsInside(p, container))
+            return true;
+        if (p->isWindow() && p->windowType() != Qt::Popup)
+            return false;
+    }
+    return false;
+}
+
+// The window of the tabs: the outermost parent short of a frame.
+const QWidget* FormOf(const QWidget* w)
+{
+    while (w && !w->isWindow() && w->parentWidget() && !w->parentWidget()->inherits("QMdiSubWindow"))
+        w = w->parentWidget();
+    return w;
+}
 
 } // namespace
 
@@ -332,6 +355,7 @@ TRecordTab::TRecordTab(TJobContext& frame, kit::TabSheet* sheet, const Names& na
     BindRules();
     // Leaving the record panel posts it; the connection ends with this tab.
     connect(qApp, &QApplication::focusChanged, this, &TRecordTab::FocusChanged);
+    connect(m_viewSource, &kit::DataSource::scrolled, this, &TRecordTab::RowShown);
 }
 
 // The widgets live in the tab sheet and the data sets under this object;
@@ -344,6 +368,10 @@ void TRecordTab::BuildWidgets(const Names& names)
     m_box = page.box;
     m_gridPanel = page.gridPanel;
     m_form = page.form;
+    m_splitter = page.splitter;
+    m_form->viewport()->installEventFilter(this);
+    // A split the user chose is kept as it is.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitChosen = true; });
 
     if (!names.pathStrip.isEmpty()) {
         auto* strip = new QWidget(m_gridPanel);
@@ -534,8 +562,57 @@ void TRecordTab::OnAfterInsert()
         throw;
     }
     LocateInView(m_newKey);
-    if (m_firstEditor && m_firstEditor->isVisible())
+    ShowFirstEditor(true);
+}
+
+void TRecordTab::ShowFirstEditor(bool focus)
+{
+    m_form->verticalScrollBar()->setValue(0);
+    m_form->horizontalScrollBar()->setValue(0);
+    if (!m_firstEditor || !m_firstEditor->isVisible())
+        return;
+    if (focus)
         m_firstEditor->setFocus(Qt::OtherFocusReason);
+    m_form->ensureWidgetVisible(m_firstEditor, 16, 8);
+}
+
+void TRecordTab::RowShown()
+{
+    const QVariant key = viewKey();
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+    // Typing goes on in the row now shown, from its first editor.
+    ShowFirstEditor(InsideOrItsPopup(QApplication::focusWidget(), m_form));
+}
+
+bool TRecordTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_form->viewport() && !m_fitQueued) {
+        m_fitQueued = true;
+        QMetaObject::invokeMethod(this, &TRecordTab::FitRecordPanel, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TRecordTab::FitRecordPanel()
+{
+    m_fitQueued = false;
+    const QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() != 2 || !m_form->isVisible() || m_splitChosen ||
+        m_gridPanel->property(kit::PropStorage::RestoredExtent).toBool())
+        return;
+    QScrollBar* sideways = m_form->horizontalScrollBar();
+    const int need = m_form->widget()->minimumHeight() + (sideways->isVisible() ? sideways->height() : 0);
+    if (sizes[1] >= need)
+        return;
+    // The grid keeps its titles and three rows.
+    const int rows = 3 * m_grid->verticalHeader()->defaultSectionSize();
+    const int gridLeast = m_gridPanel->height() - m_grid->viewport()->height() + rows;
+    const int total = sizes[0] + sizes[1];
+    const int grid = qMax(gridLeast, total - need);
+    if (grid < sizes[0])
+        m_splitter->setSizes({grid, total - grid});
 }
 
 void TRecordTab::OnAfterPost()
@@ -581,8 +658,13 @@ void TRecordTab::FocusChanged(QWidget* old, QWidget* now)
 {
     if (!old)
         return;
-    if (IsInside(old, m_form) && !IsInside(now, m_form))
+    if (InsideOrItsPopup(old, m_form) && !InsideOrItsPopup(now, m_form)) {
+        // Another window (the reference one behind an editor's button, a
+        // message) or none taking the focus does not leave the record.
+        if (now && IsInside(now, FormOf(m_form)) && !m_frame.Closing())
+            kit::runGuarded([this] { RecordLeft(); });
         kit::runGuarded([this] { PostPending(); });
+    }
     if (IsInside(old, m_grid) && !IsInside(now, m_grid)) {
         if (m_actions->copiesSelection())
             m_grid->clearGridSelection();

@@ -214,6 +214,9 @@ public:
     // given to the panel's FollowPanelWidth, unless a tab fits its own).
     virtual void FitEditors();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The rows selected in the grid make one insert-select with "%d" for
     // the target object (empty: nothing to copy).
@@ -231,6 +234,11 @@ protected:
     virtual QList<kit::DataSet*> lists() const;
     // The focus left the grid.
     virtual void GridLeft() { }
+    // The user left the record for another control of the window (the grid,
+    // another tab), not for an editor's own list, calendar or button: a
+    // rule that takes away or refuses a record left unfinished runs here,
+    // never when an editor alone is left.
+    virtual void RecordLeft() { }
 
     TJobContext& frame() const { return m_frame; }
     QScrollArea* recordArea() const { return m_form; }
@@ -248,6 +256,9 @@ protected:
     // rows (ownSql, linked to the tree through indexField) and every
     // object's (allSql); the view starts on the object's own.
     void LinkShowAll(const QString& allSql, const QString& ownSql, const QString& indexField);
+    // The record panel as tall as its editors need, when the grid keeps a
+    // few rows to see (queued: the panel's own layout runs first).
+    void FitRecordPanel();
     // Moves the view to the row with key; when a filter of the view hides
     // it, the filter is cleared and the row found again.
     bool LocateInView(const QVariant& key);
@@ -314,6 +325,10 @@ private:
     void OnAfterPost();
     void ApplyLabels();
     void FocusChanged(QWidget* old, QWidget* now);
+    // Another row shown: the record panel shows its first editor, which
+    // takes the cursor when the panel had it.
+    void RowShown();
+    void ShowFirstEditor(bool focus);
 
     TJobContext& m_frame;
     kit::TabSheet* m_sheet;
@@ -325,6 +340,10 @@ private:
     QWidget* m_box = nullptr;
     QWidget* m_gridPanel = nullptr;
     QScrollArea* m_form = nullptr;
+    QSplitter* m_splitter = nullptr;
+    bool m_fitQueued = false;
+    bool m_splitChosen = false; // by the user, this run
+    QVariant m_shownKey;        // the view's row the panel shows
     QLineEdit* m_path = nullptr;
     QCheckBox* m_showAll = nullptr;
     TZundDBGrid* m_grid = nullptr;

@@ -183,26 +183,16 @@ void TSupplyTab::MaterialLeft()
     if (frame().Closing() || !r->isActive() || r->isEmpty())
         return;
     const QString typed = m_material->text().trimmed();
-    const QVariant id = r->fieldByName(QStringLiteral("ID_Supply"))->value();
     if (typed.isEmpty()) {
-        // Only a supply that never had a material goes: clearing the material
-        // of a stored supply would otherwise delete it with its amounts,
-        // dates and prices.
-        const QVariant stored =
-            r->connection()->scalar(QStringLiteral("select IMaterial from Supply where ID_Supply = :id;"),
-                                    {{QStringLiteral("id"), id}});
+        // Clearing the material of a stored supply would lose its amounts,
+        // dates and prices: it keeps its material. A supply that never had
+        // one is settled when the user leaves it (RecordLeft).
+        const QVariant stored = storedMaterial();
         if (stored.isValid() && !stored.isNull()) {
             if (r->isEditing())
                 r->fieldByName(QStringLiteral("IMaterial"))->setValue(stored);
             ShowError(TranslateKey(QStringLiteral("TNS_SUPPLY_NEEDS_MATERIAL")));
-            return;
         }
-        ShowError(TranslateKey(QStringLiteral("TNS_NO_EMPTY")));
-        // The message may have let the record be posted and the view read
-        // again: the supply deleted is the one that was left empty.
-        if (r->fieldByName(QStringLiteral("ID_Supply"))->value() != id && !LocateInView(id))
-            return;
-        r->deleteRecord();
         return;
     }
     if (!m_material->keyValue().isNull() && m_material->keyValue().isValid())
@@ -222,6 +212,32 @@ void TSupplyTab::MaterialLeft()
     const qint64 material = c->lastInsertId();
     RefreshKeepPosition(materials, false);
     m_material->setKeyValue(material);
+}
+
+void TSupplyTab::RecordLeft()
+{
+    kit::DataSet* r = record();
+    if (!r->isActive() || r->isEmpty() || !m_material->text().trimmed().isEmpty())
+        return;
+    const QVariant stored = storedMaterial();
+    if (stored.isValid() && !stored.isNull())
+        return;
+    // A supply without a material is not kept.
+    const QVariant id = r->fieldByName(QStringLiteral("ID_Supply"))->value();
+    ShowError(TranslateKey(QStringLiteral("TNS_NO_EMPTY")));
+    // The message may have let the record be posted and the view read
+    // again: the supply deleted is the one that was left empty.
+    if (r->fieldByName(QStringLiteral("ID_Supply"))->value() != id && !LocateInView(id))
+        return;
+    r->deleteRecord();
+}
+
+QVariant TSupplyTab::storedMaterial() const
+{
+    kit::DataSet* r = record();
+    return r->connection()->scalar(
+        QStringLiteral("select IMaterial from Supply where ID_Supply = :id;"),
+        {{QStringLiteral("id"), r->fieldByName(QStringLiteral("ID_Supply"))->value()}});
 }
 
 // --- the reference window ----------------------------------------------------------------------------

@@ -21,10 +21,14 @@ public:
 protected:
     void NewRowDefaults() override;
     void BeforeDelete() override;
+    // A supply left without a material goes.
+    void RecordLeft() override;
 
 private:
     void BuildPanel(QWidget* panel);
     void MaterialLeft();
+    // The supply's material as stored (null for a new supply).
+    QVariant storedMaterial() const;
     // The reference window on its page at the record's key field.
     void ShowReference(int page, const QString& keyField);
 

@@ -88,14 +88,11 @@ void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
     form.Place(unit, QStringLiteral("editWorkPersonUnit"), x[2], row(2) + 18, editorWidth);
 
     // The sum with its button; the currency is the view's, shown only.
-    m_sum = new kit::DbEdit(src, QStringLiteral("Summa"), panel);
+    auto* sum = new kit::DbEdit(src, QStringLiteral("Summa"), panel);
     form.NewLabel(QStringLiteral("labPersonalWorkSumma"), "TNS_SUMMA", x[0], row(3));
-    form.Place(m_sum, QStringLiteral("editWorkPersonSumma"), x[0], row(3) + 18, 120);
     auto* count = new QToolButton(panel);
-    count->setObjectName(QStringLiteral("btnWorkPersonSumma"));
-    // The sum editor keeps the focus while the button is pressed.
-    count->setFocusPolicy(Qt::NoFocus);
-    count->setGeometry(x[0] + 124, row(3) + 18, editorWidth - 124 + 16, 24);
+    form.PlaceSum(sum, QStringLiteral("editWorkPersonSumma"), count, QStringLiteral("btnWorkPersonSumma"),
+                  x[0], row(3) + 18, editorWidth);
     auto* currency = new kit::DbEdit(viewSource(), QStringLiteral("Name_Currency"), panel);
     currency->setReadOnly(true);
     currency->setFocusPolicy(Qt::ClickFocus);
@@ -114,22 +111,14 @@ void TWorkByPersonTab::BuildPanel(QWidget* panel, kit::DataSource* persons)
     panel->setMinimumSize(x[3] + editorWidth + 16, row(4) + 18 + 52 + 12);
 
     setFirstEditor(work);
-    form.FinishPanel(order << m_sum << active << committed << comments, {work, performer});
+    form.FinishPanel(order << sum << active << committed << comments, {work, performer});
 
     // The copy has no sum, comment or flags of its own.
     actions().BindDuplicate(
         "PersonWorkDup",
         QStringLiteral("insert into [WorkPerson] (IWork,IPerson,Cost,Amount) select "
                        "IWork,IPerson,Cost,Amount from [WorkPerson] where ID_WorkPerson = "));
-    m_countSum =
-        actions().NewAction("CountSumWorkPerson", [this] { CountSumOf(record(), "Amount", "Cost"); });
-    count->setDefaultAction(m_countSum);
-}
-
-void TWorkByPersonTab::Translate()
-{
-    TRecordTab::Translate();
-    m_countSum->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
+    actions().BindSum(sum, count, "CountSumWorkPerson", "Amount", "Cost");
 }
 
 void TWorkByPersonTab::NewRowDefaults()
@@ -143,12 +132,6 @@ void TWorkByPersonTab::NewRowDefaults()
         record()
             ->fieldByName(QStringLiteral("IWork"))
             ->setValue(works->fieldByName(QStringLiteral("ID_Work"))->value());
-}
-
-void TWorkByPersonTab::IdleUpdate()
-{
-    m_countSum->setEnabled(m_sum->hasFocus() && record()->isActive() && !record()->isEmpty());
-    TRecordTab::IdleUpdate();
 }
 
 QStringList TWorkByPersonTab::storedProperties() const

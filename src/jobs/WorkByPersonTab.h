@@ -6,12 +6,7 @@
 
 #include "jobs/RecordTab.h"
 
-class QAction;
 class TPeopleList;
-
-namespace kit {
-class DbEdit;
-} // namespace kit
 
 class TWorkByPersonTab : public TRecordTab {
     Q_OBJECT
@@ -19,8 +14,6 @@ public:
     TWorkByPersonTab(TJobContext& frame, kit::TabSheet* sheet, TPeopleList& people, QObject* parent);
 
     QStringList storedProperties() const override;
-    void Translate() override;
-    void IdleUpdate() override;
 
 protected:
     void NewRowDefaults() override;
@@ -29,6 +22,4 @@ private:
     void BuildPanel(QWidget* panel, kit::DataSource* persons);
 
     QVariant m_person; // the one the people list stands on
-    kit::DbEdit* m_sum = nullptr;
-    QAction* m_countSum = nullptr;
 };

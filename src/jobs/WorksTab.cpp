@@ -127,10 +127,9 @@ void TWorksTab::BuildPanel(QWidget* panel)
 
     label("labWorkSumma", 0, 3, "TNS_WORK_SUMMA");
     auto* sum = new kit::DbEdit(src, QStringLiteral("Summa"), panel);
-    edit(sum, "editWorkSumma", 0, 3, 100);
     auto* countButton = new QToolButton(panel);
-    countButton->setObjectName(QStringLiteral("btnWorkCount"));
-    countButton->setGeometry(x[0] + 104, form.RowTop(3) + 18, x[1] - x[0] - 114, 24);
+    form.PlaceSum(sum, QStringLiteral("editWorkSumma"), countButton, QStringLiteral("btnWorkCount"), x[0],
+                  form.RowTop(3) + 18, editorWidth);
     const QList<QWidget*> tail = form.AddMoneyRows(panel,
                                                    {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                     nullptr, "labWorkCur", "editWorkCur", "editWorkActive",

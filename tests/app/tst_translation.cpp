@@ -226,6 +226,7 @@ const char* const kProgramKeys[] = {
     "TNS_COMMITED",
     "TNS_COST",
     "TNS_COUNT",
+    "TNS_SUM_BY_HAND",
     "TNS_CURRENCY",
     "TNS_DEFECTS",
     "TNS_DEFECT_ACTION",
@@ -419,6 +420,7 @@ const struct {
     const char* placeholder;
 } kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
+    {"TNS_SUM_BY_HAND", "%s"},
     {"TNS_LIST_NOT_OPENED", "%s"},
     {"TNS_LIST_NOT_CLOSED", "%s"},
     {"TNS_ADMIN_BAD_CHARS", "%s"},

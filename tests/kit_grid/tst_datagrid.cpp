@@ -536,6 +536,36 @@ private Q_SLOTS:
         QCOMPARE(m_grid->columnCount(), 5);
     }
 
+    void aTitleCutShortShowsWholeInItsHint_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("hint"); // empty: none
+        QTest::newRow("fits") << "Qty" << 120 << QString();
+        QTest::newRow("cut short") << "Трудозатраты, чел.-дн." << 60 << "Трудозатраты, чел.-дн.";
+        QTest::newRow("two levels, the lower cut")
+            << "Money|Quantity ordered" << 60 << "Money Quantity ordered";
+        QTest::newRow("two levels, the upper cut")
+            << "Supplier's price in roubles|Qty" << 60 << "Supplier's price in roubles Qty";
+    }
+
+    void aTitleCutShortShowsWholeInItsHint()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        QFETCH(QString, hint);
+        m_grid->addColumn("Name", title, width);
+        m_grid->addColumn("Qty", "Qty", 120);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        QCOMPARE(m_grid->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), hint);
+        QCOMPARE(m_grid->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), QString());
+        // Widened to its text, it needs none.
+        m_grid->optimizeColumnWidth(m_grid->column(0));
+        m_grid->column(0)->setWidth(m_grid->column(0)->width() + 200);
+        QCOMPARE(m_grid->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QString());
+    }
+
     void manyRowsAreNotCopied()
     {
         m_conn->exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "

@@ -143,6 +143,15 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
 
 QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal && section >= 0 && section < m_cols) {
+        // A title cut short by its column's width shows whole in its hint.
+        auto* titles = qobject_cast<FilterRow*>(m_grid->horizontalHeader());
+        if (!titles || titles->titleFits(section))
+            return {};
+        const GridColumn* c = m_grid->column(section);
+        return c->titleTop().isEmpty() ? c->titleBottom()
+                                       : c->titleTop() + QLatin1Char(' ') + c->titleBottom();
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)

@@ -7,6 +7,7 @@
 #include "kit/ui/Application.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFont>
 #include <QLineEdit>
 #include <QWidget>
@@ -161,11 +162,29 @@ void DbEditorBase::focusEntered(Qt::FocusReason reason)
         runGuarded(onEnter);
 }
 
+bool DbEditorBase::focusInOwnPopup() const
+{
+    // A combo box's list takes the focus from it twice: once as a popup
+    // opening, then again, for an ordinary reason, as the list's own view.
+    for (const QWidget* w : {QApplication::focusWidget(), QApplication::activePopupWidget()}) {
+        bool window = false;
+        for (const QWidget* p = w; p; p = p->parentWidget()) {
+            if (p == m_self) {
+                if (window)
+                    return true;
+                break;
+            }
+            window = window || p->isWindow();
+        }
+    }
+    return false;
+}
+
 void DbEditorBase::focusLeft(Qt::FocusReason reason)
 {
     // A popup (the editor's own list or calendar, a menu) or another window
     // taking the focus does not leave the editor.
-    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || focusInOwnPopup())
         return;
     if (!m_entered || m_writing)
         return;

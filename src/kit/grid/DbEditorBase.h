@@ -110,6 +110,8 @@ protected:
     // Enter: write the input. Escape: drop it. True when the key was handled.
     bool handleKey(int key);
 
+    // The focus is in a window of the editor's own (its list, its calendar).
+    bool focusInOwnPopup() const;
     bool isLoading() const { return m_loading; }
     FieldLink* link() const { return m_link; }
     QWidget* widget() const { return m_self; }

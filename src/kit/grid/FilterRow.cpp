@@ -133,6 +133,28 @@ void FilterRow::focusNextCell(int column, bool backwards)
     }
 }
 
+bool FilterRow::titleFits(int logicalIndex) const
+{
+    GridColumn* col = m_grid->column(logicalIndex);
+    if (!col || isSectionHidden(logicalIndex))
+        return true;
+    // As paintSection lays the texts out: 3 pixels on either side.
+    const QFontMetrics bottom(col->titleFont().value_or(font()));
+    if (bottom.horizontalAdvance(col->titleBottom()) > sectionSize(logicalIndex) - 6)
+        return false;
+    const QString top = col->titleTop();
+    if (top.isEmpty())
+        return true;
+    // The upper title spans the neighbours with the same one.
+    int span = 0;
+    for (int v = 0; v < count(); ++v) {
+        const int l = this->logicalIndex(v);
+        if (!isSectionHidden(l) && m_grid->column(l) && m_grid->column(l)->titleTop() == top)
+            span += sectionSize(l);
+    }
+    return fontMetrics().horizontalAdvance(top) <= span - 6;
+}
+
 void FilterRow::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     GridColumn* col = m_grid->column(logicalIndex);

@@ -25,6 +25,8 @@ public:
     void syncCells();
     void adjustPositions();
     int titleHeight() const;
+    // Whether the column's title shows whole (not cut short) in its section.
+    bool titleFits(int logicalIndex) const;
     int filterHeight() const;
 
     QSize sizeHint() const override;

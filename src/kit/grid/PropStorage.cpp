@@ -47,6 +47,8 @@ bool setSplitterExtent(QWidget* w, bool width, int value)
     if (other >= 0 && other != i)
         sizes[other] = qMax(0, sizes[other] - delta);
     sp->setSizes(sizes);
+    // So that a window fitting its splitters by itself leaves this one as stored.
+    w->setProperty(PropStorage::RestoredExtent, true);
     return true;
 }
 

@@ -51,6 +51,10 @@ public:
     // is not where it now shows; unset or invalid: the frame's own place.
     std::function<QRect()> windowPlace;
 
+    // The dynamic property (true) of a widget in a splitter whose extent was
+    // read back from the file.
+    static constexpr const char* RestoredExtent = "kitRestoredExtent";
+
     // The widget a path names (nullptr when absent) and what follows "<P>.".
     struct Target {
         QObject* object = nullptr;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,7 @@ void NarrowPanel::fit()
                 place(it, m_margin + int(std::lround((it.place.x() - m_margin) * scale)), it.place.y(),
                       int(std::lround(it.place.width() * scale)));
         m_area->widget()->setMinimumHeight(m_minHeight);
+        keepCaptions();
         return;
     }
     // Each band's right half goes under its left one; the bands below move
@@ -128,6 +130,35 @@ void NarrowPanel::fit()
             gained += m_bandHeights[band] + BandGap;
     }
     m_area->widget()->setMinimumHeight(std::max(m_minHeight, bottom + m_margin));
+    keepCaptions();
+}
+
+void NarrowPanel::keepCaptions() const
+{
+    // A button beside an editor (a sum's calculate button) keeps its whole
+    // caption: it grows leftwards into the editor, which gives way.
+    for (const Item& it : m_items) {
+        auto* button = qobject_cast<QToolButton*>(it.widget.data());
+        if (!button)
+            continue;
+        const QRect now = button->geometry();
+        const int need = button->sizeHint().width();
+        if (now.width() >= need)
+            continue;
+        for (const Item& left : m_items) {
+            if (!left.widget || left.label || left.widget == button)
+                continue;
+            const QRect g = left.widget->geometry();
+            // Its neighbour on the same line, just left of it.
+            if (g.top() != now.top() || g.right() >= now.left() || now.left() - g.right() > 12)
+                continue;
+            const int gap = now.left() - g.right() - 1;
+            const int x = std::max(g.left() + 24 + gap, now.right() + 1 - need);
+            left.widget->resize(x - gap - g.left(), g.height());
+            button->setGeometry(x, now.top(), now.right() + 1 - x, now.height());
+            break;
+        }
+    }
 }
 
 bool NarrowPanel::eventFilter(QObject* watched, QEvent* event)

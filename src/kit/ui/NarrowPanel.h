@@ -17,7 +17,8 @@ namespace kit {
 // than its design, it keeps its places. Labels only move: their width
 // follows their text. Attach it after the window's own width handlers on
 // the same area, so those (stretching long editors to the right margin) run
-// after it on every resize.
+// after it on every resize. A tool button keeps the width of its caption,
+// taken from the control just left of it.
 class NarrowPanel : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ private:
         int band;
     };
     void place(const Item& it, int x, int y, int width) const;
+    void keepCaptions() const;
     QScrollArea* m_area;
     QVector<Item> m_items;
     QVector<int> m_bandHeights;
