@@ -26,20 +26,18 @@ QList<LineColumn> datedLines(kit::ReportBand* head, const char* headPrefix, kit:
     const QString prefix = QLatin1String(headPrefix);
     using Kind = LineColumn::Kind;
     return {
-        {Kind::Text, 3.4, 56.1, {item(detail, QLatin1String(nameField))}, {}, nullptr, {}},
+        {Kind::Text, 3.4, 56.1, {item(detail, QLatin1String(nameField))}, {}, {}},
         {Kind::Text,
          62.7,
          23.9,
          {item(detail, QLatin1String(dateField))},
          {item(head, prefix + QStringLiteral("_Date"))},
-         nullptr,
          {}},
         {Kind::Text,
          89.7,
          51.0,
          {item(detail, QStringLiteral("FIO"))},
          {item(head, prefix + QStringLiteral("_FIO"))},
-         nullptr,
          {}},
     };
 }
@@ -122,6 +120,11 @@ void TPivotReport::build()
 
     kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2, materials);
     m_materials = PivotLineColumns(b2, QStringLiteral("2"), d2, materials);
+    // Quantities and prices as wide in both sections, so that they line up.
+    for (int c : {2, 3}) {
+        m_works[c].values += m_materials[c].values;
+        m_materials[c].values = m_works[c].values;
+    }
 
     kit::ReportBand* b3 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), 11.0);
     b3->setColor(MoneyGreen);

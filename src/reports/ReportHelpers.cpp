@@ -313,7 +313,8 @@ bool PlaceLineColumns(QList<LineColumn>& columns, double right)
         x = c.left + c.width;
         double w = c.width;
         if (c.kind == LineColumn::Kind::Number)
-            w = std::max(w, boxFor(WidestNumberMm(c.dataSet, c.field)));
+            for (const auto& [ds, field] : c.values)
+                w = std::max(w, boxFor(WidestNumberMm(ds, field)));
         width << w;
         // A name keeps a readable part of itself.
         const double least = c.kind == LineColumn::Kind::Text ? std::min(w, std::max(12.0, 0.4 * w)) : w;
@@ -421,22 +422,20 @@ QList<LineColumn> PivotLineColumns(kit::ReportBand* header, const QString& suffi
     };
     using Kind = LineColumn::Kind;
     return {
-        {Kind::Text, 3.4, c.nameWidth, {text("Name")}, {}, nullptr, {}},
-        {Kind::Text, c.whatLeft, c.whatWidth, {text("What")}, {head("labUnitWhat")}, nullptr, {}},
+        {Kind::Text, 3.4, c.nameWidth, {text("Name")}, {}, {}},
+        {Kind::Text, c.whatLeft, c.whatWidth, {text("What")}, {head("labUnitWhat")}, {}},
         {Kind::Number,
          c.amountLeft,
          12.1,
          {text("Amount")},
          {head("labUnits")},
-         detail->dataSet(),
-         QStringLiteral("Amount")},
+         {{detail->dataSet(), QStringLiteral("Amount")}}},
         {Kind::Number,
          c.costLeft,
          10.4,
          {text("Cost")},
          {head("labTaxUnit")},
-         detail->dataSet(),
-         QStringLiteral("Cost")},
+         {{detail->dataSet(), QStringLiteral("Cost")}}},
     };
 }
 

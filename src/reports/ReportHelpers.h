@@ -130,9 +130,9 @@ struct LineColumn {
     double width = 0;
     QList<kit::ReportTextItem*> items;
     QList<kit::ReportTextItem*> heads;
-    // Numbers: the data set and field whose widest value it must hold.
-    kit::DataSet* dataSet = nullptr;
-    QString field;
+    // Numbers: the data sets and fields whose widest value it must hold
+    // (more than one where sections share a column's width).
+    QList<QPair<kit::DataSet*, QString>> values;
 };
 // Lays the columns out left of `right`: as designed when they fit, else the
 // text columns narrowed in proportion (to a minimum) and the others moved

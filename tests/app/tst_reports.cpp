@@ -674,6 +674,17 @@ private Q_SLOTS:
                       {"Active", true},
                       {"Commited", true}});
         }
+        // A material line of small numbers: its quantity and price line up
+        // with the works' wide ones.
+        const int supply = r.supply(r.material("Кирпич"), {{"Summa", 1}, {"Active", true}});
+        r.insert("RasMat",
+                 {{"IObject", 1},
+                  {"ISupply", supply},
+                  {"Amount", 3},
+                  {"UnitPrice", 2},
+                  {"Summa", 0},
+                  {"ICurrency", 2},
+                  {"Active", true}});
         TPivotReport rep;
         const QString pdf = m_dir.filePath(QStringLiteral("many%1.pdf").arg(extra));
         QVERIFY(rep.saveAsPdf(pdf));
@@ -701,6 +712,14 @@ private Q_SLOTS:
         QCOMPARE(amounts.count("1000000000.00"), ids.size());
         QCOMPARE(amounts.count("-999999999.99"), ids.size());
         QCOMPARE(amounts.count("2000000000.00"), ids.size());
+        for (const char* column : {"Amount", "Cost"}) {
+            QList<double> rights;
+            for (const kit::PlacedItem& i : pages[0].items)
+                if (i.name == column)
+                    rights << i.rect.right();
+            QCOMPARE(rights.size(), ids.size() + 1);
+            QCOMPARE(rights.last(), rights.first());
+        }
         // And the file has them whole.
         const QString text = pdfText(pdf);
         QCOMPARE(text.count("2000000000.00"), ids.size());
