@@ -1,92 +1,82 @@
-// Laying out a report of 10^4 detail lines, as a ratio to reading the same
-// rows from the database into a data set (and, for scale, to a bare sqlite3
-// loop over the same statement).
+// Laying out the works report over 10^4 lines in five currencies (each
+// amount in its currency's column, totals per currency), as a ratio to
+// reading the same rows from the summary view into a data set.
 #include "BenchFixture.h"
 
+#include <access/ZundADOQuery.h>
+#include <database/UpgradeDatabase.h>
 #include <kit/data/Connection.h>
 #include <kit/data/DataSet.h>
-#include <kit/report/Report.h>
-#include <kit/report/ReportFont.h>
+#include <reports/JobRpt.h>
+#include <reports/ReportHelpers.h>
+#include <shared/Globals.h>
+#include <shared/Translation.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QSet>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
+
+#include <chrono>
+#include <stdexcept>
 
 namespace {
 
 constexpr int kLines = 10000;
-// The works lines as the summary view gives them: amounts in their currency's column.
-const char* kSql =
-    "select Name_Work as Name, UnitWhat as What, Units as Amount, UnitPrice as Cost,"
-    " iif(ID_Currency = 2, Summa, null) as SummaDoll, iif(ID_Currency = 3, Summa, null) as SummaEuro,"
-    " iif(ID_Currency = 4, Summa, null) as SummaUE from WorkView;";
 
-void bareLoop(sqlite3* h)
+// Works over 50 flats; every fifth in a currency the firm added.
+QString fiveCurrencyDatabase()
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, kSql, -1, &st, nullptr);
-    const int n = sqlite3_column_count(st);
-    long long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-            sink += sqlite3_column_type(st, i) == SQLITE_TEXT ? sqlite3_column_bytes(st, i)
-                                                              : (long long)sqlite3_column_double(st, i);
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sink);
-}
-
-// The shape of the works section: a header, one band per row with the seven
-// fields of a works line, a footer with its totals.
-void buildReport(kit::Report& r, kit::DataSet* ds)
-{
-    using kit::reportFont;
-    kit::ReportBand* head = r.addBand(kit::BandKind::GroupHeader, "QRBand1", 12.3);
-    head->addHLine("QRShape1", 0);
-    head->addHLine("QRShape2", 10.2);
-    head->addLabel("labWork", "Наименование работы", 3.4, 3.4, reportFont(8, true));
-    kit::ReportBand* line = r.addBand(kit::BandKind::SubDetail, "QRSubDetail1", 3.4);
-    line->setDataSet(ds);
-    line->addField("Name", 3.4, 0.5, 84.9, reportFont(6));
-    line->addField("What", 91.4, 0.5, 15.5, reportFont(6));
-    const std::pair<const char*, double> numbers[] = {
-        {"Amount", 110.1}, {"Cost", 125.3}, {"SummaDoll", 154.1}, {"SummaEuro", 166.0}, {"SummaUE", 177.8}};
-    for (const auto& [name, left] : numbers) {
-        kit::ReportFieldText* f = line->addField(name, left, 0.5, 10.4, reportFont(6), Qt::AlignRight);
-        f->setDecimals(2);
-        f->setClip(false);
-    }
-    kit::ReportBand* foot = r.addBand(kit::BandKind::GroupFooter, "QRBand3", 3.4);
-    foot->setColor(QColor(192, 220, 192));
-    foot->addLabel("labTotalWork", "Всего", 128.7, 0.5, reportFont(6, true));
-    r.addSection("Works", head, line, foot);
+    return bench::database(QStringLiteral("works5cur%1.db").arg(kLines), [](bench::DatabaseBuilder& b) {
+        b.root().objects(50, QStringLiteral("Квартира "), 0).works(kLines, 2, 50);
+        b.exec(QStringLiteral("insert into Currency (ID_Currency, Name_Currency) values (5, 'Злотый')"));
+        b.exec(QStringLiteral("update Works set ICurrency = 5, Active = 1 where ID_Work % 5 = 0"));
+        b.exec(QStringLiteral("update Works set Active = 1"));
+    });
 }
 
 struct Env {
+    QTemporaryDir dir;
     kit::Connection conn;
+    TZundADOQuery qry;
     kit::DataSet ds;
-    kit::Report report;
+    TJobReport report;
     double read = 0;
-    double bare = 0;
+
     Env()
     {
-        conn.setDatabaseName(bench::worksDatabase(kLines));
+        SetProgramLocation(dir.path(), QStringLiteral("tervane"));
+        QString err;
+        const QString lang =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../Lang.ini"));
+        if (!OpenLanguageFile(lang, &err))
+            throw std::runtime_error(err.toStdString());
+        conn.setDatabaseName(fiveCurrencyDatabase());
         conn.open();
+        kit::Connection::setDefaultConnection(&conn);
+        SetMainConnection(&conn);
+        qry.setConnection(&conn);
+        SetSharedQuery(&qry);
+        UpgradeDatabase();
+        DatabaseUpgraded = false;
+        // The report's own statement, read on its own.
+        SetPivotStatement(ds, QStringLiteral("TNS_CATEGORY_WORK_PAMENTS"), ReportObject {});
         ds.setConnection(&conn);
-        ds.setCommandText(QString::fromLatin1(kSql));
-        bareLoop(conn.handle()); // warm the page cache
-        bare = bench::bestSeconds([this] { bareLoop(conn.handle()); });
+        ds.open(); // warm the page cache
         read = bench::bestSeconds([this] {
             ds.close();
             ds.open();
         });
-        buildReport(report, &ds);
     }
 };
 
 Env& env()
 {
-    static Env e;
-    return e;
+    // Left to the end of the process: the application goes first.
+    static Env* e = new Env;
+    return *e;
 }
 
 void BM_ReportLayout(benchmark::State& state)
@@ -102,17 +92,24 @@ void BM_ReportLayout(benchmark::State& state)
     int pages = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        // Reading, choosing the columns, measuring them and laying out.
         e.report.prepare();
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
         pages = e.report.pageCount();
     }
     const double perRun = total / double(runs);
+    // The money columns: the amount items of a line.
+    QSet<QString> columns;
+    for (const kit::PlacedItem& i : e.report.pages().first().items)
+        if (i.band == QLatin1String("QRSubDetail1") && i.name.startsWith(QLatin1String("Summa")))
+            columns.insert(i.name);
     state.counters["lines"] = e.ds.recordCount();
+    state.counters["currencies"] = double(columns.size());
     state.counters["pages"] = pages;
-    state.counters["ratio"] = perRun / e.read; // target: at most 5
-    state.counters["ratio_bare"] = perRun / e.bare;
+    state.counters["ratio"] = perRun / e.read; // target: at most 3
     state.counters["read_ms"] = e.read * 1000;
+    state.counters["layout_ms"] = perRun * 1000;
 }
 BENCHMARK(BM_ReportLayout)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,6 @@
 
 #include "kit/data/DataSet.h"
 #include "kit/report/ReportFont.h"
-#include "reports/ReportHelpers.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -15,7 +14,7 @@ QString L(const char* s)
 {
     return QString::fromLatin1(s);
 }
-const char* const kMoneySuffix[3] = {"Doll", "Euro", "UE"};
+constexpr double HeadTop = 5.9;
 } // namespace
 
 TCategoryReport::TCategoryReport(const CategoryReportLayout& layout, QObject* parent)
@@ -32,32 +31,23 @@ TCategoryReport::TCategoryReport(const CategoryReportLayout& layout, QObject* pa
 void TCategoryReport::build()
 {
     const CategoryReportLayout& l = m_layout;
-    kit::ReportBand* head = addBand(BandKind::GroupHeader, QStringLiteral("QRBand1"), l.headHeight);
-    head->addHLine(QStringLiteral("QRShape1"), 0);
-    head->addHLine(QStringLiteral("QRShape2"), 10.2);
-    head->addLabel(L(l.nameLabel), QString(), 3.4, 3.4, reportFont(8, true));
-    AddPivotHeads(head, QString(), {0, 91.4, 15.5, 110.1, 125.3}, 3.9);
-    head->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.0, reportFont(8, true));
-    AddCurrencyHead(head, QStringLiteral("labDoll"), 0, 5.9);
-    AddCurrencyHead(head, QStringLiteral("labEuro"), 1, 5.9);
-    AddCurrencyHead(head, QStringLiteral("labUE"), 2, 5.9);
+    AddReportHeading(*this);
+    m_head = addBand(BandKind::GroupHeader, QStringLiteral("QRBand1"), l.headHeight);
+    m_head->addHLine(QStringLiteral("QRShape1"), 0);
+    m_head->addHLine(QStringLiteral("QRShape2"), 10.2);
+    m_head->addLabel(L(l.nameLabel), QString(), 3.4, 3.4, reportFont(8, true));
+    const PivotColumns columns {l.nameWidth, 91.4, 15.5, 110.1, 125.3};
+    AddPivotHeads(m_head, QString(), columns, 3.9);
+    m_head->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.0, reportFont(8, true));
 
-    kit::ReportBand* detail =
-        AddPivotDetailBand(*this, L(l.detailBand), m_rows, {l.nameWidth, 91.4, 15.5, 110.1, 125.3});
+    m_detail = AddPivotDetailBand(*this, L(l.detailBand), m_rows, columns);
+    m_lines = PivotLineColumns(m_head, QString(), m_detail, columns);
 
-    kit::ReportBand* foot = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), l.footHeight);
-    foot->setColor(MoneyGreen);
-    foot->addLabel(L(l.totalLabel), QString(), l.totalLeft, l.footTop, reportFont(6, true));
-    for (int c = 0; c < 3; ++c) {
-        kit::ReportLabel* sum =
-            AddMoneyLabel(foot, L(l.sumPrefix) + L(kMoneySuffix[c]), c, l.footTop, 6, true);
-        sum->onPrint = [this, c](kit::ReportLabel&, QString& value) {
-            value = SumColumnText(m_rows, MoneyField(c));
-        };
-    }
+    m_foot = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), l.footHeight);
+    m_foot->setColor(MoneyGreen);
+    m_foot->addLabel(L(l.totalLabel), QString(), l.totalLeft, l.footTop, reportFont(6, true));
 
-    addSection(L(l.section), head, detail, foot);
-    AddObjectLabel(*this);
+    addSection(L(l.section), m_head, m_detail, m_foot);
 
     beforePrint = [this](kit::Report& r, bool& print) { QuickRepBeforePrint(r, print); };
 }
@@ -75,7 +65,6 @@ void TCategoryReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
     SetPivotStatement(*m_rows, L(m_layout.categoryKey), object);
     m_rows->setConnection(MainConnection());
     m_rows->open();
-    label(QStringLiteral("labObject"))->setCaption(ReportObjectText(object));
 
     const char* const captions[][2] = {
         {m_layout.nameLabel, m_layout.nameKey},      {m_layout.totalLabel, "TNS_PIVOT_TOTAL"},
@@ -85,9 +74,18 @@ void TCategoryReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
     for (const auto& c : captions)
         label(L(c[0]))->setCaption(TranslateKey(L(c[1])));
 
-    const CurrencyHeads heads = ReadCurrencyHeads();
-    label(QStringLiteral("labDoll"))->setCaption(heads.doll);
-    label(QStringLiteral("labEuro"))->setCaption(heads.euro);
-    label(QStringLiteral("labUE"))->setCaption(heads.ue);
+    // A column for each currency the rows have, on paper wide enough for them.
+    const MoneyRows rows {m_rows, QStringLiteral("Summa")};
+    const CurrencyTotals totals = SumByCurrency(rows);
+    m_money.clear();
+    m_money.choose({rows}, {totals});
+    ChooseOrientation(*this, m_money, [this](double right) { return PlaceLineColumns(m_lines, right); });
+    m_money.addHeads(m_head, HeadTop);
+    m_money.addFields(m_detail, rows, 0.5);
+    m_money.addTotals(m_foot, L(m_layout.sumPrefix), totals, m_layout.footTop);
+    PlaceMoneyHead(label(QStringLiteral("labSum")), m_money);
+    PlaceTotalCaption(label(L(m_layout.totalLabel)), m_layout.totalLeft, m_money.left());
+
+    SetReportHeading(*this, TranslateKey(L(m_layout.titleKey)), ReportObjectText(object));
     PrintReport = true;
 }

@@ -5,6 +5,7 @@
 // texts and positions.
 
 #include "kit/report/Report.h"
+#include "reports/ReportHelpers.h"
 
 namespace kit {
 class DataSet;
@@ -27,7 +28,7 @@ struct CategoryReportLayout {
     double footTop;    // the top of its line of totals
     const char* totalLabel;
     double totalLeft;
-    const char* sumPrefix; // "labSum1": labSum1Doll, labSum1Euro, labSum1UE
+    const char* sumPrefix; // "labSum1": labSum1Doll, labSum1Rub, ...
     const char* section;
 };
 
@@ -48,4 +49,9 @@ private:
     void build();
     const CategoryReportLayout& m_layout;
     kit::DataSet* m_rows = nullptr;
+    kit::ReportBand* m_head = nullptr;
+    kit::ReportBand* m_detail = nullptr;
+    kit::ReportBand* m_foot = nullptr;
+    QList<LineColumn> m_lines;
+    MoneyColumns m_money;
 };

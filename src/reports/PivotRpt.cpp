@@ -1,9 +1,7 @@
 #include "reports/PivotRpt.h"
 
 #include "kit/data/DataSet.h"
-#include "kit/data/Money.h"
 #include "kit/report/ReportFont.h"
-#include "reports/ReportHelpers.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
@@ -12,6 +10,69 @@ using kit::BandKind;
 using kit::reportFont;
 
 TPivotReport* PivotReport = nullptr;
+
+namespace {
+constexpr double CaptionLeft = 118.5;
+constexpr double TotalTop[3] = {0.8, 4.3, 7.8};
+const char* const TotalCaption[3] = {"labTotalWork", "labTotalMat", "labTotal"};
+
+// A section of dated money rows: name, date, person.
+QList<LineColumn> datedLines(kit::ReportBand* head, const char* headPrefix, kit::ReportBand* detail,
+                             const char* nameField, const char* dateField)
+{
+    auto item = [](kit::ReportBand* band, const QString& name) {
+        return static_cast<kit::ReportTextItem*>(band->item(name));
+    };
+    const QString prefix = QLatin1String(headPrefix);
+    using Kind = LineColumn::Kind;
+    return {
+        {Kind::Text, 3.4, 56.1, {item(detail, QLatin1String(nameField))}, {}, {}},
+        {Kind::Text,
+         62.7,
+         23.9,
+         {item(detail, QLatin1String(dateField))},
+         {item(head, prefix + QStringLiteral("_Date"))},
+         {}},
+        {Kind::Text,
+         89.7,
+         51.0,
+         {item(detail, QStringLiteral("FIO"))},
+         {item(head, prefix + QStringLiteral("_FIO"))},
+         {}},
+    };
+}
+
+// Header, lines and rest line of pays or incomes.
+struct DatedBands {
+    kit::ReportBand* head;
+    kit::ReportBand* detail;
+    kit::ReportBand* foot;
+};
+DatedBands addDatedSection(kit::Report& r, const char* headBand, const char* prefix, const char* detailBand,
+                           kit::DataSet* ds, const char* nameField, const char* dateField,
+                           const char* footBand, const char* restLabel)
+{
+    const QString p = QLatin1String(prefix);
+    kit::ReportBand* head = r.addBand(BandKind::GroupHeader, QLatin1String(headBand), 7.6);
+    head->addHLine(QLatin1String(headBand) + QStringLiteral("Top"), 0);
+    head->addHLine(QLatin1String(headBand) + QStringLiteral("Bottom"), 7.6);
+    head->addLabel(p, QString(), 3.4, 2.2, reportFont(8, true));
+    head->addLabel(p + QStringLiteral("_Date"), QString(), 62.7, 2.6, reportFont(6, true));
+    head->addLabel(p + QStringLiteral("_FIO"), QString(), 89.7, 2.6, reportFont(6, true));
+
+    kit::ReportBand* detail = r.addBand(BandKind::SubDetail, QLatin1String(detailBand), 3.4);
+    detail->setDataSet(ds);
+    detail->addField(QLatin1String(nameField), 3.4, 0.5, 56.1, reportFont(6));
+    // The day is what counts; the time of entry is no part of a statement.
+    detail->addField(QLatin1String(dateField), 62.7, 0.5, 23.9, reportFont(6))->setDateOnly(true);
+    detail->addField(QStringLiteral("FIO"), 89.7, 0.5, 51.0, reportFont(6));
+
+    kit::ReportBand* foot = r.addBand(BandKind::GroupFooter, QLatin1String(footBand), 3.4);
+    foot->setColor(MoneyGreen);
+    foot->addLabel(QLatin1String(restLabel), QString(), CaptionLeft, 0.5, reportFont(6, true));
+    return {head, detail, foot};
+}
+} // namespace
 
 TPivotReport::TPivotReport(QObject* parent)
     : kit::Report(parent)
@@ -28,91 +89,65 @@ TPivotReport::TPivotReport(QObject* parent)
     ADODataSet3 = new kit::DataSet(this);
     ADODataSet3->setObjectName(QStringLiteral("ADODataSet3"));
     ADODataSet3->setCommandText(QStringLiteral("select  *  from PayReport;"));
+    ADODataSet4 = new kit::DataSet(this);
+    ADODataSet4->setObjectName(QStringLiteral("ADODataSet4"));
     build();
 }
 
 void TPivotReport::build()
 {
+    AddReportHeading(*this);
+
     // Works section.
     kit::ReportBand* b1 = addBand(BandKind::GroupHeader, QStringLiteral("QRBand1"), 12.3);
     b1->addHLine(QStringLiteral("QRShape1"), 0);
     b1->addHLine(QStringLiteral("QRShape2"), 12.3);
     b1->addLabel(QStringLiteral("labWork"), QString(), 5.1, 4.5, reportFont(8, true));
-    AddPivotHeads(b1, QStringLiteral(""), {0, 62.7, 15.5, 81.3, 96.5}, 5.0);
+    const PivotColumns works {56.1, 62.7, 15.5, 81.3, 96.5};
+    AddPivotHeads(b1, QStringLiteral(""), works, 5.0);
     b1->addLabel(QStringLiteral("labSum"), QString(), 162.6, 1.2, reportFont(8, true));
-    AddCurrencyHead(b1, QStringLiteral("labDoll"), 0, 6.6);
-    AddCurrencyHead(b1, QStringLiteral("labEuro"), 1, 6.6);
-    AddCurrencyHead(b1, QStringLiteral("labUE"), 2, 6.6);
 
-    kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1,
-                                             {56.1, 62.7, 15.5, 81.3, 96.5});
+    kit::ReportBand* d1 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail1"), ADODataSet1, works);
+    m_works = PivotLineColumns(b1, QString(), d1, works);
 
     // Materials section, with the totals of works and materials.
     kit::ReportBand* b2 = addBand(BandKind::GroupHeader, QStringLiteral("QRBand2"), 10.2);
     b2->addHLine(QStringLiteral("QRShape3"), 0);
     b2->addHLine(QStringLiteral("QRShape4"), 10.2);
     b2->addLabel(QStringLiteral("labMat"), QString(), 3.4, 3.4, reportFont(8, true));
-    AddPivotHeads(b2, QStringLiteral("2"), {0, 62.7, 17.1, 81.3, 96.5}, 3.9);
+    const PivotColumns materials {56.1, 62.7, 17.1, 81.3, 96.5};
+    AddPivotHeads(b2, QStringLiteral("2"), materials, 3.9);
 
-    kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2,
-                                             {56.1, 62.7, 17.1, 81.3, 96.5});
+    kit::ReportBand* d2 = AddPivotDetailBand(*this, QStringLiteral("QRSubDetail2"), ADODataSet2, materials);
+    m_materials = PivotLineColumns(b2, QStringLiteral("2"), d2, materials);
+    // Quantities and prices as wide in both sections, so that they line up.
+    for (int c : {2, 3}) {
+        m_works[c].values += m_materials[c].values;
+        m_materials[c].values = m_works[c].values;
+    }
 
     kit::ReportBand* b3 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand3"), 11.0);
     b3->setColor(MoneyGreen);
-    const double lineTop[3] = {0.8, 4.3, 7.8};
-    const char* caption[3] = {"labTotalWork", "labTotalMat", "labTotal"};
-    for (int l = 0; l < 3; ++l) {
-        b3->addLabel(QString::fromLatin1(caption[l]), QString(), 118.5, lineTop[l], reportFont(6, true));
-        for (int c = 0; c < 3; ++c) {
-            static const char* suffix[3] = {"Doll", "Euro", "UE"};
-            AddMoneyLabel(b3, QStringLiteral("labSum%1%2").arg(l + 1).arg(QLatin1String(suffix[c])), c,
-                          lineTop[l], 6, true);
-        }
-    }
+    for (int l = 0; l < 3; ++l)
+        b3->addLabel(QString::fromLatin1(TotalCaption[l]), QString(), CaptionLeft, TotalTop[l],
+                     reportFont(6, true));
 
-    // Pays section and what is left.
-    kit::ReportBand* b4 = addBand(BandKind::GroupHeader, QStringLiteral("QRBand4"), 7.6);
-    b4->addHLine(QStringLiteral("QRShape5"), 0);
-    b4->addHLine(QStringLiteral("QRShape6"), 7.6);
-    b4->addLabel(QStringLiteral("labPay"), QString(), 3.4, 2.2, reportFont(8, true));
-    b4->addLabel(QStringLiteral("labPay_Date"), QString(), 62.7, 2.6, reportFont(6, true));
-    b4->addLabel(QStringLiteral("labPay_FIO"), QString(), 89.7, 2.6, reportFont(6, true));
-
-    kit::ReportBand* d3 = addBand(BandKind::SubDetail, QStringLiteral("QRSubDetail3"), 3.4);
-    d3->setDataSet(ADODataSet3);
-    d3->addField(QStringLiteral("Name_Pay"), 3.4, 0.5, 56.1, reportFont(6));
-    d3->addField(QStringLiteral("Date_Pay"), 62.7, 0.5, 23.9, reportFont(6));
-    d3->addField(QStringLiteral("FIO"), 89.7, 0.5, 51.0, reportFont(6));
-    AddMoneyFields(d3, 0.5, 6);
-
-    kit::ReportBand* b5 = addBand(BandKind::GroupFooter, QStringLiteral("QRBand5"), 3.4);
-    b5->setColor(MoneyGreen);
-    b5->addLabel(QStringLiteral("labRest"), QString(), 118.5, 0.5, reportFont(6, true));
-    AddMoneyLabel(b5, QStringLiteral("labSum4Doll"), 0, 0.5, 6, true);
-    AddMoneyLabel(b5, QStringLiteral("labSum4Euro"), 1, 0.5, 6, true);
-    AddMoneyLabel(b5, QStringLiteral("labSum4UE"), 2, 0.5, 6, true);
+    // The whole firm: the pays and what is left after them.
+    const DatedBands pays = addDatedSection(*this, "QRBand4", "labPay", "QRSubDetail3", ADODataSet3,
+                                            "Name_Pay", "Date_Pay", "QRBand5", "labRest");
+    m_pays = datedLines(pays.head, "labPay", pays.detail, "Name_Pay", "Date_Pay");
+    // One object: the money received for it and what it still owes.
+    const DatedBands incomes = addDatedSection(*this, "QRBand6", "labIncom", "QRSubDetail4", ADODataSet4,
+                                               "Name_Incom", "Date_Incom", "QRBand7", "labRestObject");
+    m_incomes = datedLines(incomes.head, "labIncom", incomes.detail, "Name_Incom", "Date_Incom");
 
     addSection(QStringLiteral("Works"), b1, d1, nullptr);
     addSection(QStringLiteral("Materials"), b2, d2, b3);
-    addSection(QStringLiteral("Pays"), b4, d3, b5);
-
-    // Outside every band in the design; printed at the top of the first page.
-    AddObjectLabel(*this);
+    addSection(QStringLiteral("Pays"), pays.head, pays.detail, pays.foot);
+    addSection(QStringLiteral("Incomes"), incomes.head, incomes.detail, incomes.foot);
 
     using namespace std::placeholders;
     beforePrint = std::bind(&TPivotReport::QuickRepBeforePrint, this, _1, _2);
-    label(QStringLiteral("labSum1Doll"))->onPrint = std::bind(&TPivotReport::labSum1DollPrint, this, _1, _2);
-    label(QStringLiteral("labSum1Euro"))->onPrint = std::bind(&TPivotReport::labSum1EuroPrint, this, _1, _2);
-    label(QStringLiteral("labSum1UE"))->onPrint = std::bind(&TPivotReport::labSum1UEPrint, this, _1, _2);
-    label(QStringLiteral("labSum2Doll"))->onPrint = std::bind(&TPivotReport::labSum2DollPrint, this, _1, _2);
-    label(QStringLiteral("labSum2Euro"))->onPrint = std::bind(&TPivotReport::labSum2EuroPrint, this, _1, _2);
-    label(QStringLiteral("labSum2UE"))->onPrint = std::bind(&TPivotReport::labSum2UEPrint, this, _1, _2);
-    label(QStringLiteral("labSum3Doll"))->onPrint = std::bind(&TPivotReport::labSum3DollPrint, this, _1, _2);
-    label(QStringLiteral("labSum3Euro"))->onPrint = std::bind(&TPivotReport::labSum3EuroPrint, this, _1, _2);
-    label(QStringLiteral("labSum3UE"))->onPrint = std::bind(&TPivotReport::labSum3UEPrint, this, _1, _2);
-    label(QStringLiteral("labSum4Doll"))->onPrint = std::bind(&TPivotReport::labSum4DollPrint, this, _1, _2);
-    label(QStringLiteral("labSum4Euro"))->onPrint = std::bind(&TPivotReport::labSum4EuroPrint, this, _1, _2);
-    label(QStringLiteral("labSum4UE"))->onPrint = std::bind(&TPivotReport::labSum4UEPrint, this, _1, _2);
 }
 
 kit::ReportPreview* TPivotReport::Preview(QWidget* parent)
@@ -124,25 +159,35 @@ kit::ReportPreview* TPivotReport::Preview(QWidget* parent)
 
 void TPivotReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
 {
-    ADODataSet1->close();
-    ADODataSet2->close();
-    ADODataSet3->close();
+    for (kit::DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet3, ADODataSet4})
+        ds->close();
     const ReportObject object = CurrentReportObject();
+    const bool oneObject = ReportCoversOneObject(object);
     SetPivotStatement(*ADODataSet1, QStringLiteral("TNS_CATEGORY_WORK_PAMENTS"), object);
     SetPivotStatement(*ADODataSet2, QStringLiteral("TNS_CATEGORY_MATERIAL_DISTRIBUTION"), object);
-    for (kit::DataSet* ds : {ADODataSet1, ADODataSet2, ADODataSet3}) {
+    kit::DataSet* money = oneObject ? ADODataSet4 : ADODataSet3;
+    if (oneObject)
+        SetIncomeStatement(*ADODataSet4, object);
+    for (kit::DataSet* ds : {ADODataSet1, ADODataSet2, money}) {
         ds->setConnection(MainConnection());
         ds->open();
     }
+    for (const char* band : {"QRBand4", "QRSubDetail3", "QRBand5"})
+        this->band(QLatin1String(band))->setEnabled(!oneObject);
+    for (const char* band : {"QRBand6", "QRSubDetail4", "QRBand7"})
+        this->band(QLatin1String(band))->setEnabled(oneObject);
 
     setTitle(TranslateKey(QStringLiteral("TNS_PIVOT_REPORT")));
-    label(QStringLiteral("labObject"))->setCaption(ReportObjectText(object));
 
     static const char* captions[][2] = {
         {"labRest", "TNS_REST"},
         {"labPay", "TNS_PAY"},
         {"labPay_Date", "TNS_DATE"},
         {"labPay_FIO", "TNS_WHOM"},
+        {"labIncom", "TNS_PIVOT_INCOMES"},
+        {"labIncom_Date", "TNS_DATE"},
+        {"labIncom_FIO", "TNS_PIVOT_FROM"},
+        {"labRestObject", "TNS_PIVOT_REST_OBJECT"},
         {"labWork", "TNS_WORK_NAME"},
         {"labMat", "TNS_MATERIAL_NAME"},
         {"labTotal", "TNS_PIVOT_TOTAL"},
@@ -159,73 +204,45 @@ void TPivotReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
     for (const auto& c : captions)
         label(QString::fromLatin1(c[0]))->setCaption(TranslateKey(QString::fromLatin1(c[1])));
 
-    const CurrencyHeads heads = ReadCurrencyHeads();
-    label(QStringLiteral("labDoll"))->setCaption(heads.doll);
-    label(QStringLiteral("labEuro"))->setCaption(heads.euro);
-    label(QStringLiteral("labUE"))->setCaption(heads.ue);
+    // Totals per currency, to the cent: works, materials, both, and the rest
+    // after the pays (or after what the object's customer paid).
+    const MoneyRows works {ADODataSet1, QStringLiteral("Summa")};
+    const MoneyRows materials {ADODataSet2, QStringLiteral("Summa")};
+    const MoneyRows paid = oneObject ? MoneyRows {ADODataSet4, QStringLiteral("Value_Incom")}
+                                     : MoneyRows {ADODataSet3, QStringLiteral("Value_Pay")};
+    const CurrencyTotals s1 = SumByCurrency(works);
+    const CurrencyTotals s2 = SumByCurrency(materials);
+    const CurrencyTotals both = s1 + s2;
+    const CurrencyTotals rest = both - SumByCurrency(paid);
+
+    m_money.clear();
+    m_money.choose({works, materials, paid}, {s1, s2, both, rest});
+    ChooseOrientation(*this, m_money, [this](double right) {
+        bool fits = true;
+        for (QList<LineColumn>* lines : {&m_works, &m_materials, &m_pays, &m_incomes})
+            fits = PlaceLineColumns(*lines, right) && fits;
+        return fits;
+    });
+    m_money.addHeads(band(QStringLiteral("QRBand1")), 6.6);
+    m_money.addHeads(band(QStringLiteral("QRBand2")), 3.4, QStringLiteral("labMat"));
+    m_money.addFields(band(QStringLiteral("QRSubDetail1")), works, 0.5);
+    m_money.addFields(band(QStringLiteral("QRSubDetail2")), materials, 0.5);
+    const CurrencyTotals* lines[3] = {&s1, &s2, &both};
+    for (int l = 0; l < 3; ++l) {
+        m_money.addTotals(band(QStringLiteral("QRBand3")), QStringLiteral("labSum%1").arg(l + 1), *lines[l],
+                          TotalTop[l]);
+        PlaceTotalCaption(label(QString::fromLatin1(TotalCaption[l])), CaptionLeft, m_money.left());
+    }
+    const char* head = oneObject ? "QRBand6" : "QRBand4";
+    m_money.addHeads(band(QLatin1String(head)), 2.2,
+                     oneObject ? QStringLiteral("labIncom") : QStringLiteral("labPay"));
+    m_money.addFields(band(QLatin1String(oneObject ? "QRSubDetail4" : "QRSubDetail3")), paid, 0.5);
+    m_money.addTotals(band(QLatin1String(oneObject ? "QRBand7" : "QRBand5")),
+                      oneObject ? QStringLiteral("labSum5") : QStringLiteral("labSum4"), rest, 0.5);
+    PlaceTotalCaption(label(oneObject ? QStringLiteral("labRestObject") : QStringLiteral("labRest")),
+                      CaptionLeft, m_money.left());
+    PlaceMoneyHead(label(QStringLiteral("labSum")), m_money);
+
+    SetReportHeading(*this, title(), ReportObjectText(object));
     PrintReport = true;
-}
-
-QString TPivotReport::worksAndMaterials(int column) const
-{
-    const QString f = MoneyField(column);
-    return (kit::Money(SumColumnCents(ADODataSet1, f)) + kit::Money(SumColumnCents(ADODataSet2, f)))
-        .toReportText();
-}
-
-QString TPivotReport::rest(int column) const
-{
-    const QString f = MoneyField(column);
-    return (kit::Money(SumColumnCents(ADODataSet1, f)) + kit::Money(SumColumnCents(ADODataSet2, f)) -
-            kit::Money(SumColumnCents(ADODataSet3, f)))
-        .toReportText();
-}
-
-void TPivotReport::labSum1DollPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = SumColumnText(ADODataSet1, MoneyField(0));
-}
-void TPivotReport::labSum1EuroPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = SumColumnText(ADODataSet1, MoneyField(1));
-}
-void TPivotReport::labSum1UEPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = SumColumnText(ADODataSet1, MoneyField(2));
-}
-void TPivotReport::labSum2DollPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = SumColumnText(ADODataSet2, MoneyField(0));
-}
-void TPivotReport::labSum2EuroPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = SumColumnText(ADODataSet2, MoneyField(1));
-}
-void TPivotReport::labSum2UEPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = SumColumnText(ADODataSet2, MoneyField(2));
-}
-void TPivotReport::labSum3DollPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = worksAndMaterials(0);
-}
-void TPivotReport::labSum3EuroPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = worksAndMaterials(1);
-}
-void TPivotReport::labSum3UEPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = worksAndMaterials(2);
-}
-void TPivotReport::labSum4DollPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = rest(0);
-}
-void TPivotReport::labSum4EuroPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = rest(1);
-}
-void TPivotReport::labSum4UEPrint(kit::ReportLabel&, QString& Value)
-{
-    Value = rest(2);
 }

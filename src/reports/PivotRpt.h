@@ -1,8 +1,11 @@
 #pragma once
 // The summary report: the works charged, the materials given out and the
-// pays, with totals per currency and what is left after the pays.
+// pays, with totals per currency and what is left after the pays. For one
+// object the pays, which belong to people and not to objects, give way to
+// the money received for it, and the rest is what it still owes.
 
 #include "kit/report/Report.h"
+#include "reports/ReportHelpers.h"
 
 #include <QString>
 
@@ -23,26 +26,14 @@ public:
     kit::DataSet* ADODataSet1 = nullptr; // works of the object
     kit::DataSet* ADODataSet2 = nullptr; // materials given out to it
     kit::DataSet* ADODataSet3 = nullptr; // all pays
+    kit::DataSet* ADODataSet4 = nullptr; // the money received for the object
 
     void QuickRepBeforePrint(kit::Report& sender, bool& PrintReport);
-    void labSum1DollPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum1EuroPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum1UEPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum2DollPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum2EuroPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum2UEPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum3DollPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum3EuroPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum3UEPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum4DollPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum4EuroPrint(kit::ReportLabel& sender, QString& Value);
-    void labSum4UEPrint(kit::ReportLabel& sender, QString& Value);
 
 private:
     void build();
-    // S1 + S2, and S1 + S2 - S3, of one money column, to the cent.
-    QString worksAndMaterials(int column) const;
-    QString rest(int column) const;
+    QList<LineColumn> m_works, m_materials, m_pays, m_incomes;
+    MoneyColumns m_money;
 };
 
 // Created once at start by the program.

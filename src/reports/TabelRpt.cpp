@@ -35,6 +35,8 @@ TTabelReport::TTabelReport(QObject* parent)
 
 void TTabelReport::build()
 {
+    // The report's own heading first, then the blank's column heads.
+    AddReportHeading(*this);
     // Captions are fixed texts of the blank, not translated.
     kit::ReportBand* b1 = addBand(BandKind::Title, QStringLiteral("QRBand1"), 7.2);
     b1->addRect(QStringLiteral("QRShape1"), QRectF(0, 0, FullWidth, 7.5));
@@ -74,5 +76,7 @@ void TTabelReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
         ADOQuery1->setConnection(MainConnection());
         ADOQuery1->open();
     }
+    // A blank for any object: no object line.
+    SetReportHeading(*this, TranslateKey(QStringLiteral("TNS_TABEL")), QString());
     PrintReport = true;
 }

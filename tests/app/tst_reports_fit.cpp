@@ -2,6 +2,7 @@
 // the PDF a reader gets, no word overprints another or leaves its field,
 // and the totals keep every digit.
 
+#include "support/PdfWords.h"
 #include "support/TestProgram.h"
 
 #include "access/ZundADOQuery.h"
@@ -15,16 +16,12 @@
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
 
-constexpr double PtPerMm = 72.0 / 25.4;
 constexpr int WorkRows = 60; // more than a page with the other sections
 constexpr int MaterialRows = 45;
 constexpr int PayRows = 45;
@@ -37,43 +34,6 @@ QString longName(const QString& stem, int n, int length)
     while (s.size() < length)
         s += QStringLiteral("%1-%2 ").arg(stem).arg(n);
     return s.left(length);
-}
-
-struct Word {
-    QRectF box; // points
-    QString text;
-};
-
-// pdftotext -bbox: the words of every page.
-QList<QList<Word>> pdfWords(const QString& pdf, QString* error)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000)) {
-        *error = QStringLiteral("pdftotext did not finish");
-        return {};
-    }
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    QList<QList<Word>> pages;
-    static const QRegularExpression tag(
-        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            pages.append(QList<Word>());
-            continue;
-        }
-        const QPointF tl(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF br(m.captured(3).toDouble(), m.captured(4).toDouble());
-        pages.last().append({QRectF(tl, br), QTextDocumentFragment::fromHtml(m.captured(5)).toPlainText()});
-    }
-    return pages;
-}
-
-QRectF inPoints(const QRectF& mm)
-{
-    return QRectF(mm.x() * PtPerMm, mm.y() * PtPerMm, mm.width() * PtPerMm, mm.height() * PtPerMm);
 }
 
 } // namespace
@@ -178,11 +138,11 @@ private Q_SLOTS:
         // The totals are whole, in the layout and in the PDF.
         QStringList pdfTexts;
         QString error;
-        const QList<QList<Word>> words = pdfWords(pdf, &error);
+        const QList<QList<PdfWord>> words = pdfWords(pdf, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(words.size(), pages.size());
         for (const auto& page : words)
-            for (const Word& w : page)
+            for (const PdfWord& w : page)
                 pdfTexts << w.text;
         for (const QString& t : totals) {
             const QString name = t.section(u'=', 0, 0), value = t.section(u'=', 1);
@@ -194,15 +154,15 @@ private Q_SLOTS:
         }
 
         for (int pg = 0; pg < pages.size(); ++pg) {
-            const QList<Word>& onPage = words[pg];
+            const QList<PdfWord>& onPage = words[pg];
             for (int i = 0; i < onPage.size(); ++i) {
-                const Word& w = onPage[i];
+                const PdfWord& w = onPage[i];
                 // Inside the field of a placed text that holds the word.
                 bool inField = false;
                 for (const kit::PlacedItem& item : pages[pg].items) {
                     if (item.kind != kit::PlacedItem::Kind::Text || !item.text.contains(w.text))
                         continue;
-                    const QRectF f = inPoints(item.rect);
+                    const QRectF f = mmToPt(item.rect);
                     // Glyph advances rounded at the PDF's resolution: up to about 1 %.
                     const double tolerance = 0.3 + 0.01 * f.width();
                     if (w.box.left() >= f.left() - tolerance && w.box.right() <= f.right() + tolerance &&
@@ -238,8 +198,8 @@ private Q_SLOTS:
         }
     }
 
-    // Amounts shrink to fit their column; the names, at the legible minimum,
-    // are cut.
+    // Amounts keep their size and their columns widen; the names, at the
+    // legible minimum, are cut.
     void hugeValuesShrinkAndLongNamesAreCut()
     {
         openHugeDatabase();
@@ -257,10 +217,11 @@ private Q_SLOTS:
                 QVERIFY(i.text.endsWith(u'…'));
                 QVERIFY(i.text.startsWith("Работа-"));
             }
+            // Numbers get columns as wide as they are, at the report's 6 pt.
             if (i.name == "SummaDoll" || i.name == "Cost") {
                 QCOMPARE(i.text, QString("1000000000.01"));
-                QVERIFY(i.font.pointSizeF() < 6.0);
-                QVERIFY(i.font.pointSizeF() >= kit::ReportTextItem::LegibleMinimum);
+                QCOMPARE(i.font.pointSizeF(), 6.0);
+                QVERIFY2(width <= i.rect.width(), qPrintable(i.name));
             }
         }
     }

@@ -315,6 +315,11 @@ const char* const kProgramKeys[] = {
     "TNS_PIVOTREPORT_TAXUNIT",
     "TNS_PIVOTREPORT_UNITS",
     "TNS_PIVOTREPORT_UNITWHAT",
+    "TNS_PIVOT_INCOMES",
+    "TNS_PIVOT_FROM",
+    "TNS_PIVOT_REST_OBJECT",
+    "TNS_REPORT_PRINTED",
+    "TNS_REPORT_PAGE_OF",
     // Added by the program beyond the original list: the administrator dialog's refusals.
     "TNS_ADMIN_BAD_CHARS",
     "TNS_ADMIN_BAD_NAME",
@@ -414,10 +419,12 @@ const char* const kProgramKeys[] = {
     "TNS_KIT_DELETED_BY_ANOTHER_USER",
 };
 
-// Keys whose text is used as a format, with the one placeholder each carries.
+// Keys whose text is used as a format, with the placeholder each carries
+// and how many times.
 const struct {
     const char* key;
     const char* placeholder;
+    int count = 1;
 } kFormatKeys[] = {
     {"TNS_NO_DB", "%s"},
     {"TNS_SUM_BY_HAND", "%s"},
@@ -458,6 +465,8 @@ const struct {
     {"TNS_DB_SERVER_FAILED", "%s"},
     {"TNS_DB_SERVER_SCHEMA_FAILED", "%s"},
     {"TNS_DB_SERVER_PASSWORD", "%s"},
+    {"TNS_REPORT_PRINTED", "%s"},
+    {"TNS_REPORT_PAGE_OF", "%d", 2},
 };
 
 QString shippedLangIni()
@@ -910,13 +919,18 @@ void TestTranslation::shippedFormatKeysCarryTheirPlaceholder()
         for (const QString& section : file.sections()) {
             const QString text = file.readString(section, key, QString());
             const QString where = section + u'/' + key + ": " + text;
-            QVERIFY2(text.count(placeholder) == 1, qPrintable(where));
+            QVERIFY2(text.count(placeholder) == f.count, qPrintable(where));
             QString rest = text;
             rest.remove(placeholder);
             QVERIFY2(!rest.contains(u'%'), qPrintable(where));
-            // Formatting really puts the argument in.
-            const QVariant arg = placeholder == "%d" ? QVariant(1234567) : QVariant("/dir/Tervane.db");
-            QVERIFY2(FormatText(text, {arg}).contains(arg.toString()), qPrintable(where));
+            // Formatting really puts every argument in.
+            QVariantList args;
+            for (int i = 0; i < f.count; ++i)
+                args << (placeholder == "%d" ? QVariant(1234567 + i)
+                                             : QVariant(QStringLiteral("/dir/%1.db").arg(i)));
+            const QString formatted = FormatText(text, args);
+            for (const QVariant& arg : std::as_const(args))
+                QVERIFY2(formatted.contains(arg.toString()), qPrintable(where));
         }
     }
 

@@ -225,6 +225,126 @@ private Q_SLOTS:
         QCOMPARE(pages[0].find("labObject")->rect.topLeft(), QPointF(10.2, 6.8));
     }
 
+    // "N of M" needs the page count, known only after the layout: every
+    // page gets its own number and the same count, placed by its alignment.
+    void pageTextsKnowThePageCount_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("one page") << 3 << QStringList {"1/1"};
+        QTest::newRow("two pages") << 100 << QStringList {"1/2", "2/2"};
+        QTest::newRow("three pages") << 180 << QStringList {"1/3", "2/3", "3/3"};
+    }
+    void pageTextsKnowThePageCount()
+    {
+        QFETCH(int, rows);
+        QFETCH(QStringList, numbers);
+        ReportBand* pf = m_rep->addBand(BandKind::PageFooter, "PageFoot", 5);
+        ReportLabel* page = pf->addLabel("labPage", "caption", 0, 0, reportFont(6), Qt::AlignRight, 190);
+        page->setAutoSize(true);
+        page->pageText = [](int n, int count) { return QStringLiteral("%1/%2").arg(n).arg(count); };
+        fill(rows);
+        const QList<ReportPage> pages = m_rep->layout();
+        QCOMPARE(textsOf(pages, "labPage"), numbers);
+        for (const ReportPage& p : pages) {
+            const PlacedItem* placed = p.find("labPage");
+            QCOMPARE(placed->rect.right(), 10.0 + 190.0);
+            QVERIFY(qAbs(placed->rect.width() - textWidthMm(placed->font, placed->text)) < 1e-9);
+        }
+        // The file holds them too.
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            return;
+        const QString pdf = m_dir.filePath("numbered.pdf");
+        QVERIFY(m_rep->saveAsPdf(pdf));
+        const QString text = pdfText(pdf);
+        for (const QString& n : numbers)
+            QVERIFY2(text.contains(n), qPrintable(n));
+        QVERIFY(!text.contains("caption"));
+    }
+
+    // An amount beside its currency: one column per currency, each row's
+    // amount in exactly one of them.
+    void fieldPrintsOnlyOnRowsOfItsKey()
+    {
+        fill(5); // Qty 1..5
+        ReportBand* det = m_rep->band("Lines");
+        for (int k = 1; k <= 2; ++k) {
+            ReportFieldText* f = det->addField("Price", 100 + 12 * k, 0.5, 10.4, reportFont(6),
+                                               Qt::AlignRight, QStringLiteral("Price%1").arg(k));
+            f->setDecimals(2);
+            f->setOnlyWhere("Qty", k * 2);
+        }
+        m_conn->exec("update Item set Qty = null where Qty = 3");
+        const QList<ReportPage> pages = m_rep->layout();
+        QCOMPARE(textsOf(pages, "Price1"), (QStringList {"", "3.00", "", "", ""}));
+        QCOMPARE(textsOf(pages, "Price2"), (QStringList {"", "", "", "6.00", ""}));
+        // The item goes again with its band's next printing.
+        QVERIFY(det->removeItem("Price1"));
+        QVERIFY(!det->removeItem("Price1"));
+        QVERIFY(textsOf(m_rep->layout(), "Price1").isEmpty());
+    }
+
+    void dateOnlyDropsTheTime_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("short date and time") << "02.12.2026 13:05:31"
+                                             << "02.12.2026";
+        QTest::newRow("ISO with time") << "2026-12-02 13:05:31"
+                                       << "02.12.2026";
+        QTest::newRow("date alone") << "02.12.2026"
+                                    << "02.12.2026";
+        QTest::newRow("not a date stays") << "вчера"
+                                          << "вчера";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void dateOnlyDropsTheTime()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, printed);
+        m_conn->exec("insert into Item (Name) values (:n)", {{"n", stored}});
+        m_rep->band("Lines")
+            ->addField("Name", 100, 0.5, 30, reportFont(6), Qt::AlignLeft, "Day")
+            ->setDateOnly(true);
+        QCOMPARE(textsOf(m_rep->layout(), "Day"), QStringList {printed});
+        QCOMPARE(textsOf(m_rep->layout(), "Name"), QStringList {stored});
+    }
+
+    // A number with a minimum of its own keeps it and every digit.
+    void numberKeepsItsMinimumSize()
+    {
+        fill(0);
+        m_conn->exec("insert into Item (Name, Price) values ('x', 123456789012.5)");
+        ReportFieldText* price = static_cast<ReportFieldText*>(m_rep->band("Lines")->item("Price"));
+        price->setClip(false);
+        price->setMinPointSize(6);
+        const PlacedItem* placed = m_rep->layout()[0].find("Price");
+        QCOMPARE(placed->text, QString("123456789012.50"));
+        QCOMPARE(placed->font.pointSizeF(), 6.0);
+    }
+
+    void landscapePaperTurnsThePdf()
+    {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
+            QSKIP("pdfinfo is not installed");
+        fill(3);
+        m_rep->pageSetup().setLandscape(true);
+        QCOMPARE(m_rep->pageSetup().paperSize, QSizeF(297, 210));
+        QCOMPARE(m_rep->pageSetup().contentWidth(), 277.0);
+        const QList<ReportPage> pages = m_rep->layout();
+        QCOMPARE(pages[0].paperSize, QSizeF(297, 210));
+        const QString pdf = m_dir.filePath("landscape.pdf");
+        QVERIFY(m_rep->saveAsPdf(pdf));
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(out.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595")), qPrintable(out));
+        m_rep->pageSetup().setLandscape(false);
+        QCOMPARE(m_rep->pageSetup().paperSize, QSizeF(210, 297));
+    }
+
     void eventsSeeTheRowBeingPrinted()
     {
         fill(3);

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -61,10 +62,19 @@ QString fixedText(double d, int decimals)
     return s;
 }
 
-QString formatValue(const QVariant& v, const Field* f, int decimals)
+QString formatValue(const QVariant& v, const Field* f, int decimals, bool dateOnly)
 {
     if (!v.isValid() || v.isNull())
         return QString();
+    if (dateOnly) {
+        QDateTime dt;
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            dt = v.toDateTime();
+        else if (v.typeId() == QMetaType::QString)
+            dt = format::textToDateTime(v.toString(), nullptr);
+        if (dt.isValid())
+            return dt.date().toString(format::shortDateFormat());
+    }
     if (decimals >= 0) {
         bool ok = isNumber(v);
         double d = ok ? v.toDouble() : 0.0;
@@ -87,6 +97,19 @@ constexpr double FitSlackShare = 0.015;
 
 // Thrown inside the layout when the person cancels its progress bar.
 struct LayoutCancelled { };
+
+// The paper as a device takes it: a standard size where the paper is one,
+// turned for landscape (a fuzzy match alone would stand it upright).
+QPageSize pageSizeOf(const ReportPageSetup& setup)
+{
+    const QSizeF upright = setup.isLandscape() ? setup.paperSize.transposed() : setup.paperSize;
+    return QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+}
+
+QPageLayout::Orientation orientationOf(const ReportPageSetup& setup)
+{
+    return setup.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
 
 bool paintsBackground(const QColor& c)
 {
@@ -162,10 +185,32 @@ public:
         finishPage();
         if (!m_report.m_printIfEmpty && m_detailRows == 0)
             m_pages.clear();
+        fillPageTexts();
         return m_pages;
     }
 
 private:
+    // A label that prints its page number: where it went, to fill once the
+    // pages are counted.
+    struct PageTextSlot {
+        const ReportLabel* label;
+        qsizetype page;
+        qsizetype item;
+        QPointF origin;
+        QString band;
+    };
+
+    void fillPageTexts()
+    {
+        const int count = int(m_pages.size());
+        for (const PageTextSlot& s : m_pageTexts) {
+            if (s.page >= count)
+                continue;
+            const QString text = s.label->pageText(int(s.page) + 1, count);
+            m_pages[s.page].items[s.item] = textItem(*s.label, text, s.origin, s.band, -1);
+        }
+    }
+
     double bottom() const { return m_setup.contentBottom() - (m_pageFooter ? m_pageFooter->height() : 0.0); }
 
     void newPage()
@@ -325,6 +370,9 @@ private:
         QString text = label.caption();
         if (label.onPrint)
             label.onPrint(label, text);
+        if (label.pageText)
+            m_pageTexts.push_back(
+                PageTextSlot {&label, m_pages.size() - 1, m_pages.last().items.size(), origin, bandName});
         emitText(label, text, origin, bandName, row);
     }
 
@@ -333,10 +381,18 @@ private:
         DataSet* ds = item.dataSet() ? item.dataSet() : band.dataSet();
         QString text;
         if (ds && ds->isActive()) {
-            Field* f = resolve(item, ds);
+            const ItemFields& fields = resolve(item, ds);
+            Field* f = fields.value;
             const bool atRow = row >= 0 && ds == band.dataSet();
-            const QVariant v = atRow ? ds->valueAt(row, f->index()) : f->value();
-            text = formatValue(v, f, item.decimals());
+            bool shown = true;
+            if (Field* k = fields.key) {
+                const QVariant key = atRow ? ds->valueAt(row, k->index()) : k->value();
+                shown = !key.isNull() && key.toLongLong() == item.key();
+            }
+            if (shown) {
+                const QVariant v = atRow ? ds->valueAt(row, f->index()) : f->value();
+                text = formatValue(v, f, item.decimals(), item.dateOnly());
+            }
         }
         if (item.onPrint)
             item.onPrint(item, text);
@@ -361,22 +417,39 @@ private:
         return *it->second;
     }
 
-    Field* resolve(const ReportFieldText& item, DataSet* ds)
+    // The field an item prints and the one that says on which rows.
+    struct ItemFields {
+        Field* value = nullptr;
+        Field* key = nullptr;
+    };
+
+    const ItemFields& resolve(const ReportFieldText& item, DataSet* ds)
     {
         auto key = qMakePair(&item, ds);
         auto it = m_fields.constFind(key);
         if (it != m_fields.constEnd())
             return *it;
-        Field* f = ds->findField(item.fieldName());
-        if (!f)
-            throw DbError(
-                QStringLiteral("%1: field '%2' not found").arg(item.objectName(), item.fieldName()));
-        m_fields.insert(key, f);
-        return f;
+        auto find = [&](const QString& name) {
+            Field* f = ds->findField(name);
+            if (!f)
+                throw DbError(QStringLiteral("%1: field '%2' not found").arg(item.objectName(), name));
+            return f;
+        };
+        ItemFields fields;
+        fields.value = find(item.fieldName());
+        if (!item.keyField().isEmpty())
+            fields.key = find(item.keyField());
+        return *m_fields.insert(key, fields);
     }
 
     void emitText(const ReportTextItem& item, const QString& text, const QPointF& origin,
                   const QString& bandName, int row)
+    {
+        m_pages.last().items.append(textItem(item, text, origin, bandName, row));
+    }
+
+    PlacedItem textItem(const ReportTextItem& item, const QString& text, const QPointF& origin,
+                        const QString& bandName, int row)
     {
         PlacedItem p(PlacedItem::Kind::Text, item.font());
         p.name = item.objectName();
@@ -402,13 +475,14 @@ private:
             // resolution, which may make a text up to about 1 % wider.
             const double room = w * (1.0 - FitSlackShare) - FitSlackMm;
             if (!meterOf(item).fits(text, room)) {
-                FittedText fit = fitText(item.font(), text, room, item.clip() ? item.minPointSize() : 0.0);
+                FittedText fit = fitText(item.font(), text, room, item.fitMinimum());
                 p.font = fit.font;
-                p.text = fit.text;
+                // A number keeps every digit, past its box if it must.
+                p.text = item.clip() ? fit.text : text;
             }
         }
         p.rect = QRectF(origin.x() + left, origin.y() + item.top(), w, h);
-        m_pages.last().items.append(p);
+        return p;
     }
 
     Report& m_report;
@@ -419,7 +493,8 @@ private:
     ReportBand* m_pageFooter = nullptr;
     const ReportSection* m_section = nullptr;
     QList<ReportPage> m_pages;
-    QHash<QPair<const ReportFieldText*, DataSet*>, Field*> m_fields;
+    QHash<QPair<const ReportFieldText*, DataSet*>, ItemFields> m_fields;
+    std::vector<PageTextSlot> m_pageTexts;
     QHash<const ReportTextItem*, double> m_heights;
     std::unordered_map<const ReportTextItem*, std::unique_ptr<TextMeter>> m_meters;
     double m_y = 0;
@@ -566,9 +641,8 @@ void Report::paintPage(QPainter& p, const ReportPage& page, double dpm)
 void Report::print(QPrinter& printer) const
 {
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(m_page.paperSize, QPageSize::Millimeter));
-    printer.setPageOrientation(m_page.paperSize.width() > m_page.paperSize.height() ? QPageLayout::Landscape
-                                                                                    : QPageLayout::Portrait);
+    printer.setPageSize(pageSizeOf(m_page));
+    printer.setPageOrientation(orientationOf(m_page));
     if (printer.docName().isEmpty())
         printer.setDocName(m_title);
     QPainter p;
@@ -586,8 +660,8 @@ void Report::print(QPrinter& printer) const
 void Report::writePdf(const QString& path) const
 {
     QPdfWriter w(path);
-    w.setPageSize(QPageSize(m_page.paperSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
-    w.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    w.setPageLayout(QPageLayout(pageSizeOf(m_page), orientationOf(m_page), QMarginsF(0, 0, 0, 0),
+                                QPageLayout::Millimeter));
     w.setResolution(600);
     w.setTitle(m_title);
     w.setCreator(m_title);

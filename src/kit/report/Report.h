@@ -27,6 +27,13 @@ struct ReportPageSetup {
     QMarginsF margins {10.0, 10.0, 10.0, 10.0};
     double contentWidth() const { return paperSize.width() - margins.left() - margins.right(); }
     double contentBottom() const { return paperSize.height() - margins.bottom(); }
+    bool isLandscape() const { return paperSize.width() > paperSize.height(); }
+    // The same paper turned (the margins stay on their sides).
+    void setLandscape(bool landscape)
+    {
+        if (landscape != isLandscape())
+            paperSize.transpose();
+    }
 };
 
 // A section prints its header, one detail line per row of the detail's data

@@ -14,6 +14,16 @@ ReportItem* ReportBand::add(std::unique_ptr<ReportItem> item)
     return m_items.back().get();
 }
 
+bool ReportBand::removeItem(const QString& name)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+        if ((*it)->objectName() == name) {
+            m_items.erase(it);
+            return true;
+        }
+    return false;
+}
+
 ReportLabel* ReportBand::addLabel(const QString& name, const QString& caption, double left, double top,
                                   const QFont& font, Qt::Alignment align, double width)
 {

@@ -59,6 +59,8 @@ public:
     ReportLine* addVLine(const QString& name, double left, double top = 0, double length = -1);
     ReportRect* addRect(const QString& name, const QRectF& rect);
     ReportItem* add(std::unique_ptr<ReportItem> item);
+    // Drops the item of that name (a column the next printing does without).
+    bool removeItem(const QString& name);
 
     const std::vector<std::unique_ptr<ReportItem>>& items() const { return m_items; }
     ReportItem* item(const QString& name) const;

@@ -64,11 +64,18 @@ public:
     // it fits, down to minPointSize; what still does not fit is cut with
     // "…" (the cut text is all that is placed, so a PDF holds only what
     // shows). Without clip the text is never cut (numbers, which must never
-    // lose digits): it gets as small as it must to fit.
+    // lose digits): it gets as small as it must to fit, or, when a minimum
+    // was set for it, no smaller than that and past its box beyond.
     bool clip() const { return m_clip; }
     void setClip(bool c) { m_clip = c; }
     double minPointSize() const { return m_minPointSize; }
-    void setMinPointSize(double pt) { m_minPointSize = pt; }
+    void setMinPointSize(double pt)
+    {
+        m_minPointSize = pt;
+        m_minimumSet = true;
+    }
+    // The minimum a fitting text gets: none for a number without one of its own.
+    double fitMinimum() const { return m_clip || m_minimumSet ? m_minPointSize : 0.0; }
     // The smallest type that prints legibly.
     static constexpr double LegibleMinimum = 4.0;
 
@@ -81,6 +88,7 @@ private:
     bool m_autoSize = false;
     bool m_clip = true;
     double m_minPointSize = LegibleMinimum;
+    bool m_minimumSet = false;
     QColor m_color = Qt::black;
 };
 
@@ -89,6 +97,9 @@ private:
 class ReportLabel : public ReportTextItem {
 public:
     using PrintEvent = std::function<void(ReportLabel& label, QString& text)>;
+    // What the label prints on a page once the report's pages are counted
+    // (page from 1); set, it replaces the caption and the print event's text.
+    using PageText = std::function<QString(int page, int pageCount)>;
 
     explicit ReportLabel(const QString& name)
         : ReportTextItem(Kind::Label, name)
@@ -96,6 +107,7 @@ public:
     QString caption() const { return m_caption; }
     void setCaption(const QString& c) { m_caption = c; }
     PrintEvent onPrint;
+    PageText pageText;
 
 private:
     QString m_caption;
@@ -119,12 +131,28 @@ public:
     void setDataSet(DataSet* ds) { m_dataSet = ds; }
     int decimals() const { return m_decimals; }
     void setDecimals(int d) { m_decimals = d; }
+    // Prints only on rows whose keyField holds key, blank on the others: an
+    // amount with its currency beside it gives one column per currency.
+    void setOnlyWhere(const QString& keyField, qint64 key)
+    {
+        m_keyField = keyField;
+        m_key = key;
+    }
+    QString keyField() const { return m_keyField; }
+    qint64 key() const { return m_key; }
+    // A date-time (or text that reads as one) prints as its date alone, in
+    // the short date format; other text prints as it is.
+    bool dateOnly() const { return m_dateOnly; }
+    void setDateOnly(bool d) { m_dateOnly = d; }
     PrintEvent onPrint;
 
 private:
     QString m_fieldName;
     DataSet* m_dataSet = nullptr;
     int m_decimals = -1;
+    QString m_keyField;
+    qint64 m_key = 0;
+    bool m_dateOnly = false;
 };
 
 // A straight line. A negative x2 reaches the band's right edge.
