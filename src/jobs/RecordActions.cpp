@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -158,8 +159,16 @@ void TRecordActions::CopySelection(const QString& head)
 void TRecordActions::SelectionChanged(const QString& head)
 {
     kit::DataSet* view = m_tab.view();
-    const QList<int> rows = m_tab.grid()->selectedRowNumbers();
+    QList<int> rows = m_tab.grid()->selectedRowNumbers();
     kit::Field* key = view->isActive() ? view->findField(m_tab.m_table.keyField) : nullptr;
+    // A click that left the record panel saved the record and read the rows
+    // again, which dropped the selection the click made: the row clicked
+    // (now the current one) is what the user chose. Ctrl+click unselects.
+    if (rows.isEmpty() && key && !view->isEmpty() && view->recNo() > 0 &&
+        !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        m_tab.grid()->selectRow(view->recNo() - 1, false);
+        rows = m_tab.grid()->selectedRowNumbers();
+    }
     if (rows.isEmpty() || !key) {
         emit m_tab.copyStatementChanged(QString());
         return;
@@ -204,6 +213,8 @@ void TRecordActions::Translate()
     if (m_countSum) {
         m_countSum->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
         m_sumButton->setText(m_countSum->text());
+        m_sumButton->setProperty("fullText", m_countSum->text());
+        m_sumButton->setProperty("shortText", TranslateKey(QStringLiteral("TNS_COUNT_SHORT")));
         MarkSum();
     }
 }

@@ -22,9 +22,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -563,6 +565,12 @@ void TRecordTab::OnAfterInsert()
     }
     LocateInView(m_newKey);
     ShowFirstEditor(true);
+    // A default the row starts with ("Новая работа …") is there to be typed over.
+    QLineEdit* line = qobject_cast<QLineEdit*>(m_firstEditor);
+    if (auto* combo = qobject_cast<QComboBox*>(m_firstEditor))
+        line = combo->lineEdit();
+    if (line && line->hasFocus())
+        line->selectAll();
 }
 
 void TRecordTab::ShowFirstEditor(bool focus)

@@ -142,6 +142,8 @@ private Q_SLOTS:
         QCOMPARE(JobFormFixture::key(the<kit::DataSet>(w, "dsWorkView"), "ID_Work"), id);
         panelFollowsGrid("insert");
         QCOMPARE(QApplication::focusWidget(), the<kit::DbEdit>(w, "editWorkName"));
+        // Its default name is selected, so that typing replaces it.
+        QCOMPARE(the<kit::DbEdit>(w, "editWorkName")->selectedText(), name);
         // Leaving the panel without typing keeps it as it is.
         leaveForGrid();
         QCOMPARE(works(3), 3);

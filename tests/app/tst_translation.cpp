@@ -226,6 +226,7 @@ const char* const kProgramKeys[] = {
     "TNS_COMMITED",
     "TNS_COST",
     "TNS_COUNT",
+    "TNS_COUNT_SHORT",
     "TNS_SUM_BY_HAND",
     "TNS_CURRENCY",
     "TNS_DEFECTS",

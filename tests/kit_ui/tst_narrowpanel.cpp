@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 class TestNarrowPanel : public QObject {
     Q_OBJECT
@@ -97,6 +98,41 @@ private Q_SLOTS:
             QCOMPARE(p.editors[2]->x(), p.editors[0]->x());
             QVERIFY(p.area.widget()->height() >= p.editors.last()->geometry().bottom());
         }
+    }
+
+    // A sum with its calculate button: the sum keeps room for an amount,
+    // the button its caption while it fits, its short one when not.
+    void aButtonBesideAnEditorKeepsBoth()
+    {
+        QScrollArea area;
+        auto* content = new QWidget;
+        area.setWidgetResizable(true);
+        area.setWidget(content);
+        auto* sum = new QLineEdit(content);
+        auto* button = new QToolButton(content);
+        button->setText(QStringLiteral("Рассчитать"));
+        button->setProperty("shortText", QStringLiteral("="));
+        const int buttonWidth = button->sizeHint().width();
+        sum->setGeometry(16, 26, 164 - buttonWidth - 4, 24);
+        button->setGeometry(16 + 164 - buttonWidth, 26, buttonWidth, 24);
+        for (int col = 1; col < 4; ++col)
+            (new QLineEdit(content))->setGeometry(16 + col * 180, 26, 164, 24);
+        content->setMinimumSize(736, 60);
+        new kit::NarrowPanel(&area, 0.5);
+        for (int width : {800, 600, 460, 800}) {
+            area.resize(width, 200);
+            area.show();
+            QApplication::processEvents();
+            const QString at = QStringLiteral("at %1").arg(width);
+            QVERIFY2(sum->width() >= 64, qPrintable(at));
+            QVERIFY2(!sum->geometry().intersects(button->geometry()), qPrintable(at));
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(at));
+            if (width == 800)
+                QCOMPARE(button->text(), QStringLiteral("Рассчитать"));
+        }
+        area.resize(460, 200);
+        QApplication::processEvents();
+        QCOMPARE(button->text(), QStringLiteral("="));
     }
 
     void comesBackWhenWidened()

@@ -11,8 +11,9 @@
 namespace kit {
 
 namespace {
-constexpr int BandGap = 12; // between a folded band's halves
-constexpr int LabelGap = 8; // at most between a label and the editor under it
+constexpr int BandGap = 12;        // between a folded band's halves
+constexpr int LabelGap = 8;        // at most between a label and the editor under it
+constexpr int MinEditorWidth = 64; // an editor beside a button still shows an amount
 } // namespace
 
 NarrowPanel::NarrowPanel(QScrollArea* area, double minScale)
@@ -141,8 +142,12 @@ void NarrowPanel::keepCaptions() const
         auto* button = qobject_cast<QToolButton*>(it.widget.data());
         if (!button)
             continue;
+        // The caption it was made with comes back when there is room again.
+        if (!button->property("fullText").isValid())
+            button->setProperty("fullText", button->text());
+        button->setText(button->property("fullText").toString());
         const QRect now = button->geometry();
-        const int need = button->sizeHint().width();
+        int need = button->sizeHint().width();
         if (now.width() >= need)
             continue;
         for (const Item& left : m_items) {
@@ -153,7 +158,15 @@ void NarrowPanel::keepCaptions() const
             if (g.top() != now.top() || g.right() >= now.left() || now.left() - g.right() > 12)
                 continue;
             const int gap = now.left() - g.right() - 1;
-            const int x = std::max(g.left() + 24 + gap, now.right() + 1 - need);
+            // The editor stays wide enough for an amount; where even then
+            // the caption has no room, the button takes its short one.
+            const int least = g.left() + MinEditorWidth + gap;
+            const QString shortText = button->property("shortText").toString();
+            if (now.right() + 1 - need < least && !shortText.isEmpty()) {
+                button->setText(shortText);
+                need = button->sizeHint().width();
+            }
+            const int x = std::max(least, now.right() + 1 - need);
             left.widget->resize(x - gap - g.left(), g.height());
             button->setGeometry(x, now.top(), now.right() + 1 - x, now.height());
             break;

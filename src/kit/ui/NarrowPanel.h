@@ -18,7 +18,8 @@ namespace kit {
 // follows their text. Attach it after the window's own width handlers on
 // the same area, so those (stretching long editors to the right margin) run
 // after it on every resize. A tool button keeps the width of its caption,
-// taken from the control just left of it.
+// taken from the control just left of it as long as that one keeps room for
+// an amount; then the button shows its "shortText" property, if it has one.
 class NarrowPanel : public QObject {
     Q_OBJECT
 public:
