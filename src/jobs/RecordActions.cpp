@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -153,20 +152,23 @@ void TRecordActions::CopySelection(const QString& head)
 {
     m_copiesSelection = true;
     connect(m_tab.grid(), &kit::DataGrid::mouseReleased, this,
-            [this, head] { kit::runGuarded([this, head] { SelectionChanged(head); }); });
+            [this, head](Qt::MouseButton, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
+                kit::runGuarded([&] { SelectionChanged(head, modifiers, pos); });
+            });
 }
 
-void TRecordActions::SelectionChanged(const QString& head)
+void TRecordActions::SelectionChanged(const QString& head, Qt::KeyboardModifiers modifiers, const QPoint& pos)
 {
     kit::DataSet* view = m_tab.view();
     QList<int> rows = m_tab.grid()->selectedRowNumbers();
     kit::Field* key = view->isActive() ? view->findField(m_tab.m_table.keyField) : nullptr;
     // A click that left the record panel saved the record and read the rows
-    // again, which dropped the selection the click made: the row clicked
-    // (now the current one) is what the user chose. Ctrl+click unselects.
-    if (rows.isEmpty() && key && !view->isEmpty() && view->recNo() > 0 &&
-        !(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
-        m_tab.grid()->selectRow(view->recNo() - 1, false);
+    // again, which dropped the selection the click made: the row clicked is
+    // what the user chose. Ctrl+click unselects.
+    const QModelIndex clicked = m_tab.grid()->indexAt(pos);
+    if (rows.isEmpty() && key && clicked.isValid() && clicked.row() < view->recordCount() &&
+        !(modifiers & Qt::ControlModifier)) {
+        m_tab.grid()->selectRow(clicked.row(), false);
         rows = m_tab.grid()->selectedRowNumbers();
     }
     if (rows.isEmpty() || !key) {

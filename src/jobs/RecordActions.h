@@ -63,7 +63,7 @@ private:
     void RowShown();
     // The sum's hint (its text) and the mark of a sum typed by hand.
     void MarkSum();
-    void SelectionChanged(const QString& head);
+    void SelectionChanged(const QString& head, Qt::KeyboardModifiers modifiers, const QPoint& pos);
 
     TRecordTab& m_tab;
     kit::DbEdit* m_sumEditor = nullptr;

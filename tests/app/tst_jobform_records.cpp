@@ -285,8 +285,8 @@ private Q_SLOTS:
                      "'Третья', 7, 2, 14, '2024-01-02');");
         TJobForm* w = onWorks(3);
         QCOMPARE(the<kit::DataSet>(w, "dsWorkView")->recordCount(), 3);
-        // Nothing selected: nothing to copy.
-        emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, {}, {});
+        // Nothing selected, released on no row: nothing to copy.
+        emit the<TZundDBGrid>(w, "gridWork")->mouseReleased(Qt::LeftButton, {}, QPoint(-1, -1));
         JobFormFixture::idle();
         QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
         the<TZundDBGrid>(w, "gridWork")->setFocus(Qt::OtherFocusReason);

@@ -392,10 +392,17 @@ private Q_SLOTS:
             2);
         QCOMPARE(f.boxTexts(), QStringList {TranslateKey("TNS_QUERY_COMPLETED")});
         QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
-        // Nothing selected: nothing to issue.
-        emit the<TZundDBGrid>(w, "GridSupply")->mouseReleased(Qt::LeftButton, {}, {});
+        // Nothing selected, released on no row: nothing to issue.
+        emit the<TZundDBGrid>(w, "GridSupply")->mouseReleased(Qt::LeftButton, {}, QPoint(-1, -1));
         JobFormFixture::idle();
         QVERIFY(!the<QAction>(w, "CopyToNode")->isEnabled());
+        // Released on a row whose selection a save in between dropped: that row.
+        auto* grid = the<TZundDBGrid>(w, "GridSupply");
+        grid->clearSelection();
+        emit grid->mouseReleased(Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+        JobFormFixture::idle();
+        QCOMPARE(grid->selectedRowNumbers(), QList<int> {0});
+        QVERIFY(the<QAction>(w, "CopyToNode")->isEnabled());
     }
 
     void vendorAndUnit()
