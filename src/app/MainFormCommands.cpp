@@ -1,4 +1,5 @@
 #include "app/MainForm.h"
+#include "framework/DataChanges.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -278,7 +279,7 @@ void TMainForm::SelectAllExecute()
 
 void TMainForm::PrintSmetaExecute()
 {
-    if (!PivotReport)
+    if (!PivotReport || !TDataChanges::instance()->SaveTypedRows())
         return;
     PivotReport->setTitle(TranslateKey(QStringLiteral("TNS_PIVOT_REPORT")));
     PivotReport->Preview(this);
@@ -286,7 +287,7 @@ void TMainForm::PrintSmetaExecute()
 
 void TMainForm::PrintMatExecute()
 {
-    if (!MaterialReport)
+    if (!MaterialReport || !TDataChanges::instance()->SaveTypedRows())
         return;
     MaterialReport->setTitle(TranslateKey(QStringLiteral("TNS_MATERIAL_REPORT")));
     MaterialReport->Preview(this);
@@ -294,7 +295,7 @@ void TMainForm::PrintMatExecute()
 
 void TMainForm::PrintJobExecute()
 {
-    if (!JobReport)
+    if (!JobReport || !TDataChanges::instance()->SaveTypedRows())
         return;
     JobReport->setTitle(TranslateKey(QStringLiteral("TNS_WORK_REPORT")));
     JobReport->Preview(this);

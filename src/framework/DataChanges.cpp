@@ -10,3 +10,10 @@ void TDataChanges::MaterialsChanged()
 {
     Q_EMIT materialsChanged();
 }
+
+bool TDataChanges::SaveTypedRows()
+{
+    bool ok = true;
+    Q_EMIT typedRowsWanted(ok);
+    return ok;
+}

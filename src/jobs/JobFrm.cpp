@@ -81,6 +81,11 @@ TJobForm::TJobForm(QWidget* parent)
                 m_lists.dsMaterial->open();
             });
     });
+    // A report reads what is stored: the record being typed goes in first.
+    connect(TDataChanges::instance(), &TDataChanges::typedRowsWanted, this, [this](bool& ok) {
+        if (!PostShownRecord())
+            ok = false;
+    });
     FormCreate();
 }
 

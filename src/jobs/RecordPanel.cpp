@@ -107,6 +107,8 @@ void TRecordPanel::PlaceSum(QWidget* sum, const QString& sumName, QToolButton* b
 {
     // As wide as the style draws its caption.
     button->setText(TranslateKey(QStringLiteral("TNS_COUNT")));
+    // For a panel too narrow for the caption beside the sum; its hint says it in full.
+    button->setProperty("shortText", TranslateKey(QStringLiteral("TNS_COUNT_SHORT")));
     const int buttonWidth = button->sizeHint().width();
     Place(sum, sumName, left, top, width - buttonWidth - 4);
     button->setObjectName(buttonName);

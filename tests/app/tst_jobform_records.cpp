@@ -3,6 +3,8 @@
 
 #include "tst_jobform_fixture.h"
 
+#include "framework/DataChanges.h"
+
 #include <kit/data/Money.h>
 
 #include "shared/Functions.h"
@@ -480,6 +482,23 @@ private Q_SLOTS:
         QVERIFY(the<kit::DataSet>(w, "dsWork")->isEditing() ||
                 the<kit::DbEdit>(w, "editWorkAmount")->isModified());
         QCOMPARE(f.scalar("select Units from Works where ID_Work = :id", {{"id", id}}).toDouble(), 2.01);
+    }
+
+    // A report reads the stored rows: what is being typed is saved first.
+    void aReportSavesTheRecordBeingTyped()
+    {
+        TJobForm* w = onWorks();
+        const int id = JobFormFixture::key(the<kit::DataSet>(w, "dsWork"), "ID_Work");
+        typeInto(the<kit::DbEdit>(w, "editWorkCost"), QStringLiteral("77"));
+        JobFormFixture::idle();
+        QVERIFY(the<kit::DataSet>(w, "dsWork")->isEditing());
+        QVERIFY(TDataChanges::instance()->SaveTypedRows());
+        QVERIFY(!the<kit::DataSet>(w, "dsWork")->isEditing());
+        QCOMPARE(f.scalar("select UnitPrice from Works where ID_Work = :id", {{"id", id}}).toDouble(), 77.0);
+        // A record that cannot be saved stops the report, with its message.
+        typeInto(the<kit::DbEdit>(w, "editWorkAmount"), QStringLiteral("abc"));
+        QVERIFY(!TDataChanges::instance()->SaveTypedRows());
+        QCOMPARE(f.boxTexts().size(), 1);
     }
 
     void deletingAWork_data()
