@@ -2,6 +2,7 @@
 
 #include <kit/ui/NarrowPanel.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +134,14 @@ private Q_SLOTS:
         area.resize(460, 200);
         QApplication::processEvents();
         QCOMPARE(button->text(), QStringLiteral("="));
+        // Shown through an action, the short caption outlives the action's changes.
+        auto* action = new QAction(QStringLiteral("Рассчитать"), button);
+        button->setDefaultAction(action);
+        area.resize(470, 200);
+        QApplication::processEvents();
+        action->setEnabled(false);
+        QCOMPARE(button->text(), QStringLiteral("="));
+        QCOMPARE(action->text(), QStringLiteral("Рассчитать"));
     }
 
     void comesBackWhenWidened()

@@ -1,5 +1,6 @@
 #include "NarrowPanel.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -142,10 +143,18 @@ void NarrowPanel::keepCaptions() const
         auto* button = qobject_cast<QToolButton*>(it.widget.data());
         if (!button)
             continue;
+        // A button showing an action takes the action's caption for tool
+        // buttons, which every change of the action shows again.
+        auto setCaption = [button](const QString& text) {
+            if (QAction* a = button->defaultAction())
+                a->setIconText(text);
+            else
+                button->setText(text);
+        };
         // The caption it was made with comes back when there is room again.
         if (!button->property("fullText").isValid())
             button->setProperty("fullText", button->text());
-        button->setText(button->property("fullText").toString());
+        setCaption(button->property("fullText").toString());
         const QRect now = button->geometry();
         int need = button->sizeHint().width();
         if (now.width() >= need)
@@ -163,7 +172,7 @@ void NarrowPanel::keepCaptions() const
             const int least = g.left() + MinEditorWidth + gap;
             const QString shortText = button->property("shortText").toString();
             if (now.right() + 1 - need < least && !shortText.isEmpty()) {
-                button->setText(shortText);
+                setCaption(shortText);
                 need = button->sizeHint().width();
             }
             const int x = std::max(least, now.right() + 1 - need);
