@@ -15,8 +15,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTextStream>
+#include <QTimer>
 
 using test_support::the;
 
@@ -306,6 +309,41 @@ private Q_SLOTS:
         QVERIFY(!find->findNext());
         QCOMPARE(f.dialogs->messageBoxes().size(), 1);
         find->close();
+
+        // The date filter on the start date, one day long (the first row's),
+        // answered in its dialog; then cleared.
+        const int all = rows->recordCount();
+        const int begin = rows->fieldByName(QStringLiteral("BeginDate"))->index();
+        const QDate day = rows->valueAt(0, begin).toDateTime().date();
+        int onThatDay = 0;
+        for (int r = 0; r < all; ++r)
+            onThatDay += rows->valueAt(r, begin).toDateTime().date() == day ? 1 : 0;
+        QVERIFY(onThatDay < all);
+        works->setCurrentColumn(works->columnByField(QStringLiteral("BeginDate")));
+        menu = openMenu(works, Way::MenuKey);
+        QVERIFY(command(menu, "CustFilter")->isEnabled());
+        QVERIFY(!command(menu, "ClearFilter")->isEnabled());
+        QTimer::singleShot(0, [digits = day.toString(QStringLiteral("ddMMyy"))] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            for (const char* name : {"editFromDate", "editToDate"}) {
+                auto* edit = the<QLineEdit>(dialog, name);
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                edit->setCursorPosition(0);
+                QTest::keyClicks(edit, digits);
+            }
+            QTest::mouseClick(the<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+        });
+        command(menu, "CustFilter")->trigger();
+        closeMenu(menu);
+        QVERIFY(works->filterRowVisible()); // the condition shows in its cell
+        QCOMPARE(rows->recordCount(), onThatDay);
+        menu = openMenu(works, Way::MenuKey);
+        command(menu, "ClearFilter")->trigger();
+        closeMenu(menu);
+        QCOMPARE(rows->recordCount(), all);
 
         QCOMPARE(main->sortMarkedColumns().size(), 0);
         QCOMPARE(shownColumns(main), mainShown);
