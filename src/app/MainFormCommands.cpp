@@ -232,7 +232,7 @@ void TMainForm::OpenTablePropExecute()
 {
     TBaseForm* form = tableWindow(ActiveChild());
     kit::DataGrid* grid = FocusedGrid();
-    if (form && grid && grid->objectName() != QLatin1String("gridTabel"))
+    if (form && TBaseForm::OffersTableProperties(grid))
         form->OpenPropFormExecute();
 }
 
@@ -443,7 +443,7 @@ void TMainForm::ActionUpdate()
     m_preview->setEnabled(grid);
     m_selectAll->setEnabled(grid);
     m_find->setEnabled(grid);
-    m_openTableProp->setEnabled(form && grid && grid->objectName() != QLatin1String("gridTabel"));
+    m_openTableProp->setEnabled(form && TBaseForm::OffersTableProperties(grid));
     m_swap->setEnabled(form && form->CanSwap());
     const bool jobActive = form && QLatin1String(form->metaObject()->className()) == "TJobForm";
     m_checkComplect->setEnabled(jobActive);

@@ -189,7 +189,6 @@ void TBaseForm::CreateGridPanel()
     gridPasport->setFilterRowVisible(true);
     gridPasport->setMultiSortMarking(true);
     gridPasport->setAutoSortMarking(false);
-    gridPasport->setContextMenuPolicy(Qt::CustomContextMenu);
     GroupSplit->addWidget(GroupBox);
     GroupSplit->addWidget(gridPasport);
     GroupSplit->setStretchFactor(0, 0);
@@ -309,11 +308,6 @@ void TBaseForm::ConnectGridEvents()
             [this] { kit::runGuarded([this] { gridPasportColExit(); }); });
     connect(gridPasport, &kit::DataGrid::dblClicked, this,
             [this] { kit::runGuarded([this] { gridPasportDblClick(); }); });
-    connect(gridPasport, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        gridPasport->setFocus();
-        IdleUpdate();
-        PopupMenu1->popup(gridPasport->viewport()->mapToGlobal(pos));
-    });
     gridPasport->onKeyDown = [this](QKeyEvent* e) { return gridPasportKeyDown(e); };
     gridPasport->onDrawColumnCell = [this](const kit::DataGrid::CellInfo& c, QStyleOptionViewItem& o) {
         gridPasportDrawColumnCell(c, o);
@@ -516,6 +510,12 @@ void TBaseForm::TranslateTexts()
     set(UngroupCol, "TNS_UNGROUPBY", nullptr);
     set(CustFilter, "TNS_CUSTFILTER", nullptr);
     HideColumn1->setText(tr_("TNS_HIDECOLUMN"));
+    ColumnsMenu->setTitle(tr_("TNS_COLUMNS"));
+    ShowFilterRow->setText(tr_("TNS_FILTERROW"));
+    ClearFilter->setText(tr_("TNS_CLEARFILTER"));
+    Cut1->setText(tr_("TNS_CUT"));
+    Copy1->setText(tr_("TNS_COPY"));
+    Paste1->setText(tr_("TNS_PASTE"));
     set(SelectAll, "TNS_SELECTALL", "TNS_SELECTALL_HINT");
     set(Find, "TNS_FIND", "TNS_FIND_HINT");
     set(Save, "TNS_SAVEAS", "TNS_SAVEAS_HINT");
@@ -672,12 +672,7 @@ void TBaseForm::IdleUpdate()
         return;
     ScrollUpdate();
     UpdateNavigation();
-    SortAscUpdate();
-    SortDescUpdate();
-    SortNoneUpdate();
-    GroupColUpdate();
-    UngroupColUpdate();
-    CustFilterUpdate();
+    UpdateListCommands();
     ActionStatusBarUpdate();
 }
 

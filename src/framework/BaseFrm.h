@@ -27,6 +27,7 @@
 #include "access/ZundADODataSet.h"
 
 #include <kit/grid/DataGrid.h>
+#include <kit/grid/GridMenuHost.h>
 
 #include <QList>
 #include <QPointer>
@@ -66,7 +67,7 @@ class Query;
 class TabSheet;
 } // namespace kit
 
-class TBaseForm : public QWidget, public TRightsHolder {
+class TBaseForm : public QWidget, public TRightsHolder, public kit::GridMenuHost {
     Q_OBJECT
     Q_PROPERTY(bool ComplectVisible READ ComplectVisible WRITE SetComplectVisible)
 public:
@@ -160,6 +161,24 @@ public:
     // The column of gridPasport that holds the cell cursor (null when none).
     kit::GridColumn* CurrentColumn() const;
 
+    // --- the grids' context menu (PopupMenu1) ---------------------------------------
+    // Every grid of the window opens it (kit::GridMenuHost); on a tab without
+    // rights it does not open, as the buttons there are hidden.
+    void showGridMenu(kit::DataGrid* grid, const QPoint& globalPos) override;
+    // The grid the list commands (sort, filter, find, hide column, export,
+    // print) work on: the one whose menu is open or has just been used, else
+    // gridPasport.
+    kit::DataGrid* CommandGrid() const;
+    // Its column that holds the cell cursor (null when none).
+    kit::GridColumn* CommandColumn() const;
+    // The table properties dialog is offered for the grid (not the timesheet's).
+    static bool OffersTableProperties(const kit::DataGrid* grid);
+    // The grid's rows can be filtered: its statement has the filter line, or
+    // the window filters them itself.
+    static bool CanFilter(const kit::DataGrid* grid);
+    // Enables the list commands for CommandGrid (part of every idle update).
+    void UpdateListCommands();
+
     // --- handlers ----------------------------------------------------------------------
     // The base creation code; the descendant calls it from its constructor
     // after assigning dsMain.
@@ -195,6 +214,8 @@ public:
     void UngroupColExecute();
     void UngroupColUpdate();
     void HideColumn1Click();
+    void ShowFilterRowExecute();
+    void ClearFilterExecute();
     void gridPasportTitleBtnClick(int column);
     void gridPasportSortMarkingChanged();
     void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
@@ -316,6 +337,11 @@ protected:
     QAction* Cut1 = nullptr;
     QAction* Copy1 = nullptr;
     QAction* Paste1 = nullptr;
+    // The grid menu's own commands: the filter row shown, the filter cleared,
+    // and a submenu with a check per column (shown or hidden).
+    QAction* ShowFilterRow = nullptr;
+    QAction* ClearFilter = nullptr;
+    QMenu* ColumnsMenu = nullptr;
 
     // --- fields ------------------------------------------------------------------
     kit::DataSet* dsMain = nullptr; // set by the descendant before FormCreate
@@ -355,6 +381,10 @@ private:
     void ConnectGridEvents();
     void CreateActions();
     void CreatePopupMenu();
+    void PrepareGridMenu(kit::DataGrid* grid);
+    void SortCommandColumn(kit::SortMarker marker);
+    kit::GridColumn* GroupingColumn() const;
+    void FillColumnsMenu();
     void TranslateTexts();
     void SizeButtons();
     void UpdateNavigation();
@@ -377,6 +407,7 @@ private:
     bool m_mdiHooked = false;
     bool m_wasActive = false;
     int m_listColumn = -1;
+    QPointer<kit::DataGrid> m_menuGrid; // the grid PopupMenu1 was opened on
     int m_buttonWidth = 80;
     QString m_lastStatus;
     // Expires when the base part of the window is destroyed.

@@ -125,61 +125,6 @@ void TBaseForm::CreateActions()
     btnSwap->setDefaultAction(Swap);
 }
 
-void TBaseForm::CreatePopupMenu()
-{
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](QAction* a, const char* name) {
-        // The menu items carry the actions themselves; the item names are
-        // kept on the actions' menu entries for tests and the main window.
-        PopupMenu1->addAction(a);
-        a->setProperty("menuItemName", QString::fromLatin1(name));
-    };
-    item(SortAsc, "SortAscending1");
-    item(SortDesc, "SortDescending1");
-    item(SortNone, "NoneSort1");
-    PopupMenu1->addSeparator();
-    item(GroupCol, "GroupByThisColumn1");
-    item(UngroupCol, "UngroupByThisColumn1");
-    PopupMenu1->addSeparator();
-    HideColumn1 = PopupMenu1->addAction(QStringLiteral("Hide This Column"));
-    HideColumn1->setObjectName(QStringLiteral("HideColumn1"));
-    connect(HideColumn1, &QAction::triggered, this,
-            [this] { kit::runGuarded([this] { HideColumn1Click(); }); });
-    item(Find, "Find1");
-    item(CustFilter, "Customfilter1");
-    PopupMenu1->addSeparator();
-    // Clipboard work on the grid is the grid's own.
-    Cut1 = PopupMenu1->addAction(QStringLiteral("Cu&t"));
-    Cut1->setObjectName(QStringLiteral("Cut1"));
-    Cut1->setEnabled(false);
-    Copy1 = PopupMenu1->addAction(QStringLiteral("&Copy"));
-    Copy1->setObjectName(QStringLiteral("Copy1"));
-    connect(Copy1, &QAction::triggered, this, [this] {
-        auto t = gridPasport->toTableSource();
-        if (!t)
-            return;
-        QStringList lines;
-        for (int r = 0; r < t->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < t->columnCount(); ++c)
-                cells << t->text(r, c);
-            lines << cells.join(QLatin1Char('\t'));
-        }
-        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
-    });
-    Paste1 = PopupMenu1->addAction(QStringLiteral("&Paste"));
-    Paste1->setObjectName(QStringLiteral("Paste1"));
-    Paste1->setEnabled(false);
-    item(SelectAll, "SelectAll1");
-    PopupMenu1->addSeparator();
-    item(Save, "SaveAs1");
-    PopupMenu1->addSeparator();
-    item(Print, "Preview1");
-    PopupMenu1->addSeparator();
-    item(OpenPropForm, "ablePropertyForm1");
-}
-
 // --- sorting --------------------------------------------------------------------------------
 // The kit's markers: Down sorts ascending, Up descending (" DESC"), and the
 // title cycle none -> down -> up -> none starts ascending. The commands say
@@ -205,39 +150,48 @@ void TBaseForm::gridPasportSortMarkingChanged()
     dsMain->setSort(order.trimmed());
 }
 
+// gridPasport sorts on its marking signal; another grid as its title click does.
+void TBaseForm::SortCommandColumn(kit::SortMarker marker)
+{
+    kit::DataGrid* grid = CommandGrid();
+    kit::GridColumn* c = grid->currentColumn();
+    if (!c)
+        return;
+    grid->setSortMarker(c, marker);
+    if (grid != static_cast<kit::DataGrid*>(gridPasport))
+        grid->applySortMarkers();
+}
+
 void TBaseForm::SortAscExecute()
 {
-    if (kit::GridColumn* c = CurrentColumn())
-        gridPasport->setSortMarker(c, kit::SortMarker::Down);
+    SortCommandColumn(kit::SortMarker::Down);
 }
 
 void TBaseForm::SortDescExecute()
 {
-    if (kit::GridColumn* c = CurrentColumn())
-        gridPasport->setSortMarker(c, kit::SortMarker::Up);
+    SortCommandColumn(kit::SortMarker::Up);
 }
 
 void TBaseForm::SortNoneExecute()
 {
-    if (kit::GridColumn* c = CurrentColumn())
-        gridPasport->setSortMarker(c, kit::SortMarker::None);
+    SortCommandColumn(kit::SortMarker::None);
 }
 
 void TBaseForm::SortAscUpdate()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = CommandColumn();
     SortAsc->setEnabled(c && c->sortMarker() != kit::SortMarker::Down);
 }
 
 void TBaseForm::SortDescUpdate()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = CommandColumn();
     SortDesc->setEnabled(c && c->sortMarker() != kit::SortMarker::Up);
 }
 
 void TBaseForm::SortNoneUpdate()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = CommandColumn();
     SortNone->setEnabled(c && c->sortMarker() != kit::SortMarker::None);
 }
 
@@ -296,9 +250,12 @@ void TBaseForm::gridPasportColExit()
 
 void TBaseForm::CustFilterExecute()
 {
-    kit::GridColumn* c = CurrentColumn();
+    // The dialog's own event loop may outlive the menu's hold on its grid.
+    QPointer<kit::DataGrid> grid(CommandGrid());
+    kit::GridColumn* c = grid->currentColumn();
     if (!c)
         return;
+    const int column = c->index();
     TInputDateForm* dialog = InputDateForm;
     std::unique_ptr<TInputDateForm> own;
     if (!dialog) {
@@ -306,19 +263,24 @@ void TBaseForm::CustFilterExecute()
         dialog = own.get();
     }
     dialog->exec();
-    gridPasport->setFilterText(c->index(), dialog->FilterText(), true);
+    if (!grid)
+        return;
+    // The condition shows in its cell.
+    if (!dialog->FilterText().isEmpty() && !grid->filterRowVisible())
+        grid->setFilterRowVisible(true);
+    grid->setFilterText(column, dialog->FilterText(), true);
 }
 
 void TBaseForm::CustFilterUpdate()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = CommandColumn();
     kit::Field* f = c ? c->field() : nullptr;
     CustFilter->setEnabled(f && f->dataType() == kit::FieldType::DateTime);
 }
 
 void TBaseForm::HideColumn1Click()
 {
-    if (kit::GridColumn* c = CurrentColumn())
+    if (kit::GridColumn* c = CommandColumn())
         c->setVisible(false);
 }
 
@@ -353,7 +315,8 @@ void TBaseForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, Q
 
 void TBaseForm::FindExecute()
 {
-    kit::DataSet* ds = gridPasport->dataSet();
+    kit::DataGrid* grid = CommandGrid();
+    kit::DataSet* ds = grid->dataSet();
     if (!ds)
         return;
     kit::FindDialog* dlg = kit::FindDialog::instance();
@@ -362,8 +325,8 @@ void TBaseForm::FindExecute()
     QList<kit::FindColumn> columns;
     QList<kit::GridColumn*> shown;
     int current = -1;
-    kit::GridColumn* cur = CurrentColumn();
-    for (kit::GridColumn* c : gridPasport->columnsInPosition()) {
+    kit::GridColumn* cur = grid->currentColumn();
+    for (kit::GridColumn* c : grid->columnsInPosition()) {
         if (!c->isVisible())
             continue;
         if (c == cur)
@@ -375,10 +338,10 @@ void TBaseForm::FindExecute()
     if (cur && ds->isActive() && !ds->isEmpty())
         if (kit::Field* f = cur->field())
             text = f->displayText();
-    QPointer<kit::DataGrid> grid(gridPasport);
-    dlg->onFound = [grid, shown](int, int column) {
-        if (grid && column >= 0 && column < shown.size())
-            grid->setCurrentColumn(shown[column]);
+    QPointer<kit::DataGrid> target(grid);
+    dlg->onFound = [target, shown](int, int column) {
+        if (target && column >= 0 && column < shown.size())
+            target->setCurrentColumn(shown[column]);
     };
     dlg->showFor(ds, columns, current, text);
 }
@@ -391,16 +354,17 @@ void TBaseForm::SelectAllExecute()
 
 void TBaseForm::SaveExecute()
 {
-    ExportGridSelection(gridPasport, windowTitle());
+    ExportGridSelection(CommandGrid(), windowTitle());
 }
 
 void TBaseForm::PrintExecute()
 {
+    kit::DataGrid* grid = CommandGrid();
     kit::WaitCursor wait;
     auto* holder = new PreviewHolder;
-    holder->table = gridPasport->toTableSource(kit::DataGrid::SelectionKind::All);
+    holder->table = grid->toTableSource(kit::DataGrid::SelectionKind::All);
     PrintDBGridEh1->setTable(holder->table.get());
-    PrintDBGridEh1->setFont(gridPasport->font());
+    PrintDBGridEh1->setFont(grid->font());
     PrintDBGridEh1->setTodayWord(tr_("TNS_TODAY"));
     // The preview owns a copy of the printer set-up so that it outlives a
     // later print of this window.

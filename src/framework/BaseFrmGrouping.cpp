@@ -46,9 +46,15 @@ void TBaseForm::ClearGroupSources(QList<kit::DataSource*>& list)
     list.clear();
 }
 
+// Grouping is gridPasport's alone (it filters dsMain).
+kit::GridColumn* TBaseForm::GroupingColumn() const
+{
+    return CommandGrid() == static_cast<kit::DataGrid*>(gridPasport) ? CurrentColumn() : nullptr;
+}
+
 void TBaseForm::GroupColExecute()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = GroupingColumn();
     if (!c || GroupFields.contains(c->fieldName()))
         return;
     GroupFields << c->fieldName();
@@ -57,7 +63,7 @@ void TBaseForm::GroupColExecute()
 
 void TBaseForm::UngroupColExecute()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = GroupingColumn();
     if (!c)
         return;
     GroupFields.removeAll(c->fieldName());
@@ -66,13 +72,13 @@ void TBaseForm::UngroupColExecute()
 
 void TBaseForm::GroupColUpdate()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = GroupingColumn();
     GroupCol->setEnabled(c && !GroupFields.contains(c->fieldName()));
 }
 
 void TBaseForm::UngroupColUpdate()
 {
-    kit::GridColumn* c = CurrentColumn();
+    kit::GridColumn* c = GroupingColumn();
     UngroupCol->setEnabled(c && GroupFields.contains(c->fieldName()));
 }
 

@@ -23,6 +23,8 @@ public:
     kit::DataSource* valueListSource() const { return m_listSrc.get(); }
     // The statement of the last value list built (empty before the first).
     QString valueListSql() const { return m_listSql; }
+    // As a title click sorts: the ORDER BY of a query, else on the client.
+    void applySortMarkers() override { sortByMarkers(); }
 
 protected:
     void colEnter() override;

@@ -22,7 +22,8 @@
 
 namespace {
 
-const char* const OwnRows = "select * from RasMatView where ID_Object = :ID;";
+// With the line the filter row and the date filter rewrite.
+const char* const OwnRows = "select * from RasMatView where ID_Object = :ID and\r1=1\r;";
 
 TRecordTab::Names names()
 {

@@ -34,7 +34,8 @@ namespace {
 const char* const WorkCopyColumns =
     "Name_Work,IObject,PersonAmountH,PersonAmountU,UnitWhat,UnitPrice,ICurrency,Comments";
 
-const char* const OwnWorks = "select * from WorkView where ID_Object = :ID;";
+// With the line the filter row and the date filter rewrite.
+const char* const OwnWorks = "select * from WorkView where ID_Object = :ID and\r1=1\r;";
 
 TRecordTab::Names names()
 {

@@ -5,6 +5,7 @@
 #include <kit/grid/DataGridModel.h>
 #include <kit/grid/FilterCell.h>
 #include <kit/grid/FilterRow.h>
+#include <kit/grid/GridMenuHost.h>
 #include <kit/grid/TableSource.h>
 #include <kit/ui/ScriptedDialogs.h>
 
@@ -31,6 +32,20 @@ insert into Work (Name, Amount, Qty, Happened) values
   ('beta', -1.05, 4, null),
   ('gamma', 1234.56, 5, '2006-01-15');
 )";
+
+// A window that shows grid menus: it only notes who asked and where.
+struct MenuHost : QWidget, GridMenuHost {
+    QList<std::pair<DataGrid*, QPoint>> asked;
+    void showGridMenu(DataGrid* grid, const QPoint& globalPos) override { asked.append({grid, globalPos}); }
+};
+
+// A right click as the window system gives it: the button, then the menu event.
+void rightClick(QWidget* w, const QPoint& pos)
+{
+    QTest::mouseClick(w, Qt::RightButton, {}, pos);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &e);
+}
 } // namespace
 
 class TestDataGrid : public QObject {
@@ -495,6 +510,66 @@ private Q_SLOTS:
         m_grid->grab();
         QCOMPARE(italicRows, (QSet<int> {1, 3}));
         QVERIFY(sawCurrent);
+    }
+
+    void contextMenuAsksTheHost_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("right click on a cell") << "cell";
+        QTest::newRow("right click on a title") << "title";
+        QTest::newRow("Menu key") << "menu";
+        QTest::newRow("Shift+F10") << "shiftF10";
+    }
+
+    // The nearest parent that shows menus is asked: at the click, or under
+    // the current cell for the keys. A right click makes its column the
+    // current one and keeps the selection it falls in.
+    void contextMenuAsksTheHost()
+    {
+        QFETCH(QString, way);
+        MenuHost host;
+        auto* panel = new QWidget(&host);
+        auto* grid = new DataGrid(panel);
+        grid->resize(600, 300);
+        grid->setMultiSelect(true);
+        grid->setDataSource(m_src.get());
+        host.resize(620, 320);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto cell = [grid](int row, int column) {
+            return grid->visualRect(grid->model()->index(row, column)).center();
+        };
+        const int name = grid->columnByField("Name")->index();
+        const int qty = grid->columnByField("Qty")->index();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(1, name));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(3, name));
+        const QList<Bookmark> selected {m_ds->bookmarkAt(1), m_ds->bookmarkAt(3)};
+        QCOMPARE(grid->selectedBookmarks(), selected);
+
+        QPoint expected;
+        int column = name;
+        if (way == QLatin1String("cell")) {
+            rightClick(grid->viewport(), cell(1, qty));
+            expected = grid->viewport()->mapToGlobal(cell(1, qty));
+            column = qty;
+        } else if (way == QLatin1String("title")) {
+            QHeaderView* titles = grid->horizontalHeader();
+            const QPoint at(titles->sectionViewportPosition(qty) + 5, 5);
+            rightClick(titles->viewport(), at);
+            expected = titles->viewport()->mapToGlobal(at);
+            column = qty;
+        } else {
+            expected = grid->currentCellMenuPos();
+            QTest::keyClick(grid, way == QLatin1String("menu") ? Qt::Key_Menu : Qt::Key_F10,
+                            way == QLatin1String("menu") ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        QCOMPARE(host.asked.size(), 1);
+        QCOMPARE(host.asked.first().first, grid);
+        QCOMPARE(host.asked.first().second, expected);
+        QCOMPARE(grid->currentColumnIndex(), column);
+        QCOMPARE(grid->selectedBookmarks(), selected);
+        // A grid without a host shows nothing.
+        QVERIFY(!m_grid->requestContextMenu(QPoint()));
     }
 
     void keyDownMaySwallow()

@@ -54,6 +54,7 @@ DataGrid::DataGrid(QWidget* parent)
     connect(m_filterRow, &QHeaderView::sectionClicked, this, &DataGrid::titleSectionClicked);
     connect(m_filterRow, &QHeaderView::sectionResized, this, [this] { m_footer->update(); });
     connect(m_filterRow, &QHeaderView::sectionMoved, this, [this] { m_footer->update(); });
+    connectContextMenu();
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         m_filterRow->adjustPositions();
         m_footer->update();
@@ -708,6 +709,11 @@ QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex
             mods = static_cast<const QKeyEvent*>(event)->modifiers();
             plainMove = true;
         }
+        // A right click inside the selection keeps it for the context menu.
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton && index.isValid() &&
+            selectionModel()->isSelected(index))
+            return QItemSelectionModel::NoUpdate;
         if (plainMove && !(mods & (Qt::ControlModifier | Qt::ShiftModifier)))
             return QItemSelectionModel::Clear;
     }
@@ -1017,6 +1023,11 @@ void DataGrid::paintCellOption(const QModelIndex& index, QStyleOptionViewItem& o
 
 void DataGrid::keyPressEvent(QKeyEvent* e)
 {
+    if (contextMenuKey(e)) {
+        requestContextMenu(currentCellMenuPos());
+        e->accept();
+        return;
+    }
     if (onKeyDown && onKeyDown(e))
         return;
     if (appendAtEnd(e))

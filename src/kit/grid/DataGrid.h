@@ -121,6 +121,9 @@ public:
     // The kit's own sort: the client sort with localSort, else the ORDER BY
     // line of the data set's SQL (then reopened).
     void applyKitSort();
+    // Sorts the rows as the markers now say, the way this grid's title click
+    // sorts them (the kit's sort unless a descendant sorts otherwise).
+    virtual void applySortMarkers();
 
     // --- filter row ----------------------------------------------------------------
     QString filterText(int column) const;
@@ -178,6 +181,14 @@ public:
     // when the data set refuses.
     bool beginCellEdit(int row);
 
+    // --- context menu ------------------------------------------------------------------
+    // Asks the nearest GridMenuHost among the parents to show the menu at
+    // globalPos; false when there is none.
+    bool requestContextMenu(const QPoint& globalPos);
+    // Where the keys open the menu: under the current cell (the top left of
+    // the rows when no cell is current or it is scrolled away), global.
+    QPoint currentCellMenuPos() const;
+
     // --- callbacks ------------------------------------------------------------------
     // May change the option (font, palette, background) of each cell drawn.
     std::function<void(const CellInfo&, QStyleOptionViewItem&)> onDrawColumnCell;
@@ -225,6 +236,7 @@ protected:
     using QTableView::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -258,6 +270,9 @@ private:
     void titleSectionPressed(int logical);
     void titleSectionClicked(int logical);
     void filterCellCommitted(int column);
+    void connectContextMenu();
+    // The Menu key or Shift+F10.
+    bool contextMenuKey(const QKeyEvent* e) const;
     // Down on the last row of an editable grid appends a row.
     bool appendAtEnd(QKeyEvent* e);
 

@@ -121,6 +121,11 @@ void DataGrid::applyKitSort()
     }
 }
 
+void DataGrid::applySortMarkers()
+{
+    applyKitSort();
+}
+
 void DataGrid::titleSectionClicked(int logical)
 {
     const auto mods = QGuiApplication::keyboardModifiers();
