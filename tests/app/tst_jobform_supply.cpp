@@ -596,7 +596,7 @@ private Q_SLOTS:
         f.conn->exec(
             "insert into Supply (IMaterial, Vendor, BuyDate, Amount, Unit, UnitPrice, Summa, ICurrency, "
             "Active, Commited) select IMaterial, 'Второй поставщик', '2026-11-05', 1, Unit, 99.5, 99.5, 3, "
-            "1, 0 from Supply where ID_Supply = 3");
+            "true, false from Supply where ID_Supply = 3");
         TJobForm* w = onConsumption(3);
         auto* combo = the<kit::DbLookupCombo>(w, "editRasMatMaterial");
         QStandardItemModel* list = combo->listModel();
