@@ -498,6 +498,25 @@ private:
         return texts;
     }
 
+    // Runs look on the window as it shows, then on each page of each of its
+    // page controls in turn.
+    static void onEveryPage(QWidget* w, const std::function<void()>& look)
+    {
+        look();
+        for (kit::PageControl* pc : w->findChildren<kit::PageControl*>()) {
+            const int was = pc->activePageIndex();
+            for (int i = 0; i < pc->pageCount(); ++i) {
+                if (!pc->page(i)->tabVisible())
+                    continue;
+                pc->setActivePageIndex(i);
+                settle();
+                look();
+            }
+            pc->setActivePageIndex(was);
+            settle();
+        }
+    }
+
     static bool hasCyrillic(const QString& s)
     {
         for (const QChar ch : s)
@@ -548,19 +567,7 @@ private Q_SLOTS:
                         english << found;
             }
         };
-        scan();
-        for (kit::PageControl* pc : w->findChildren<kit::PageControl*>()) {
-            const int was = pc->activePageIndex();
-            for (int i = 0; i < pc->pageCount(); ++i) {
-                if (!pc->page(i)->tabVisible())
-                    continue;
-                pc->setActivePageIndex(i);
-                settle();
-                scan();
-            }
-            pc->setActivePageIndex(was);
-            settle();
-        }
+        onEveryPage(w, scan);
         for (const QString& m : english)
             qWarning("%s", qPrintable(m));
         QVERIFY2(english.isEmpty(), qPrintable(QStringLiteral("%1 English texts").arg(english.size())));
@@ -584,19 +591,7 @@ private Q_SLOTS:
                     russian << found;
             }
         };
-        scan();
-        for (kit::PageControl* pc : w->findChildren<kit::PageControl*>()) {
-            const int was = pc->activePageIndex();
-            for (int i = 0; i < pc->pageCount(); ++i) {
-                if (!pc->page(i)->tabVisible())
-                    continue;
-                pc->setActivePageIndex(i);
-                settle();
-                scan();
-            }
-            pc->setActivePageIndex(was);
-            settle();
-        }
+        onEveryPage(w, scan);
         for (const QString& m : russian)
             qWarning("%s", qPrintable(m));
         QVERIFY2(russian.isEmpty(), qPrintable(QStringLiteral("%1 Russian texts").arg(russian.size())));
