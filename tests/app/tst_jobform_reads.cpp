@@ -80,8 +80,16 @@ private slots:
 
     void openingShowingAndActivatingReadEachDataSetOnce()
     {
-        startLog();
-        f.open();
+        // On a server other databases' writes move its mark: one opening of
+        // a few must find the server quiet.
+        const int openings = f.conn->isServer() ? 8 : 1;
+        for (int k = 0; k < openings; ++k) {
+            delete f.form;
+            startLog();
+            f.open();
+            if (reads(windowSets()) == each(windowSets(), 1))
+                break;
+        }
         QVERIFY(f.form->isActiveWindow());
         QCOMPARE(reads(windowSets()), each(windowSets(), 1));
         QVERIFY(the<kit::DataSet>(f.form, "dsPivotSum")->isActive());
