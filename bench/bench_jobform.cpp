@@ -1,6 +1,8 @@
 // The job window on 10^4 objects and 10^5 works (with the summary view over
 // them), each figure as a ratio to the bare statements the window runs:
-//  - opening the window (the tree, the summary, the lookup lists);
+//  - opening the window (the tree, the summary, the lookup lists, each
+//    statement once on the bare side), and bringing it to the front against
+//    its opening;
 //  - moving the tree's selection between objects with the works tab shown
 //    (against the bare parameterised WorkView select of the new object);
 //  - expanding a folder (its post, the path update, the activation);
@@ -181,39 +183,49 @@ void closeWindow(TJobForm* window)
     JobForm = nullptr;
 }
 
-// What the window reads when it opens, each statement once; the window
-// reads the summary three times (its creation, its showing and its first
-// activation) and the lookup lists twice (creation, activation).
-void bareOpening(sqlite3* h, int summaryReads = 1, int listReads = 1)
+// What the window reads when it opens, each statement once: the tree, the
+// summary and the lookup lists.
+void bareOpening(sqlite3* h)
 {
     bareSelect(h, "select ID, ID as ID_Object, OwnerID, Type, State, Title, Path from ObjectTree;");
-    for (int i = 0; i < summaryReads; ++i)
-        bareSelect(h, "select * from PivotView;");
-    for (int i = 0; i < listReads; ++i)
-        for (const char* sql : {"select * from [Currency] order by Name_Currency;",
-                                "select * from SupplyState order by Name_State;", "select * from PersonView;",
-                                "select ID_Material, Name_Material, Mark_Material from Materials order by "
-                                "Name_Material, Mark_Material;",
-                                "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from "
-                                "WorkView order by Name_Work;"})
-            bareSelect(h, sql);
+    bareSelect(h, "select * from PivotView;");
+    for (const char* sql :
+         {"select * from [Currency] order by Name_Currency;",
+          "select * from SupplyState order by Name_State;", "select * from PersonView;",
+          "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, "
+          "Mark_Material;",
+          "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order by "
+          "Name_Work;"})
+        bareSelect(h, sql);
 }
 
+// ratio: opening, showing and activating the window against each of its
+// statements run once by the bare engine; ratio_front_open: bringing the
+// open window to the front (its deactivation and activation, nothing
+// changed in between) against its opening.
 void BM_JobFormOpen(benchmark::State& state)
 {
     Program& p = program();
     const double bare = bench::bestSeconds([&] { bareOpening(p.h()); }, 5);
-    const double bareAsRun = bench::bestSeconds([&] { bareOpening(p.h(), 3, 2); }, 5);
     double best = 1e99;
+    double front = 1e99;
     for (auto _ : state) {
         TJobForm* w = nullptr;
         best = std::min(best, seconds([&] { w = openWindow(); }));
+        for (int k = 0; k < 3; ++k)
+            front = std::min(front, seconds([&] {
+                                 w->FormDeactivate();
+                                 w->FormActivate();
+                                 settle();
+                             }));
         closeWindow(w);
     }
-    state.counters["ratio"] = best / bareAsRun;
-    state.counters["ratio_each_once"] = best / bare;
-    state.counters["bare_ms"] = bareAsRun * 1000;
+    state.SetLabel("ratio: open / each statement once, bare; ratio_front_open: to the front / open");
+    state.counters["ratio"] = best / bare;
+    state.counters["ratio_front_open"] = front / best;
+    state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
+    state.counters["front_ms"] = front * 1000;
 }
 
 // The works tab shown on the given window.

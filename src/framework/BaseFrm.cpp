@@ -306,6 +306,8 @@ void TBaseForm::ConnectGridEvents()
             [this] { kit::runGuarded([this] { gridPasportColEnter(); }); });
     connect(gridPasport, &kit::DataGrid::columnExited, this,
             [this] { kit::runGuarded([this] { gridPasportColExit(); }); });
+    connect(gridPasport, &kit::DataGrid::filterValueListRequested, this,
+            [this](int c) { kit::runGuarded([this, c] { gridPasportListRequested(c); }); });
     connect(gridPasport, &kit::DataGrid::dblClicked, this,
             [this] { kit::runGuarded([this] { gridPasportDblClick(); }); });
     gridPasport->onKeyDown = [this](QKeyEvent* e) { return gridPasportKeyDown(e); };

@@ -221,6 +221,8 @@ public:
     void gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option);
     void gridPasportColEnter();
     void gridPasportColExit();
+    // The current column's filter cell is dropped down: its values are read.
+    void gridPasportListRequested(int column);
     void gridPasportDblClick();
     bool gridPasportKeyDown(QKeyEvent* event);
     void GroupTreeClick();
@@ -408,6 +410,7 @@ private:
     bool m_wasActive = false;
     int m_listColumn = -1;
     QPointer<kit::DataGrid> m_menuGrid; // the grid PopupMenu1 was opened on
+    bool m_listBuilt = false;           // the current column's values are read
     int m_buttonWidth = 80;
     QString m_lastStatus;
     // Expires when the base part of the window is destroyed.

@@ -202,8 +202,21 @@ void TBaseForm::gridPasportColEnter()
     kit::GridColumn* c = CurrentColumn();
     if (!c || !Connection || !dsMain)
         return;
-    const QString f = c->fieldName();
+    // Read when the list is first dropped down: a column passed on the way
+    // to another reads nothing.
     m_listColumn = c->index();
+    m_listBuilt = false;
+    ListSource->setDataSet(nullptr);
+    ListQuery->close();
+}
+
+void TBaseForm::gridPasportListRequested(int column)
+{
+    kit::GridColumn* c = CurrentColumn();
+    if (!c || column != m_listColumn || m_listBuilt || !Connection || !dsMain)
+        return;
+    m_listBuilt = true;
+    const QString f = c->fieldName();
     ListSource->setDataSet(nullptr);
     ListQuery->close();
     ListQuery->setConnection(Connection);
@@ -244,6 +257,7 @@ void TBaseForm::gridPasportColExit()
     if (m_listColumn >= 0)
         gridPasport->setFilterValueList(m_listColumn, {});
     m_listColumn = -1;
+    m_listBuilt = false;
     ListSource->setDataSet(nullptr);
     ListQuery->close();
 }

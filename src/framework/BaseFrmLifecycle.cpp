@@ -112,6 +112,8 @@ void TBaseForm::FormShow()
     if (dsMain) {
         if (!dsMain->isActive())
             dsMain->open();
+        // Read at creation: read again only when the database changed since.
+        const kit::DataSet::ReuseUnchanged reuse;
         RequeryKeepPosition();
     }
     ButtonsArranged = false;
@@ -168,6 +170,9 @@ void TBaseForm::RunTabHandlers(bool hide)
 
 void TBaseForm::FormActivate()
 {
+    // The lists and the tabs' data sets are closed and opened again; those
+    // whose rows nothing changed since their read keep them.
+    const kit::DataSet::ReuseUnchanged reuse;
     RefreshLookups();
     for (auto* sheet : findChildren<kit::TabSheet*>())
         if (sheet->metaObject() == &kit::TabSheet::staticMetaObject && sheet->isShowing()) {

@@ -37,7 +37,7 @@ TZundDBGrid::TZundDBGrid(QWidget* parent)
     m_listDs->setReadOnly(true);
     setSortMarkerCycle({kit::SortMarker::None, kit::SortMarker::Down, kit::SortMarker::Up});
     setMultiSortMarking(true);
-    // A drop-down opened on another column than the current one gets its list too.
+    // The first drop-down of a column reads its list; another column's too.
     connect(this, &kit::DataGrid::filterValueListRequested, this, [this](int column) {
         if (column != m_listColumn)
             kit::runGuarded([&] { buildValueList(column); });
@@ -51,8 +51,9 @@ TZundDBGrid::~TZundDBGrid()
 
 void TZundDBGrid::colEnter()
 {
+    // The list is read when it is first dropped down (filterValueListRequested):
+    // a column passed on the way to another reads nothing.
     kit::DataGrid::colEnter();
-    kit::runGuarded([this] { buildValueList(currentColumnIndex()); });
 }
 
 void TZundDBGrid::colExit()

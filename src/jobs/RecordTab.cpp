@@ -504,8 +504,11 @@ void TRecordTab::Activate(bool shown)
     // What was typed is saved before the data sets close; an error of that
     // post is shown and the tab keeps its data.
     PostPending();
-    for (kit::DataSet* ds : lists())
-        CloseList(ds, what);
+    // The record before its view: closed after it, the record would first
+    // be read again for no row.
+    const auto sets = lists();
+    for (auto it = sets.crbegin(); it != sets.crend(); ++it)
+        CloseList(*it, what);
 }
 
 // --- insert and post ---------------------------------------------------------------------------------

@@ -93,6 +93,10 @@ private Q_SLOTS:
 
         const int name = grid.columnByField("Name_Work")->index();
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
+        // Entering the column reads nothing; its first drop-down reads the list.
+        QVERIFY(grid.valueListSql().isEmpty());
+        QVERIFY(!grid.valueListDataSet()->isActive());
+        QVERIFY(grid.filterRow()->cell(name)->showValueList());
         QCOMPARE(
             grid.valueListSql(),
             QStringLiteral("select  '''' || Name_Work || '''' as Name_Work from ( select * from Work where "
@@ -111,6 +115,7 @@ private Q_SLOTS:
         // Choosing a value with an apostrophe filters on it.
         objects.setRecNo(1);
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
+        QVERIFY(grid.filterRow()->cell(name)->showValueList());
         grid.filterRow()->cell(name)->chooseValue(QStringLiteral("'O'Brien'"));
         QCOMPARE(column(works, "ID_Work"), QStringList {"2"});
 
@@ -119,6 +124,7 @@ private Q_SLOTS:
         objects.setRecNo(2);
         grid.setCurrentColumn(grid.columnByField("Price"));
         grid.setCurrentColumn(grid.columnByField("Name_Work"));
+        QVERIFY(grid.filterRow()->cell(name)->showValueList());
         QCOMPARE(grid.filterValueList(name), QStringList {"'other'"});
     }
 

@@ -506,6 +506,7 @@ void Connection::writeTransaction(const std::function<void()>& fn)
 
 void Connection::close()
 {
+    ++m_generation;
     endReadBatch();
     dropBatchStatements();
     if (isOpen())
@@ -616,6 +617,7 @@ Connection::Rows Connection::select(const QString& sql, const QVariantMap& param
     if (!isOpen())
         open();
     endReadBatch();
+    countWrite(sql);
     Rows out;
     if (m_server) {
         const pg::PgResult r = serverQuery(sql, params);
@@ -681,6 +683,8 @@ qint64 Connection::insertRow(const QString& insertSql, const QVariantMap& params
         open();
     endReadBatch();
     if (m_server && !keyColumn.isEmpty()) {
+        logStatement(insertSql);
+        noteWrite();
         const QString st = m_dialect->toPostgres(insertSql);
         QString key = m_dialect->catalogue().spelling(keyColumn);
         if (key.isEmpty())
@@ -717,6 +721,8 @@ int Connection::exec(const QString& sql, const QVariantMap& params)
     if (!isOpen())
         open();
     endReadBatch();
+    logStatement(sql);
+    noteWrite();
     if (m_server) {
         int changed = 0;
         const QStringList statements = serverStatements(sql);
@@ -759,6 +765,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantMap& params)
     if (!isOpen())
         open();
     endReadBatch();
+    countWrite(sql);
     QVariant result;
     if (m_server) {
         const pg::PgResult r = serverQuery(sql, params);
@@ -944,6 +951,92 @@ void bindParams(sqlite3_stmt* st, const QVariantMap& params)
 void bindNamedParams(sqlite3_stmt* st, const QVariantMap& params)
 {
     bindParams(st, params);
+}
+
+// --- telling whether the database changed ------------------------------------------
+
+namespace {
+quint64 g_outsideEpoch = 1;
+} // namespace
+
+void Connection::countWrite(const QString& sql)
+{
+    logStatement(sql);
+    // A select or a pragma reads; anything else (an insert with "returning")
+    // counts as a write.
+    const QStringView s = QStringView(sql).trimmed();
+    if (!s.startsWith(QLatin1String("select"), Qt::CaseInsensitive) &&
+        !s.startsWith(QLatin1String("pragma"), Qt::CaseInsensitive))
+        noteWrite();
+}
+
+void Connection::noteWrite()
+{
+    ++m_writes;
+    // The server's snapshot of before the write would pass for the state
+    // of the reads after it.
+    m_outsideEpoch = 0;
+}
+
+void Connection::forgetOutsideStamps()
+{
+    ++g_outsideEpoch;
+}
+
+Connection::ChangeStamp Connection::changeStamp(bool current)
+{
+    ChangeStamp st;
+    if (!isOpen())
+        return st;
+    st.generation = m_generation;
+    if (m_server) {
+        if (!m_stampHooked) {
+            if (auto* d = QAbstractEventDispatcher::instance()) {
+                connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [] { forgetOutsideStamps(); });
+                m_stampHooked = true;
+            }
+        }
+        if (m_outsideEpoch != g_outsideEpoch || m_outside.isEmpty()) {
+            // xmin:xmax:in-progress list; a commit anywhere moves xmax or
+            // takes its transaction off the list.
+            static const QString sql = QStringLiteral("select pg_current_snapshot()::text");
+            logStatement(sql);
+            try {
+                m_outside = m_server->scalar(sql).toString().toLatin1();
+            } catch (const DbError&) {
+                return st;
+            }
+            m_outsideEpoch = g_outsideEpoch;
+        }
+        st.own = m_writes;
+    } else {
+        if (current) {
+            // The pager learns of other connections' commits when it next
+            // takes its lock: this tiny read makes it look.
+            static const QString sql = QStringLiteral("pragma data_version;");
+            logStatement(sql);
+            sqlite3_stmt* v = nullptr;
+            const bool ok =
+                sqlite3_prepare_v2(m_handle, "pragma data_version;", -1, &v, nullptr) == SQLITE_OK && v &&
+                sqlite3_step(v) == SQLITE_ROW;
+            sqlite3_finalize(v);
+            if (!ok)
+                return st;
+        }
+        // The pager's mark moves with every commit to the file, this
+        // handle's or another's, as of its last transaction.
+        unsigned int version = 0;
+        if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+            return st;
+        m_outside = QByteArray::number(version);
+        // The engine counts this handle's changed rows (triggers' and
+        // QtSql's included); the kit's own count adds statements that change
+        // no row but the schema.
+        st.own = m_writes + quint64(sqlite3_total_changes64(m_handle));
+    }
+    st.outside = m_outside;
+    st.valid = true;
+    return st;
 }
 
 } // namespace kit

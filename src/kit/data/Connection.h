@@ -185,6 +185,42 @@ public:
     // Whether the reads of an open batch are in their transaction (tests).
     bool readBatchOpen() const { return m_batchOpen; }
 
+    // --- telling whether the database changed ----------------------------------
+    // What the database holds as far as this connection can tell cheaply:
+    // two equal stamps mean no row changed in between, by this connection or
+    // any other. A different stamp may still mean that nothing a reader
+    // cares about changed (the outside part is the whole database's).
+    struct ChangeStamp {
+        bool valid = false;
+        quint64 generation = 0; // the connection's opening
+        quint64 own = 0;        // this connection's statements that may write
+        QByteArray outside;     // the engine's mark of other connections' commits
+        bool operator==(const ChangeStamp& o) const
+        {
+            return valid && o.valid && generation == o.generation && own == o.own && outside == o.outside;
+        }
+    };
+    // On a file the pager's data version (it moves with every commit to the
+    // file) with the engine's count of this handle's changes: exact, and
+    // without a statement unless current (then one tiny read makes the pager
+    // look for other connections' commits). On a server the session's
+    // snapshot (it moves with every transaction that writes, committed or
+    // under way): one round trip, made at most once between two waits of the
+    // event loop or two ReuseUnchanged scopes of the data sets.
+    // Not current, on a file: as of this connection's last read.
+    ChangeStamp changeStamp(bool current = true);
+    // The server's mark is asked again at its next use, on every connection.
+    static void forgetOutsideStamps();
+
+    // Every statement the connection or its data sets run, as the program
+    // wrote it, before it runs (tests count them). Null: none.
+    void setStatementLog(std::function<void(const QString& sql)> log) { m_statementLog = std::move(log); }
+    void logStatement(const QString& sql) const
+    {
+        if (m_statementLog)
+            m_statementLog(sql);
+    }
+
 Q_SIGNALS:
     // The handle is about to close: statements kept prepared on it must be
     // finalised now, or the engine keeps the file open.
@@ -214,6 +250,15 @@ private:
     qint64 m_serverLastId = 0;
     QString m_savepointBegan; // the savepoint that began the server's transaction
     sqlite3* m_handle = nullptr;
+
+    std::function<void(const QString&)> m_statementLog;
+    quint64 m_generation = 0;
+    quint64 m_writes = 0;
+    QByteArray m_outside;
+    quint64 m_outsideEpoch = 0; // m_outside is current while it equals the global epoch
+    bool m_stampHooked = false;
+    void countWrite(const QString& sql);
+    void noteWrite();
 
     int m_busyWaitMs = DefaultBusyWaitMs;
     BusyHooks m_hooks;

@@ -552,6 +552,48 @@ bool DataSet::restoreStash()
     return true;
 }
 
+namespace {
+int g_reuseDepth = 0;
+} // namespace
+
+DataSet::ReuseUnchanged::ReuseUnchanged()
+{
+    // The outermost scope asks the server afresh: a change made before it
+    // began must not be taken for the state of an earlier read.
+    if (g_reuseDepth++ == 0)
+        Connection::forgetOutsideStamps();
+}
+
+DataSet::ReuseUnchanged::~ReuseUnchanged()
+{
+    --g_reuseDepth;
+}
+
+bool DataSet::reuseUnchanged()
+{
+    if (g_reuseDepth == 0 || !m_stash.valid || !m_stash.stamp.valid || m_stash.commandText != m_commandText)
+        return false;
+    Connection* c = connection();
+    if (!c || !c->isOpen() || m_stash.params != masterParams() || !(c->changeStamp() == m_stash.stamp))
+        return false;
+    const Connection::ChangeStamp stamp = m_stash.stamp;
+    const MasterRead masterRead = m_stash.masterRead;
+    // Nothing but the close itself touched the rows since: the details read
+    // from them keep their reads.
+    const bool sameRows = m_rowsSerial == m_stash.rowsSerial + 1;
+    const quint64 serial = m_stash.rowsSerial;
+    if (!restoreStash())
+        return false;
+    if (sameRows)
+        m_rowsSerial = serial;
+    m_readStamp = stamp;
+    const DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    if (masterRead.valid && masterRead.master == master &&
+        (!master || master->m_rowsSerial == masterRead.serial))
+        m_masterRead = masterRead;
+    return true;
+}
+
 void DataSet::open()
 {
     if (isActive())
@@ -560,7 +602,8 @@ void DataSet::open()
     Connection* c = connection();
     const int abandoned = c ? c->abandonedCount() : 0;
     try {
-        readRowsGuarded();
+        if (!reuseUnchanged())
+            readRowsGuarded();
     } catch (...) {
         // Given up on a busy database, and the user has had the message: the
         // rows read last are better than an empty window.
@@ -594,6 +637,9 @@ void DataSet::close()
     m_stash.commandText = m_commandText;
     m_stash.params = m_params;
     m_stash.current = bookmark();
+    m_stash.stamp = m_readStamp;
+    m_stash.masterRead = m_masterRead;
+    m_stash.rowsSerial = m_rowsSerial;
     m_stash.rows.clear();
     m_stash.cells.clear();
     m_stash.rows.swap(m_rows);
@@ -614,6 +660,7 @@ void DataSet::close()
     m_state = DataSetState::Inactive;
     ++m_rowsSerial;
     m_masterRead.valid = false;
+    m_readStamp = Connection::ChangeStamp();
     dropStatement();
     m_modified = false;
     m_keptAfterBusy = false;

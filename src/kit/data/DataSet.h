@@ -109,6 +109,20 @@ public:
     void requery(); // close and open, on the first row
     void refresh() { requery(); }
 
+    // While one lives, an open that follows a close of the same step (a
+    // requery, a tab hidden and shown again) keeps the rows it closed when
+    // the statement, its parameters and the database are as they were read:
+    // every event of the close and the open still fires, nothing is read.
+    class ReuseUnchanged {
+    public:
+        ReuseUnchanged();
+        ~ReuseUnchanged();
+        ReuseUnchanged(const ReuseUnchanged&) = delete;
+        ReuseUnchanged& operator=(const ReuseUnchanged&) = delete;
+    };
+    // The database as the rows were read (not valid when never read).
+    const Connection::ChangeStamp& readStamp() const { return m_readStamp; }
+
     // --- fields -----------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     Field* field(int i) const { return m_fields[size_t(i)].get(); }
@@ -337,6 +351,9 @@ private:
     // After a reopen that gave up on a busy database: the rows of the last
     // close when they are of the same statement. True when restored.
     bool restoreStash();
+    // Inside ReuseUnchanged: the rows of the last close instead of a read,
+    // when nothing they came from changed. True when restored.
+    bool reuseUnchanged();
     void fire(const Event& e)
     {
         if (e)
@@ -443,8 +460,12 @@ private:
         std::vector<Row> rows;
         CellArena cells;
         Bookmark current = 0;
+        Connection::ChangeStamp stamp;
+        MasterRead masterRead;
+        quint64 rowsSerial = 0; // of the rows closed
     };
     Stash m_stash;
+    Connection::ChangeStamp m_readStamp;
     bool m_stashClearQueued = false;
 };
 

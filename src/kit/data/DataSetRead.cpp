@@ -244,7 +244,12 @@ void DataSet::readRows()
     std::vector<Row> rows;
     CellArena cells;
     std::vector<int> seen;
+    // The database as the rows were read: on a server taken before them, so
+    // a change after it makes the next stamp differ.
+    Connection::ChangeStamp stamp;
     if (c->isServer()) {
+        stamp = c->changeStamp(false);
+        c->logStatement(m_commandText);
         readServerRows(c, params, firstBuild, rows, cells);
     } else {
         sqlite3_stmt* st = statementFor(c, firstBuild);
@@ -253,7 +258,10 @@ void DataSet::readRows()
             if (firstBuild)
                 buildFields(st);
             c->joinReadBatch();
+            c->logStatement(m_commandText);
             readAllRows(st, rows, cells, seen);
+            // The pager's mark as this read found the file.
+            stamp = c->changeStamp(false);
         } catch (...) {
             // No read lock outlives the read. A busy engine is tried again with
             // the same statement; any other failure prepares anew next time.
@@ -282,6 +290,7 @@ void DataSet::readRows()
     m_masterRead.master = master;
     m_masterRead.serial = master ? master->m_rowsSerial : 0;
     m_masterRead.params = params;
+    m_readStamp = stamp;
 }
 
 QString DataSet::serverStatement(Connection* c)
