@@ -3,7 +3,6 @@
 #include "access/ZundADODataSet.h"
 #include "framework/ZundDBGrid.h"
 #include "jobs/MaterialLookup.h"
-#include "shared/Translation.h"
 
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
@@ -68,14 +67,10 @@ TConsumptionTab::TConsumptionTab(TJobContext& frame, kit::TabSheet* sheet, QObje
         ds.fieldByName(QStringLiteral("SupplyDate"))->setValue(date);
     };
     connect(m_supplies, &kit::DataSet::opened, this, [this] {
-        const std::pair<const char*, const char*> labels[] = {{"Mat", "TNS_MATERIAL_NAME"},
-                                                              {"SupplyDate", "TNS_DATE"},
-                                                              {"Vendor", "TNS_RASMAT_VENDOR"},
-                                                              {"UnitPrice", "TNS_PRICE"},
-                                                              {"Name_Currency", "TNS_CURRENCY"}};
-        for (const auto& [field, key] : labels)
-            if (kit::Field* f = m_supplies->findField(QLatin1String(field)))
-                f->setDisplayLabel(TranslateKey(QLatin1String(key)));
+        ApplyFieldLabels(m_supplies,
+                         FieldLabels("Mat=TNS_MATERIAL_NAME;SupplyDate=TNS_DATE;"
+                                     "Vendor=TNS_RASMAT_VENDOR;UnitPrice=TNS_PRICE;"
+                                     "Name_Currency=TNS_CURRENCY;"));
     });
     m_suppliesSource = new kit::DataSource(m_supplies, this);
     m_suppliesSource->setObjectName(QStringLiteral("srcSupplyView2"));

@@ -91,6 +91,22 @@ RowFields fieldsOf(const MoneyRows& rows)
     return f;
 }
 
+// Each row's amount with its currency; rows lacking either are no money.
+template<typename Fn>
+void forEachAmount(const MoneyRows& rows, Fn&& fn)
+{
+    const RowFields f = fieldsOf(rows);
+    if (f.amount < 0)
+        return;
+    const int n = rows.dataSet->recordCount();
+    for (int r = 0; r < n; ++r) {
+        const QVariant amount = rows.dataSet->valueAt(r, f.amount);
+        const QVariant currency = rows.dataSet->valueAt(r, f.currency);
+        if (!amount.isNull() && !currency.isNull())
+            fn(currency.toInt(), kit::Money::fromValue(amount));
+    }
+}
+
 // The widest texts of a currency's amounts: digits are all as wide, so the
 // longest positive and the longest negative amount stand for all.
 struct Widest {
@@ -122,18 +138,7 @@ QString suffixOf(int id)
 CurrencyTotals SumByCurrency(const MoneyRows& rows)
 {
     CurrencyTotals totals;
-    const RowFields f = fieldsOf(rows);
-    if (f.amount < 0)
-        return totals;
-    const int n = rows.dataSet->recordCount();
-    for (int r = 0; r < n; ++r) {
-        const QVariant amount = rows.dataSet->valueAt(r, f.amount);
-        const QVariant currency = rows.dataSet->valueAt(r, f.currency);
-        if (amount.isNull() || currency.isNull())
-            continue;
-        const int id = currency.toInt();
-        totals[id] += kit::Money::fromValue(amount).withCurrency(id);
-    }
+    forEachAmount(rows, [&](int id, const kit::Money& amount) { totals[id] += amount.withCurrency(id); });
     return totals;
 }
 
@@ -168,22 +173,12 @@ void MoneyColumns::choose(const QList<MoneyRows>& sources, const QList<CurrencyT
 {
     m_columns.clear();
     QMap<int, Widest> widest;
-    for (const MoneyRows& rows : sources) {
-        const RowFields f = fieldsOf(rows);
-        if (f.amount < 0)
-            continue;
-        const int n = rows.dataSet->recordCount();
-        for (int r = 0; r < n; ++r) {
-            const QVariant amount = rows.dataSet->valueAt(r, f.amount);
-            const QVariant currency = rows.dataSet->valueAt(r, f.currency);
-            if (amount.isNull() || currency.isNull())
-                continue;
-            Widest& w = widest[currency.toInt()];
-            const qint64 cents = kit::Money::fromValue(amount).cents();
-            w.positive = std::max(w.positive, cents);
-            w.negative = std::min(w.negative, cents);
-        }
-    }
+    for (const MoneyRows& rows : sources)
+        forEachAmount(rows, [&](int id, const kit::Money& amount) {
+            Widest& w = widest[id];
+            w.positive = std::max(w.positive, amount.cents());
+            w.negative = std::min(w.negative, amount.cents());
+        });
     if (widest.isEmpty())
         return;
 
