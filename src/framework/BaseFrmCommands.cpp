@@ -2,6 +2,7 @@
 // lists and date filter, find, export, print, the table/record toggle and the
 // table properties dialog.
 #include "framework/BaseFrm.h"
+#include "framework/FormSupport.h"
 #include "framework/GridExport.h"
 #include "kit/ui/Application.h"
 
@@ -318,10 +319,10 @@ bool TBaseForm::gridPasportKeyDown(QKeyEvent* event)
 void TBaseForm::gridPasportDrawColumnCell(const kit::DataGrid::CellInfo& cell, QStyleOptionViewItem& option)
 {
     if (cell.currentRow && gridPasport->hasFocus() && !cell.focusedCell) {
-        option.backgroundBrush = QColor(192, 220, 192);
+        option.backgroundBrush = MoneyGreen;
         option.palette.setColor(QPalette::Text, Qt::black);
         option.palette.setColor(QPalette::HighlightedText, Qt::black);
-        option.palette.setColor(QPalette::Highlight, QColor(192, 220, 192));
+        option.palette.setColor(QPalette::Highlight, MoneyGreen);
     }
 }
 

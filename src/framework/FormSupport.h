@@ -1,12 +1,17 @@
 #pragma once
 // What the table windows share about their lists and the focus.
 
+#include <QColor>
+
 class QString;
 class QWidget;
 
 namespace kit {
 class DataSet;
 } // namespace kit
+
+// The colour of money totals and of the current row of a focused grid.
+inline const QColor MoneyGreen {192, 220, 192};
 
 // True when w is container itself or lies inside it.
 bool IsInside(const QWidget* w, const QWidget* container);

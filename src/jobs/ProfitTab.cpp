@@ -1,4 +1,5 @@
 #include "jobs/ProfitTab.h"
+#include "framework/FormSupport.h"
 
 #include "framework/ZundDBGrid.h"
 #include "jobs/RecordTab.h"
@@ -29,7 +30,7 @@ TProfitTab::TProfitTab(TJobContext& frame, kit::TabSheet* sheet, QObject* parent
     grid()->columnByField(QStringLiteral("Name_Currency"))->setFooterKind(kit::FooterKind::Text);
     grid()->setFooterVisible(true);
     QPalette pal = grid()->footer()->palette();
-    pal.setColor(QPalette::Button, QColor(192, 220, 192));
+    pal.setColor(QPalette::Button, MoneyGreen);
     pal.setColor(QPalette::ButtonText, Qt::black);
     grid()->footer()->setPalette(pal);
 }

@@ -36,7 +36,6 @@ namespace {
 
 // The record panels' background (a very light blue, 16776176 as a colour value).
 const QColor RecordPanelColour(0xF0, 0xFA, 0xFF);
-const QColor MoneyGreen(192, 220, 192);
 
 // w lies in container, or in a popup (a list, a calendar) of a control in it.
 bool InsideOrItsPopup(const QWidget* w, const QWidget* container)

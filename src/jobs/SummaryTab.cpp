@@ -13,10 +13,6 @@
 #include <kit/grid/GridFooter.h>
 #include <kit/ui/TabSheet.h>
 
-namespace {
-const QColor MoneyGreen(192, 220, 192);
-}
-
 TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBaseGrid* grid, QObject* parent)
     : QObject(parent)
     , m_connection(connection)

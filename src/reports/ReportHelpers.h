@@ -3,6 +3,7 @@
 // window, the object limit of the summary view's statements, the money
 // columns, the page heading and the texts of the preview window.
 
+#include "framework/FormSupport.h"
 #include "kit/data/Money.h"
 #include "kit/report/Report.h"
 
@@ -58,7 +59,6 @@ bool ReportCoversOneObject(const ReportObject& object);
 void SetIncomeStatement(kit::DataSet& ds, const ReportObject& object);
 
 // The colour of the totals bands.
-inline const QColor MoneyGreen {192, 220, 192};
 
 // The rows of a section that carry money: each row's amount and currency.
 struct MoneyRows {
