@@ -696,7 +696,7 @@ void TBaseForm::ScrollUpdate()
 {
     Scroll->setEnabled(true);
     ArrangeButtons();
-    TreePanel->setVisible(ComplectVisible());
+    TreePanel->setVisible(TreeWanted());
 
     if (!GroupFields.isEmpty() && GroupBox->isHidden()) {
         GroupBox->show();

@@ -108,6 +108,9 @@ public:
     // Stores the value, and whether the tree panel shows when the window is
     // first shown; the tree panel follows on the next idle cycle.
     virtual void SetComplectVisible(bool Value);
+    // Whether the tree panel shows now: a page that has no use for the tree
+    // may set it aside without changing the user's choice.
+    virtual bool TreeWanted() const { return ComplectVisible(); }
 
     // --- virtual operations ----------------------------------------------------------
     // Rebuilds the grouping tree and the grid titles. The form passes

@@ -333,6 +333,21 @@ void TJobForm::SetComplectVisible(bool Value)
     TBaseForm::SetComplectVisible(Value);
 }
 
+bool TJobForm::TreeWanted() const
+{
+    return ComplectVisible() && !m_wideSheet;
+}
+
+void TJobForm::SetWideSheet(bool wide)
+{
+    if (wide == m_wideSheet)
+        return;
+    m_wideSheet = wide;
+    if (m_people)
+        m_people->SetListShown(!wide);
+    TreePanel->setVisible(TreeWanted());
+}
+
 void TJobForm::EditField(const QString&) { }
 
 void TJobForm::RefreshLookups()

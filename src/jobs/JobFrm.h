@@ -70,6 +70,7 @@ public:
 
     // --- overrides of the base form ---------------------------------------------------------------
     void SetComplectVisible(bool Value) override;
+    bool TreeWanted() const override;
     void EditField(const QString& FieldName) override;
     void RefreshLookups() override;
 
@@ -211,6 +212,10 @@ private:
     // The personnel tab's people list and timesheet: no record tabs.
     QPointer<TPeopleList> m_people;
     QPointer<TTimesheetTab> m_timesheet;
+    // The timesheet lists every person whatever the object, so while it
+    // shows, the tree and the people list give its month the width.
+    void SetWideSheet(bool wide);
+    bool m_wideSheet = false;
     TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
     QList<TGridTab*> m_gridTabs;
     TGridTab* GridTabOf(kit::TabSheet* sheet) const;

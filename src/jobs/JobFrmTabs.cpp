@@ -178,11 +178,14 @@ void TJobForm::BindTabHandlers()
     }
     // The timesheet goes to its cell once its lists are open.
     m_pages.TabSheetTabel->onShow = kit::bound(m_timesheet, [this] {
+        SetWideSheet(m_pages.TabSheetTabel->isShowing());
         ActivateTab(TabOf(m_pages.TabSheetTabel), true);
         m_timesheet->Shown();
     });
-    m_pages.TabSheetTabel->onHide =
-        kit::bound(m_timesheet, [this] { ActivateTab(TabOf(m_pages.TabSheetTabel), false); });
+    m_pages.TabSheetTabel->onHide = kit::bound(m_timesheet, [this] {
+        SetWideSheet(false);
+        ActivateTab(TabOf(m_pages.TabSheetTabel), false);
+    });
 }
 
 TJobForm::TabData TJobForm::TabOf(kit::TabSheet* sheet) const

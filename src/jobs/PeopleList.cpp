@@ -166,6 +166,11 @@ void TPeopleList::LabelPersons()
             f->setDisplayLabel(TranslateKey(QLatin1String(key)));
 }
 
+void TPeopleList::SetListShown(bool shown)
+{
+    m_listPanel->setVisible(shown);
+}
+
 void TPeopleList::Activate(bool shown)
 {
     if (shown)

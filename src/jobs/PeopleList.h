@@ -36,6 +36,9 @@ public:
     // The people of the record panels' person editors.
     kit::DataSource* personSource() const { return m_personSource; }
     void Translate();
+    // Sets the list aside for a page that needs the width (the splitter
+    // keeps its sizes for when it comes back).
+    void SetListShown(bool shown);
     // The filter-row value that stands for exactly this name.
     static QString FilterValue(const QString& fio);
 

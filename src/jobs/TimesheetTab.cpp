@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -44,6 +45,26 @@ QPair<qint64, qint64> tabelKey(const QVariant& person, const QVariant& day)
     if (!d.isValid() || person.isNull())
         return {0, 0};
     return {person.toLongLong(), d.toJulianDay()};
+}
+
+// A narrow face of the grid's size where the system has one.
+QFont DayFont(const QFont& base)
+{
+    QFont f = base;
+    for (const QString& family : {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow")})
+        if (QFontDatabase::hasFamily(family)) {
+            f.setFamilies({family});
+            return f;
+        }
+    f.setStretch(QFont::Condensed);
+    return f;
+}
+
+int DayColumnWidth(const QFont& dayFont, const QFontMetrics& header)
+{
+    const QFontMetrics cells(dayFont);
+    return std::max(cells.horizontalAdvance(QStringLiteral("10.5")) + 6,
+                    header.horizontalAdvance(QStringLiteral("31")) + 6);
 }
 
 } // namespace
@@ -92,18 +113,33 @@ void TTimesheetTab::BuildWidgets()
     m_gridPanel->layout()->addWidget(m_month);
     m_grid = NewViewGrid(m_gridPanel, QStringLiteral("gridTabel"), m_viewSource, false);
     m_grid->setFilterRowVisible(true);
-    m_grid->addColumn(QStringLiteral("FIO"), QString(), 150);
+    // A whole month side by side: the hours take a narrow face, so "10.5"
+    // fits a column of which a 1280-pixel screen shows 31.
+    m_dayFont = DayFont(m_grid->font());
+    const int dayWidth = DayColumnWidth(m_dayFont, m_grid->horizontalHeader()->fontMetrics());
+    m_grid->addColumn(QStringLiteral("FIO"), QString(), 120);
     for (int day = 1; day <= 31; ++day)
-        m_grid->addColumn(QStringLiteral("ext%1").arg(day), QString::number(day), 34);
-    m_grid->addColumn(QStringLiteral("extSum"), QString(), 48);
-    m_grid->horizontalHeader()->setMinimumSectionSize(20);
+        m_grid->addColumn(QStringLiteral("ext%1").arg(day), QString::number(day), dayWidth);
+    m_grid->addColumn(QStringLiteral("extSum"), QString(), 44);
+    m_grid->horizontalHeader()->setMinimumSectionSize(std::min(20, dayWidth));
     new TFrozenColumn(m_grid, m_grid->columnByField(QStringLiteral("FIO"))->index());
     // The day columns and the total take no filter.
     for (int c = 1; c < m_grid->columnCount(); ++c)
         if (kit::FilterCell* cell = m_grid->filterRow()->cell(c)) {
             cell->setEnabled(false);
             cell->setFocusPolicy(Qt::NoFocus);
+            cell->setOffered(false);
         }
+    auto paint = m_grid->onDrawColumnCell;
+    m_grid->onDrawColumnCell = [this, paint](const kit::DataGrid::CellInfo& c, QStyleOptionViewItem& o) {
+        if (paint)
+            paint(c, o);
+        if (c.field && c.field->fieldName() != QLatin1String("FIO")) {
+            o.font = m_dayFont;
+            // The column is as wide as "10.5"; the style's margins would cut it short.
+            o.textElideMode = Qt::ElideNone;
+        }
+    };
 
     QWidget* panel = m_form->widget();
     m_hoursLabel = new QLabel(panel);

@@ -6,6 +6,7 @@
 // it is no record tab: the frame opens its lists like a plain tab's.
 
 #include <QDate>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -78,6 +79,7 @@ private:
     QScrollArea* m_form = nullptr;
     kit::DbDateEdit* m_month = nullptr;
     TZundDBGrid* m_grid = nullptr;
+    QFont m_dayFont;
     QLabel* m_hoursLabel = nullptr;
     THoursEdit* m_hours = nullptr;
     QLabel* m_commentsLabel = nullptr;

@@ -9,7 +9,9 @@
 #include <kit/grid/DbEdit.h>
 #include <kit/grid/GridColumn.h>
 
+#include <QHeaderView>
 #include <QInputMethodEvent>
+#include <QScrollBar>
 
 class TestJobFormTabel : public QObject {
     Q_OBJECT
@@ -200,6 +202,46 @@ private Q_SLOTS:
         QCOMPARE(the<kit::DbDateEdit>(w, "editTabelDate")->date(), last);
         QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->param("mon").toInt(), last.month());
         QCOMPARE(the<kit::DataSet>(w, "dsTabelView")->fieldByName(column)->asFloat(), 8.0);
+    }
+
+    // The month needs the width: the tree and the people list step aside
+    // while the timesheet shows and come back, as the user left them, after.
+    void theWholeMonthShows()
+    {
+        TJobForm* w = f.open(QSize(1088, 640));
+        QWidget* tree = the<QWidget>(w, "TreePanel");
+        QWidget* people = the<QWidget>(w, "PanelGridPersonal");
+        w->SetComplectVisible(true);
+        f.show(the<kit::TabSheet>(w, "TabSheetPersonalPay"));
+        QVERIFY(tree->isVisible());
+        QVERIFY(people->isVisible());
+        const int peopleWidth = people->width();
+
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
+        QVERIFY(!tree->isVisible());
+        QVERIFY(!people->isVisible());
+        auto* grid = the<TZundDBGrid>(w, "gridTabel");
+        QVERIFY2(grid->horizontalHeader()->length() <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(grid->horizontalHeader()->length())
+                                .arg(grid->viewport()->width())));
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(w->ComplectVisible());
+
+        f.show(the<kit::TabSheet>(w, "TabSheetPersonalPay"));
+        QVERIFY(tree->isVisible());
+        QVERIFY(people->isVisible());
+        QCOMPARE(people->width(), peopleWidth);
+        // Leaving the personnel tab from the timesheet brings them back too.
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
+        f.show(the<kit::TabSheet>(w, "TabSheet1"));
+        QVERIFY(tree->isVisible());
+        // A tree the user closed stays closed.
+        w->SetComplectVisible(false);
+        f.show(the<kit::TabSheet>(w, "TabSheetTabel"));
+        f.show(the<kit::TabSheet>(w, "TabSheetPersonalWork"));
+        QVERIFY(!tree->isVisible());
+        QVERIFY(people->isVisible());
     }
 };
 

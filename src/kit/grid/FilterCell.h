@@ -33,6 +33,10 @@ public:
 
     void setInvalid(bool invalid, const QString& reason = QString());
     bool isInvalid() const { return m_invalid; }
+    // A column that takes no filter shows no cell (and leaves its narrow
+    // section clear).
+    void setOffered(bool offered) { m_offered = offered; }
+    bool isOffered() const { return m_offered; }
 
     static constexpr int debounceMs = 200;
 
@@ -51,6 +55,7 @@ private:
     QStringList m_values;
     QListWidget* m_popup = nullptr;
     bool m_invalid = false;
+    bool m_offered = true;
 };
 
 } // namespace kit

@@ -109,7 +109,7 @@ void FilterRow::adjustPositions()
     const int h = filterHeight();
     for (int i = 0; i < m_cells.size(); ++i) {
         FilterCell* c = m_cells[i];
-        if (!m_filterVisible || i >= count() || isSectionHidden(i)) {
+        if (!m_filterVisible || i >= count() || isSectionHidden(i) || !c->isOffered()) {
             c->hide();
             continue;
         }
