@@ -2,7 +2,6 @@
 #include "DataSetSupport.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
-#include "TextInterner.h"
 
 #include "SqlDialect.h"
 #include "pg/PgSession.h"
@@ -67,7 +66,6 @@ public:
         , m_unknown(unknown)
         , m_rows(rows)
         , m_seen(m_types.size(), 0)
-        , m_texts(m_types.size())
     { }
 
     // The cell is still null: a null stays as it is.
@@ -77,19 +75,23 @@ public:
         if (ct == SQLITE_NULL)
             return;
         if (m_unknown[size_t(i)]) {
-            QVariant v;
-            if (ct == SQLITE_INTEGER) {
-                m_seen[size_t(i)] |= Integer;
-                v = QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
-            } else if (ct == SQLITE_FLOAT) {
-                m_seen[size_t(i)] |= Float;
-                v = QVariant(sqlite3_column_double(m_st, i));
+            // The column takes the form of its first value; values of
+            // another kind are kept apart until the read settles the type.
+            const int kind = ct == SQLITE_INTEGER ? Integer : ct == SQLITE_FLOAT ? Float : Text;
+            if (m_seen[size_t(i)] == 0)
+                m_rows.setKind(i,
+                               kind == Integer     ? CellKind::Integer
+                                   : kind == Float ? CellKind::Real
+                                                   : CellKind::Text);
+            m_seen[size_t(i)] |= kind;
+            if (kind == Integer) {
+                m_rows.setInteger(row, i, sqlite3_column_int64(m_st, i));
+            } else if (kind == Float) {
+                m_rows.setReal(row, i, sqlite3_column_double(m_st, i));
             } else {
-                m_seen[size_t(i)] |= Text;
                 const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-                m_texts[size_t(i)].put(&v, t, sqlite3_column_bytes(m_st, i));
+                m_rows.setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
             }
-            m_rows.set(row, i, v);
             return;
         }
         switch (m_types[size_t(i)]) {
@@ -126,7 +128,6 @@ private:
     const std::vector<char>& m_unknown;
     RowStore& m_rows;
     std::vector<int> m_seen;
-    std::vector<TextInterner> m_texts;
 };
 
 } // namespace
@@ -576,22 +577,29 @@ void DataSet::settleComputedTypes(RowStore& rows, const std::vector<int>& seen)
         if (f->m_size != -1)
             continue;
         const int sn = seen[size_t(i)];
+        CellKind kind;
         if (sn & CellReader::Text || sn == 0) {
             f->m_type = FieldType::String;
-            rows.retype(i, CellKind::Text, [](const QVariant& v) {
-                return v.typeId() == QMetaType::QString
-                    ? v
-                    : QVariant(v.typeId() == QMetaType::Double ? format::numberToText(v.toDouble())
-                                                               : v.toString());
-            });
+            kind = CellKind::Text;
         } else if (sn & CellReader::Float) {
             f->m_type = FieldType::Float;
-            rows.retype(i, CellKind::Real, [](const QVariant& v) { return QVariant(v.toDouble()); });
+            kind = CellKind::Real;
         } else {
             f->m_type = FieldType::Integer;
-            rows.retype(i, CellKind::Integer, [](const QVariant& v) { return v; });
+            kind = CellKind::Integer;
         }
         f->m_size = 0;
+        // Only a column whose values were not all of its first kind changes.
+        if (rows.kind(i) == kind && !rows.hasOddCells(i))
+            continue;
+        rows.retype(i, kind, [kind](const QVariant& v) {
+            if (kind == CellKind::Real)
+                return QVariant(v.toDouble());
+            if (kind == CellKind::Integer || v.typeId() == QMetaType::QString)
+                return v;
+            return QVariant(v.typeId() == QMetaType::Double ? format::numberToText(v.toDouble())
+                                                            : v.toString());
+        });
     }
 }
 

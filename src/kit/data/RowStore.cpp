@@ -173,6 +173,7 @@ RowStore::~RowStore() = default;
 void RowStore::reset(std::vector<CellKind> kinds)
 {
     m_ids.clear();
+    m_room = 0;
     m_columns.clear();
     m_columns.resize(kinds.size());
     for (size_t i = 0; i < kinds.size(); ++i)
@@ -184,76 +185,62 @@ void RowStore::resetColumn(int col, CellKind kind)
     Column& c = m_columns[size_t(col)];
     c = Column();
     c.kind = kind;
-    const size_t n = m_ids.size();
-    c.present.assign((n + 63) / 64, 0);
-    switch (kind) {
+    if (kind == CellKind::Text)
+        c.pool = std::make_unique<TextPool>();
+    sizeColumn(c, m_room);
+}
+
+void RowStore::sizeColumn(Column& c, size_t rows)
+{
+    c.present.resize((rows + 63) / 64);
+    switch (c.kind) {
     case CellKind::Integer:
     case CellKind::Money:
     case CellKind::Date:
-        c.ints.resize(n);
+        c.ints.resize(rows);
         break;
     case CellKind::Real:
-        c.reals.resize(n);
+        c.reals.resize(rows);
         break;
     case CellKind::Boolean:
-        c.bools.resize(n);
+        c.bools.resize(rows);
         break;
     case CellKind::Text:
-        c.entries.resize(n);
-        c.pool = std::make_unique<TextPool>();
+        c.entries.resize(rows);
         break;
     case CellKind::Variant:
-        c.variants.resize(n);
+        c.variants.resize(rows);
         break;
     }
+}
+
+void RowStore::sizeColumns(size_t rows)
+{
+    // Bits past the last row stay clear: a row that comes later is null.
+    const size_t n = m_ids.size();
+    for (Column& c : m_columns) {
+        if (rows < m_room && (n & 63) && n / 64 < c.present.size())
+            c.present[n / 64] &= (quint64(1) << (n & 63)) - 1;
+        sizeColumn(c, rows);
+    }
+    m_room = rows;
 }
 
 void RowStore::reserve(int rows)
 {
     m_ids.reserve(size_t(rows));
-    for (Column& c : m_columns) {
-        c.present.reserve((size_t(rows) + 63) / 64);
-        if (c.kind == CellKind::Integer || c.kind == CellKind::Money || c.kind == CellKind::Date)
-            c.ints.reserve(size_t(rows));
-        if (c.kind == CellKind::Real)
-            c.reals.reserve(size_t(rows));
-        if (c.kind == CellKind::Boolean)
-            c.bools.reserve(size_t(rows));
-        if (c.kind == CellKind::Text)
-            c.entries.reserve(size_t(rows));
-        if (c.kind == CellKind::Variant)
-            c.variants.reserve(size_t(rows));
-    }
+    if (size_t(rows) > m_room)
+        sizeColumns(size_t(rows));
 }
 
 int RowStore::appendRow(Bookmark id)
 {
     const size_t row = m_ids.size();
+    // Room for many rows at a time: a fresh row's cells are the zeros and
+    // clear bits the arrays were made with.
+    if (row == m_room)
+        sizeColumns(std::max<size_t>(16, m_room * 2));
     m_ids.push_back(id);
-    const bool newWord = (row & 63) == 0;
-    for (Column& c : m_columns) {
-        if (newWord)
-            c.present.push_back(0);
-        switch (c.kind) {
-        case CellKind::Integer:
-        case CellKind::Money:
-        case CellKind::Date:
-            c.ints.push_back(0);
-            break;
-        case CellKind::Real:
-            c.reals.push_back(0);
-            break;
-        case CellKind::Boolean:
-            c.bools.push_back(0);
-            break;
-        case CellKind::Text:
-            c.entries.push_back(0);
-            break;
-        case CellKind::Variant:
-            c.variants.emplace_back();
-            break;
-        }
-    }
     return int(row);
 }
 
@@ -271,7 +258,11 @@ void RowStore::putOdd(Column& c, int row, const QVariant& v)
 
 void RowStore::dropCell(Column& c, int row)
 {
-    c.present[size_t(row) >> 6] &= ~(quint64(1) << (row & 63));
+    quint64& word = c.present[size_t(row) >> 6];
+    const quint64 bit = quint64(1) << (row & 63);
+    if (!(word & bit))
+        return;
+    word &= ~bit;
     if (!c.odd.empty())
         c.odd.erase(quint32(row));
     if (c.kind == CellKind::Variant)
@@ -420,6 +411,8 @@ void RowStore::set(int row, int col, const QVariant& v)
 
 void RowStore::finish()
 {
+    if (m_room != m_ids.size())
+        sizeColumns(m_ids.size());
     m_ids.shrink_to_fit();
     for (Column& c : m_columns) {
         c.present.shrink_to_fit();
@@ -577,6 +570,8 @@ void permuteVector(std::vector<T>& v, const std::vector<size_t>& order)
 
 void RowStore::removeRow(int row)
 {
+    if (m_room != m_ids.size())
+        sizeColumns(m_ids.size());
     const int n = rowCount();
     for (Column& c : m_columns) {
         // The bits after the row move down by one.
@@ -603,10 +598,13 @@ void RowStore::removeRow(int row)
         }
     }
     m_ids.erase(m_ids.begin() + row);
+    m_room = m_ids.size();
 }
 
 void RowStore::permute(const std::vector<size_t>& order)
 {
+    if (m_room != m_ids.size())
+        sizeColumns(m_ids.size());
     std::vector<size_t> where;
     for (Column& c : m_columns) {
         std::vector<quint64> present(c.present.size(), 0);

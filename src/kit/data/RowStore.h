@@ -64,6 +64,8 @@ public:
     void set(int row, int col, const QVariant& v);
     // After the last row of a read: gives back the spare room.
     void finish();
+    // A new kind for a column none of whose cells has a value yet.
+    void setKind(int col, CellKind kind) { resetColumn(col, kind); }
 
     // --- reading --------------------------------------------------------
     Bookmark id(int row) const { return m_ids[size_t(row)]; }
@@ -144,6 +146,9 @@ private:
         std::unordered_map<quint32, QVariant> odd; // cells held apart
     };
     void resetColumn(int col, CellKind kind);
+    // Every column's arrays sized for rows rows.
+    void sizeColumns(size_t rows);
+    void sizeColumn(Column& c, size_t rows);
     void markPresent(Column& c, int row) { c.present[size_t(row) >> 6] |= quint64(1) << (row & 63); }
     void putOdd(Column& c, int row, const QVariant& v);
     void dropCell(Column& c, int row);
@@ -151,6 +156,7 @@ private:
 
     std::vector<Column> m_columns;
     std::vector<Bookmark> m_ids;
+    size_t m_room = 0; // rows the columns' arrays have room for
 };
 
 } // namespace kit
