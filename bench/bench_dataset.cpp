@@ -5,6 +5,7 @@
 #include <kit/data/DataSet.h>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace {
@@ -129,9 +130,38 @@ void BM_DataSetTwoFieldSort(benchmark::State& state)
     report(state, total / runs);
 }
 
+// The heap a cached WorkView row takes against the row's share of the file
+// (the pages of Works with its index, and of the objects and currencies the
+// view joins in).
+void BM_DataSetMemory(benchmark::State& state)
+{
+    Env& e = env();
+    double perRow = 0;
+    for (auto _ : state) {
+        kit::DataSet::releaseKeptCells();
+        malloc_trim(0);
+        const qint64 before = qint64(mallinfo2().uordblks);
+        {
+            kit::DataSet ds;
+            ds.setCommandText(kSql);
+            ds.open();
+            perRow = double(qint64(mallinfo2().uordblks) - before) / ds.recordCount();
+        }
+    }
+    const QVariant pages = e.conn.scalar(
+        "select sum(pgsize) from dbstat where name in ('Works', 'WorksObject', 'ObjectTree', 'Currency');");
+    const double fileBytes = pages.isValid()
+        ? pages.toDouble()
+        : e.conn.scalar("pragma page_count;").toDouble() * e.conn.scalar("pragma page_size;").toDouble();
+    state.counters["bytes_per_row"] = perRow;
+    state.counters["file_bytes_per_row"] = fileBytes / kRows;
+    state.counters["ratio_memory_file"] = perRow / (fileBytes / kRows);
+}
+
 } // namespace
 
 BENCHMARK(BM_BareSqliteLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataSetClientFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetTwoFieldSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetMemory)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -225,7 +225,7 @@ void DataSet::setIndexFieldNames(const QString& names)
     }
 }
 
-bool DataSet::rowPassesMaster(const Row& r) const
+bool DataSet::rowPassesMaster(int row) const
 {
     if (!m_masterSource || !m_paramNames.isEmpty() || m_masterFields.isEmpty())
         return true;
@@ -241,7 +241,8 @@ bool DataSet::rowPassesMaster(const Row& r) const
         if (!mf || fi < 0)
             return false;
         QVariant mv = toRaw(m_fields[size_t(fi)].get(), mf->value());
-        if (FilterExpression::compareValues(m_fields[size_t(fi)]->dataType(), r.values[fi], mv, false) != 0)
+        if (FilterExpression::compareValues(m_fields[size_t(fi)]->dataType(), m_rows.peek(row, fi), mv,
+                                            false) != 0)
             return false;
         if (mv.isNull() || !mv.isValid())
             return false;
@@ -366,73 +367,137 @@ void DataSet::rebuildView(Bookmark keep)
 {
     ++m_rowsSerial;
     m_view.clear();
-    m_view.reserve(m_rows.size());
+    const int count = m_rows.rowCount();
+    m_view.reserve(size_t(count));
     const bool useFilter = m_filtered && m_filterTree && m_filterBound;
     const bool useMaster = m_masterSource && m_paramNames.isEmpty() && !m_masterFields.isEmpty();
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const Row& r = m_rows[size_t(i)];
-        if (useMaster && !rowPassesMaster(r))
+    for (int i = 0; i < count; ++i) {
+        if (useMaster && !rowPassesMaster(i))
             continue;
-        if (useFilter && !m_filterTree->matches([&r](int c) { return r.values[c]; }))
+        if (useFilter && !m_filterTree->matches([this, i](int c) { return m_rows.peek(i, c); }))
             continue;
         m_view.push_back(i);
     }
     if (!m_sortKeys.empty()) {
         // Keys are prepared once per row so the sort compares plain values:
-        // folded text for strings and dates, doubles for numbers.
-        // Strings get the collator's keys: the order of "collate usertext".
+        // doubles for numbers, numbers for plain ISO dates (ordered as their
+        // texts), text for other dates. Strings get the collator's keys (the
+        // order of "collate usertext"), made once per distinct text.
+        enum class By : char { Number, DateKey, Text, Collated };
         struct Key {
-            std::vector<QString> text;
-            std::vector<std::optional<QCollatorSortKey>> collated;
             std::vector<double> num;
+            std::vector<qint64> date;
+            std::vector<QString> text;
+            std::vector<int> entry; // Collated: the row's text entry, or -1
+            std::vector<std::optional<QCollatorSortKey>> entryKeys;
+            std::vector<std::optional<QCollatorSortKey>> collated; // rows without an entry
             std::vector<char> null;
-            bool numeric;
-            bool collate;
+            By by;
             bool desc;
         };
+        const size_t rows = size_t(count);
         std::vector<Key> keys(m_sortKeys.size());
         for (size_t k = 0; k < m_sortKeys.size(); ++k) {
             const int col = m_sortKeys[k].field;
             const FieldType t = m_fields[size_t(col)]->dataType();
             Key& key = keys[k];
             key.desc = m_sortKeys[k].desc;
-            key.numeric = t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal ||
-                t == FieldType::Boolean;
-            key.collate = t == FieldType::String;
-            key.null.resize(m_rows.size());
-            if (key.numeric)
-                key.num.resize(m_rows.size());
-            else if (key.collate)
-                key.collated.resize(m_rows.size());
-            else
-                key.text.resize(m_rows.size());
+            const bool numeric = t == FieldType::Integer || t == FieldType::Float ||
+                t == FieldType::Decimal || t == FieldType::Boolean;
+            key.by = numeric                                                     ? By::Number
+                : t == FieldType::String                                         ? By::Collated
+                : m_rows.kind(col) == CellKind::Date && !m_rows.hasOddCells(col) ? By::DateKey
+                                                                                 : By::Text;
+            key.null.resize(rows);
+            switch (key.by) {
+            case By::Number:
+                key.num.resize(rows);
+                break;
+            case By::DateKey:
+                key.date.resize(rows);
+                break;
+            case By::Text:
+                key.text.resize(rows);
+                break;
+            case By::Collated:
+                key.entry.resize(rows, -1);
+                key.entryKeys.resize(size_t(m_rows.textEntryCount(col)));
+                key.collated.resize(rows);
+                break;
+            }
+            const CellKind kind = m_rows.kind(col);
             for (int i : m_view) {
-                const QVariant& v = m_rows[size_t(i)].values[col];
-                bool isNull = !v.isValid() || v.isNull();
-                key.null[size_t(i)] = isNull;
+                const size_t at = size_t(i);
+                bool isNull = m_rows.isNull(i, col);
+                key.null[at] = isNull;
                 if (isNull)
                     continue;
-                if (key.numeric)
-                    key.num[size_t(i)] = t == FieldType::Boolean ? double(v.toBool()) : v.toDouble();
-                else if (key.collate)
-                    key.collated[size_t(i)].emplace(text::sortKey(v.toString()));
-                else
-                    key.text[size_t(i)] = v.toString();
+                switch (key.by) {
+                case By::Number: {
+                    qint64 n;
+                    double d;
+                    if (kind == CellKind::Money && m_rows.centsAt(i, col, n))
+                        key.num[at] = double(n) / 100.0;
+                    else if (kind == CellKind::Integer && m_rows.integerAt(i, col, n))
+                        key.num[at] = double(n);
+                    else if (kind == CellKind::Real && m_rows.realAt(i, col, d))
+                        key.num[at] = d;
+                    else {
+                        const QVariant v = m_rows.peek(i, col);
+                        key.num[at] = t == FieldType::Boolean ? double(v.toBool()) : v.toDouble();
+                    }
+                    break;
+                }
+                case By::DateKey:
+                    m_rows.dateKeyAt(i, col, key.date[at]);
+                    break;
+                case By::Text:
+                    key.text[at] = m_rows.value(i, col).toString();
+                    break;
+                case By::Collated: {
+                    const int e = m_rows.textEntry(i, col);
+                    if (e >= 0) {
+                        key.entry[at] = e;
+                        if (!key.entryKeys[size_t(e)])
+                            key.entryKeys[size_t(e)].emplace(
+                                text::sortKey(m_rows.entryText(col, e).toString()));
+                    } else {
+                        key.collated[at].emplace(text::sortKey(m_rows.value(i, col).toString()));
+                    }
+                    break;
+                }
+                }
             }
         }
         std::stable_sort(m_view.begin(), m_view.end(), [&keys](int a, int b) {
+            const size_t x = size_t(a), y = size_t(b);
             for (const Key& k : keys) {
                 int c;
-                bool na = k.null[size_t(a)], nb = k.null[size_t(b)];
-                if (na || nb)
+                bool na = k.null[x], nb = k.null[y];
+                if (na || nb) {
                     c = na == nb ? 0 : (na ? -1 : 1);
-                else if (k.numeric)
-                    c = k.num[size_t(a)] < k.num[size_t(b)] ? -1
-                                                            : (k.num[size_t(a)] > k.num[size_t(b)] ? 1 : 0);
-                else if (k.collate)
-                    c = k.collated[size_t(a)]->compare(*k.collated[size_t(b)]);
-                else
-                    c = k.text[size_t(a)].compare(k.text[size_t(b)]);
+                } else {
+                    switch (k.by) {
+                    case By::Number:
+                        c = k.num[x] < k.num[y] ? -1 : (k.num[x] > k.num[y] ? 1 : 0);
+                        break;
+                    case By::DateKey:
+                        c = k.date[x] < k.date[y] ? -1 : (k.date[x] > k.date[y] ? 1 : 0);
+                        break;
+                    case By::Text:
+                        c = k.text[x].compare(k.text[y]);
+                        break;
+                    case By::Collated: {
+                        const int ea = k.entry[x], eb = k.entry[y];
+                        if (ea >= 0 && ea == eb)
+                            c = 0;
+                        else
+                            c = (ea >= 0 ? *k.entryKeys[size_t(ea)] : *k.collated[x])
+                                    .compare(eb >= 0 ? *k.entryKeys[size_t(eb)] : *k.collated[y]);
+                        break;
+                    }
+                    }
+                }
                 if (c != 0)
                     return k.desc ? c > 0 : c < 0;
             }
@@ -544,8 +609,7 @@ bool DataSet::restoreStash()
 {
     if (!m_stash.valid || m_stash.commandText != m_commandText || m_stash.params != masterParams())
         return false;
-    m_rows.swap(m_stash.rows);
-    std::swap(m_cells, m_stash.cells);
+    std::swap(m_rows, m_stash.rows);
     const Bookmark keep = m_stash.current;
     m_stash = Stash();
     rebuildView(keep);
@@ -641,9 +705,7 @@ void DataSet::close()
     m_stash.masterRead = m_masterRead;
     m_stash.rowsSerial = m_rowsSerial;
     m_stash.rows.clear();
-    m_stash.cells.clear();
-    m_stash.rows.swap(m_rows);
-    std::swap(m_stash.cells, m_cells);
+    std::swap(m_stash.rows, m_rows);
     if (!m_stashClearQueued) {
         m_stashClearQueued = true;
         QMetaObject::invokeMethod(
@@ -684,13 +746,13 @@ void DataSet::requery()
 
 // --- navigation ---------------------------------------------------------------
 
-DataSet::Row* DataSet::currentRow() const
+int DataSet::currentRow() const
 {
-    if (m_calcRow)
+    if (m_calcRow >= 0)
         return m_calcRow;
     if (m_cur < 0 || m_cur >= int(m_view.size()))
-        return nullptr;
-    return const_cast<Row*>(&m_rows[size_t(m_view[size_t(m_cur)])]);
+        return -1;
+    return m_view[size_t(m_cur)];
 }
 
 QVariant DataSet::fromRaw(const Field* f, const QVariant& v) const
@@ -715,30 +777,30 @@ QVariant DataSet::toRaw(const Field* f, const QVariant& v) const
 
 QVariant DataSet::currentValue(int fieldIndex) const
 {
-    Row* r = currentRow();
-    if (!r || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+    const int r = currentRow();
+    if (r < 0 || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
-    return fromRaw(m_fields[size_t(fieldIndex)].get(), r->values[fieldIndex]);
+    return cellValue(r, fieldIndex);
 }
 
 void DataSet::setCurrentValue(Field* f, const QVariant& v)
 {
     if (m_state == DataSetState::CalcFields) {
-        if (m_calcRow)
-            m_calcRow->values[f->index()] = toRaw(f, v);
+        if (m_calcRow >= 0)
+            m_rows.set(m_calcRow, f->index(), toRaw(f, v));
         return;
     }
     if (!isEditing())
         throw DbError(QStringLiteral("%1: the data set is not in edit or insert mode.").arg(objectName()));
     if (f->isReadOnly())
         throw DbError(QStringLiteral("Field '%1' cannot be modified.").arg(f->displayLabel()));
-    Row* r = currentRow();
-    if (!r)
+    const int r = currentRow();
+    if (r < 0)
         throw DbError(QStringLiteral("No current record."));
-    r->values[f->index()] = toRaw(f, v);
+    m_rows.set(r, f->index(), toRaw(f, v));
     m_modified = true;
     if (!f->isCalculated())
-        computeCalc(*r);
+        computeCalc(r);
     notifyField(f);
     notifyRow(m_cur);
 }
@@ -747,8 +809,32 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const
 {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
-    return fromRaw(m_fields[size_t(fieldIndex)].get(),
-                   m_rows[size_t(m_view[size_t(row)])].values[fieldIndex]);
+    return cellValue(m_view[size_t(row)], fieldIndex);
+}
+
+QVariant DataSet::cellValue(int storeRow, int fieldIndex) const
+{
+    // A plain ISO date is made from its number, without a text between.
+    if (m_rows.kind(fieldIndex) == CellKind::Date) {
+        QDateTime dt;
+        if (m_rows.dateAt(storeRow, fieldIndex, dt))
+            return dt;
+    }
+    return fromRaw(m_fields[size_t(fieldIndex)].get(), m_rows.value(storeRow, fieldIndex));
+}
+
+bool DataSet::centsAt(int row, int fieldIndex, qint64& cents) const
+{
+    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= m_rows.columnCount())
+        return false;
+    return m_rows.centsAt(m_view[size_t(row)], fieldIndex, cents);
+}
+
+bool DataSet::integerAt(int row, int fieldIndex, qint64& v) const
+{
+    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= m_rows.columnCount())
+        return false;
+    return m_rows.integerAt(m_view[size_t(row)], fieldIndex, v);
 }
 
 QString DataSet::displayTextAt(int row, int fieldIndex) const
@@ -766,7 +852,7 @@ Bookmark DataSet::bookmarkAt(int row) const
 {
     if (row < 0 || row >= int(m_view.size()))
         return 0;
-    return m_rows[size_t(m_view[size_t(row)])].id;
+    return m_rows.id(m_view[size_t(row)]);
 }
 
 int DataSet::rowOfBookmark(Bookmark b) const
@@ -774,7 +860,7 @@ int DataSet::rowOfBookmark(Bookmark b) const
     if (!b)
         return -1;
     for (size_t i = 0; i < m_view.size(); ++i)
-        if (m_rows[size_t(m_view[i])].id == b)
+        if (m_rows.id(m_view[i]) == b)
             return int(i);
     return -1;
 }
@@ -868,8 +954,8 @@ void DataSet::setRecNo(int n)
 
 Bookmark DataSet::bookmark() const
 {
-    Row* r = currentRow();
-    return r ? r->id : 0;
+    const int r = currentRow();
+    return r >= 0 ? m_rows.id(r) : 0;
 }
 
 bool DataSet::bookmarkValid(Bookmark b) const
@@ -909,10 +995,11 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
         const int col = idx[0];
         const qlonglong key = *static_cast<const qlonglong*>(wanted[0].constData());
         for (size_t r = 0; r < m_view.size(); ++r) {
-            const QVariant& v = m_rows[size_t(m_view[r])].values[col];
-            if (v.typeId() == QMetaType::LongLong
-                    ? *static_cast<const qlonglong*>(v.constData()) != key
-                    : FilterExpression::compareValues(FieldType::Integer, v, wanted[0], false) != 0)
+            qint64 n;
+            if (m_rows.integerAt(m_view[r], col, n)
+                    ? n != key
+                    : FilterExpression::compareValues(FieldType::Integer, m_rows.value(m_view[r], col),
+                                                      wanted[0], false) != 0)
                 continue;
             if (int(r) != m_cur)
                 setCurrentRow(int(r), true);
@@ -922,11 +1009,11 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
         return false;
     }
     for (size_t r = 0; r < m_view.size(); ++r) {
-        const Row& row = m_rows[size_t(m_view[r])];
+        const int row = m_view[r];
         bool ok = true;
         for (size_t k = 0; k < idx.size() && ok; ++k) {
             const Field* f = m_fields[size_t(idx[k])].get();
-            const QVariant& v = row.values[idx[k]];
+            const QVariant v = m_rows.peek(row, idx[k]);
             const QVariant& w = wanted[k];
             bool vn = !v.isValid() || v.isNull(), wn = !w.isValid() || w.isNull();
             if (vn || wn) {

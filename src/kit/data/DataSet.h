@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "DbError.h"
 #include "Field.h"
+#include "RowStore.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,8 +22,6 @@ class DataSource;
 class FilterExpression;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
-
-using Bookmark = quint64; // 0 is "no bookmark"
 
 // A statement's rows read into memory on open, with a cursor, editing by
 // primary key and the events of the original data sets.
@@ -203,6 +202,12 @@ public:
 
     // Gives back the memory the large reads freed and kept for the next one.
     static void releaseKeptCells();
+    // Heap bytes the rows read take.
+    size_t rowBytes() const { return m_rows.bytes() + m_view.capacity() * sizeof(int); }
+    // Typed reads of the visible rows, for sums and comparisons without
+    // variants: false when the value is null or not held in that form.
+    bool centsAt(int row, int fieldIndex, qint64& cents) const;
+    bool integerAt(int row, int fieldIndex, qint64& v) const;
 
     // --- events -------------------------------------------------------------
     Event beforeOpen;
@@ -248,50 +253,28 @@ private:
     int m_checksSuspended = 0;
     friend class Field;
     friend class DataSource;
-    // Rows point into blocks of cells so a large read costs few allocations.
-    struct Row {
-        Bookmark id = 0;
-        QVariant* values = nullptr;
-    };
-    // The rows' cells, in blocks; only the cells handed out are made and
-    // destroyed (a detail read on every move uses a few of its first block).
-    struct CellArena {
-        struct Block {
-            QVariant* cells = nullptr;
-            size_t used = 0;
-            size_t capacity = 0;
-        };
-        std::vector<Block> blocks;
-        CellArena() = default;
-        CellArena(CellArena&& o) noexcept
-            : blocks(std::move(o.blocks))
-        {
-            o.blocks.clear();
-        }
-        CellArena& operator=(CellArena&& o) noexcept
-        {
-            if (this != &o) {
-                clear();
-                blocks = std::move(o.blocks);
-                o.blocks.clear();
-            }
-            return *this;
-        }
-        CellArena(const CellArena&) = delete;
-        CellArena& operator=(const CellArena&) = delete;
-        ~CellArena() { clear(); }
-        QVariant* alloc(int n);
-        void clear();
-    };
-
     void attachSource(DataSource* s);
     void detachSource(DataSource* s);
     void parseParams();
     void buildFields(void* stmt);
     // The parameters with those of a master link taken from its current row.
     QVariantMap masterParams();
-    // seen: per column, the kinds of value met in columns of unknown type.
-    void readAllRows(void* stmt, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen);
+    // A read's rows before they are shown: a read fills rows (any thread may:
+    // nothing of the data set is touched) and installRows takes them over.
+    struct ReadRows {
+        RowStore rows;
+        // Per column, the kinds of value met in columns of unknown type.
+        std::vector<int> seen;
+    };
+    // The columns a read of the current fields fills.
+    std::vector<CellKind> cellKinds() const;
+    // The rows of a stepped statement, by the fields' types (types[i] of
+    // column i; unknown[i] for a column whose type the values settle).
+    static void readAllRows(sqlite3_stmt* st, const std::vector<FieldType>& types,
+                            const std::vector<char>& unknown, ReadRows& out);
+    // Settles the types, numbers the rows and shows them (the current read's
+    // filter, sort and calculated fields applied).
+    void installRows(ReadRows&& read);
     // The connection whose reads a notification's details batch: the file's.
     Connection* batchConnection() const;
     // The same from a server: one result, fields from its columns.
@@ -299,8 +282,7 @@ private:
     // same name from before the read is kept (its label, width, handlers).
     static std::unique_ptr<Field> takeOldField(std::vector<std::unique_ptr<Field>>& old, const QString& name);
     void addCalculatedFields(std::vector<std::unique_ptr<Field>>& old);
-    void readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows,
-                        CellArena& cells);
+    void readServerRows(Connection* c, const QVariantMap& params, bool build, ReadRows& out);
     // The server's statement of the command text. Rows without an order
     // come from a server as they lie on disk, which an update changes, so
     // they are put in the order of their key, as a file gives them (orderKey).
@@ -310,13 +292,16 @@ private:
         QString statement;
         QString orderKey;
     } m_serverText;
-    void settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen);
+    void settleComputedTypes(RowStore& rows, const std::vector<int>& seen);
     void rebuildView(Bookmark keep);
-    bool rowPassesMaster(const Row& r) const;
-    void computeCalc(Row& r);
+    bool rowPassesMaster(int row) const;
+    void computeCalc(int row);
     void setCurrentRow(int viewIndex, bool fireScroll);
-    Row* currentRow() const;
+    // The store's index of the current row (or the one being calculated), or -1.
+    int currentRow() const;
     QVariant currentValue(int fieldIndex) const;
+    // A field's value in a row of the store.
+    QVariant cellValue(int storeRow, int fieldIndex) const;
     void setCurrentValue(Field* f, const QVariant& v);
     QVariant toRaw(const Field* f, const QVariant& v) const;   // field value -> cached form
     QVariant fromRaw(const Field* f, const QVariant& v) const; // cached form -> field value
@@ -337,7 +322,7 @@ private:
     // holds every column as this copy read it; its values go into params.
     QString rowAsRead(const QString& key, int keyIndex, QVariantMap& params) const;
     bool rowStillThere(const QString& table, const QString& key, const QVariant& keyValue) const;
-    void validateRow(const Row& r) const;
+    void validateRow(int row) const;
     void masterChanged();
     // readRows as one busy-guarded operation of the connection.
     void readRowsGuarded();
@@ -409,8 +394,7 @@ private:
     void forgetFieldNames();
     bool m_fieldsFromDefs = false;
 
-    std::vector<Row> m_rows; // every row read
-    CellArena m_cells;
+    RowStore m_rows;         // every row read
     std::vector<int> m_view; // visible rows, indexes into m_rows
     Bookmark m_nextId = 1;
     int m_cur = -1; // index into m_view
@@ -419,7 +403,7 @@ private:
 
     DataSetState m_state = DataSetState::Inactive;
     QVector<QVariant> m_backup; // values before edit, for cancel and the key
-    Row* m_calcRow = nullptr;   // row whose calculated fields are being filled
+    int m_calcRow = -1;         // row whose calculated fields are being filled
     bool m_modified = false;
     bool m_updatingRecord = false;
     bool m_readOnly = false;
@@ -457,8 +441,7 @@ private:
         bool valid = false;
         QString commandText;
         QVariantMap params;
-        std::vector<Row> rows;
-        CellArena cells;
+        RowStore rows;
         Bookmark current = 0;
         Connection::ChangeStamp stamp;
         MasterRead masterRead;

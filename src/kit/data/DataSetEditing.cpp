@@ -66,17 +66,17 @@ int rowsWritten(Connection* c, const QString& table, const QString& sql, const Q
 
 // --- editing ------------------------------------------------------------------
 
-void DataSet::computeCalc(Row& r)
+void DataSet::computeCalc(int r)
 {
     if (!onCalcFields || m_calcDefs.empty())
         return;
     DataSetState saved = m_state;
-    Row* savedRow = m_calcRow;
+    int savedRow = m_calcRow;
     m_state = DataSetState::CalcFields;
-    m_calcRow = &r;
+    m_calcRow = r;
     for (const auto& f : m_fields)
         if (f->isCalculated())
-            r.values[f->index()] = QVariant();
+            m_rows.set(r, f->index(), QVariant());
     try {
         onCalcFields(*this);
     } catch (...) {
@@ -101,7 +101,10 @@ void DataSet::edit()
     if (m_readOnly)
         throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
     doBeforeEdit();
-    m_backup = QVector<QVariant>(currentRow()->values, currentRow()->values + m_fields.size());
+    const int row = currentRow();
+    m_backup.resize(qsizetype(m_fields.size()));
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        m_backup[i] = m_rows.value(row, i);
     m_state = DataSetState::Edit;
     m_modified = false;
     notifyState();
@@ -117,12 +120,9 @@ void DataSet::insert()
     checkBrowseMode();
     doBeforeInsert();
     fire(beforeScroll);
-    Row r;
-    r.id = m_nextId++;
-    r.values = m_cells.alloc(int(m_fields.size()));
+    const int row = m_rows.appendRow(m_nextId++);
     int pos = m_cur < 0 ? 0 : m_cur;
-    m_rows.push_back(r);
-    m_view.insert(m_view.begin() + pos, int(m_rows.size()) - 1);
+    m_view.insert(m_view.begin() + pos, row);
     m_cur = pos;
     m_bof = m_eof = false;
     m_backup.clear();
@@ -135,7 +135,7 @@ void DataSet::insert()
             Field* mf = m_masterSource->dataSet()->findField(m_masterFields[i]);
             int fi = fieldIndexOf(idx[i]);
             if (mf && fi >= 0)
-                m_rows.back().values[fi] = toRaw(m_fields[size_t(fi)].get(), mf->value());
+                m_rows.set(row, fi, toRaw(m_fields[size_t(fi)].get(), mf->value()));
         }
     }
     m_modified = false;
@@ -170,12 +170,12 @@ void DataSet::append()
     }
 }
 
-void DataSet::validateRow(const Row& r) const
+void DataSet::validateRow(int r) const
 {
     for (const auto& f : m_fields) {
         if (f->isCalculated() || f->originColumn().isEmpty())
             continue;
-        const QVariant& v = r.values[f->index()];
+        const QVariant v = m_rows.value(r, f->index());
         if (!v.isValid() || v.isNull())
             continue;
         if (f->dataType() == FieldType::String && f->size() > 0 && v.toString().size() > f->size())
@@ -204,14 +204,14 @@ void DataSet::writeInsert()
     const QString table = updateTable();
     if (table.isEmpty())
         throw DbError(QStringLiteral("%1: no table to write to.").arg(objectName()));
-    Row* r = currentRow();
+    const int r = currentRow();
     QStringList cols, marks;
     QVariantMap params;
     QSet<QString> used;
     for (const auto& f : m_fields) {
         if (f->isCalculated() || f->originColumn().isEmpty())
             continue;
-        const QVariant& v = r->values[f->index()];
+        const QVariant v = m_rows.value(r, f->index());
         if (!v.isValid() || v.isNull())
             continue;
         QString col = f->originColumn();
@@ -245,7 +245,7 @@ void DataSet::writeInsert()
         const QString& col = back.columns[i];
         for (const auto& f : m_fields)
             if (!f->isCalculated() && f->originColumn().compare(col, Qt::CaseInsensitive) == 0)
-                r->values[f->index()] = toRaw(f.get(), values[i]);
+                m_rows.set(r, f->index(), toRaw(f.get(), values[i]));
     }
 }
 
@@ -273,7 +273,7 @@ void DataSet::writeUpdate()
     if (keyIndex < 0)
         throw DbError(
             QStringLiteral("%1: the key field '%2' is not among the fields.").arg(objectName(), key));
-    Row* r = currentRow();
+    const int r = currentRow();
     QStringList sets, checks;
     QVariantMap params;
     QSet<QString> used;
@@ -281,7 +281,7 @@ void DataSet::writeUpdate()
     for (const auto& f : m_fields) {
         if (f->isCalculated() || f->originColumn().isEmpty())
             continue;
-        const QVariant& v = r->values[f->index()];
+        const QVariant v = m_rows.value(r, f->index());
         const QVariant& o = f->index() < m_backup.size() ? m_backup[f->index()] : QVariant();
         bool same = (v.isNull() || !v.isValid()) ? (o.isNull() || !o.isValid()) : (v == o);
         if (same)
@@ -342,9 +342,9 @@ void DataSet::showRefusedRow(const QVariant& key)
 
 QString DataSet::rowAsRead(const QString& key, int keyIndex, QVariantMap& params) const
 {
-    const Row* r = currentRow();
+    const int r = currentRow();
     const Engine engine = connection()->engine();
-    params.insert(QStringLiteral("k0"), r->values[keyIndex]);
+    params.insert(QStringLiteral("k0"), m_rows.value(r, keyIndex));
     QStringList checks {QStringLiteral("\"%1\" = :k0").arg(key)};
     QSet<QString> used {key.toLower()};
     // Every column read, shown or not: whatever another user changed would
@@ -356,8 +356,8 @@ QString DataSet::rowAsRead(const QString& key, int keyIndex, QVariantMap& params
         if (used.contains(col.toLower()))
             continue;
         used.insert(col.toLower());
-        checks << stillHolds(f.get(), col, QStringLiteral("o%1").arg(checks.size()), r->values[f->index()],
-                             engine, params);
+        checks << stillHolds(f.get(), col, QStringLiteral("o%1").arg(checks.size()),
+                             m_rows.value(r, f->index()), engine, params);
     }
     return checks.join(QStringLiteral(" and "));
 }
@@ -412,8 +412,8 @@ void DataSet::post()
     if (!isEditing())
         return;
     fire(beforePost);
-    Row* r = currentRow();
-    validateRow(*r);
+    const int r = currentRow();
+    validateRow(r);
     Connection* c = connection();
     const int abandoned = c->abandonedCount();
     try {
@@ -444,7 +444,7 @@ void DataSet::post()
     m_state = DataSetState::Browse;
     m_backup.clear();
     m_modified = false;
-    computeCalc(*r);
+    computeCalc(r);
     notifyRow(m_cur);
     notifyState();
     fire(afterPost);
@@ -454,7 +454,7 @@ void DataSet::removeViewRow(int viewIndex)
 {
     int rowIndex = m_view[size_t(viewIndex)];
     m_view.erase(m_view.begin() + viewIndex);
-    m_rows.erase(m_rows.begin() + rowIndex);
+    m_rows.removeRow(rowIndex);
     for (int& v : m_view)
         if (v > rowIndex)
             --v;
@@ -478,8 +478,9 @@ void DataSet::cancel()
         removeViewRow(m_cur);
         m_eof = m_view.empty();
         m_bof = m_view.empty();
-    } else if (Row* r = currentRow()) {
-        std::copy(m_backup.begin(), m_backup.end(), r->values);
+    } else if (const int r = currentRow(); r >= 0) {
+        for (int i = 0; i < int(m_backup.size()) && i < m_rows.columnCount(); ++i)
+            m_rows.set(r, i, m_backup[i]);
     }
     m_state = DataSetState::Browse;
     m_backup.clear();
@@ -533,7 +534,7 @@ void DataSet::deleteRecord()
     // Refused: the row is read again by its key, as after a refused post.
     auto refused = [this] {
         const int keyIndex = writeKeyIndex();
-        showRefusedRow(keyIndex >= 0 ? currentRow()->values[keyIndex] : QVariant());
+        showRefusedRow(keyIndex >= 0 ? m_rows.value(currentRow(), keyIndex) : QVariant());
     };
     try {
         doBeforeDelete();

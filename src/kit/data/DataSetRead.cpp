@@ -2,7 +2,6 @@
 #include "DataSetSupport.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
-#include "TextInterner.h"
 
 #include "SqlDialect.h"
 #include "pg/PgSession.h"
@@ -53,60 +52,70 @@ FieldType typeFromDecl(const char* decl, int* size, bool* known)
     return FieldType::String;
 }
 
-// Builds the cells of the current row of a statement in place, by the
-// fields' types; a column of unknown declared type takes what the engine
-// holds and notes which kinds it saw.
+// Fills the cells of a statement's rows, by the fields' types; a column of
+// unknown declared type takes what the engine holds and notes which kinds
+// it saw.
 class CellReader {
 public:
     enum Kind { Integer = 1, Float = 2, Text = 4 };
 
-    CellReader(sqlite3_stmt* st, std::vector<FieldType> types, std::vector<char> unknown)
+    CellReader(sqlite3_stmt* st, const std::vector<FieldType>& types, const std::vector<char>& unknown,
+               RowStore& rows)
         : m_st(st)
-        , m_types(std::move(types))
-        , m_unknown(std::move(unknown))
+        , m_types(types)
+        , m_unknown(unknown)
+        , m_rows(rows)
         , m_seen(m_types.size(), 0)
-        , m_texts(m_types.size())
     { }
 
-    // cell is a fresh, empty variant: a null stays as it is.
-    void read(int i, QVariant* cell)
+    // The cell is still null: a null stays as it is.
+    void read(int row, int i)
     {
         const int ct = sqlite3_column_type(m_st, i);
         if (ct == SQLITE_NULL)
             return;
         if (m_unknown[size_t(i)]) {
-            if (ct == SQLITE_INTEGER) {
-                m_seen[size_t(i)] |= Integer;
-                new (cell) QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
-            } else if (ct == SQLITE_FLOAT) {
-                m_seen[size_t(i)] |= Float;
-                new (cell) QVariant(sqlite3_column_double(m_st, i));
+            // The column takes the form of its first value; values of
+            // another kind are kept apart until the read settles the type.
+            const int kind = ct == SQLITE_INTEGER ? Integer : ct == SQLITE_FLOAT ? Float : Text;
+            if (m_seen[size_t(i)] == 0)
+                m_rows.setKind(i,
+                               kind == Integer     ? CellKind::Integer
+                                   : kind == Float ? CellKind::Real
+                                                   : CellKind::Text);
+            m_seen[size_t(i)] |= kind;
+            if (kind == Integer) {
+                m_rows.setInteger(row, i, sqlite3_column_int64(m_st, i));
+            } else if (kind == Float) {
+                m_rows.setReal(row, i, sqlite3_column_double(m_st, i));
             } else {
-                m_seen[size_t(i)] |= Text;
-                putText(i, cell);
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+                m_rows.setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
             }
             return;
         }
         switch (m_types[size_t(i)]) {
         case FieldType::Integer:
             if (ct == SQLITE_INTEGER)
-                new (cell) QVariant(qlonglong(sqlite3_column_int64(m_st, i)));
+                m_rows.setInteger(row, i, sqlite3_column_int64(m_st, i));
             else
-                new (cell) QVariant(qlonglong(std::llround(sqlite3_column_double(m_st, i))));
+                m_rows.setInteger(row, i, qint64(std::llround(sqlite3_column_double(m_st, i))));
             break;
         case FieldType::Float:
-            new (cell) QVariant(sqlite3_column_double(m_st, i));
+            m_rows.setReal(row, i, sqlite3_column_double(m_st, i));
             break;
         case FieldType::Decimal:
-            new (cell) QVariant(format::roundMoney(sqlite3_column_double(m_st, i)));
+            m_rows.setReal(row, i, format::roundMoney(sqlite3_column_double(m_st, i)));
             break;
         case FieldType::Boolean:
-            new (cell) QVariant(sqlite3_column_int(m_st, i) != 0);
+            m_rows.setBoolean(row, i, sqlite3_column_int(m_st, i) != 0);
             break;
         case FieldType::DateTime:
-        case FieldType::String:
-            putText(i, cell);
+        case FieldType::String: {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+            m_rows.setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
             break;
+        }
         }
     }
 
@@ -114,17 +123,11 @@ public:
     const std::vector<int>& seenKinds() const { return m_seen; }
 
 private:
-    void putText(int i, QVariant* cell)
-    {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-        m_texts[size_t(i)].put(cell, t, sqlite3_column_bytes(m_st, i));
-    }
-
     sqlite3_stmt* m_st;
-    std::vector<FieldType> m_types;
-    std::vector<char> m_unknown;
+    const std::vector<FieldType>& m_types;
+    const std::vector<char>& m_unknown;
+    RowStore& m_rows;
     std::vector<int> m_seen;
-    std::vector<TextInterner> m_texts;
 };
 
 } // namespace
@@ -241,16 +244,14 @@ void DataSet::readRows()
     // the schema has them now; the re-reads of an open data set reuse the
     // statement (the engine prepares it again itself after a schema change).
     const bool firstBuild = m_fields.empty() || m_state == DataSetState::Inactive;
-    std::vector<Row> rows;
-    CellArena cells;
-    std::vector<int> seen;
+    ReadRows read;
     // The database as the rows were read: on a server taken before them, so
     // a change after it makes the next stamp differ.
     Connection::ChangeStamp stamp;
     if (c->isServer()) {
         stamp = c->changeStamp(false);
         c->logStatement(m_commandText);
-        readServerRows(c, params, firstBuild, rows, cells);
+        readServerRows(c, params, firstBuild, read);
     } else {
         sqlite3_stmt* st = statementFor(c, firstBuild);
         try {
@@ -259,7 +260,14 @@ void DataSet::readRows()
                 buildFields(st);
             c->joinReadBatch();
             c->logStatement(m_commandText);
-            readAllRows(st, rows, cells, seen);
+            std::vector<FieldType> types;
+            std::vector<char> unknown;
+            for (const auto& f : m_fields) {
+                types.push_back(f->dataType());
+                unknown.push_back(!f->isCalculated() && f->m_size == -1);
+            }
+            read.rows.reset(cellKinds());
+            readAllRows(st, types, unknown, read);
             // The pager's mark as this read found the file.
             stamp = c->changeStamp(false);
         } catch (...) {
@@ -271,11 +279,33 @@ void DataSet::readRows()
         }
         sqlite3_reset(st);
     }
-    settleComputedTypes(rows, seen);
+    installRows(std::move(read));
+    const DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
+    m_masterRead.valid = true;
+    m_masterRead.master = master;
+    m_masterRead.serial = master ? master->m_rowsSerial : 0;
+    m_masterRead.params = params;
+    m_readStamp = stamp;
+}
 
-    m_rows.swap(rows);
-    std::swap(m_cells, cells);
-    for (auto& r : m_rows)
+std::vector<CellKind> DataSet::cellKinds() const
+{
+    std::vector<CellKind> kinds;
+    kinds.reserve(m_fields.size());
+    for (const auto& f : m_fields)
+        kinds.push_back(!f->isCalculated() && f->m_size == -1 ? CellKind::Variant
+                                                              : cellKindOf(f->dataType()));
+    return kinds;
+}
+
+void DataSet::installRows(ReadRows&& read)
+{
+    settleComputedTypes(read.rows, read.seen);
+    read.rows.numberRows(m_nextId);
+    m_nextId += Bookmark(read.rows.rowCount());
+    read.rows.finish();
+    m_rows = std::move(read.rows);
+    for (int r = 0, n = m_rows.rowCount(); r < n; ++r)
         computeCalc(r);
     compileSortAfterRead();
     m_filterBound = false;
@@ -285,12 +315,6 @@ void DataSet::readRows()
         m_filterBound = unknownName.isEmpty();
     }
     rebuildView(0);
-    const DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
-    m_masterRead.valid = true;
-    m_masterRead.master = master;
-    m_masterRead.serial = master ? master->m_rowsSerial : 0;
-    m_masterRead.params = params;
-    m_readStamp = stamp;
 }
 
 QString DataSet::serverStatement(Connection* c)
@@ -335,20 +359,25 @@ namespace {
 // Runs read(from, to) over [0, count) in a few parts at once when there are
 // enough rows: making a large result's values is most of the client's share
 // of a read, and each part only reads the result.
-void readInParts(int count, const std::function<void(int, int)>& read)
+int partsFor(int count)
 {
     constexpr int kRowsPerPart = 20000;
     const int cores = int(std::thread::hardware_concurrency());
-    const int parts = std::clamp(std::min(cores, count / kRowsPerPart), 1, 4);
+    return std::clamp(std::min(cores, count / kRowsPerPart), 1, 4);
+}
+
+// read(part, from, to) for each of parts parts.
+void readInParts(int count, int parts, const std::function<void(int, int, int)>& read)
+{
     if (parts == 1) {
-        read(0, count);
+        read(0, 0, count);
         return;
     }
     std::vector<std::exception_ptr> failed(static_cast<size_t>(parts));
     std::vector<std::thread> threads;
     auto part = [&](int p) {
         try {
-            read(int(qint64(count) * p / parts), int(qint64(count) * (p + 1) / parts));
+            read(p, int(qint64(count) * p / parts), int(qint64(count) * (p + 1) / parts));
         } catch (...) {
             failed[size_t(p)] = std::current_exception();
         }
@@ -374,8 +403,7 @@ void readInParts(int count, const std::function<void(int, int)>& read)
 
 } // namespace
 
-void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool build, std::vector<Row>& rows,
-                             CellArena& cells)
+void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool build, ReadRows& out)
 {
     pg::PgSession* session = c->serverSession();
     const QString sql = serverStatement(c);
@@ -418,48 +446,49 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
         addCalculatedFields(old);
     }
     const int n = std::min(result.columnCount(), int(m_fields.size()));
-    const int total = int(m_fields.size());
-    std::vector<int> money;
+    const int width = std::max(result.columnCount(), 1);
+    std::vector<char> money(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        if (m_fields[size_t(i)]->dataType() == FieldType::Decimal)
-            money.push_back(i);
+        money[size_t(i)] = m_fields[size_t(i)]->dataType() == FieldType::Decimal;
     const int count = result.rowCount();
-    rows.reserve(size_t(count));
-    // Money in cents, as a file's rows give it.
-    auto toCents = [&money](QVariant* values) {
-        for (int i : money)
-            if (values[i].isValid())
-                values[i] = QVariant(format::roundMoney(values[i].toDouble()));
-    };
-    if (result.columnCount() <= total) {
-        std::vector<QVariant*> rowCells(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            Row r;
-            r.id = m_nextId++;
-            r.values = cells.alloc(total);
-            rowCells[size_t(k)] = r.values;
-            rows.push_back(r);
+    const std::vector<CellKind> kinds = cellKinds();
+    const int parts = partsFor(count);
+    std::vector<RowStore> stores(static_cast<size_t>(parts));
+    readInParts(count, parts, [&](int part, int from, int to) {
+        RowStore& rows = stores[size_t(part)];
+        rows.reset(kinds);
+        rows.reserve(to - from);
+        // A batch of rows at a time through fresh cells.
+        constexpr int kBatch = 256;
+        std::vector<QVariant> cells(static_cast<size_t>(kBatch) * size_t(width));
+        std::vector<QVariant*> rowCells(kBatch);
+        for (int k = 0; k < kBatch; ++k)
+            rowCells[size_t(k)] = cells.data() + size_t(k) * size_t(width);
+        for (int at = from; at < to; at += kBatch) {
+            const int end = std::min(to, at + kBatch);
+            result.readRange(at, end, rowCells.data());
+            for (int k = 0; k < end - at; ++k) {
+                QVariant* values = rowCells[size_t(k)];
+                const int row = rows.appendRow();
+                for (int i = 0; i < n; ++i) {
+                    QVariant& v = values[i];
+                    if (!v.isValid())
+                        continue;
+                    // Money in cents, as a file's rows give it.
+                    if (money[size_t(i)])
+                        rows.setReal(row, i, format::roundMoney(v.toDouble()));
+                    else
+                        rows.set(row, i, v);
+                }
+                for (int i = 0; i < width; ++i)
+                    values[i] = QVariant();
+            }
         }
-        readInParts(count, [&](int from, int to) {
-            result.readRange(from, to, rowCells.data() + from);
-            for (int k = from; k < to; ++k)
-                toCents(rowCells[size_t(k)]);
-        });
-    } else {
-        std::vector<QVariant> spare(size_t(result.columnCount()));
-        for (int k = 0; k < count; ++k) {
-            Row r;
-            r.id = m_nextId++;
-            r.values = cells.alloc(total);
-            for (auto& v : spare)
-                v = QVariant();
-            result.readRow(k, spare.data());
-            for (int i = 0; i < n; ++i)
-                r.values[i] = spare[size_t(i)];
-            toCents(r.values);
-            rows.push_back(r);
-        }
-    }
+    });
+    RowStore& rows = out.rows;
+    rows.reset(kinds);
+    for (RowStore& part : stores)
+        rows.append(std::move(part));
     // In the order of the key (sorted here: the server's sort of a view's
     // rows costs more than reading them).
     if (!m_serverText.orderKey.isEmpty()) {
@@ -470,22 +499,20 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
         if (k >= 0 && m_fields[size_t(k)]->dataType() == FieldType::Integer) {
             // Keys read once; nulls first, as a file orders them. Rows the
             // server gave in order already stay as they are.
-            std::vector<qlonglong> keys(rows.size());
-            for (size_t i = 0; i < rows.size(); ++i) {
-                const QVariant& v = rows[i].values[k];
-                keys[i] = v.isValid() ? v.toLongLong() : std::numeric_limits<qlonglong>::min();
+            std::vector<qlonglong> keys(size_t(rows.rowCount()));
+            for (int i = 0; i < rows.rowCount(); ++i) {
+                qint64 v;
+                keys[size_t(i)] = rows.integerAt(i, k, v) ? v
+                    : rows.isNull(i, k)                   ? std::numeric_limits<qlonglong>::min()
+                                                          : rows.value(i, k).toLongLong();
             }
             if (!std::is_sorted(keys.begin(), keys.end())) {
-                std::vector<size_t> order(rows.size());
+                std::vector<size_t> order(keys.size());
                 for (size_t i = 0; i < order.size(); ++i)
                     order[i] = i;
                 std::stable_sort(order.begin(), order.end(),
                                  [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
-                std::vector<Row> sorted;
-                sorted.reserve(rows.size());
-                for (size_t i : order)
-                    sorted.push_back(rows[i]);
-                rows.swap(sorted);
+                rows.permute(order);
             }
         }
     }
@@ -526,55 +553,53 @@ QVariantMap DataSet::masterParams()
     return params;
 }
 
-void DataSet::readAllRows(void* stmtPtr, std::vector<Row>& rows, CellArena& cells, std::vector<int>& seen)
+void DataSet::readAllRows(sqlite3_stmt* st, const std::vector<FieldType>& types,
+                          const std::vector<char>& unknown, ReadRows& out)
 {
-    auto* st = static_cast<sqlite3_stmt*>(stmtPtr);
-    const int n = sqlite3_column_count(st);
-    const int total = int(m_fields.size());
-    std::vector<FieldType> types(static_cast<size_t>(n));
-    std::vector<char> unknown(static_cast<size_t>(n));
-    for (int i = 0; i < n && i < total; ++i) {
-        types[size_t(i)] = m_fields[size_t(i)]->dataType();
-        unknown[size_t(i)] = m_fields[size_t(i)]->m_size == -1;
-    }
-    CellReader reader(st, std::move(types), std::move(unknown));
+    const int n = std::min(sqlite3_column_count(st), int(types.size()));
+    RowStore& rows = out.rows;
+    CellReader reader(st, types, unknown, rows);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row r;
-        r.id = m_nextId++;
-        r.values = cells.alloc(total);
-        for (int i = 0; i < n && i < total; ++i)
-            reader.read(i, r.values + i);
-        rows.push_back(r);
+        const int row = rows.appendRow();
+        for (int i = 0; i < n; ++i)
+            reader.read(row, i);
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
-    seen = reader.seenKinds();
+    out.seen = reader.seenKinds();
 }
 
-void DataSet::settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen)
+void DataSet::settleComputedTypes(RowStore& rows, const std::vector<int>& seen)
 {
     for (int i = 0; i < int(seen.size()) && i < int(m_fields.size()); ++i) {
         Field* f = m_fields[size_t(i)].get();
         if (f->m_size != -1)
             continue;
         const int sn = seen[size_t(i)];
+        CellKind kind;
         if (sn & CellReader::Text || sn == 0) {
             f->m_type = FieldType::String;
-            for (auto& r : rows)
-                if (r.values[i].isValid() && r.values[i].typeId() != QMetaType::QString)
-                    r.values[i] = QVariant(r.values[i].typeId() == QMetaType::Double
-                                               ? format::numberToText(r.values[i].toDouble())
-                                               : r.values[i].toString());
+            kind = CellKind::Text;
         } else if (sn & CellReader::Float) {
             f->m_type = FieldType::Float;
-            for (auto& r : rows)
-                if (r.values[i].isValid())
-                    r.values[i] = QVariant(r.values[i].toDouble());
+            kind = CellKind::Real;
         } else {
             f->m_type = FieldType::Integer;
+            kind = CellKind::Integer;
         }
         f->m_size = 0;
+        // Only a column whose values were not all of its first kind changes.
+        if (rows.kind(i) == kind && !rows.hasOddCells(i))
+            continue;
+        rows.retype(i, kind, [kind](const QVariant& v) {
+            if (kind == CellKind::Real)
+                return QVariant(v.toDouble());
+            if (kind == CellKind::Integer || v.typeId() == QMetaType::QString)
+                return v;
+            return QVariant(v.typeId() == QMetaType::Double ? format::numberToText(v.toDouble())
+                                                            : v.toString());
+        });
     }
 }
 
@@ -591,100 +616,9 @@ void DataSet::compileSortAfterRead()
     }
 }
 
-namespace {
-
-// Large blocks of cells freed by one read are kept for the next (up to
-// kKeptBytes): a list read again (a refresh, show-all, a reopen) then fills
-// memory it already has instead of new pages the system must clear first,
-// which cost a tenth of reading 10^5 rows.
-class KeptCells {
-public:
-    static KeptCells& instance()
-    {
-        // Never destroyed: a data set may free its cells after the end of main.
-        static KeptCells* kept = new KeptCells;
-        return *kept;
-    }
-    void* take(size_t bytes)
-    {
-        if (bytes >= kMinBytes) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (size_t i = 0; i < m_blocks.size(); ++i)
-                if (m_blocks[i].second == bytes) {
-                    void* p = m_blocks[i].first;
-                    m_blocks[i] = m_blocks.back();
-                    m_blocks.pop_back();
-                    m_held -= bytes;
-                    return p;
-                }
-        }
-        return ::operator new(bytes);
-    }
-    void give(void* p, size_t bytes)
-    {
-        if (bytes >= kMinBytes) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_held + bytes <= kKeptBytes) {
-                m_blocks.emplace_back(p, bytes);
-                m_held += bytes;
-                return;
-            }
-        }
-        ::operator delete(p);
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto& b : m_blocks)
-            ::operator delete(b.first);
-        m_blocks.clear();
-        m_held = 0;
-    }
-
-private:
-    static constexpr size_t kMinBytes = size_t(256) << 10;
-    static constexpr size_t kKeptBytes = size_t(64) << 20;
-    std::mutex m_mutex;
-    std::vector<std::pair<void*, size_t>> m_blocks;
-    size_t m_held = 0;
-};
-
-} // namespace
-
 void DataSet::releaseKeptCells()
 {
-    KeptCells::instance().release();
-}
-
-QVariant* DataSet::CellArena::alloc(int n)
-{
-    const size_t width = size_t(std::max(n, 1));
-    if (blocks.empty() || blocks.back().used + width > blocks.back().capacity) {
-        // Blocks grow from a few rows to 2048: a detail read again on every
-        // move of its master holds a handful of rows.
-        const size_t last = blocks.empty() ? 0 : blocks.back().capacity;
-        const size_t rows = blocks.empty() ? 16 : std::min<size_t>(2048, 2 * (last / width));
-        Block b;
-        b.capacity = std::max<size_t>(width * std::max<size_t>(rows, 1), 64);
-        b.cells = static_cast<QVariant*>(KeptCells::instance().take(b.capacity * sizeof(QVariant)));
-        blocks.push_back(b);
-    }
-    Block& b = blocks.back();
-    QVariant* p = b.cells + b.used;
-    for (size_t i = 0; i < width; ++i)
-        new (p + i) QVariant();
-    b.used += width;
-    return p;
-}
-
-void DataSet::CellArena::clear()
-{
-    for (Block& b : blocks) {
-        for (size_t i = 0; i < b.used; ++i)
-            b.cells[i].~QVariant();
-        KeptCells::instance().give(b.cells, b.capacity * sizeof(QVariant));
-    }
-    blocks.clear();
+    // The rows are held in a few arrays per column, given back as they go.
 }
 
 } // namespace kit

@@ -884,6 +884,13 @@ DataGrid::FooterSum DataGrid::footerSum(GridColumn* column) const
         const int fi = f->index();
         const int n = ds->recordCount();
         for (int r = 0; r < n; ++r) {
+            // Money is summed in the cents the data set holds it in.
+            qint64 cents;
+            if (ds->centsAt(r, fi, cents)) {
+                any = true;
+                sum += Money(cents);
+                continue;
+            }
             const QVariant v = ds->valueAt(r, fi);
             if (v.isNull())
                 continue;
