@@ -72,6 +72,8 @@ public:
     void SetComplectVisible(bool Value) override;
     void EditField(const QString& FieldName) override;
     void RefreshLookups() override;
+    // The tab whose editor offers the works list is on screen.
+    bool WorkListShown() const;
 
     // --- handlers -------------------------------------------------------------------------------------
     void FormCreate();
