@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -42,37 +41,6 @@ QString startFolder()
         return path;
     }();
     return dir;
-}
-
-// A bare prepare-step-finalize loop over every column of every row; a
-// statement that may write is left out (the bare side only reads).
-void bareRead(sqlite3* h, const QByteArray& sql)
-{
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK || !st)
-        return;
-    if (!sqlite3_stmt_readonly(st)) {
-        sqlite3_finalize(st);
-        return;
-    }
-    const int n = sqlite3_column_count(st);
-    long long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                sink += sqlite3_column_int64(st, i);
-                break;
-            case SQLITE_FLOAT:
-                sink += (long long)sqlite3_column_double(st, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
-            }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sink);
 }
 
 void settle()
@@ -117,22 +85,11 @@ void BM_FirstStartJobWindow(benchmark::State& state)
     firstStart(nullptr);
     QStringList log;
     firstStart(&log);
-    QStringList once;
-    QSet<QString> seen;
-    for (const QString& sql : log)
-        if (!seen.contains(sql)) {
-            seen.insert(sql);
-            once << sql;
-        }
+    const QStringList once = bench::distinctStatements(log);
     sqlite3* h = nullptr;
     const QByteArray db = QDir(startFolder()).filePath(QStringLiteral("tervane.db")).toUtf8();
     sqlite3_open_v2(db.constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    const double bare = bench::bestSeconds(
-        [&] {
-            for (const QString& sql : once)
-                bareRead(h, sql.toUtf8());
-        },
-        3);
+    const double bare = bench::bestSeconds([&] { bench::bareReads(h, once); }, 3);
     sqlite3_close(h);
     double best = 1e99;
     for (auto _ : state)
