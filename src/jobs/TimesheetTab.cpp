@@ -92,10 +92,13 @@ void TTimesheetTab::BuildWidgets()
     m_gridPanel->layout()->addWidget(m_month);
     m_grid = NewViewGrid(m_gridPanel, QStringLiteral("gridTabel"), m_viewSource, false);
     m_grid->setFilterRowVisible(true);
-    m_grid->addColumn(QStringLiteral("FIO"), QString(), 150);
-    for (int day = 1; day <= 31; ++day)
-        m_grid->addColumn(QStringLiteral("ext%1").arg(day), QString::number(day), 34);
-    m_grid->addColumn(QStringLiteral("extSum"), QString(), 48);
+    {
+        const kit::DataGrid::ColumnBatch batch(m_grid);
+        m_grid->addColumn(QStringLiteral("FIO"), QString(), 150);
+        for (int day = 1; day <= 31; ++day)
+            m_grid->addColumn(QStringLiteral("ext%1").arg(day), QString::number(day), 34);
+        m_grid->addColumn(QStringLiteral("extSum"), QString(), 48);
+    }
     m_grid->horizontalHeader()->setMinimumSectionSize(20);
     new TFrozenColumn(m_grid, m_grid->columnByField(QStringLiteral("FIO"))->index());
     // The day columns and the total take no filter.
