@@ -311,6 +311,7 @@ void BM_JobFormExpandFolder(benchmark::State& state)
                         }));
         settle();
     }
+    state.SetLabel("ratio: expanding or collapsing / each statement it ran once, bare");
     state.counters["ratio"] = best / bare;
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
