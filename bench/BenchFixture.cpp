@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 #include <sqlite3.h>
 
@@ -253,6 +254,51 @@ void fillSample(kit::Connection& c, const QString& table, int rows)
     }
     sqlite3_finalize(st);
     sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+}
+
+QStringList distinctStatements(const QStringList& log)
+{
+    QStringList once;
+    QSet<QString> seen;
+    for (const QString& sql : log)
+        if (!seen.contains(sql)) {
+            seen.insert(sql);
+            once << sql;
+        }
+    return once;
+}
+
+void bareReads(sqlite3* h, const QStringList& statements)
+{
+    long long sink = 0;
+    for (const QString& sql : statements) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr) != SQLITE_OK || !st)
+            continue;
+        if (!sqlite3_stmt_readonly(st)) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < n; ++i)
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    sink += sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sink += (long long)sqlite3_column_double(st, i);
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+                }
+        sqlite3_finalize(st);
+    }
+    static volatile long long keep = 0;
+    keep = keep + sink;
 }
 
 double bestSeconds(const std::function<void()>& f, int repeats)

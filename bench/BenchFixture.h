@@ -12,6 +12,7 @@
 namespace kit {
 class Connection;
 }
+struct sqlite3;
 
 // The control, data set or action of that object name below root, as a
 // user's tool finds it; a missing one stops the run.
@@ -93,6 +94,13 @@ QString worksDatabase(int works);
 // A table `table` (ID, Name, Amount, Happened, Qty, Note) of `rows` rows
 // with commas, quotes and dates to format, on an open connection.
 void fillSample(kit::Connection& c, const QString& table, int rows);
+// The statements of `log`, each once, in the order first run: the bare side
+// of a program's work (a statement it repeats costs it, not the engine).
+QStringList distinctStatements(const QStringList& log);
+// Every row and column of each statement that only reads, in a bare
+// prepare-step-finalize loop (parameters left null); one that may write is
+// passed over.
+void bareReads(sqlite3* h, const QStringList& statements);
 // Seconds per run of `f`, the best of `repeats` runs (the bare engine loops).
 double bestSeconds(const std::function<void()>& f, int repeats = 5);
 

@@ -1,5 +1,6 @@
 // Opening, filtering and sorting a data set of 10^5 rows, each as a ratio to a
-// bare sqlite3 loop reading the same columns of the same statement.
+// bare sqlite3 loop reading the same columns: the opening against the same
+// statement, the client filter against the engine running the same `where`.
 #include "BenchFixture.h"
 
 #include <kit/data/DataSet.h>
@@ -8,15 +9,17 @@
 #include <malloc.h>
 #include <sqlite3.h>
 
+#include <iterator>
+
 namespace {
 
 constexpr int kRows = 100000;
 const char* kSql = "select * from WorkView;";
 
-void bareLoop(sqlite3* h)
+void bareLoop(sqlite3* h, const char* sql = kSql)
 {
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, kSql, -1, &st, nullptr);
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
     const int n = sqlite3_column_count(st);
     long long sink = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
@@ -89,45 +92,74 @@ void BM_DataSetOpen(benchmark::State& state)
     report(state, best);
 }
 
+// The two conditions in turn; each the engine's where as well.
+const char* const kFilters[] = {"Active = '+' and Units >= 50", "ID_Currency = 2 and Summa > 100"};
+
+// ratio: filtering the rows read against the engine reading the same rows
+// with the same where; ratio_all_rows: against reading every row.
 void BM_DataSetClientFilter(benchmark::State& state)
 {
-    env();
+    Env& e = env();
+    double bareWhere = 0;
+    for (const char* f : kFilters) {
+        const QByteArray sql = QByteArray("select * from WorkView where ") + f + ';';
+        bareWhere += bench::bestSeconds([&] { bareLoop(e.conn.handle(), sql.constData()); });
+    }
+    bareWhere /= std::size(kFilters);
     kit::DataSet ds;
     ds.setCommandText(kSql);
     ds.open();
     double total = 0;
     long runs = 0;
-    bool flip = false;
     for (auto _ : state) {
         ds.setFiltered(false);
-        ds.setFilter(flip ? "ID_Currency = 2 and Summa > 100" : "Active = '+' and Units >= 50");
-        flip = !flip;
+        ds.setFilter(QString::fromLatin1(kFilters[runs % std::size(kFilters)]));
         auto t0 = std::chrono::steady_clock::now();
         ds.setFiltered(true);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++runs;
         benchmark::DoNotOptimize(ds.recordCount());
     }
-    report(state, total / runs);
+    const double each = total / runs;
+    state.SetLabel("ratio: client filter / the same where, bare; ratio_all_rows: / every row, bare");
+    state.counters["ratio"] = each / bareWhere;
+    state.counters["ratio_all_rows"] = each / e.bare;
+    state.counters["bare_where_ms"] = bareWhere * 1000;
+    state.counters["ms"] = each * 1000;
 }
 
+// The two orders in turn, each as the data set's sort and the engine's order by.
+const char* const kSorts[][2] = {{"Title , BeginDate DESC", "Title, BeginDate desc"},
+                                 {"Name_Currency DESC , Summa", "Name_Currency desc, Summa"}};
+
+// ratio: sorting the rows read against the engine reading them with the
+// same order by; ratio_all_rows: against reading every row unsorted.
 void BM_DataSetTwoFieldSort(benchmark::State& state)
 {
-    env();
+    Env& e = env();
+    double bareOrder = 0;
+    for (const auto& sort : kSorts) {
+        const QByteArray sql = QByteArray("select * from WorkView order by ") + sort[1] + ';';
+        bareOrder += bench::bestSeconds([&] { bareLoop(e.conn.handle(), sql.constData()); });
+    }
+    bareOrder /= std::size(kSorts);
     kit::DataSet ds;
     ds.setCommandText(kSql);
     ds.open();
     double total = 0;
     long runs = 0;
-    bool flip = false;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        ds.setSort(flip ? "Name_Currency DESC , Summa" : "Title , BeginDate DESC");
+        ds.setSort(QString::fromLatin1(kSorts[runs % std::size(kSorts)][0]));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        flip = !flip;
         ++runs;
     }
-    report(state, total / runs);
+    const double each = total / runs;
+    state.SetLabel("ratio: sort / the same order by, bare; ratio_all_rows: / every row, bare");
+    state.counters["ratio"] = each / bareOrder;
+    state.counters["ratio_all_rows"] = each / e.bare;
+    state.counters["bare_order_ms"] = bareOrder * 1000;
+    state.counters["ms"] = each * 1000;
 }
 
 // The heap a cached WorkView row takes against the row's share of the file

@@ -74,6 +74,7 @@ void BM_FilterRowApply(benchmark::State& state)
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(ds.recordCount());
     }
+    state.SetLabel("ratio: filter row applied and read / the same where, bare");
     state.counters["rows"] = ds.recordCount();
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ratio"] = best / bare;

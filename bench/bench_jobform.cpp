@@ -1,8 +1,8 @@
 // The job window on 10^4 objects and 10^5 works (with the summary view over
 // them), each figure as a ratio to the bare statements the window runs:
-//  - opening the window (the tree, the summary, the lookup lists, each
-//    statement once on the bare side), and bringing it to the front against
-//    its opening;
+//  - opening the window (each statement it ran, from its statement log,
+//    once on the bare side), and bringing it to the front against its
+//    opening;
 //  - moving the tree's selection between objects with the works tab shown
 //    (against the bare parameterised WorkView select of the new object);
 //  - expanding a folder (its post, the path update, the activation);
@@ -183,22 +183,6 @@ void closeWindow(TJobForm* window)
     JobForm = nullptr;
 }
 
-// What the window reads when it opens, each statement once: the tree, the
-// summary and the lookup lists.
-void bareOpening(sqlite3* h)
-{
-    bareSelect(h, "select ID, ID as ID_Object, OwnerID, Type, State, Title, Path from ObjectTree;");
-    bareSelect(h, "select * from PivotView;");
-    for (const char* sql :
-         {"select * from [Currency] order by Name_Currency;",
-          "select * from SupplyState order by Name_State;", "select * from PersonView;",
-          "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, "
-          "Mark_Material;",
-          "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order by "
-          "Name_Work;"})
-        bareSelect(h, sql);
-}
-
 // ratio: opening, showing and activating the window against each of its
 // statements run once by the bare engine; ratio_front_open: bringing the
 // open window to the front (its deactivation and activation, nothing
@@ -206,7 +190,14 @@ void bareOpening(sqlite3* h)
 void BM_JobFormOpen(benchmark::State& state)
 {
     Program& p = program();
-    const double bare = bench::bestSeconds([&] { bareOpening(p.h()); }, 5);
+    // The statements of one opening, showing and activation, as the
+    // window runs them; the bare side runs each once.
+    QStringList log;
+    p.conn.setStatementLog([&](const QString& sql) { log << sql; });
+    closeWindow(openWindow());
+    p.conn.setStatementLog(nullptr);
+    const QStringList once = bench::distinctStatements(log);
+    const double bare = bench::bestSeconds([&] { bench::bareReads(p.h(), once); }, 5);
     double best = 1e99;
     double front = 1e99;
     for (auto _ : state) {
@@ -226,6 +217,8 @@ void BM_JobFormOpen(benchmark::State& state)
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;
     state.counters["front_ms"] = front * 1000;
+    state.counters["statements"] = double(log.size());
+    state.counters["distinct"] = double(once.size());
 }
 
 // The works tab shown on the given window.
@@ -282,20 +275,26 @@ void BM_JobFormExpandFolder(benchmark::State& state)
     showWorks(w);
     TmsTreeNode* folder = the<TmsDBTreeView>(w, "ComplectTree")->FindNode(3); // a collapsed folder (State 0)
     const QVariant state0 = p.conn.scalar(QStringLiteral("select State from ObjectTree where ID = 3;"));
-    // The statements of one expansion: the state, the lists, the works tab again.
+    // The statements of one expansion (the state, the lists, the works tab
+    // again) as the window runs them; the bare side runs each once.
+    auto toggle = [&] {
+        kit::runGuarded([&] {
+            the<TmsDBTreeView>(w, "ComplectTree")->IsExpanded(folder)
+                ? the<TmsDBTreeView>(w, "ComplectTree")->CollapseNode(folder)
+                : the<TmsDBTreeView>(w, "ComplectTree")->ExpandNode(folder);
+        });
+        settle();
+    };
+    QStringList log;
+    p.conn.setStatementLog([&](const QString& sql) { log << sql; });
+    toggle();
+    p.conn.setStatementLog(nullptr);
+    toggle();
+    const QStringList once = bench::distinctStatements(log);
     const double bare = bench::bestSeconds(
         [&] {
             bareExec(p.h(), "update ObjectTree set State = 1 - State where ID = 3;");
-            for (const char* sql :
-                 {"select * from [Currency] order by Name_Currency;",
-                  "select * from SupplyState order by Name_State;", "select * from PersonView;",
-                  "select ID_Material, Name_Material, Mark_Material from Materials order by Name_Material, "
-                  "Mark_Material;",
-                  "select ID_Work, ID_Object, Title, Name_Work, UnitWhat, Name_Currency from WorkView order "
-                  "by Name_Work;"})
-                bareSelect(p.h(), sql);
-            bareSelect(p.h(), "select * from WorkView where ID_Object = ?;", 3);
-            bareSelect(p.h(), "select * from [Works] where ID_Work = ?;", 1);
+            bench::bareReads(p.h(), once);
         },
         5);
     // The state as the window read it: another user's change would be refused.
@@ -312,6 +311,7 @@ void BM_JobFormExpandFolder(benchmark::State& state)
                         }));
         settle();
     }
+    state.SetLabel("ratio: expanding or collapsing / each statement it ran once, bare");
     state.counters["ratio"] = best / bare;
     state.counters["bare_ms"] = bare * 1000;
     state.counters["ms"] = best * 1000;

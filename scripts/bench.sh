@@ -17,4 +17,8 @@ awk '/^BM_/ {
     kv = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH)
     split(kv, p, "="); printf "  %-32s %-16s %s\n", name, p[1], p[2]
   }
+  # The label, after the counters, says what the ratios compare.
+  what = ""
+  for (i = NF; i > 1 && $i !~ /=/; --i) what = $i (what == "" ? "" : " ") what
+  if (what != "" && $0 ~ /ratio/) printf "  %-32s   (%s)\n", "", what
 }' "$out"

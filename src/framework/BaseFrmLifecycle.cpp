@@ -110,10 +110,11 @@ void TBaseForm::FormShow()
     if (m_showTreeOnFirstShow)
         SetComplectVisible(true);
     if (dsMain) {
+        // Read at creation: read again only when the database changed since,
+        // also when showing the first tab closed it.
+        const kit::DataSet::ReuseUnchanged reuse;
         if (!dsMain->isActive())
             dsMain->open();
-        // Read at creation: read again only when the database changed since.
-        const kit::DataSet::ReuseUnchanged reuse;
         RequeryKeepPosition();
     }
     ButtonsArranged = false;

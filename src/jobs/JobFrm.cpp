@@ -360,8 +360,10 @@ void TJobForm::RefreshLookups()
                                                            {m_lists.dsMaterial, "ID_Material"},
                                                            {m_lists.dsWorkView2, "ID_Work"}};
     QVariant keys[5];
+    bool wasOpen[5] = {};
     for (int i = 0; i < 5; ++i) {
         kit::DataSet* ds = lists[i].first;
+        wasOpen[i] = ds->isActive();
         if (ds->isActive() && !ds->isEmpty())
             if (kit::Field* f = ds->findField(QLatin1String(lists[i].second)))
                 keys[i] = f->value();
@@ -371,10 +373,19 @@ void TJobForm::RefreshLookups()
         CloseList(l.first, what);
     for (int i = 0; i < 5; ++i) {
         kit::DataSet* ds = lists[i].first;
+        // The works list is as long as the firm's works: read when the tab
+        // that offers it is first shown, not with the window.
+        if (ds == m_lists.dsWorkView2 && !wasOpen[i] && !WorkListShown())
+            continue;
         OpenList(ds, what);
         if (ds->isActive() && keys[i].isValid() && !keys[i].isNull())
             ds->locate(QLatin1String(lists[i].second), keys[i]);
     }
+}
+
+bool TJobForm::WorkListShown() const
+{
+    return m_pages.TabSheetPersonalWork && m_pages.TabSheetPersonalWork->isShowing();
 }
 
 int TJobForm::SelectedObjectId() const

@@ -73,6 +73,8 @@ public:
     bool TreeWanted() const override;
     void EditField(const QString& FieldName) override;
     void RefreshLookups() override;
+    // The tab whose editor offers the works list is on screen.
+    bool WorkListShown() const;
 
     // --- handlers -------------------------------------------------------------------------------------
     void FormCreate();

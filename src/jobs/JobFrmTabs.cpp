@@ -242,6 +242,9 @@ void TJobForm::ActivateTab(const TabData& tab, bool shown)
         btnDelete->setDefaultAction(Delete);
         btnSame->setDefaultAction(tab.same ? tab.same : Same);
     }
+    // The work editor's list, read on the tab's first showing.
+    if (shown && tab.sheet == m_pages.TabSheetPersonalWork)
+        OpenList(m_lists.dsWorkView2, windowTitle());
     if (tab.tab) {
         tab.tab->Activate(shown);
         return;

@@ -210,6 +210,7 @@ TZundDBGrid* NewViewGrid(QWidget* panel, const QString& name, kit::DataSource* s
 
 void AddGridColumns(kit::DataGrid* grid, const char* spec)
 {
+    const kit::DataGrid::ColumnBatch batch(grid);
     for (const QString& column : QString::fromLatin1(spec).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const qsizetype colon = column.indexOf(QLatin1Char(':'));
         grid->addColumn(column.left(colon), QString(), column.mid(colon + 1).toInt());
@@ -723,6 +724,7 @@ void TRecordTab::ApplyLabels()
 
 void TRecordTab::AddColumns(std::initializer_list<Column> columns, bool titleButtons)
 {
+    const kit::DataGrid::ColumnBatch batch(m_grid);
     for (const Column& c : columns) {
         m_grid->addColumn(QLatin1String(c.field), QString(), c.width)->setTitleButton(titleButtons);
         m_labels.append({QLatin1String(c.field), QLatin1String(c.label)});

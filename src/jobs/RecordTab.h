@@ -284,6 +284,7 @@ protected:
     template<std::size_t N>
     void AddColumnWidths(const std::pair<const char*, int> (&columns)[N])
     {
+        const kit::DataGrid::ColumnBatch batch(m_grid);
         for (const auto& [field, width] : columns)
             AddColumn(field, width);
     }

@@ -50,8 +50,11 @@ void TSummaryTab::CreateColumns()
     const std::pair<const char*, int> columns[] = {
         {"Title", 170}, {"InOut", 80}, {"Target", 90}, {"Category", 120}, {"Name", 200},
         {"FIO", 150},   {"What", 50},  {"Amount", 70}, {"Cost", 80},      {"Name_Currency", 70}};
-    for (const auto& [field, width] : columns)
-        m_grid->addColumn(QLatin1String(field), QString(), width);
+    {
+        const kit::DataGrid::ColumnBatch batch(m_grid);
+        for (const auto& [field, width] : columns)
+            m_grid->addColumn(QLatin1String(field), QString(), width);
+    }
     m_money.Read(m_connection);
     m_grid->addColumn(QStringLiteral("Commited"), QString(), 40);
     m_grid->setFooterVisible(true);

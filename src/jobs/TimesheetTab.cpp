@@ -117,10 +117,13 @@ void TTimesheetTab::BuildWidgets()
     // fits a column of which a 1280-pixel screen shows 31.
     m_dayFont = DayFont(m_grid->font());
     const int dayWidth = DayColumnWidth(m_dayFont, m_grid->horizontalHeader()->fontMetrics());
-    m_grid->addColumn(QStringLiteral("FIO"), QString(), 120);
-    for (int day = 1; day <= 31; ++day)
-        m_grid->addColumn(QStringLiteral("ext%1").arg(day), QString::number(day), dayWidth);
-    m_grid->addColumn(QStringLiteral("extSum"), QString(), 44);
+    {
+        const kit::DataGrid::ColumnBatch batch(m_grid);
+        m_grid->addColumn(QStringLiteral("FIO"), QString(), 120);
+        for (int day = 1; day <= 31; ++day)
+            m_grid->addColumn(QStringLiteral("ext%1").arg(day), QString::number(day), dayWidth);
+        m_grid->addColumn(QStringLiteral("extSum"), QString(), 44);
+    }
     m_grid->horizontalHeader()->setMinimumSectionSize(std::min(20, dayWidth));
     new TFrozenColumn(m_grid, m_grid->columnByField(QStringLiteral("FIO"))->index());
     // The day columns and the total take no filter.

@@ -261,16 +261,20 @@ private Q_SLOTS:
         QCOMPARE(record != nullptr, buttons.contains("btnInsert"));
         QCOMPARE(w->DeleteTarget(), w->InsertTarget());
 
-        // Away from it, its data sets close; the lookup lists stay open.
+        // Away from it, its data sets close; the lookup lists stay open. The
+        // works list is read only once the tab whose editor offers it shows:
+        // the personnel tab's first page, on the way to each of its pages.
+        const bool worksList =
+            tab.startsWith(QLatin1String("TabSheetPersonal")) || tab == QLatin1String("TabSheetTabel");
         f.show(sheet == the<kit::TabSheet>(w, "TabSheetIncom") ? the<kit::TabSheet>(w, "TabSheet1")
                                                                : the<kit::TabSheet>(w, "TabSheetIncom"));
         for (const QString& name : open)
             QVERIFY2(!w->findChild<kit::DataSet*>(name)->isActive(), qPrintable(name));
         for (kit::DataSet* list :
              {the<TZundADODataSet>(w, "dsCurrency"), the<TZundADODataSet>(w, "dsRasMatState"),
-              the<TZundADODataSet>(w, "dsPersonals"), the<TZundADODataSet>(w, "dsMaterial"),
-              the<TZundADODataSet>(w, "dsWorkView2")})
+              the<TZundADODataSet>(w, "dsPersonals"), the<TZundADODataSet>(w, "dsMaterial")})
             QVERIFY(list->isActive());
+        QCOMPARE(the<TZundADODataSet>(w, "dsWorkView2")->isActive(), worksList);
     }
 
     void aTabWhoseListFailsSaysSoOnceAndCanBeLeft()

@@ -7,6 +7,7 @@
 
 #include <kit/data/Connection.h>
 #include <kit/grid/DataGrid.h>
+#include <kit/grid/DbLookupCombo.h>
 #include <kit/grid/FilterCell.h>
 #include <kit/grid/FilterCondition.h>
 #include <kit/grid/FilterRow.h>
@@ -55,8 +56,7 @@ class TestJobFormReads : public QObject {
     static QStringList windowSets()
     {
         return {QStringLiteral("dsObjectTree"),  QStringLiteral("dsPivotSum"),  QStringLiteral("dsCurrency"),
-                QStringLiteral("dsRasMatState"), QStringLiteral("dsPersonals"), QStringLiteral("dsMaterial"),
-                QStringLiteral("dsWorkView2")};
+                QStringLiteral("dsRasMatState"), QStringLiteral("dsPersonals"), QStringLiteral("dsMaterial")};
     }
 
     // Another copy of the program: a connection of its own on the database.
@@ -93,7 +93,9 @@ private slots:
         QVERIFY(f.form->isActiveWindow());
         QCOMPARE(reads(windowSets()), each(windowSets(), 1));
         QVERIFY(the<kit::DataSet>(f.form, "dsPivotSum")->isActive());
-        QVERIFY(!the<kit::DataSet>(f.form, "dsWorkView2")->isEmpty());
+        // The works list, as long as the firm's works, waits for its tab.
+        QCOMPARE(reads({QStringLiteral("dsWorkView2")}), each({QStringLiteral("dsWorkView2")}, 0));
+        QVERIFY(!the<kit::DataSet>(f.form, "dsWorkView2")->isActive());
 
         // Brought to the front again and again with nothing changed: nothing
         // is read (on a server other databases' writes move its mark, so one
@@ -131,6 +133,37 @@ private slots:
         QCOMPARE(JobFormFixture::key(works, "ID_Work"), current);
     }
 
+    void theWorksListIsReadWhenItsTabFirstShows()
+    {
+        f.open();
+        const QStringList works {QStringLiteral("dsWorkView2")};
+        startLog();
+        bringToFront();
+        f.show(the<kit::TabSheet>(f.form, "TabSheetWork"));
+        f.show(the<kit::TabSheet>(f.form, "TabSheetSupply"));
+        f.show(the<kit::TabSheet>(f.form, "TabSheetIncom"));
+        QCOMPARE(reads(works), each(works, 0));
+        QVERIFY(!the<kit::DataSet>(f.form, "dsWorkView2")->isActive());
+
+        f.show(the<kit::TabSheet>(f.form, "TabSheetPersonalWork"));
+        QCOMPARE(reads(works), each(works, 1));
+        kit::DataSet* list = the<kit::DataSet>(f.form, "dsWorkView2");
+        QVERIFY(list->isActive());
+        QVERIFY(!list->isEmpty());
+        // The work editor offers it.
+        QCOMPARE(the<kit::DbLookupCombo>(f.form, "editWorkPersonWork")->listSource()->dataSet(), list);
+
+        // Left, shown again and the window brought to the front: read once
+        // for all while nothing changed.
+        f.show(the<kit::TabSheet>(f.form, "TabSheet1"));
+        QVERIFY(list->isActive());
+        f.show(the<kit::TabSheet>(f.form, "TabSheetPersonalWork"));
+        bringToFront();
+        if (!f.conn->isServer())
+            QCOMPARE(reads(works), each(works, 1));
+        QVERIFY(list->isActive());
+    }
+
     void aFilterValueListIsReadOnItsFirstDropDown()
     {
         f.open();
@@ -162,6 +195,7 @@ private slots:
         QTest::addColumn<QString>("dataSet");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tab"); // shown first: the list is read with it
         const QString material = QStringLiteral("update Materials set Name_Material = 'Changed name' where "
                                                 "ID_Material = (select min(ID_Material) from Materials);");
         const QString currency = QStringLiteral("update [Currency] set Name_Currency = 'Changed name' where "
@@ -170,19 +204,20 @@ private slots:
             "update Works set Name_Work = 'Changed name' where ID_Work = (select min(ID_Work) from Works);");
         QTest::newRow("material, another copy") << true << material << "dsMaterial"
                                                 << "Name_Material"
-                                                << "Changed name";
+                                                << "Changed name" << QString();
         QTest::newRow("material, this copy") << false << material << "dsMaterial"
                                              << "Name_Material"
-                                             << "Changed name";
+                                             << "Changed name" << QString();
         QTest::newRow("currency, another copy") << true << currency << "dsCurrency"
                                                 << "Name_Currency"
-                                                << "Changed name";
+                                                << "Changed name" << QString();
         QTest::newRow("work, another copy") << true << work << "dsWorkView2"
                                             << "Name_Work"
-                                            << "Changed name";
+                                            << "Changed name"
+                                            << "TabSheetPersonalWork";
         QTest::newRow("work in the summary, another copy") << true << work << "dsPivotSum"
                                                            << "Name"
-                                                           << "Changed name";
+                                                           << "Changed name" << QString();
     }
 
     void aChangeIsReadOnTheNextActivation()
@@ -192,7 +227,10 @@ private slots:
         QFETCH(QString, dataSet);
         QFETCH(QString, field);
         QFETCH(QString, value);
+        QFETCH(QString, tab);
         f.open();
+        if (!tab.isEmpty())
+            f.show(the<kit::TabSheet>(f.form, tab.toLatin1().constData()));
         kit::DataSet* ds = the<kit::DataSet>(f.form, dataSet.toLatin1().constData());
         QVERIFY(!ds->locate(field, value));
         std::unique_ptr<kit::Connection> other = elsewhere ? otherCopy() : nullptr;

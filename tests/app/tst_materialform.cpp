@@ -242,6 +242,18 @@ private Q_SLOTS:
     // The tree's entries follow the arrow keys: the tab changes with the
     // current entry, and the tree keeps the focus for the next key. A tab
     // chosen elsewhere moves the tree's entry along.
+    void openingReadsTheMaterialsOnce()
+    {
+        QStringList log;
+        m_conn->setStatementLog([&log](const QString& sql) { log << sql; });
+        TMaterialForm* f = openForm();
+        m_conn->setStatementLog(nullptr);
+        kit::DataSet* materials = the<kit::DataSet>(f, "dsMaterialView");
+        QVERIFY(materials->isActive());
+        QVERIFY(!materials->isEmpty());
+        QCOMPARE(log.count(materials->commandText()), 1);
+    }
+
     void arrowKeysInTheTreeSwitchTheTab()
     {
         TMaterialForm* f = openForm();

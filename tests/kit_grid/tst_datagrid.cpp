@@ -611,6 +611,47 @@ private Q_SLOTS:
         QCOMPARE(m_grid->columnCount(), 5);
     }
 
+    void columnsAddedTogetherEndAsThoseAddedOneByOne()
+    {
+        // The same columns on two grids: one at a time, and together (one
+        // hidden and one resized while they are being added).
+        auto build = [this](DataGrid& g, bool together) {
+            g.resize(600, 300);
+            g.setDataSource(m_src.get());
+            std::unique_ptr<DataGrid::ColumnBatch> batch;
+            if (together)
+                batch = std::make_unique<DataGrid::ColumnBatch>(&g);
+            g.addColumn("Name", QString(), 120);
+            g.addColumn("Amount", "Money|Sum", 90)->setVisible(false);
+            g.addColumn("Qty", QString(), 40)->setWidth(70);
+            g.addColumn("Happened");
+        };
+        DataGrid single;
+        DataGrid together;
+        build(single, false);
+        build(together, true);
+        for (DataGrid* g : {&single, &together}) {
+            g->show();
+            QVERIFY(QTest::qWaitForWindowExposed(g));
+        }
+        QCOMPARE(together.columnCount(), 4);
+        QCOMPARE(together.horizontalHeader()->count(), single.horizontalHeader()->count());
+        QCOMPARE(together.filterRow()->cellCount(), single.filterRow()->cellCount());
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(together.isColumnHidden(i), single.isColumnHidden(i));
+            QCOMPARE(together.columnWidth(i), single.columnWidth(i));
+            QCOMPARE(together.model()->headerData(i, Qt::Horizontal),
+                     single.model()->headerData(i, Qt::Horizontal));
+        }
+        QVERIFY(together.isColumnHidden(1));
+        QCOMPARE(together.columnWidth(2), 70);
+        // The rows show under the columns added together.
+        QCOMPARE(together.model()->rowCount(), m_ds->recordCount());
+        QCOMPARE(together.model()->index(0, 0).data().toString(),
+                 single.model()->index(0, 0).data().toString());
+        QVERIFY(together.filterRow()->cell(3)->isVisible() == single.filterRow()->cell(3)->isVisible());
+    }
+
     void aTitleCutShortShowsWholeInItsHint_data()
     {
         QTest::addColumn<QString>("title");

@@ -228,6 +228,9 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 GridColumn* DataGrid::addColumn(const QString& fieldName, const QString& title, int width)
 {
+    // Only a list that grew may wait for its batch: the model never looks
+    // past the columns it was last given.
+    const bool grew = !m_autoColumns;
     if (m_autoColumns) {
         m_columns.clear();
         m_sortOrder.clear();
@@ -241,7 +244,7 @@ GridColumn* DataGrid::addColumn(const QString& fieldName, const QString& title, 
     c->m_titleButton = true;
     GridColumn* raw = c.get();
     m_columns.push_back(std::move(c));
-    modelColumnsChanged();
+    modelColumnsChanged(grew);
     return raw;
 }
 
@@ -296,8 +299,28 @@ void DataGrid::rebuildAutoColumns()
     m_filterRow->syncCells();
 }
 
-void DataGrid::modelColumnsChanged()
+DataGrid::ColumnBatch::ColumnBatch(DataGrid* grid)
+    : m_grid(grid)
 {
+    if (m_grid)
+        ++m_grid->m_columnBatch;
+}
+
+DataGrid::ColumnBatch::~ColumnBatch()
+{
+    if (!m_grid || --m_grid->m_columnBatch > 0 || !m_grid->m_columnsPending)
+        return;
+    m_grid->m_columnsPending = false;
+    m_grid->modelColumnsChanged();
+}
+
+void DataGrid::modelColumnsChanged(bool grew)
+{
+    if (grew && m_columnBatch > 0) {
+        m_columnsPending = true;
+        return;
+    }
+    m_columnsPending = false;
     ++m_syncing;
     m_model->reset();
     m_filterRow->syncCells();

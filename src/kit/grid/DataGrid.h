@@ -57,6 +57,19 @@ public:
     // Defined columns; while none is defined the grid makes one per visible
     // field each time the data set opens.
     GridColumn* addColumn(const QString& fieldName, const QString& title = QString(), int width = -1);
+    // Columns added (or removed) while one lives reach the header and the
+    // filter row together when the last one goes; each alone would reset
+    // them all, so a grid of many columns took time growing with their square.
+    class ColumnBatch {
+    public:
+        explicit ColumnBatch(DataGrid* grid);
+        ~ColumnBatch();
+        ColumnBatch(const ColumnBatch&) = delete;
+        ColumnBatch& operator=(const ColumnBatch&) = delete;
+
+    private:
+        QPointer<DataGrid> m_grid;
+    };
     void removeColumn(GridColumn* column);
     void clearColumns();
     bool hasDefinedColumns() const { return !m_autoColumns && !m_columns.empty(); }
@@ -257,7 +270,8 @@ private:
     void onScrolled();
     void onStateChanged();
     void rebuildAutoColumns();
-    void modelColumnsChanged();
+    // grew: columns were only appended since the model's last reset.
+    void modelColumnsChanged(bool grew = false);
     void syncCurrentFromDataSet();
     void applyAllColumnGeometry();
     // Hidden with its page after being shown: the grid follows its rows but
@@ -302,6 +316,8 @@ private:
     QHash<int, QString> m_cellErrors; // column -> why its text cannot be read
 
     int m_syncing = 0;
+    int m_columnBatch = 0;
+    bool m_columnsPending = false;
     bool m_geometryBusy = false;
     bool m_layoutPending = false;
     int m_lastColumn = -1;

@@ -3,9 +3,27 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QStyle>
 
 namespace kit {
+
+namespace {
+
+// The style's arrow is decoded from its image files each time it is asked
+// for; a window has a filter cell per column of every grid.
+QIcon dropIcon(QStyle* style)
+{
+    static QPointer<QStyle> madeBy;
+    static QIcon icon;
+    if (madeBy != style || icon.isNull()) {
+        icon = style->standardIcon(QStyle::SP_ArrowDown);
+        madeBy = style;
+    }
+    return icon;
+}
+
+} // namespace
 
 FilterCell::FilterCell(int column, QWidget* parent)
     : QLineEdit(parent)
@@ -20,7 +38,7 @@ FilterCell::FilterCell(int column, QWidget* parent)
         m_debounce.stop();
         Q_EMIT committed(m_column);
     });
-    QAction* drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* drop = addAction(dropIcon(style()), QLineEdit::TrailingPosition);
     connect(drop, &QAction::triggered, this, [this] { showValueList(); });
 }
 
