@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "access/Rights.h"
+#include "access/ServerRights.h"
 #include "access/ZundADOQuery.h"
 #include "access/ui/AccessFrm.h"
 #include "access/ui/Login.h"
@@ -756,9 +757,9 @@ void TMainForm::FormShow()
             QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ") +
                            SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
                        QString(), true);
-            UpgradeDatabase();
+            UpgradeWithServerRights();
         } else if (DatabaseVersion != ProgramVersion) {
-            UpgradeDatabase();
+            UpgradeWithServerRights();
             QueryField(QStringLiteral("update info set Info_name = ") + SqlQuoted(ProgramVersion) +
                            QStringLiteral(" where ID_Info = 2;"),
                        QString(), true);
@@ -787,6 +788,15 @@ void TMainForm::FormShow()
         if (!RunLogin(this))
             close();
     });
+}
+
+// The upgrade makes its views anew; on a server they lose the grants the
+// roles had on them, which are given again.
+void TMainForm::UpgradeWithServerRights()
+{
+    UpgradeDatabase();
+    if (m_connection && m_connection->isServer())
+        SyncServerRights(*m_connection);
 }
 
 void TMainForm::RequestClose()
