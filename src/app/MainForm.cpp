@@ -287,6 +287,8 @@ void TMainForm::FormCreate()
         }
         m_databaseFault = opening.message;
         usable = opening.outcome == ServerOpening::Outcome::Opened;
+        if (usable && opening.unencrypted)
+            ShowWarning(TranslateFormat(QStringLiteral("TNS_DB_SERVER_UNENCRYPTED"), {choice.serverLabel()}));
     } else {
         const DatabaseFileCheck fileCheck = CheckDatabaseFile(choice.name);
         m_databaseFault = DatabaseFileMessage(fileCheck, choice.name);
