@@ -178,6 +178,18 @@ QStringList sequencesOf(kit::pg::PgSession& s, const QString& table)
     return out;
 }
 
+QStringList primaryKey(kit::pg::PgSession& s, const QString& table)
+{
+    QStringList out;
+    kit::pg::PgResult r = s.exec(QStringLiteral("select a.attname from pg_index i join pg_attribute a "
+                                                "on a.attrelid = i.indrelid and a.attnum = any(i.indkey) "
+                                                "where i.indrelid = (:t)::regclass and i.indisprimary"),
+                                 {{QStringLiteral("t"), QuotedIdentifier(table)}});
+    for (int i = 0; i < r.rowCount(); ++i)
+        out << r.value(i, 0).toString();
+    return out;
+}
+
 void revokeEverything(kit::pg::PgSession& s, const QString& quoted)
 {
     const QString schema = QuotedIdentifier(s.scalar(QStringLiteral("select current_schema()")).toString());
@@ -210,6 +222,13 @@ void grantRole(kit::pg::PgSession& s, const QString& group, const QHash<int, QSt
             continue;
         script << QStringLiteral("grant %1 on %2 to %3")
                       .arg(it.value().join(QStringLiteral(", ")), QuotedIdentifier(it.key()), quoted);
+        // The program locks a row before deleting it (select ... for
+        // update), which the server allows only with an update right: the
+        // key's, which changes nothing a delete could not.
+        if (it.value().contains(QStringLiteral("DELETE")) && !it.value().contains(QStringLiteral("UPDATE")))
+            for (const QString& key : primaryKey(s, it.key()))
+                script << QStringLiteral("grant update (%1) on %2 to %3")
+                              .arg(QuotedIdentifier(key), QuotedIdentifier(it.key()), quoted);
         if (it.value().contains(QStringLiteral("INSERT")))
             for (const QString& seq : sequencesOf(s, it.key()))
                 script

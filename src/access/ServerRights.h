@@ -53,7 +53,9 @@ const QStringList& RightsTables();
 
 // The privileges (upper case, sorted) per table or view that a role holding
 // these rights strings gets; a string without "R" gives nothing, as in the
-// program.
+// program. Besides these, a table a role may delete from but not update
+// gets "update" of its key column alone: the program locks a row before it
+// deletes it, which the server lets only an updating role do.
 QMap<QString, QStringList> ServerGrants(const QHash<int, QString>& rightsByTarget);
 
 // The server names of a role and a user in a database. Empty when the name
