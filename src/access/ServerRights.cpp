@@ -136,7 +136,8 @@ QString ServerGroupRoleName(const QString& database, qint64 roleId)
 QString ServerLoginName(const QString& database, const QString& login)
 {
     const QString l = login.trimmed().toLower();
-    if (l.isEmpty())
+    // The marks would make it another database's name.
+    if (l.isEmpty() || l.contains(GroupMark) || l.contains(LoginMark))
         return QString();
     return withinLimit(database + LoginMark + l);
 }
@@ -150,15 +151,36 @@ QString QuotedIdentifier(const QString& name)
 
 namespace {
 
-// The program's roles and logins of this database the server has now.
-QSet<QString> existingRoles(kit::pg::PgSession& s, const QString& prefix)
+// What follows the database's name in one of its own names: a role's
+// number, or a login without either mark. So "firm.a.x" (database "firm.a")
+// is never taken for a login of database "firm".
+bool ownRest(const QString& rest, QChar mark)
 {
+    if (rest.isEmpty())
+        return false;
+    if (mark == GroupMark) {
+        for (QChar c : rest)
+            if (!c.isDigit())
+                return false;
+        return true;
+    }
+    return !rest.contains(GroupMark) && !rest.contains(LoginMark);
+}
+
+// The program's roles (mark @) or logins (mark .) of this database the
+// server has now.
+QSet<QString> existingRoles(kit::pg::PgSession& s, const QString& database, QChar mark)
+{
+    const QString prefix = database + mark;
     QSet<QString> out;
     kit::pg::PgResult r =
         s.exec(QStringLiteral("select rolname from pg_roles where starts_with(rolname, :p)"),
                {{QStringLiteral("p"), prefix}});
-    for (int i = 0; i < r.rowCount(); ++i)
-        out.insert(r.value(i, 0).toString());
+    for (int i = 0; i < r.rowCount(); ++i) {
+        const QString name = r.value(i, 0).toString();
+        if (ownRest(name.mid(prefix.size()), mark))
+            out.insert(name);
+    }
     return out;
 }
 
@@ -274,7 +296,7 @@ ServerRightsResult sync(kit::pg::PgSession& s)
     }
 
     const QSet<QString> present = relations(s);
-    const QSet<QString> groupsNow = existingRoles(s, database + GroupMark);
+    const QSet<QString> groupsNow = existingRoles(s, database, GroupMark);
     QSet<QString> groupsKept;
     QHash<qint64, QString> groupOf;
     for (qint64 role : roles) {
@@ -288,7 +310,7 @@ ServerRightsResult sync(kit::pg::PgSession& s)
         groupOf.insert(role, group);
     }
 
-    const QSet<QString> loginsNow = existingRoles(s, database + LoginMark);
+    const QSet<QString> loginsNow = existingRoles(s, database, LoginMark);
     QSet<QString> loginsKept;
     kit::pg::PgResult users =
         s.exec(QStringLiteral("select \"Login\", \"IRole\" from \"Users\" order by \"ID_User\""));

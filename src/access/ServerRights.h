@@ -59,7 +59,8 @@ const QStringList& RightsTables();
 QMap<QString, QStringList> ServerGrants(const QHash<int, QString>& rightsByTarget);
 
 // The server names of a role and a user in a database. Empty when the name
-// would be longer than the server keeps (63 bytes).
+// would be longer than the server keeps (63 bytes), or the login holds "."
+// or "@" (it would read as another database's name).
 QString ServerGroupRoleName(const QString& database, qint64 roleId);
 QString ServerLoginName(const QString& database, const QString& login);
 

@@ -301,6 +301,19 @@ void TestServerRights::loginsFollowUsersAndRoles()
     QVERIFY(!exists(login));
     QVERIFY(!exists(group));
     QVERIFY(exists(bossGroup));
+
+    // Another firm's database whose name begins with this one's: its login
+    // and role are not this database's to drop.
+    const QString otherLogin = ServerLoginName(db + QStringLiteral(".a"), QStringLiteral("x"));
+    const QString otherGroup = ServerGroupRoleName(db + QStringLiteral("@1"), 2);
+    s.conn.serverSession()->execScript(
+        {QStringLiteral("create role %1 login").arg(QuotedIdentifier(otherLogin)),
+         QStringLiteral("create role %1").arg(QuotedIdentifier(otherGroup))});
+    SyncServerRights(s.conn);
+    QVERIFY(exists(otherLogin));
+    QVERIFY(exists(otherGroup));
+    s.conn.serverSession()->execScript({QStringLiteral("drop role %1").arg(QuotedIdentifier(otherLogin)),
+                                        QStringLiteral("drop role %1").arg(QuotedIdentifier(otherGroup))});
 }
 
 void TestServerRights::namesAreKeptApartAndQuoted_data()
@@ -329,6 +342,14 @@ void TestServerRights::namesAreKeptApartAndQuoted_data()
                               << ""
                               << ""
                               << "\"\"";
+    QTest::newRow("a mark: another database's name") << "firm"
+                                                     << "a.x"
+                                                     << ""
+                                                     << "\"\"";
+    QTest::newRow("the role mark") << "firm"
+                                   << "a@1"
+                                   << ""
+                                   << "\"\"";
     QTest::newRow("longer than the server keeps") << QString(60, u'd') << "ivanov"
                                                   << ""
                                                   << "\"\"";
