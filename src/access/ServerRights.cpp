@@ -1,8 +1,10 @@
 #include "access/ServerRights.h"
 
+#include "database/UpgradeDatabase.h"
 #include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
 #include "kit/data/pg/PgSession.h"
+#include "shared/Globals.h"
 
 #include <QSet>
 
@@ -376,6 +378,13 @@ ServerRightsResult SyncServerRights(kit::pg::PgSession& session)
 void ForgetStoredPasswords(kit::pg::PgSession& session)
 {
     session.execScript({QStringLiteral("update \"Users\" set \"Password\" = null")});
+}
+
+void UpgradeDatabaseKeepingServerRights()
+{
+    UpgradeDatabase();
+    if (kit::Connection* c = MainConnection(); c && c->isServer())
+        SyncServerRights(*c);
 }
 
 QString ServerSessionLogin(kit::Connection& connection)

@@ -85,6 +85,11 @@ ServerRightsResult SyncServerRights(kit::pg::PgSession& session);
 // Users.Password. Part of moving a firm's file to a server.
 void ForgetStoredPasswords(kit::pg::PgSession& session);
 
+// The database upgrade (UpgradeDatabase) on the main connection; on a
+// server the views it makes anew lose the grants the roles had on them,
+// which are given again.
+void UpgradeDatabaseKeepingServerRights();
+
 // The program user the server knows the connection's login as: the
 // Users.Login part of a "database.login" session user, or empty when the
 // session user is none of the program's logins (the owner, another role).

@@ -759,9 +759,9 @@ void TMainForm::FormShow()
             QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ") +
                            SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
                        QString(), true);
-            UpgradeWithServerRights();
+            UpgradeDatabaseKeepingServerRights();
         } else if (DatabaseVersion != ProgramVersion) {
-            UpgradeWithServerRights();
+            UpgradeDatabaseKeepingServerRights();
             QueryField(QStringLiteral("update info set Info_name = ") + SqlQuoted(ProgramVersion) +
                            QStringLiteral(" where ID_Info = 2;"),
                        QString(), true);
@@ -790,15 +790,6 @@ void TMainForm::FormShow()
         if (!RunLogin(this))
             close();
     });
-}
-
-// The upgrade makes its views anew; on a server they lose the grants the
-// roles had on them, which are given again.
-void TMainForm::UpgradeWithServerRights()
-{
-    UpgradeDatabase();
-    if (m_connection && m_connection->isServer())
-        SyncServerRights(*m_connection);
 }
 
 void TMainForm::RequestClose()

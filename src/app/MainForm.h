@@ -126,7 +126,6 @@ private:
     void StoreLayout();
     void Window1AboutToShow();
     void RequestClose();
-    void UpgradeWithServerRights();
     // The open-window pattern: rights, an existing window, or a new one.
     void OpenChildWindow(int target, const QString& className, QWidget* (TMainForm::*makeWindow)(),
                          QPointer<QWidget>& reference);

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "access/ServerRights.h"
+#include "database/UpgradeDatabase.h"
 #include "kit/data/Connection.h"
 #include "kit/data/pg/PgSession.h"
 #include "shared/Globals.h"
@@ -144,6 +145,7 @@ private slots:
     void lettersOfOneTarget_data();
     void lettersOfOneTarget();
     void loginsFollowUsersAndRoles();
+    void upgradeKeepsTheGrantsOfItsViews();
     void namesAreKeptApartAndQuoted_data();
     void namesAreKeptApartAndQuoted();
 };
@@ -314,6 +316,25 @@ void TestServerRights::loginsFollowUsersAndRoles()
     QVERIFY(exists(otherGroup));
     s.conn.serverSession()->execScript({QStringLiteral("drop role %1").arg(QuotedIdentifier(otherLogin)),
                                         QStringLiteral("drop role %1").arg(QuotedIdentifier(otherGroup))});
+}
+
+// The upgrade makes the summary's views anew, which takes their grants
+// with them; the roles get them back.
+void TestServerRights::upgradeKeepsTheGrantsOfItsViews()
+{
+    REQUIRE_SERVER();
+    Server s;
+    QVERIFY(s.program.isValid());
+    QVERIFY(s.setUp({{1, QStringLiteral("R")}, {5, QStringLiteral("R")}}));
+    const QString group = ServerGroupRoleName(
+        s.database(), s.conn.scalar(QStringLiteral("select ID_Role from Roles;")).toInt());
+    QVERIFY(s.hasPrivilege(group, QStringLiteral("PivotView"), QStringLiteral("SELECT")));
+    UpgradeDatabase();
+    QVERIFY(!s.hasPrivilege(group, QStringLiteral("PivotView"), QStringLiteral("SELECT")));
+    UpgradeDatabaseKeepingServerRights();
+    QVERIFY(s.hasPrivilege(group, QStringLiteral("PivotView"), QStringLiteral("SELECT")));
+    QVERIFY(s.hasPrivilege(group, QStringLiteral("PivotRasMat"), QStringLiteral("SELECT")));
+    QVERIFY(s.tryAsClerk(QStringLiteral("select * from \"PivotView\"")) == Outcome::Allowed);
 }
 
 void TestServerRights::namesAreKeptApartAndQuoted_data()
