@@ -13,6 +13,10 @@
 # points psql and libpq at it. The server refuses to run as root: as root it runs
 # as the postgres system user, otherwise as the current user.
 #
+# With PG_TEST_TLS=1 the server also listens on 127.0.0.1 (a free port of its
+# own) with TLS on, over a self-made certificate, for the tests of encrypted
+# connections; the env file then has a TLSHOST line as well.
+#
 # Exit codes: 0 done, 1 failed (the server log is printed), 2 wrong usage,
 # 3 PostgreSQL is not installed (the tests skip then).
 set -euo pipefail
@@ -45,6 +49,15 @@ else
 fi
 as_owner() { "${RUN[@]}" "$@"; }
 
+# A TCP port nothing on this machine listens on yet.
+free_port() {
+  local p
+  for p in $(seq $((20000 + RANDOM % 20000)) 1 45000); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return 0; fi
+  done
+  die "no free port"
+}
+
 start() {
   local bindir
   if ! bindir=$(find_bindir); then
@@ -72,9 +85,22 @@ start() {
     cat "$dir/initdb.log" >&2
     die "initdb failed in $dir"
   fi
+  local listen="''" tls=""
+  if [ "${PG_TEST_TLS:-0}" = "1" ]; then
+    command -v openssl >/dev/null 2>&1 || die "PG_TEST_TLS needs openssl"
+    if ! as_owner openssl req -new -x509 -days 2 -nodes -subj "/CN=localhost" \
+        -keyout "$dir/data/server.key" -out "$dir/data/server.crt" >"$dir/openssl.log" 2>&1; then
+      cat "$dir/openssl.log" >&2
+      die "no certificate made"
+    fi
+    chmod 600 "$dir/data/server.key"
+    PORT=$(free_port)
+    listen="'127.0.0.1'"
+    tls="-c ssl=on -c ssl_cert_file=server.crt -c ssl_key_file=server.key"
+  fi
   # Durability is worthless for a server that lives for one test run.
   if ! as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c port=$PORT -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
+      -o "-c listen_addresses=$listen -c unix_socket_directories='$dir' -c port=$PORT -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60 $tls" \
       start >/dev/null 2>&1; then
     cat "$dir/server.log" >&2 || true
     die "the server did not start in $dir"
@@ -89,6 +115,7 @@ start() {
     echo "PGPORT=$PORT"
     echo "PGUSER=$OWNER"
     echo "PGDATABASE=$DB"
+    [ -z "$tls" ] || echo "TLSHOST=127.0.0.1"
   } >"$dir/env"
   chmod 644 "$dir/env"
   echo "$dir/env"

@@ -1,8 +1,10 @@
 #include "app/CopyDatabaseCommand.h"
+#include "access/ServerRights.h"
 
 #include "database/DatabaseCopy.h"
 #include "kit/data/Connection.h"
 #include "kit/data/TextCompare.h"
+#include "kit/data/pg/PgSession.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
@@ -65,12 +67,21 @@ int RunCopyDatabaseCommandLine(const QStringList& args)
     options.progress = [&out](const QString& table, qint64 rows) {
         out << "  " << table << ": " << rows << (rows == 1 ? " row" : " rows") << Qt::endl;
     };
+    // On the server the copied roles become its roles with their grants,
+    // and the users its logins; passwords stay with the server.
+    ServerRightsResult rights;
+    DatabaseCopyLastStep lastStep;
+    if (kit::Connection::isServerAddress(to))
+        lastStep = [&rights](kit::pg::PgSession& target) {
+            ForgetStoredPasswords(target);
+            rights = SyncServerRights(target);
+        };
     out << "Copying " << shown(from) << " to " << shown(to) << Qt::endl;
     QElapsedTimer timer;
     timer.start();
     DatabaseCopyResult result;
     try {
-        result = CopyDatabase(from, to, options);
+        result = CopyDatabase(from, to, options, lastStep);
     } catch (const std::exception& e) {
         err << "Cannot copy " << shown(from) << " to " << shown(to) << ": " << QString::fromUtf8(e.what())
             << "\n";
@@ -80,5 +91,14 @@ int RunCopyDatabaseCommandLine(const QStringList& args)
         << QString::number(double(timer.elapsed()) / 1000, 'f', 1)
         << " s; the row count of every table and the sum of every money column checked on the copy"
         << Qt::endl;
+    if (kit::Connection::isServerAddress(to)) {
+        out << "The roles have their grants on the server; each user with a login is a server login"
+               " without a password: the server's administrator gives each one a password"
+               " (ALTER ROLE ... PASSWORD) or another way in (pg_hba.conf)."
+            << Qt::endl;
+        if (!rights.usersNotMade.isEmpty())
+            out << "No server login could be made for: " << rights.usersNotMade.join(QStringLiteral(", "))
+                << Qt::endl;
+    }
     return 0;
 }

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QSysInfo>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -81,17 +83,52 @@ QString SystemUserName()
     return envOr("USER", qEnvironmentVariable("USERNAME"));
 }
 
-QString ServerAddress(const QString& host, const QString& port, const QString& database, const QString& user)
+QString ServerAddress(const QString& host, const QString& port, const QString& database, const QString& user,
+                      const QString& sslMode)
 {
     // A URL cannot carry a socket folder unencoded; libpq's words can.
     if (host.startsWith(QLatin1Char('/'))) {
-        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-            .arg(quotedWord(host), quotedWord(port), quotedWord(database), quotedWord(user));
+        QString words = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                            .arg(quotedWord(host), quotedWord(port), quotedWord(database), quotedWord(user));
+        if (!sslMode.isEmpty())
+            words += QStringLiteral(" sslmode=") + quotedWord(sslMode);
+        return words;
     }
     const QString shownHost =
         host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : percentEncoded(host);
-    return QStringLiteral("postgresql://%1@%2:%3/%4")
-        .arg(percentEncoded(user), shownHost, percentEncoded(port), percentEncoded(database));
+    QString url = QStringLiteral("postgresql://%1@%2:%3/%4")
+                      .arg(percentEncoded(user), shownHost, percentEncoded(port), percentEncoded(database));
+    if (!sslMode.isEmpty())
+        url += QStringLiteral("?sslmode=") + percentEncoded(sslMode);
+    return url;
+}
+
+bool IsSslMode(const QString& mode)
+{
+    static const QStringList modes {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                    QStringLiteral("prefer"),    QStringLiteral("require"),
+                                    QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes.contains(mode);
+}
+
+bool IsLocalHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@')))
+        return true; // a socket (folder or abstract name)
+    if (h == QLatin1String("localhost") || h.endsWith(QLatin1String(".localhost")))
+        return true;
+    static const QRegularExpression loopback4(QStringLiteral("^127(\\.\\d{1,3}){3}$"));
+    if (loopback4.match(h).hasMatch() || h == QLatin1String("::1") || h == QLatin1String("[::1]") ||
+        h == QLatin1String("0:0:0:0:0:0:0:1"))
+        return true;
+    const QString self = QSysInfo::machineHostName().toLower();
+    return !self.isEmpty() && (h == self || h.startsWith(self + QLatin1Char('.')));
+}
+
+bool WarnUnencryptedConnection(const QString& host, bool encrypted)
+{
+    return !encrypted && !IsLocalHost(host);
 }
 
 bool ReadServerAddress(const QString& address, const QString& systemUser, DatabaseChoice* choice)
@@ -121,6 +158,7 @@ bool ReadServerAddress(const QString& address, const QString& systemUser, Databa
     choice->port = given.value(QStringLiteral("port"), envOr("PGPORT", QString::number(DefaultPort)));
     choice->user = given.value(QStringLiteral("user"), envOr("PGUSER", systemUser));
     choice->database = given.value(QStringLiteral("dbname"), envOr("PGDATABASE", choice->user));
+    choice->sslMode = given.value(QStringLiteral("sslmode"), qEnvironmentVariable("PGSSLMODE"));
     return true;
 }
 
@@ -177,7 +215,10 @@ DatabaseChoice ChooseDatabase(const QStringList& arguments, const DatabaseSectio
     }
     if (c.user.isEmpty())
         c.user = systemUser;
-    c.name = ServerAddress(c.host, c.port, c.database, c.user);
+    c.sslMode = section.value(QStringLiteral("SslMode")).toLower();
+    if (!c.sslMode.isEmpty() && !IsSslMode(c.sslMode))
+        return failed(DatabaseChoice::Error::BadSslMode, section.value(QStringLiteral("SslMode")));
+    c.name = ServerAddress(c.host, c.port, c.database, c.user, c.sslMode);
     return c;
 }
 
@@ -232,6 +273,8 @@ QString DatabaseChoiceMessage(const DatabaseChoice& choice)
         return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_INCOMPLETE"), {choice.detail});
     case E::BadPort:
         return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_PORT"), {choice.detail});
+    case E::BadSslMode:
+        return TranslateFormat(QStringLiteral("TNS_DB_CHOICE_SSLMODE"), {choice.detail});
     }
     return QString();
 }

@@ -9,6 +9,8 @@
 //     Port=5432              ; 5432 when left out
 //     Name=tervane           ; the database
 //     User=ivan              ; the system user when left out
+//     SslMode=require        ; libpq's sslmode (prefer when left out); the
+//                            ; address takes "?sslmode=..." or "sslmode=..."
 //
 // A password is never taken from either: libpq's password file has it, or
 // the user types it when the server asks.
@@ -41,6 +43,7 @@ struct DatabaseChoice {
         MissingHost,
         MissingName,
         BadPort,
+        BadSslMode, // not one of libpq's sslmode values
     };
 
     // What the connection opens: the file's path or the server's address.
@@ -51,6 +54,7 @@ struct DatabaseChoice {
     QString port;
     QString database;
     QString user;
+    QString sslMode; // as given; empty: libpq's default (prefer)
     Error error = Error::None;
     QString detail; // the value at fault (never a password)
 
@@ -77,7 +81,20 @@ QString SystemUserName();
 
 // The address a section's parts make: a URL with each part percent-encoded,
 // or libpq's words when the host is a socket folder.
-QString ServerAddress(const QString& host, const QString& port, const QString& database, const QString& user);
+QString ServerAddress(const QString& host, const QString& port, const QString& database, const QString& user,
+                      const QString& sslMode = QString());
+
+// Whether a text is one of libpq's sslmode values.
+bool IsSslMode(const QString& mode);
+
+// Whether the host names this machine: a socket folder, localhost, a
+// loopback address or this machine's own name. Traffic to it never crosses
+// the network.
+bool IsLocalHost(const QString& host);
+
+// The decision behind the one warning at start: a connection to a host that
+// is not this machine, without encryption.
+bool WarnUnencryptedConnection(const QString& host, bool encrypted);
 
 // Reads a server's address as libpq does into choice's parts (defaults
 // filled in); false with choice->error set when it cannot be read or holds

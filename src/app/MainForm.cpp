@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "access/Rights.h"
+#include "access/ServerRights.h"
 #include "access/ZundADOQuery.h"
 #include "access/ui/AccessFrm.h"
 #include "access/ui/Login.h"
@@ -286,6 +287,8 @@ void TMainForm::FormCreate()
         }
         m_databaseFault = opening.message;
         usable = opening.outcome == ServerOpening::Outcome::Opened;
+        if (usable && opening.unencrypted)
+            ShowWarning(TranslateFormat(QStringLiteral("TNS_DB_SERVER_UNENCRYPTED"), {choice.serverLabel()}));
     } else {
         const DatabaseFileCheck fileCheck = CheckDatabaseFile(choice.name);
         m_databaseFault = DatabaseFileMessage(fileCheck, choice.name);
@@ -756,9 +759,9 @@ void TMainForm::FormShow()
             QueryField(QStringLiteral("insert into info ( Id_info, Info_name ) values ( 2, ") +
                            SqlQuoted(ProgramVersion) + QStringLiteral(" );"),
                        QString(), true);
-            UpgradeDatabase();
+            UpgradeDatabaseKeepingServerRights();
         } else if (DatabaseVersion != ProgramVersion) {
-            UpgradeDatabase();
+            UpgradeDatabaseKeepingServerRights();
             QueryField(QStringLiteral("update info set Info_name = ") + SqlQuoted(ProgramVersion) +
                            QStringLiteral(" where ID_Info = 2;"),
                        QString(), true);

@@ -5,8 +5,11 @@
 #include "kit/data/Connection.h"
 #include "kit/data/SqlDialect.h"
 #include "kit/data/pg/PgError.h"
+#include "kit/data/pg/PgSession.h"
 #include "kit/ui/DialogService.h"
 #include "shared/Translation.h"
+
+#include <libpq-fe.h>
 
 namespace {
 
@@ -76,6 +79,25 @@ ServerOpening OpenAskingPassword(const DatabaseChoice& choice,
     }
 }
 
+bool ServerConnectionEncrypted(const kit::Connection& connection)
+{
+    const kit::pg::PgSession* s = connection.serverSession();
+    return s && s->handle() && PQsslInUse(s->handle()) == 1;
+}
+
+namespace {
+
+// The host the connection reached (of several in the address, the one
+// that answered).
+void noteEncryption(const kit::Connection& connection, ServerOpening& r)
+{
+    const kit::pg::PgSession* s = connection.serverSession();
+    if (s && s->isOpen())
+        r.unencrypted = WarnUnencryptedConnection(s->host(), ServerConnectionEncrypted(connection));
+}
+
+} // namespace
+
 ServerOpening OpenServerDatabase(kit::Connection& connection, const DatabaseChoice& choice)
 {
     // Kept only while this step runs: the tables are made over a connection
@@ -90,6 +112,7 @@ ServerOpening OpenServerDatabase(kit::Connection& connection, const DatabaseChoi
         forget(password);
         return r;
     }
+    noteEncryption(connection, r);
     const bool empty = connection.dialect() && connection.dialect()->catalogue().relations().isEmpty();
     if (!empty) {
         forget(password);

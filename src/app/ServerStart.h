@@ -17,7 +17,13 @@ struct ServerOpening {
     Outcome outcome = Outcome::Failed;
     QString message;         // Failed: the one message for the user
     bool schemaMade = false; // the database was empty and got the tables
+    // Opened over the network to another machine without encryption: the
+    // start says so once.
+    bool unencrypted = false;
 };
+
+// Whether the open connection's traffic is encrypted (TLS).
+bool ServerConnectionEncrypted(const kit::Connection& connection);
 
 // How many passwords the user may type before the start gives up.
 constexpr int ServerPasswordTries = 3;

@@ -556,7 +556,7 @@ private:
 };
 
 DatabaseCopyResult fileToServer(const Schema& schema, const QString& from, const QString& to,
-                                const DatabaseCopyOptions& options)
+                                const DatabaseCopyOptions& options, const DatabaseCopyLastStep& lastStep)
 {
     const QFileInfo file(from);
     if (!file.exists())
@@ -637,6 +637,8 @@ DatabaseCopyResult fileToServer(const Schema& schema, const QString& from, const
             expected.rows = count.integer(0);
             compareTotals(t, expected, serverTotals(target, t));
         }
+        if (lastStep)
+            lastStep(target);
         target.commit();
     } catch (...) {
         try {
@@ -870,7 +872,8 @@ DatabaseCopyResult serverToFile(const Schema& schema, const QString& from, const
 
 } // namespace
 
-DatabaseCopyResult CopyDatabase(const QString& from, const QString& to, const DatabaseCopyOptions& options)
+DatabaseCopyResult CopyDatabase(const QString& from, const QString& to, const DatabaseCopyOptions& options,
+                                const DatabaseCopyLastStep& lastStep)
 {
     const bool fromServer = kit::Connection::isServerAddress(from);
     const bool toServer = kit::Connection::isServerAddress(to);
@@ -880,5 +883,6 @@ DatabaseCopyResult CopyDatabase(const QString& from, const QString& to, const Da
         throw DbError(
             QStringLiteral("One of the two must be a database server's address and the other a file"));
     const Schema schema = programSchema();
-    return fromServer ? serverToFile(schema, from, to, options) : fileToServer(schema, from, to, options);
+    return fromServer ? serverToFile(schema, from, to, options)
+                      : fileToServer(schema, from, to, options, lastStep);
 }

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace kit::pg {
+class PgSession;
+}
+
 struct DatabaseCopyOptions {
     // The language of the server's text collation; PivotView's labels follow
     // the open language file, as in the upgrade.
@@ -16,6 +20,11 @@ struct DatabaseCopyOptions {
     // After each table, inside the target's transaction.
     std::function<void(const QString& table, qint64 rows)> progress;
 };
+
+// A server target's last step, after every check and inside its
+// transaction (the roles and grants of the copied rights); a throw undoes
+// the copy.
+using DatabaseCopyLastStep = std::function<void(kit::pg::PgSession& target)>;
 
 struct DatabaseCopyResult {
     struct Table {
@@ -35,4 +44,5 @@ struct DatabaseCopyResult {
 // server database is left empty and no file is made. Throws kit::DbError
 // with the reason (naming the table and column where one is at fault).
 DatabaseCopyResult CopyDatabase(const QString& from, const QString& to,
-                                const DatabaseCopyOptions& options = {});
+                                const DatabaseCopyOptions& options = {},
+                                const DatabaseCopyLastStep& lastStep = {});

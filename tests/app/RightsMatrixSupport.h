@@ -4,6 +4,7 @@
 // database back to a kept copy without closing it, and the rights strings.
 
 #include <kit/data/Connection.h>
+#include <kit/data/pg/PgSession.h>
 #include <kit/ui/ScriptedDialogs.h>
 
 #include <QSqlError>
@@ -75,9 +76,89 @@ inline QStringList tableNames(const QSqlDatabase& db, const QString& schema = QS
     return names;
 }
 
+// --- the same on a server: the kept copy is a schema beside the tables -------
+
+inline QString serverName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+        QLatin1Char('"');
+}
+
+inline QStringList serverTables(kit::pg::PgSession& s, const QString& schema = QString())
+{
+    kit::pg::PgResult r =
+        s.exec(QStringLiteral(
+                   "select relname from pg_class where relkind = 'r' and relnamespace = %1 order by relname")
+                   .arg(schema.isEmpty() ? QStringLiteral("current_schema()::regnamespace")
+                                         : QStringLiteral("'%1'::regnamespace").arg(schema)));
+    QStringList names;
+    for (int i = 0; i < r.rowCount(); ++i)
+        names << r.value(i, 0).toString();
+    return names;
+}
+
+inline QString serverDump(kit::pg::PgSession& s)
+{
+    QString out;
+    for (const QString& t : serverTables(s)) {
+        out += QStringLiteral("== %1\n").arg(t);
+        kit::pg::PgResult r = s.exec(QStringLiteral("select * from %1 order by 1").arg(serverName(t)));
+        for (int row = 0; row < r.rowCount(); ++row) {
+            for (int c = 0; c < r.columnCount(); ++c) {
+                const QVariant v = r.value(row, c);
+                out += r.isNull(row, c) ? QStringLiteral("<null>")
+                                        : QStringLiteral("%1:%2").arg(v.typeName(), v.toString());
+                out += QLatin1Char('|');
+            }
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+inline void serverKeep(kit::pg::PgSession& s)
+{
+    QStringList script {QStringLiteral("drop schema if exists kept cascade"),
+                        QStringLiteral("create schema kept")};
+    for (const QString& t : serverTables(s))
+        script << QStringLiteral("create table kept.%1 as table %1").arg(serverName(t));
+    // Each key counter as it stands, handed out or not.
+    script << QStringLiteral("create table kept.sequences (name text, last_value bigint, is_called boolean)");
+    kit::pg::PgResult seqs = s.exec(QStringLiteral("select relname from pg_class where relkind = 'S' and "
+                                                   "relnamespace = current_schema()::regnamespace"));
+    for (int i = 0; i < seqs.rowCount(); ++i)
+        script << QStringLiteral("insert into kept.sequences select %1, last_value, is_called from %2")
+                      .arg(QLatin1Char('\'') + seqs.value(i, 0).toString() + QLatin1Char('\''),
+                           serverName(seqs.value(i, 0).toString()));
+    s.execScript(script);
+}
+
+inline QString serverRestore(kit::pg::PgSession& s)
+{
+    try {
+        s.transaction([&] {
+            QStringList script;
+            for (const QString& t : serverTables(s, QStringLiteral("kept"))) {
+                if (t == QLatin1String("sequences"))
+                    continue;
+                script << QStringLiteral("delete from %1").arg(serverName(t))
+                       << QStringLiteral("insert into %1 select * from kept.%1").arg(serverName(t));
+            }
+            script << QStringLiteral(
+                "select setval(quote_ident(name), last_value, is_called) from kept.sequences");
+            s.execScript(script);
+        });
+    } catch (const kit::DbError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
 // Every row of every table, in a fixed order, with each value's type.
 inline QString dump(kit::Connection& conn)
 {
+    if (conn.isServer())
+        return serverDump(*conn.serverSession());
     const QSqlDatabase db = conn.database();
     QString out;
     for (const QString& t : tableNames(db)) {
@@ -103,6 +184,10 @@ inline QString dump(kit::Connection& conn)
 // A copy of the database as it is now.
 inline bool keepCopy(kit::Connection& conn, const QString& path)
 {
+    if (conn.isServer()) {
+        serverKeep(*conn.serverSession());
+        return true;
+    }
     QSqlQuery q(conn.database());
     return q.exec(QStringLiteral("vacuum into '%1';")
                       .arg(QString(path).replace(QLatin1Char('\''), QStringLiteral("''"))));
@@ -112,6 +197,8 @@ inline bool keepCopy(kit::Connection& conn, const QString& path)
 // connection; empty when done, else the error.
 inline QString restore(kit::Connection& conn, const QString& copyPath)
 {
+    if (conn.isServer())
+        return serverRestore(*conn.serverSession());
     const QSqlDatabase db = conn.database();
     QSqlQuery q(db);
     auto run = [&](const QString& sql) {

@@ -14,6 +14,7 @@
 
 #include "access/PasswordHash.h"
 #include "access/Rights.h"
+#include "access/ServerRights.h"
 #include "access/ZundADOQuery.h"
 #include "access/ui/AccessFrm.h"
 #include "access/ui/Login.h"
@@ -24,6 +25,7 @@
 #include "kit/data/DataSet.h"
 #include "kit/data/DataSource.h"
 #include "kit/data/Field.h"
+#include "kit/data/pg/PgSession.h"
 #include "kit/grid/DbEdit.h"
 #include "kit/grid/DbLookupCombo.h"
 #include "kit/ui/Abort.h"
@@ -113,6 +115,27 @@ struct Env {
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                            grid->visualRect(grid->currentIndex()).center());
     }
+    // --- the server's side -------------------------------------------------------
+    QString database()
+    {
+        return conn.serverSession()->scalar(QStringLiteral("select current_database()")).toString();
+    }
+    bool serverRoleExists(const QString& name)
+    {
+        return conn.serverSession()
+                   ->scalar(QStringLiteral("select count(*) from pg_roles where rolname = :n"),
+                            {{QStringLiteral("n"), name}})
+                   .toInt() == 1;
+    }
+    bool hasPrivilege(const QString& role, const QString& table, const QString& privilege)
+    {
+        return conn.serverSession()
+            ->scalar(QStringLiteral("select has_table_privilege(:r, :t, :p)"),
+                     {{QStringLiteral("r"), role},
+                      {QStringLiteral("t"), QuotedIdentifier(table)},
+                      {QStringLiteral("p"), privilege}})
+            .toBool();
+    }
     void showUsers()
     {
         QVERIFY(the<kit::PageControl>(form, "FormPanel")->selectPage(the<kit::TabSheet>(form, "TabSheet1")));
@@ -163,6 +186,8 @@ private Q_SLOTS:
     void layoutIsStored();
 
     void userMadeHereLogsInWithThatRole();
+    void serverRolesFollowTheWindow();
+    void failingGrantLeavesTheRows();
 };
 
 void TestAccessForm::initTestCase()
@@ -468,6 +493,7 @@ void TestAccessForm::newUserSavedAtOnceAndFocused()
 
 void TestAccessForm::passwordIsNeverShownAndStoredAsHash()
 {
+    SKIP_ON_SERVER("the server checks the passwords (serverRolesFollowTheWindow)");
     Env env;
     const int role = env.addRole(QStringLiteral("Прорабы"));
     const int user = env.addUser(QStringLiteral("Иванов"), role);
@@ -620,10 +646,48 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
     the<kit::DbLookupCombo>(form, "editUserRole")->pickKey(role);
     the<kit::DbEdit>(form, "editUserLogin")->setFocus();
     typeText(the<kit::DbEdit>(form, "editUserLogin"), QStringLiteral("sklad"));
-    the<QLineEdit>(form, "editUserPassword")->setFocus();
-    typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("Склад-7"));
+    if (!testOnServer()) {
+        the<QLineEdit>(form, "editUserPassword")->setFocus();
+        typeText(the<QLineEdit>(form, "editUserPassword"), QStringLiteral("Склад-7"));
+    }
     the<TBaseGrid>(form, "gridPasport")->setFocus();
     form->close();
+
+    if (testOnServer()) {
+        // The server's login is the login: whoever connects as the user's
+        // server login has his role, without a question.
+        QString error;
+        PgTestServer* server = testServer(&error);
+        QVERIFY2(server, qPrintable(error));
+        const QString login = ServerLoginName(env.database(), QStringLiteral("sklad"));
+        QVERIFY(env.serverRoleExists(login));
+        kit::Connection userConn;
+        userConn.setDatabaseName(QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                                     .arg(server->host(), server->port(), env.database(), login));
+        userConn.open();
+        TZundADOQuery userQuery;
+        userQuery.setConnection(&userConn);
+        ResetProgramState();
+        SetMainConnection(&userConn);
+        SetSharedQuery(&userQuery);
+        int calls = 0;
+        SetLoginDialogExec([&](TPasswordDlg&) {
+            ++calls;
+            return int(QDialog::Rejected);
+        });
+        QWidget mainWindow;
+        const bool loggedIn = RunLogin(&mainWindow);
+        const int roleIn = CurrentRoleId;
+        const QString rights21 = GetRights(21);
+        SetMainConnection(&env.conn);
+        SetSharedQuery(&env.program.query());
+        SetLoginDialogExec(nullptr);
+        QVERIFY(loggedIn);
+        QCOMPARE(calls, 0);
+        QCOMPARE(roleIn, role);
+        QCOMPARE(rights21, QStringLiteral("RAD"));
+        return;
+    }
 
     // The next start: an administrator is defined, so the login is asked.
     ResetProgramState();
@@ -665,6 +729,129 @@ void TestAccessForm::userMadeHereLogsInWithThatRole()
     QCOMPARE(codes.size(), targetCount(env));
     for (int code : codes)
         QCOMPARE(GetRights(code), code == 21 ? QStringLiteral("RAD") : QStringLiteral("READ"));
+}
+
+// The window's roles and users as the server's group roles and logins, with
+// the grants the letters say.
+void TestAccessForm::serverRolesFollowTheWindow()
+{
+    if (!testOnServer())
+        QSKIP("the server's own roles");
+    Env env;
+    TAccessForm* form = env.open();
+    the<QAction>(form, "Insert")->trigger();
+    the<kit::DataSet>(form, "dsRole")
+        ->fieldByName(QStringLiteral("Name_Role"))
+        ->setValue(QStringLiteral("Склад"));
+    the<kit::DataSet>(form, "dsRole")->post();
+    const int role = env.roleId(QStringLiteral("Склад"));
+    const QString group = ServerGroupRoleName(env.database(), role);
+    QVERIFY(env.serverRoleExists(group));
+    // A new role has every right.
+    QVERIFY(env.hasPrivilege(group, QStringLiteral("Materials"), QStringLiteral("UPDATE")));
+    QVERIFY(env.hasPrivilege(group, QStringLiteral("Works"), QStringLiteral("DELETE")));
+    QVERIFY(!env.hasPrivilege(group, QStringLiteral("Oper"), QStringLiteral("UPDATE")));
+    QVERIFY(env.hasPrivilege(group, QStringLiteral("Oper"), QStringLiteral("SELECT")));
+
+    env.selectRole(role);
+    env.selectRight(kTargetEdit, QStringLiteral("Edit"));
+    env.doubleClickRight();
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("RAD"));
+    QVERIFY(!env.hasPrivilege(group, QStringLiteral("Materials"), QStringLiteral("UPDATE")));
+    QVERIFY(env.hasPrivilege(group, QStringLiteral("Materials"), QStringLiteral("INSERT")));
+    env.selectRight(kTargetEdit, QStringLiteral("Read"));
+    env.doubleClickRight();
+    QVERIFY(!env.hasPrivilege(group, QStringLiteral("MaterialView"), QStringLiteral("SELECT")));
+    QVERIFY(!env.hasPrivilege(group, QStringLiteral("Materials"), QStringLiteral("INSERT")));
+
+    // A user in it: a login in the group, and no password in the rows.
+    env.showUsers();
+    QVERIFY(!the<QLineEdit>(form, "editUserPassword")->isVisible());
+    the<QAction>(form, "Insert")->trigger();
+    the<kit::DbLookupCombo>(form, "editUserRole")->setFocus();
+    the<kit::DbLookupCombo>(form, "editUserRole")->pickKey(role);
+    the<kit::DbEdit>(form, "editUserLogin")->setFocus();
+    typeText(the<kit::DbEdit>(form, "editUserLogin"), QStringLiteral("Petrov"));
+    the<TBaseGrid>(form, "gridPasport")->setFocus();
+    const QString login = ServerLoginName(env.database(), QStringLiteral("petrov"));
+    QVERIFY(env.serverRoleExists(login));
+    QVERIFY(env.conn.serverSession()
+                ->scalar(QStringLiteral("select pg_has_role(:u, :g, 'member')"),
+                         {{QStringLiteral("u"), login}, {QStringLiteral("g"), group}})
+                .toBool());
+    QCOMPARE(env.count(
+                 QStringLiteral("select count(*) from Users where Password is not null and Password <> '';")),
+             0);
+
+    // Removing the user and then the role drops both.
+    env.idle();
+    the<QToolButton>(form, "btnDelete")->click();
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Users;")), 0);
+    QVERIFY(!env.serverRoleExists(login));
+    QVERIFY(the<kit::PageControl>(form, "FormPanel")->selectPage(the<kit::TabSheet>(form, "TabSheetRoles")));
+    env.idle();
+    env.selectRole(role);
+    env.idle();
+    the<QToolButton>(form, "btnDelete")->click();
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Roles;")), 0);
+    QVERIFY(!env.serverRoleExists(group));
+}
+
+// The server refusing a grant: the rights row stays as it was, and so does a
+// new role.
+void TestAccessForm::failingGrantLeavesTheRows()
+{
+    if (!testOnServer())
+        QSKIP("the server's own grants");
+    Env env;
+    env.conn.setBusyWait(300);
+    const int role = env.addRole(QStringLiteral("Прорабы"));
+    TAccessForm* form = env.open();
+    QString error;
+    PgTestServer* server = testServer(&error);
+    QVERIFY2(server, qPrintable(error));
+    // Another administrator's grant on the materials, not yet committed:
+    // the server cannot change that table's grants until it is.
+    kit::pg::PgSession other;
+    other.open(server->conninfo(env.database()));
+    auto holdMaterials = [&] {
+        other.begin();
+        other.execScript({QStringLiteral("grant select on \"Materials\" to public")});
+    };
+
+    holdMaterials();
+    env.selectRole(role);
+    env.selectRight(kTargetEdit, QStringLiteral("Edit"));
+    env.doubleClickRight();
+    other.rollback();
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("READ"));
+    QVERIFY(!env.dialogs.messageBoxes().isEmpty());
+    QVERIFY(!env.serverRoleExists(ServerGroupRoleName(env.database(), role)));
+
+    holdMaterials();
+    the<QAction>(form, "Insert")->trigger();
+    the<kit::DataSet>(form, "dsRole")
+        ->fieldByName(QStringLiteral("Name_Role"))
+        ->setValue(QStringLiteral("Склад"));
+    bool failed = false;
+    try {
+        the<kit::DataSet>(form, "dsRole")->post();
+    } catch (const kit::DbError&) {
+        failed = true;
+    }
+    other.rollback();
+    QVERIFY(failed);
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Roles;")), 1);
+    QCOMPARE(env.count(QStringLiteral("select count(*) from Oper where IRole <> :r;"),
+                       {{QStringLiteral("r"), role}}),
+             0);
+
+    // Once the other grant is done, the same switch goes through.
+    env.selectRole(role);
+    env.selectRight(kTargetEdit, QStringLiteral("Edit"));
+    env.doubleClickRight();
+    QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("RAD"));
+    QVERIFY(env.serverRoleExists(ServerGroupRoleName(env.database(), role)));
 }
 
 QTEST_MAIN(TestAccessForm)

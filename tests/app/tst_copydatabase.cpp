@@ -3,6 +3,7 @@
 // is not empty and a source of another version are refused, and a failure
 // half-way (the engine refusing a row, or the checks finding a difference)
 // leaves the target as it was.
+#include "access/ServerRights.h"
 #include "database/DatabaseCopy.h"
 #include "database/DatabaseCreator.h"
 #include "kit/data/Connection.h"
@@ -536,6 +537,68 @@ private Q_SLOTS:
         QVERIFY(err.startsWith(QLatin1String("Usage: tervane --copy-database FROM TO")));
         QCOMPARE(run({m_demo, back + QStringLiteral(".2")}, &out, &err), 2);
         QVERIFY(!QFile::exists(back + QStringLiteral(".2")));
+    }
+
+    // The firm's roles become the server's with the grants their letters
+    // give, its users logins in them; the passwords stay behind.
+    void commandMakesTheRolesAndGrants()
+    {
+        const QString source = demoCopy();
+        execOnFile(source,
+                   "insert into Roles (ID_Role, Name_Role) values (1, 'Склад'), (2, 'Бухгалтерия');"
+                   "insert into Oper (CodeOper, CodeTarget, IRole) select 'R', CodeTarget, 1 from Targets;"
+                   "update Oper set CodeOper = 'RE' where IRole = 1 and CodeTarget = 2;"
+                   "insert into Oper (CodeOper, CodeTarget, IRole) select 'READ', CodeTarget, 2 from Targets;"
+                   "insert into Users (FIO, IRole, Login, Password) values "
+                   "('Иванов', 1, 'ivan', '$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA'),"
+                   "('Петров', 2, 'petr', null), ('Двойник', 2, 'IVAN', null);");
+        const QString server = emptyServerDatabase();
+        QProcess p;
+        p.setProcessEnvironment(environmentWithoutDisplay());
+        p.start(QStringLiteral(TERVANE_BINARY_DIR "/tervane"),
+                {QStringLiteral("--copy-database"), source, server});
+        p.waitForFinished(120000);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(out.contains(QLatin1String("No server login could be made for: IVAN\n")), qPrintable(out));
+
+        PgSession s;
+        s.open(server);
+        const QString db = s.scalar(QStringLiteral("select current_database()")).toString();
+        auto may = [&](qint64 role, const char* table, const char* privilege) {
+            return s
+                .scalar(QStringLiteral("select has_table_privilege(:r, :t, :p)"),
+                        {{QStringLiteral("r"), ServerGroupRoleName(db, role)},
+                         {QStringLiteral("t"), QuotedIdentifier(QLatin1String(table))},
+                         {QStringLiteral("p"), QLatin1String(privilege)}})
+                .toBool();
+        };
+        QVERIFY(may(1, "Works", "UPDATE"));
+        QVERIFY(!may(1, "Works", "INSERT"));
+        QVERIFY(!may(1, "Supply", "UPDATE"));
+        QVERIFY(may(1, "PayView", "SELECT"));
+        QVERIFY(may(1, "PivotView", "SELECT"));
+        QVERIFY(may(2, "Works", "INSERT"));
+        QVERIFY(may(2, "Pays", "DELETE"));
+        for (qint64 role : {1, 2})
+            for (const char* table : {"Users", "Roles", "Oper"}) {
+                QVERIFY(may(role, table, "SELECT"));
+                QVERIFY(!may(role, table, "UPDATE"));
+                QVERIFY(!may(role, table, "INSERT"));
+            }
+        auto memberOf = [&](const char* login, qint64 role) {
+            return s
+                .scalar(QStringLiteral("select pg_has_role(:u, :g, 'member')"),
+                        {{QStringLiteral("u"), ServerLoginName(db, QLatin1String(login))},
+                         {QStringLiteral("g"), ServerGroupRoleName(db, role)}})
+                .toBool();
+        };
+        QVERIFY(memberOf("ivan", 1));
+        QVERIFY(!memberOf("ivan", 2));
+        QVERIFY(memberOf("petr", 2));
+        QCOMPARE(
+            s.scalar(QStringLiteral("select count(*) from \"Users\" where \"Password\" is not null")).toInt(),
+            0);
     }
 };
 

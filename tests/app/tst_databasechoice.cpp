@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +172,23 @@ private Q_SLOTS:
             << QStringList {} << (server + QStringList {"Password="})
             << "postgresql://ivan@server:5432/tervane" << Error::None << "";
 
+        QTest::newRow("SslMode: in the URL")
+            << QStringList {} << (server + QStringList {"SslMode=require"})
+            << "postgresql://ivan@server:5432/tervane?sslmode=require" << Error::None << "";
+        QTest::newRow("SslMode in any case")
+            << QStringList {} << (server + QStringList {"sslmode=Verify-Full"})
+            << "postgresql://ivan@server:5432/tervane?sslmode=verify-full" << Error::None << "";
+        QTest::newRow("SslMode: in libpq's words")
+            << QStringList {}
+            << QStringList {"Engine=PostgreSQL", "Host=/run/postgresql", "Name=t", "User=u",
+                            "SslMode=disable"}
+            << "host='/run/postgresql' port='5432' dbname='t' user='u' sslmode='disable'" << Error::None
+            << "";
+        QTest::newRow("SslMode unknown") << QStringList {} << (server + QStringList {"SslMode=always"}) << ""
+                                         << Error::BadSslMode << "always";
+        QTest::newRow("argument with sslmode")
+            << QStringList {"--database", "postgresql://anna@db1/firm?sslmode=require"} << QStringList {}
+            << "postgresql://anna@db1/firm?sslmode=require" << Error::None << "";
         QTest::newRow("password in the ini") << QStringList {} << (server + QStringList {"Password=secret"})
                                              << "" << Error::PasswordGiven << "";
         QTest::newRow("password in the ini of a file")
@@ -247,6 +265,7 @@ private Q_SLOTS:
         QCOMPARE(read.port, c.port);
         QCOMPARE(read.database, c.database);
         QCOMPARE(read.user, c.user);
+        QCOMPARE(read.sslMode, c.sslMode);
         if (!section.isEmpty() && arguments.isEmpty()) {
             const DatabaseSection s = sectionOf(section);
             QCOMPARE(read.host, s.value("Host"));
@@ -426,6 +445,85 @@ private Q_SLOTS:
         form.reset();
         // The ini file is left as the firm wrote it.
         QCOMPARE(readFile(file("tervane.ini")), ini);
+    }
+
+    void unencryptedWarning_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<bool>("warn");
+        QTest::newRow("remote, plain") << "db.firm.example" << false << true;
+        QTest::newRow("remote address, plain") << "192.168.1.20" << false << true;
+        QTest::newRow("remote IPv6, plain") << "fe80::1" << false << true;
+        QTest::newRow("remote, TLS") << "db.firm.example" << true << false;
+        QTest::newRow("socket folder") << "/run/postgresql" << false << false;
+        QTest::newRow("localhost") << "localhost" << false << false;
+        QTest::newRow("LocalHost any case") << "LocalHost" << false << false;
+        QTest::newRow("loopback") << "127.0.0.1" << false << false;
+        QTest::newRow("loopback, other") << "127.1.2.3" << false << false;
+        QTest::newRow("not loopback though it starts so") << "127.0.0.1.example" << false << true;
+        QTest::newRow("IPv6 loopback") << "::1" << false << false;
+        QTest::newRow("this machine") << QSysInfo::machineHostName() << false << false;
+    }
+
+    // The one warning at start: plain traffic to another machine.
+    void unencryptedWarning()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, encrypted);
+        QFETCH(bool, warn);
+        QCOMPARE(WarnUnencryptedConnection(host, encrypted), warn);
+    }
+
+    // A server with TLS on and a self-made certificate: sslmode=require
+    // connects encrypted, and the start has nothing to say about it.
+    void sslModeRequireConnectsEncrypted()
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PG_TEST_TLS"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral(TERVANE_SOURCE_DIR "/scripts/pg-test-server.sh"), QStringLiteral("start")});
+        p.waitForFinished(120000);
+        if (p.exitCode() == PgTestServer::kNotInstalled)
+            QSKIP("PostgreSQL is not installed");
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        const QString envFile = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'\n').last();
+        struct Stop {
+            QString env;
+            ~Stop()
+            {
+                QProcess::execute(QStringLiteral("bash"),
+                                  {QStringLiteral(TERVANE_SOURCE_DIR "/scripts/pg-test-server.sh"),
+                                   QStringLiteral("stop"), env});
+            }
+        } stop {envFile};
+        QSettings vars(envFile, QSettings::IniFormat);
+        const QString host = vars.value(QStringLiteral("TLSHOST")).toString();
+        const QString port = vars.value(QStringLiteral("PGPORT")).toString();
+        const QString user = vars.value(QStringLiteral("PGUSER")).toString();
+        QCOMPARE(host, QStringLiteral("127.0.0.1"));
+
+        for (const QString& mode : {QStringLiteral("require"), QStringLiteral("disable")}) {
+            DatabaseChoice choice;
+            QVERIFY(ReadServerAddress(ServerAddress(host, port, QStringLiteral("tervane"), user, mode), user,
+                                      &choice));
+            choice.name = ServerAddress(host, port, QStringLiteral("tervane"), user, mode);
+            choice.server = true;
+            kit::Connection c;
+            c.setDatabaseName(choice.name);
+            const ServerOpening opening = OpenServerDatabase(c, choice);
+            QCOMPARE(opening.outcome, ServerOpening::Outcome::Opened);
+            QCOMPARE(ServerConnectionEncrypted(c), mode == QLatin1String("require"));
+            // This machine: no warning either way.
+            QVERIFY(!opening.unencrypted);
+            QCOMPARE(c.serverSession()
+                         ->scalar(QStringLiteral("select ssl from pg_stat_ssl where pid = "
+                                                 "pg_backend_pid()"))
+                         .toBool(),
+                     mode == QLatin1String("require"));
+        }
     }
 
     void startOnAnEmptyServerDatabaseMakesTheSchemaAndReachesTheLogin()

@@ -14,6 +14,7 @@
 #include "support/FindControl.h"
 
 #include "access/Rights.h"
+#include "access/ServerRights.h"
 #include "access/ZundADOQuery.h"
 #include "access/ui/AccessFrm.h"
 #include "app/MainForm.h"
@@ -367,6 +368,10 @@ class TestRightsMatrix : public QObject {
 private:
     // One database and one window at a time, kept over the rows.
     std::unique_ptr<TestProgram> m_program;
+    // On a server the windows work as the role's own server login, so the
+    // server's grants stand behind every attempt the program lets through.
+    std::unique_ptr<kit::Connection> m_loginConn;
+    std::unique_ptr<TZundADOQuery> m_loginQuery;
     std::unique_ptr<matrix::YesDialogs> m_dialogs;
     QPointer<TBaseForm> m_form;
     QString m_window;
@@ -387,6 +392,13 @@ private:
     {
         delete m_form.data();
         m_dialogs.reset();
+        if (m_loginConn) {
+            kit::Connection::setDefaultConnection(&m_program->conn());
+            SetMainConnection(&m_program->conn());
+            SetSharedQuery(&m_program->query());
+            m_loginQuery.reset();
+            m_loginConn.reset();
+        }
         JobForm = nullptr;
         MaterialForm = nullptr;
         AccessForm = nullptr;
@@ -419,14 +431,38 @@ private:
             m_program->rows().role(QStringLiteral("Matrix spare"), QStringLiteral("READ"));
             m_program->rows().user(QStringLiteral("Matrix spare"), m_role);
         }
+        // The users and roles window is the administrator's, who owns the
+        // database.
+        const bool asLogin = testOnServer() && window != QLatin1String("access");
+        if (asLogin) {
+            m_program->rows().user(QStringLiteral("Matrix login"), m_role, QStringLiteral("matrix"));
+            SyncServerRights(m_program->conn());
+        }
         m_kept = QDir(m_program->dir()).filePath(QStringLiteral("kept.db"));
         QFile::remove(m_kept);
         QVERIFY(matrix::keepCopy(m_program->conn(), m_kept));
+        if (asLogin) {
+            QString error;
+            PgTestServer* server = testServer(&error);
+            QVERIFY2(server, qPrintable(error));
+            const QString db = m_program->conn().serverSession()->database();
+            m_loginConn = std::make_unique<kit::Connection>();
+            m_loginConn->setDatabaseName(
+                QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                    .arg(server->host(), server->port(), db, ServerLoginName(db, QStringLiteral("matrix"))));
+            m_loginConn->open();
+            m_loginQuery = std::make_unique<TZundADOQuery>();
+            m_loginQuery->setConnection(m_loginConn.get());
+            kit::Connection::setDefaultConnection(m_loginConn.get());
+            SetMainConnection(m_loginConn.get());
+            SetSharedQuery(m_loginQuery.get());
+        }
         CurrentRoleId = m_role;
         // The shared query asks the window, as the main window's handler does.
-        m_program->query().OnCheckAccess = [this](QObject*, const QString& state, bool& allow) {
-            CheckAccessThroughWindow(m_form, state, allow);
-        };
+        (m_loginQuery ? *m_loginQuery : m_program->query()).OnCheckAccess =
+            [this](QObject*, const QString& state, bool& allow) {
+                CheckAccessThroughWindow(m_form, state, allow);
+            };
         m_dialogs = std::make_unique<matrix::YesDialogs>();
         if (window == QLatin1String("job") || window == QLatin1String("tree")) {
             auto* f = new TJobForm;
@@ -454,11 +490,13 @@ private:
         if (target == kNoTarget) {
             m_program->exec(QStringLiteral("update Oper set CodeOper = :c where IRole = :r;"),
                             {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}});
+            SyncServerRights(m_program->conn());
             return;
         }
         m_program->exec(
             QStringLiteral("update Oper set CodeOper = :c where IRole = :r and CodeTarget = :t;"),
             {{QStringLiteral("c"), rights}, {QStringLiteral("r"), m_role}, {QStringLiteral("t"), target}});
+        SyncServerRights(m_program->conn());
     }
 
     void showTab(kit::TabSheet* sheet)
@@ -633,13 +671,12 @@ private:
                          .arg(n->Parent() ? n->Parent()->Data.ID : 0)
                          .arg(n->Text());
         QStringList stored;
-        QSqlQuery q(m_program->conn().database());
-        q.exec(QStringLiteral("select ID, OwnerID, Title from ObjectTree;"));
-        while (q.next())
+        for (const QVariantList& row :
+             m_program->conn().select(QStringLiteral("select ID, OwnerID, Title from ObjectTree;")).rows)
             stored << QStringLiteral("%1 in %2: %3")
-                          .arg(q.value(0).toInt())
-                          .arg(q.value(1).toInt())
-                          .arg(q.value(2).toString());
+                          .arg(row.value(0).toInt())
+                          .arg(row.value(1).toInt())
+                          .arg(row.value(2).toString());
         shown.sort();
         stored.sort();
         if (shown == stored)
@@ -779,6 +816,9 @@ private:
         QFETCH(QString, op);
         QFETCH(int, command);
         const Tab& t = tabs[size_t(tab)];
+        if (testOnServer() &&
+            QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("set password")))
+            QSKIP("on a server the server keeps the passwords");
         auto* sheet = part<kit::TabSheet>(t.sheet);
         QVERIFY(sheet);
         const QString noAccess = TranslateKey(QStringLiteral("TNS_NO_ACCESS"));
@@ -876,6 +916,7 @@ private Q_SLOTS:
 
     void mainWindowCommands()
     {
+        SKIP_ON_SERVER("the main window starts on the program's own file");
         QFETCH(QString, command);
         QFETCH(int, target);
         QFETCH(QString, window);

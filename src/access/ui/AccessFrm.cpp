@@ -204,6 +204,9 @@ void TAccessForm::CreateDataSets()
     m_dsRole->afterScroll = [this](kit::DataSet&) { dsRolesAfterScroll(); };
     m_dsRole->beforeDelete = [this](kit::DataSet&) { dsRoleBeforeDelete(); };
     m_dsRole->afterDelete = [this](kit::DataSet&) { dsRoleAfterDelete(); };
+    m_dsRole->beforePost = [this](kit::DataSet& ds) {
+        m_roleInserting = ds.state() == kit::DataSetState::Insert;
+    };
     m_dsRole->afterPost = [this](kit::DataSet&) { dsRoleAfterPost(); };
     m_dsRoleOperView->afterScroll = [this](kit::DataSet&) { dsRoleOperViewBeforeRefresh(); };
 }
@@ -264,6 +267,11 @@ void TAccessForm::CreateUsersPanel()
     });
 
     m_srcUsers->addUpdateRecordHook(m_editUserPassword, [this] { editUserPasswordUpdateData(); });
+    // On a server the server checks the password: the rows keep none.
+    if (OnServer()) {
+        m_labUserPassword->hide();
+        m_editUserPassword->hide();
+    }
 
     ScrollBox1->viewport()->installEventFilter(this);
 
@@ -346,8 +354,16 @@ void TAccessForm::CreateRolesTab()
     m_rolesRightsSplitter->setStretchFactor(1, 1);
     m_rolesRightsSplitter->setSizes({113, 400});
 
-    connect(m_gridRights, &kit::DataGrid::dblClicked, this, [this] { GridOperDblClick(); });
-    connect(m_switchRightButton, &QToolButton::clicked, this, [this] { GridOperDblClick(); });
+    // A switch the database refuses is shown, not passed into the event loop.
+    const auto switchRight = [this] {
+        try {
+            GridOperDblClick();
+        } catch (...) {
+            kit::handleException(std::current_exception());
+        }
+    };
+    connect(m_gridRights, &kit::DataGrid::dblClicked, this, switchRight);
+    connect(m_switchRightButton, &QToolButton::clicked, this, switchRight);
     m_gridRights->onDrawColumnCell = [this](const kit::DataGrid::CellInfo& cell,
                                             QStyleOptionViewItem& option) {
         GridOperDrawColumnCell(cell, option);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,11 @@ private:
     void dsUsersBeforeInsert();
     void dsUsersAfterInsert();
     void editUserPasswordUpdateData();
+    // On a server: change runs with the server's roles and grants made to
+    // match the rows, in one transaction (a failure undoes both). On a
+    // file: change alone.
+    void WithServerRights(const std::function<void()>& change);
+    bool OnServer() const;
     void dsUsersAfterPost();
     void dsUsersAfterDelete();
     void ScrollBox1Exit();
@@ -118,6 +124,7 @@ private:
 
     // The target last selected in the rights grid; kept while the roles change.
     QString m_targetName;
-    QVariant m_userKey; // rows of the lists while their tab is closed
+    bool m_roleInserting = false; // the role being posted is a new one
+    QVariant m_userKey;           // rows of the lists while their tab is closed
     QVariant m_roleKey;
 };

@@ -1,12 +1,15 @@
 // The roles tab of the users and roles window: roles and their rights.
 #include "access/ui/AccessFrm.h"
 
+#include "access/ServerRights.h"
 #include "framework/ZundDBGrid.h"
+#include "kit/data/Connection.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DataSource.h"
 #include "kit/data/Field.h"
 #include "kit/ui/Abort.h"
 #include "shared/Functions.h"
+#include "shared/Globals.h"
 #include "shared/Translation.h"
 
 #include <QPainter>
@@ -91,9 +94,11 @@ void TAccessForm::GridOperDblClick()
         }
         kit::Field* code = m_dsOper->fieldByName(QStringLiteral("CodeOper"));
         const QString switched = SwitchRight(code->asString(), letter, column->index());
-        m_dsOper->edit();
-        code->setValue(switched);
-        m_dsOper->post();
+        WithServerRights([&] {
+            m_dsOper->edit();
+            code->setValue(switched);
+            m_dsOper->post();
+        });
     } catch (...) {
         if (m_dsOper->isEditing())
             m_dsOper->cancel();
@@ -142,8 +147,10 @@ void TAccessForm::dsRoleBeforeDelete()
 
 void TAccessForm::dsRoleAfterDelete()
 {
-    QueryField(QStringLiteral("delete from Oper where IRole not in (select ID_Role from Roles);"), QString(),
-               true);
+    WithServerRights([] {
+        QueryField(QStringLiteral("delete from Oper where IRole not in (select ID_Role from Roles);"),
+                   QString(), true);
+    });
     RefreshLookups();
     RefreshKeepPosition(m_dsRoleOperView, false);
 }
@@ -152,11 +159,27 @@ void TAccessForm::dsRoleAfterPost()
 {
     // Every role without rights rows yet gets "READ" on every target, so a
     // second save of the same role adds nothing.
-    QueryField(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) "
-                              "select 'READ', Targets.CodeTarget, Roles.ID_Role from Targets, Roles "
-                              "where Roles.ID_Role not in "
-                              "(select IRole from Oper where IRole is not null group by IRole);"),
-               QString(), true);
+    const auto addRights = [] {
+        QueryField(QStringLiteral("insert into Oper (CodeOper, CodeTarget, IRole) "
+                                  "select 'READ', Targets.CodeTarget, Roles.ID_Role from Targets, Roles "
+                                  "where Roles.ID_Role not in "
+                                  "(select IRole from Oper where IRole is not null group by IRole);"),
+                   QString(), true);
+    };
+    const QVariant newRole =
+        m_roleInserting ? m_dsRole->fieldByName(QStringLiteral("ID_Role"))->value() : QVariant();
+    m_roleInserting = false;
+    try {
+        WithServerRights(addRights);
+    } catch (...) {
+        // A role the server could not make is not kept either.
+        if (OnServer() && newRole.isValid() && !newRole.isNull()) {
+            MainConnection()->exec(QStringLiteral("delete from Roles where ID_Role = :id;"),
+                                   {{QStringLiteral("id"), newRole}});
+            RefreshKeepPosition(m_dsRole, false);
+        }
+        throw;
+    }
     RefreshLookups();
     RefreshKeepPosition(m_dsRoleOperView, false);
     dsRolesAfterScroll();
@@ -168,4 +191,23 @@ void TAccessForm::GridUsersExit()
         m_dsRole->updateRecord();
         m_dsRole->post();
     }
+}
+
+bool TAccessForm::OnServer() const
+{
+    const kit::Connection* c = MainConnection();
+    return c && c->isServer();
+}
+
+void TAccessForm::WithServerRights(const std::function<void()>& change)
+{
+    kit::Connection* c = MainConnection();
+    if (!c || !c->isServer()) {
+        change();
+        return;
+    }
+    c->writeTransaction([&] {
+        change();
+        SyncServerRights(*c);
+    });
 }

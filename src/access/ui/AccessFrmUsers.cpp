@@ -55,7 +55,7 @@ void TAccessForm::dsUsersAfterInsert()
 void TAccessForm::editUserPasswordUpdateData()
 {
     const QString typed = m_editUserPassword->text();
-    if (typed.isEmpty() || !m_dsUsers->isEditing())
+    if (typed.isEmpty() || !m_dsUsers->isEditing() || OnServer())
         return;
     m_dsUsers->fieldByName(QStringLiteral("Password"))->setValue(HashPassword(typed));
     m_editUserPassword->clear();
@@ -64,6 +64,7 @@ void TAccessForm::editUserPasswordUpdateData()
 void TAccessForm::dsUsersAfterPost()
 {
     m_editUserPassword->clear();
+    WithServerRights([] {});
     if (m_dsUsers->masterSource()) {
         RefreshKeepPosition(m_dsUserView, false);
         return;
@@ -78,6 +79,7 @@ void TAccessForm::dsUsersAfterPost()
 
 void TAccessForm::dsUsersAfterDelete()
 {
+    WithServerRights([] {});
     RefreshKeepPosition(m_dsUserView, false);
 }
 

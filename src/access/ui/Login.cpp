@@ -1,8 +1,10 @@
 #include "access/ui/Login.h"
 
 #include "access/PasswordHash.h"
+#include "access/ServerRights.h"
 #include "access/ZundADOQuery.h"
 #include "access/ui/PasswordFrm.h"
+#include "kit/data/Connection.h"
 #include "kit/data/DbError.h"
 #include "kit/data/Field.h"
 #include "kit/data/TextCompare.h"
@@ -91,6 +93,29 @@ QList<UserMatch> findUsers(const QString& name, const QString& password)
     return found;
 }
 
+// On a server a program user has logged in already, as his server login:
+// the server checked the password, the Users row gives his role.
+QList<UserMatch> findServerUser(const QString& login)
+{
+    kit::Query* q = SharedQuery();
+    if (!q)
+        throw kit::DbError(QStringLiteral("The shared query is not set up."));
+    q->close();
+    q->clearSql();
+    q->addSql(QStringLiteral("select FIO, IRole from Users where ") +
+              kit::text::collate(QStringLiteral("Login")) + QStringLiteral(" = :Login;"));
+    q->setParams({{QStringLiteral("Login"), login}});
+    q->open();
+    QList<UserMatch> found;
+    kit::Field* fio = q->fieldByName(QStringLiteral("FIO"));
+    kit::Field* role = q->fieldByName(QStringLiteral("IRole"));
+    for (q->first(); !q->eof(); q->next())
+        found.append({fio->asString(), role->isNull() ? 0 : role->asInteger()});
+    q->close();
+    q->clearSql();
+    return found;
+}
+
 void extendCaption(QWidget* mainWindow)
 {
     if (!mainWindow)
@@ -141,6 +166,8 @@ void SetLoginDialogExec(LoginDialogExec exec)
 
 namespace {
 
+bool takeUser(QWidget* mainWindow, const QList<UserMatch>& users);
+
 bool runLogin(QWidget* mainWindow)
 {
     if (!g_recordReadFor || g_recordReadFor != mainWindow) {
@@ -148,6 +175,14 @@ bool runLogin(QWidget* mainWindow)
         CurrentRoleId = NobodyRoleId;
         g_recordReadFor = mainWindow;
         readAdminRecord();
+        kit::Connection* connection = MainConnection();
+        if (connection && !LoginShown) {
+            const QString serverLogin = ServerSessionLogin(*connection);
+            if (!serverLogin.isEmpty()) {
+                LoginShown = true;
+                return takeUser(mainWindow, findServerUser(serverLogin));
+            }
+        }
     }
     if (AdminPassword.isEmpty())
         return true;
@@ -174,7 +209,11 @@ bool runLogin(QWidget* mainWindow)
         return true;
     }
 
-    const QList<UserMatch> users = findUsers(name, password);
+    return takeUser(mainWindow, findUsers(name, password));
+}
+
+bool takeUser(QWidget* mainWindow, const QList<UserMatch>& users)
+{
     if (users.size() != 1) {
         ShowWarning(TranslateKey(QStringLiteral("TNS_NO_USER")));
         return false;
