@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
-  postgresql libpq-dev
+  postgresql libpq-dev openssl
   poppler-utils catdoc libreoffice-writer-nogui libreoffice-calc-nogui unzip xvfb xauth xdotool imagemagick
   fonts-liberation fonts-dejavu-core
 )
