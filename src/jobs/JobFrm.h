@@ -38,6 +38,7 @@ class QScrollArea;
 class QSplitter;
 class QToolButton;
 class TGridTab;
+class THoursChart;
 class TObjectTreePanel;
 class TObjectTreeRules;
 class TPeopleList;
@@ -211,6 +212,7 @@ private:
     // The personnel tab's people list and timesheet: no record tabs.
     QPointer<TPeopleList> m_people;
     QPointer<TTimesheetTab> m_timesheet;
+    QPointer<THoursChart> m_hoursChart; // beside the timesheet's grid
     TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
     QList<TGridTab*> m_gridTabs;
     TGridTab* GridTabOf(kit::TabSheet* sheet) const;
