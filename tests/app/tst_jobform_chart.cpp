@@ -17,6 +17,8 @@
 #include <kit/report/ReportPreview.h>
 
 #include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -276,6 +278,17 @@ private Q_SLOTS:
         QCOMPARE(content.bars.size(), 3);
         QCOMPARE(content.line.values.size(), kMonths);
         QCOMPARE(content.bars[2].values[kEmptyMonth], 0.0);
+        // The series differ in lightness, not in hue alone.
+        QList<int> lightness;
+        for (QAbstractSeries* series : chart->chartView()->chart()->series())
+            if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
+                for (QBarSet* set : bars->barSets())
+                    lightness << set->color().lightness();
+        QCOMPARE(lightness.size(), 3);
+        std::sort(lightness.begin(), lightness.end());
+        QVERIFY2(lightness[1] - lightness[0] >= 40 && lightness[2] - lightness[1] >= 40,
+                 qPrintable(QString::number(lightness[0]) + " " + QString::number(lightness[1]) + " " +
+                            QString::number(lightness[2])));
         // Each bar and point is read out: month, series and value.
         const QStringList texts = chart->ValueTexts();
         QCOMPARE(texts.size(), 4 * kMonths);
