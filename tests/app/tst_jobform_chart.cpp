@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -295,6 +296,15 @@ private Q_SLOTS:
         QCOMPARE(chart->chartView()->accessibleDescription().split('\n'), texts);
         QVERIFY(texts[0].startsWith(QString(content.categories[0]).replace('\n', ' ') + ", " +
                                     content.bars[0].name + ": "));
+
+        // A bar's value on hover.
+        for (QAbstractSeries* series : chart->chartView()->chart()->series())
+            if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+                QBarSet* income = bars->barSets().at(2);
+                Q_EMIT income->hovered(true, 1);
+                QCOMPARE(QToolTip::text(), texts[2 * kMonths + 1]);
+                Q_EMIT income->hovered(false, 1);
+            }
 
         chart->findChild<QCheckBox*>("cbChartShowAll")->setChecked(true);
         f.idle();
