@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
+  qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev openssl

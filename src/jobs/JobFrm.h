@@ -38,6 +38,7 @@ class QScrollArea;
 class QSplitter;
 class QToolButton;
 class TGridTab;
+class THoursChart;
 class TObjectTreePanel;
 class TObjectTreeRules;
 class TPeopleList;
@@ -218,6 +219,7 @@ private:
     // shows, the tree and the people list give its month the width.
     void SetWideSheet(bool wide);
     bool m_wideSheet = false;
+    QPointer<THoursChart> m_hoursChart; // beside the timesheet's grid
     TRecordTab* TabObjectOf(kit::TabSheet* sheet) const;
     QList<TGridTab*> m_gridTabs;
     TGridTab* GridTabOf(kit::TabSheet* sheet) const;

@@ -10,6 +10,7 @@
 #include "framework/msDBTreeView.h"
 #include "jobs/ConsumptionTab.h"
 #include "jobs/DefectsTab.h"
+#include "jobs/HoursChart.h"
 #include "jobs/IncomeTab.h"
 #include "jobs/MaterialBalanceTab.h"
 #include "jobs/ObjectTreePanel.h"
@@ -62,6 +63,7 @@ void TJobForm::CreateTreePanel()
 void TJobForm::CreateSummaryTab()
 {
     m_summary = new TSummaryTab(JobConnection(), TabSheet1, gridPasport, this);
+    m_summary->AddChart(*this);
     connect(m_summary, &TSummaryTab::statementChanged, this, [this] { MainStatementChanged(); });
 }
 
@@ -143,6 +145,7 @@ void TJobForm::CreatePersonalTabs()
     m_tabs << new TWorkByPersonTab(*this, m_pages.TabSheetPersonalWork, *m_people, this);
     m_tabs << new TPayTab(*this, m_pages.TabSheetPersonalPay, *m_people, this);
     m_timesheet = new TTimesheetTab(*this, m_pages.TabSheetTabel, *m_people, this);
+    m_hoursChart = new THoursChart(*m_timesheet, JobConnection());
 }
 
 void TJobForm::CreateIncomTab()

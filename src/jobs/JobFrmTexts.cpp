@@ -6,6 +6,7 @@
 
 #include "access/ZundADODataSet.h"
 #include "jobs/GridTab.h"
+#include "jobs/HoursChart.h"
 #include "jobs/PeopleList.h"
 #include "jobs/TimesheetTab.h"
 #include "shared/Translation.h"
@@ -93,6 +94,8 @@ void TJobForm::TranslateTexts()
 
     m_people->Translate();
     m_timesheet->Translate();
+    if (m_hoursChart)
+        m_hoursChart->Translate();
     m_summary->Translate();
     for (TRecordTab* tab : m_tabs)
         tab->Translate();

@@ -3,15 +3,23 @@
 #include "access/ZundADODataSet.h"
 #include "framework/BaseGrid.h"
 #include "framework/FormSupport.h"
+#include "jobs/MoneyChart.h"
 #include "jobs/RecordTab.h"
 #include "shared/Translation.h"
 
 #include <kit/data/Bound.h>
 #include <kit/data/DataSet.h>
 #include <kit/data/DataSource.h>
+#include <kit/data/Field.h>
 #include <kit/grid/GridColumn.h>
 #include <kit/grid/GridFooter.h>
+#include <kit/ui/Application.h>
 #include <kit/ui/TabSheet.h>
+
+#include <QBoxLayout>
+#include <QPointer>
+#include <QTabBar>
+#include <QTimer>
 
 TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBaseGrid* grid, QObject* parent)
     : QObject(parent)
@@ -70,6 +78,9 @@ void TSummaryTab::Activate(bool shown)
         if (m_money.Update(m_connection, m_summary))
             Q_EMIT statementChanged();
         OpenList(m_summary, m_sheet->caption());
+        // What was posted or deleted elsewhere shows on coming back.
+        if (m_chart && m_chart->isVisible())
+            RefreshChart();
     } else
         CloseList(m_summary, m_sheet->caption());
 }
@@ -88,6 +99,80 @@ void TSummaryTab::Translate()
         m_labels.append({QLatin1String(field), QLatin1String(key)});
     m_money.Translate(m_connection, m_summary);
     ApplyLabels();
+    if (m_pages) {
+        m_pages->setTabText(0, TranslateKey(QStringLiteral("TNS_CHART_PAGE_TABLE")));
+        m_pages->setTabText(1, TranslateKey(QStringLiteral("TNS_CHART_PAGE")));
+        m_chart->Translate();
+    }
+}
+
+void TSummaryTab::AddChart(TJobContext& frame)
+{
+    m_frame = &frame;
+    // The grid's panel holds the grouping box and the grid (its splitter):
+    // the chart takes its place while its page is chosen, so the grid and
+    // its stored layout stay as they are.
+    QWidget* split = m_grid->parentWidget();
+    QWidget* panel = split ? split->parentWidget() : nullptr;
+    auto* column = panel ? qobject_cast<QBoxLayout*>(panel->layout()) : nullptr;
+    if (!column)
+        return;
+    m_pages = new QTabBar(panel);
+    m_pages->setObjectName(QStringLiteral("tabsSummaryPages"));
+    m_pages->setDocumentMode(true);
+    m_pages->setExpanding(false);
+    m_pages->addTab(QString());
+    m_pages->addTab(QString());
+    column->insertWidget(0, m_pages);
+    m_chart = new TMoneyChart(panel);
+    m_chart->hide();
+    column->addWidget(m_chart, 1);
+    connect(m_pages, &QTabBar::currentChanged, this, [this, split](int page) {
+        split->setVisible(page == 0);
+        m_chart->setVisible(page == 1);
+        if (page == 1)
+            RefreshChart();
+    });
+    connect(m_chart, &TMoneyChart::scopeChanged, this, [this] { RefreshChart(); });
+    if (kit::DataSource* objects = frame.ObjectSource()) {
+        connect(objects, &kit::DataSource::scrolled, this, [this] { QueueChartRefresh(); });
+        connect(objects, &kit::DataSource::dataReset, this, [this] { QueueChartRefresh(); });
+    }
+}
+
+void TSummaryTab::ShowPage(int page)
+{
+    if (m_pages)
+        m_pages->setCurrentIndex(page);
+}
+
+void TSummaryTab::QueueChartRefresh()
+{
+    if (m_chartQueued || !m_chart || !m_chart->isVisible())
+        return;
+    m_chartQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_chartQueued = false;
+        if (m_chart->isVisible())
+            RefreshChart();
+    });
+}
+
+void TSummaryTab::RefreshChart()
+{
+    if (!m_chart || !m_frame || m_frame->Closing())
+        return;
+    qint64 id = m_frame->CurrentObjectId();
+    QString title;
+    if (id > 0)
+        if (kit::DataSet* tree = m_frame->ObjectSource()->dataSet()) {
+            kit::Field* path = tree->findField(QStringLiteral("Path"));
+            title = path ? path->asString() : QString();
+            if (title.isEmpty())
+                if (kit::Field* t = tree->findField(QStringLiteral("Title")))
+                    title = t->asString();
+        }
+    kit::runGuarded([this, id, title] { m_chart->Refresh(m_connection, id, title); });
 }
 
 void TSummaryTab::ApplyLabels()

@@ -14,7 +14,10 @@
 
 #include <utility>
 
+class QTabBar;
 class TBaseGrid;
+class TJobContext;
+class TMoneyChart;
 class TZundADODataSet;
 
 namespace kit {
@@ -38,6 +41,11 @@ public:
     void Activate(bool shown);
     // The column labels, from the language file.
     void Translate();
+    // The chart page beside the grid: money by month of the tree's object.
+    void AddChart(TJobContext& frame);
+    TMoneyChart* chart() const { return m_chart; }
+    // Shows the grid (0) or the chart (1).
+    void ShowPage(int page);
 
 Q_SIGNALS:
     // The summary reads from another source (a currency's column came or
@@ -47,6 +55,9 @@ Q_SIGNALS:
 private:
     void CreateColumns();
     void ApplyLabels();
+    // Reads the chart again, now or (queued) once the tree's row settles.
+    void RefreshChart();
+    void QueueChartRefresh();
 
     kit::Connection* m_connection = nullptr;
     kit::TabSheet* m_sheet = nullptr;
@@ -55,4 +66,8 @@ private:
     kit::DataSource* m_summarySource = nullptr;
     QList<std::pair<QString, QString>> m_labels;
     TMoneyColumns m_money;
+    TJobContext* m_frame = nullptr;
+    QTabBar* m_pages = nullptr;
+    TMoneyChart* m_chart = nullptr;
+    bool m_chartQueued = false;
 };

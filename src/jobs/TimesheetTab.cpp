@@ -95,6 +95,11 @@ kit::DataSet* TTimesheetTab::view() const
     return m_view;
 }
 
+QWidget* TTimesheetTab::grid() const
+{
+    return m_grid;
+}
+
 QList<kit::DataSet*> TTimesheetTab::lists() const
 {
     return {m_view, m_record};

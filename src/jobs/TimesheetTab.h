@@ -35,6 +35,10 @@ public:
     TTimesheetTab(TJobContext& frame, kit::TabSheet* sheet, TPeopleList& people, QObject* parent);
 
     kit::TabSheet* sheet() const { return m_sheet; }
+    // Where a page beside the grid goes (the hours chart), and the grid it
+    // takes turns with.
+    QWidget* gridPanel() const { return m_gridPanel; }
+    QWidget* grid() const;
     // The grid's view, and the lists opened on showing, in order.
     kit::DataSet* view() const;
     QList<kit::DataSet*> lists() const;

@@ -1,10 +1,17 @@
 #include "reports/PivotRpt.h"
 
+#include "jobs/MoneyChart.h"
 #include "kit/data/DataSet.h"
 #include "kit/report/ReportFont.h"
+#include "kit/report/ReportPreview.h"
 #include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
+
+#include <kit/ui/Application.h>
+
+#include <QCheckBox>
+#include <QPointer>
 
 using kit::BandKind;
 using kit::reportFont;
@@ -154,7 +161,38 @@ kit::ReportPreview* TPivotReport::Preview(QWidget* parent)
 {
     setTitle(TranslateKey(QStringLiteral("TNS_PIVOT_REPORT")));
     ApplyPreviewTexts();
-    return preview(parent);
+    kit::ReportPreview* shown = preview(parent);
+    if (shown && shown != m_optionShownIn) {
+        m_optionShownIn = shown;
+        auto* box = new QCheckBox(TranslateKey(QStringLiteral("TNS_CHART_REPORT_OPTION")));
+        box->setObjectName(QStringLiteral("cbChartOnLastPage"));
+        box->setChecked(ChartOnLastPage);
+        shown->addOption(box);
+        QPointer<kit::ReportPreview> at(shown);
+        connect(box, &QCheckBox::toggled, this, [this, at](bool on) {
+            ChartOnLastPage = on;
+            kit::runGuarded([this, at] {
+                if (prepare() && at)
+                    at->reload();
+            });
+        });
+    }
+    return shown;
+}
+
+QList<std::shared_ptr<const kit::ReportPicture>> TPivotReport::ChartPictures(const ReportObject& object) const
+{
+    QList<std::shared_ptr<const kit::ReportPicture>> pictures;
+    TMoneyChart chart;
+    chart.Translate();
+    chart.Refresh(MainConnection(), object.id, ReportObjectText(object));
+    // Wider than high, as on the screen; the page scales it to its width.
+    const QSize size(1000, 620);
+    for (int currency : chart.data().currencies()) {
+        chart.setCurrency(currency);
+        pictures << std::make_shared<const kit::ReportPicture>(chart.Picture(size));
+    }
+    return pictures;
 }
 
 void TPivotReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
@@ -244,5 +282,7 @@ void TPivotReport::QuickRepBeforePrint(kit::Report&, bool& PrintReport)
     PlaceMoneyHead(label(QStringLiteral("labSum")), m_money);
 
     SetReportHeading(*this, title(), ReportObjectText(object));
+    setEndPictures(oneObject && ChartOnLastPage ? ChartPictures(object)
+                                                : QList<std::shared_ptr<const kit::ReportPicture>> {});
     PrintReport = true;
 }

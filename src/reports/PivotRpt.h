@@ -7,7 +7,10 @@
 #include "kit/report/Report.h"
 #include "reports/ReportHelpers.h"
 
+#include <QPointer>
 #include <QString>
+
+#include <memory>
 
 namespace kit {
 class DataSet;
@@ -27,13 +30,19 @@ public:
     kit::DataSet* ADODataSet2 = nullptr; // materials given out to it
     kit::DataSet* ADODataSet3 = nullptr; // all pays
     kit::DataSet* ADODataSet4 = nullptr; // the money received for the object
+    // For one object: its chart of money by month after the last page, one
+    // page per currency with amounts (the preview's option; off at first).
+    bool ChartOnLastPage = false;
 
     void QuickRepBeforePrint(kit::Report& sender, bool& PrintReport);
 
 private:
     void build();
+    QList<std::shared_ptr<const kit::ReportPicture>> ChartPictures(const ReportObject& object) const;
     QList<LineColumn> m_works, m_materials, m_pays, m_incomes;
     MoneyColumns m_money;
+    // The preview that already has the chart option.
+    QPointer<kit::ReportPreview> m_optionShownIn;
 };
 
 // Created once at start by the program.

@@ -586,6 +586,28 @@ bool Report::prepare()
         m_pages.clear();
         return false;
     }
+    const double width = m_page.contentWidth();
+    const double height = m_page.contentBottom() - m_page.margins.top();
+    for (const std::shared_ptr<const ReportPicture>& picture : m_endPictures) {
+        const QRectF box = picture && picture->draw ? QRectF(QPointF(0, 0), picture->size) : QRectF();
+        if (box.isEmpty())
+            continue;
+        ReportPage page;
+        page.paperSize = m_page.paperSize;
+        PlacedItem item;
+        item.kind = PlacedItem::Kind::Picture;
+        item.name = QStringLiteral("EndPicture");
+        double w = width;
+        double h = w * box.height() / box.width();
+        if (h > height) {
+            w *= height / h;
+            h = height;
+        }
+        item.rect = QRectF(m_page.margins.left(), m_page.margins.top(), w, h);
+        item.picture = picture;
+        page.items << item;
+        m_pages << page;
+    }
     return true;
 }
 
@@ -608,6 +630,21 @@ void Report::paintPage(QPainter& p, const ReportPage& page, double dpm)
         case PlacedItem::Kind::Fill:
             p.fillRect(px(i.rect), i.color);
             break;
+        case PlacedItem::Kind::Picture: {
+            if (!i.picture)
+                break;
+            const QSizeF size = i.picture->size;
+            const QRectF to = px(i.rect);
+            if (size.isEmpty() || to.isEmpty() || !i.picture->draw)
+                break;
+            p.save();
+            p.translate(to.topLeft());
+            p.scale(to.width() / size.width(), to.height() / size.height());
+            p.setClipRect(QRectF(QPointF(0, 0), size));
+            i.picture->draw(p);
+            p.restore();
+            break;
+        }
         case PlacedItem::Kind::Rect: {
             QPen pen(i.color, std::max(i.penWidth * dpm, 1.0));
             p.setPen(pen);

@@ -100,6 +100,13 @@ public:
 
     BeforePrint beforePrint;
 
+    // Pictures (a chart, say) printed after the bands, each on a page of
+    // its own, as wide as the content and kept in proportion; none by default.
+    void setEndPictures(const QList<std::shared_ptr<const ReportPicture>>& pictures)
+    {
+        m_endPictures = pictures;
+    }
+
     // Runs beforePrint and lays the report out; false when it was stopped,
     // or cancelled on its progress bar (then there are no pages). Errors (of
     // data sets, events) propagate; the previous pages are kept then.
@@ -136,6 +143,7 @@ private:
     std::vector<ReportSection> m_sections;
     std::vector<PageItem> m_pageItems;
     QList<ReportPage> m_pages;
+    QList<std::shared_ptr<const ReportPicture>> m_endPictures;
     QPointer<ReportPreview> m_preview;
 };
 

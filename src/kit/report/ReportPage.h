@@ -10,12 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class QPainter;
+
 namespace kit {
+
+// A drawing of its own size (pixels at 96 dpi) that a page scales into a box.
+struct ReportPicture {
+    QSizeF size;
+    std::function<void(QPainter& painter)> draw; // from the origin, within size
+};
 
 // One thing drawn on a laid-out page. Coordinates are millimetres from the
 // paper's top-left corner.
 struct PlacedItem {
-    enum class Kind { Text, Line, Rect, Fill };
+    enum class Kind { Text, Line, Rect, Fill, Picture };
     PlacedItem() = default;
     // Copies the font instead of building a default one first (layout is hot).
     PlacedItem(Kind k, const QFont& f)
@@ -31,10 +42,11 @@ struct PlacedItem {
     QString text;
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
-    QColor color;        // text, pen or fill colour
-    QColor fill;         // rectangles: fill, invalid = none
-    double penWidth = 0; // mm
-    bool clip = true;    // texts: cut at the box (false for self-sizing labels)
+    QColor color;                                 // text, pen or fill colour
+    QColor fill;                                  // rectangles: fill, invalid = none
+    double penWidth = 0;                          // mm
+    bool clip = true;                             // texts: cut at the box (false for self-sizing labels)
+    std::shared_ptr<const ReportPicture> picture; // pictures: drawn into rect, in proportion
 };
 
 // Where a band landed.

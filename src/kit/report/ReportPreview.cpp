@@ -87,6 +87,14 @@ ReportPreview::ReportPreview(Report* report, QWidget* parent)
 
 ReportPreview::~ReportPreview() = default;
 
+void ReportPreview::addOption(QWidget* option)
+{
+    auto* bar = static_cast<QHBoxLayout*>(m_toolBar->layout());
+    option->setParent(m_toolBar);
+    // Before the stretch and the close button.
+    bar->insertWidget(bar->count() - 2, option);
+}
+
 QToolButton* ReportPreview::addButton(const QString& name, const QString& text, const QString& iconName)
 {
     auto* b = new QToolButton(m_toolBar);

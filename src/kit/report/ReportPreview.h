@@ -33,6 +33,8 @@ public:
     // The page as shown, for tests and the screen.
     QImage pageImage(int page, double dotsPerMm) const;
     QPrinter& printer() { return *m_printer; }
+    // A control of the report's own (an option) in the tool bar, before the close button.
+    void addOption(QWidget* option);
 
 public Q_SLOTS:
     void printReport(); // print dialog, then print
