@@ -1,0 +1,456 @@
+#include "import/SheetReader.h"
+
+#include "shared/Translation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <freexl.h>
+#include <orcus/csv_parser.hpp>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace ss = orcus::spreadsheet;
+
+int Sheet::columnCount() const
+{
+    size_t n = 0;
+    for (const auto& r : rows)
+        n = std::max(n, r.size());
+    return int(n);
+}
+
+namespace {
+
+QString fromUtf8(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+SheetCell& cellAt(Sheet& sheet, int row, int col)
+{
+    if (row >= int(sheet.rows.size()))
+        sheet.rows.resize(size_t(row) + 1);
+    auto& r = sheet.rows[size_t(row)];
+    if (col >= int(r.size()))
+        r.resize(size_t(col) + 1);
+    return r[size_t(col)];
+}
+
+// --- xlsx and ods: cells as the library hands them over ---------------------------
+
+class StringTable : public ss::iface::import_shared_strings {
+public:
+    std::vector<QString> strings;
+
+    size_t append(std::string_view s) override
+    {
+        strings.push_back(fromUtf8(s));
+        return strings.size() - 1;
+    }
+    size_t add(std::string_view s) override
+    {
+        auto it = m_index.find(std::string(s));
+        if (it != m_index.end())
+            return it->second;
+        const size_t i = append(s);
+        m_index.emplace(std::string(s), i);
+        return i;
+    }
+    void set_segment_font(size_t) override { }
+    void set_segment_bold(bool) override { }
+    void set_segment_italic(bool) override { }
+    void set_segment_font_name(std::string_view) override { }
+    void set_segment_font_size(double) override { }
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override
+    { }
+    void append_segment(std::string_view s) override { m_segments.append(fromUtf8(s)); }
+    size_t commit_segments() override
+    {
+        strings.push_back(m_segments);
+        m_segments.clear();
+        return strings.size() - 1;
+    }
+
+private:
+    std::unordered_map<std::string, size_t> m_index;
+    QString m_segments;
+};
+
+class SheetTarget;
+
+// A formula cell keeps the result the file stored with it.
+class FormulaTarget : public ss::iface::import_formula {
+public:
+    explicit FormulaTarget(SheetTarget& sheet)
+        : m_sheet(sheet)
+    { }
+    void set_position(ss::row_t row, ss::col_t col) override
+    {
+        m_row = row;
+        m_col = col;
+        m_cell = SheetCell {};
+        m_cell.formula = true;
+    }
+    void set_formula(ss::formula_grammar_t, std::string_view) override { }
+    void set_shared_formula_index(size_t) override { }
+    void set_result_string(std::string_view value) override
+    {
+        m_cell.kind = SheetCell::Kind::Text;
+        m_cell.text = fromUtf8(value);
+    }
+    void set_result_value(double value) override
+    {
+        m_cell.kind = SheetCell::Kind::Number;
+        m_cell.number = value;
+    }
+    void set_result_bool(bool value) override
+    {
+        m_cell.kind = SheetCell::Kind::Bool;
+        m_cell.number = value ? 1 : 0;
+    }
+    void set_result_empty() override { m_cell.kind = SheetCell::Kind::Empty; }
+    void commit() override;
+
+private:
+    SheetTarget& m_sheet;
+    ss::row_t m_row = 0;
+    ss::col_t m_col = 0;
+    SheetCell m_cell;
+};
+
+class SheetTarget : public ss::iface::import_sheet {
+public:
+    SheetTarget(Sheet& sheet, const StringTable& strings)
+        : m_sheet(sheet)
+        , m_strings(strings)
+        , m_formula(*this)
+    { }
+    Sheet& sheet() { return m_sheet; }
+
+    ss::iface::import_formula* get_formula() override { return &m_formula; }
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override
+    {
+        SheetCell& c = cellAt(m_sheet, row, col);
+        c.kind = SheetCell::Kind::Text;
+        c.text = fromUtf8(s);
+    }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override
+    {
+        SheetCell& c = cellAt(m_sheet, row, col);
+        c.kind = SheetCell::Kind::Text;
+        c.text = sindex < m_strings.strings.size() ? m_strings.strings[sindex] : QString();
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override
+    {
+        SheetCell& c = cellAt(m_sheet, row, col);
+        c.kind = SheetCell::Kind::Number;
+        c.number = value;
+    }
+    void set_bool(ss::row_t row, ss::col_t col, bool value) override
+    {
+        SheetCell& c = cellAt(m_sheet, row, col);
+        c.kind = SheetCell::Kind::Bool;
+        c.number = value ? 1 : 0;
+    }
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int, int, double) override
+    {
+        SheetCell& c = cellAt(m_sheet, row, col);
+        c.kind = SheetCell::Kind::Date;
+        c.date = QDate(year, month, day);
+    }
+    void set_format(ss::row_t, ss::col_t, size_t) override { }
+    void set_format(ss::row_t, ss::col_t, ss::row_t, ss::col_t, size_t) override { }
+    void fill_down_cells(ss::row_t row, ss::col_t col, ss::row_t size) override
+    {
+        const SheetCell* src = m_sheet.cell(row, col);
+        if (!src)
+            return;
+        const SheetCell copy = *src;
+        for (ss::row_t r = row + 1; r <= row + size; ++r)
+            cellAt(m_sheet, r, col) = copy;
+    }
+    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+private:
+    Sheet& m_sheet;
+    const StringTable& m_strings;
+    FormulaTarget m_formula;
+};
+
+void FormulaTarget::commit()
+{
+    // A string result arrives before the library hands over shared strings
+    // in some files; the cached value is what the user saw.
+    SheetCell& c = cellAt(m_sheet.sheet(), m_row, m_col);
+    c = m_cell;
+}
+
+class BookTarget : public ss::iface::import_factory {
+public:
+    explicit BookTarget(Workbook& book)
+        : m_book(book)
+    { }
+    ss::iface::import_shared_strings* get_shared_strings() override { return &m_strings; }
+    ss::iface::import_sheet* append_sheet(ss::sheet_t, std::string_view name) override
+    {
+        // The targets point into the list of sheets, which the reader
+        // reserved room for, so earlier ones stay where they are.
+        if (m_book.sheets.size() == m_book.sheets.capacity())
+            throw std::runtime_error("too many sheets");
+        m_book.sheets.push_back(Sheet {fromUtf8(name), {}});
+        m_targets.push_back(std::make_unique<SheetTarget>(m_book.sheets.back(), m_strings));
+        return m_targets.back().get();
+    }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override
+    {
+        for (size_t i = 0; i < m_book.sheets.size(); ++i)
+            if (m_book.sheets[i].name == fromUtf8(name))
+                return m_targets[i].get();
+        return nullptr;
+    }
+    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override
+    {
+        return index >= 0 && size_t(index) < m_targets.size() ? m_targets[size_t(index)].get() : nullptr;
+    }
+    void finalize() override { }
+
+private:
+    Workbook& m_book;
+    StringTable m_strings;
+    std::vector<std::unique_ptr<SheetTarget>> m_targets;
+};
+
+// --- csv: the library's parser over the text as UTF-8 --------------------------------
+
+class CsvTarget {
+public:
+    explicit CsvTarget(Sheet& sheet)
+        : m_sheet(sheet)
+    { }
+    void begin_parse() { }
+    void end_parse() { }
+    void begin_row() { m_col = 0; }
+    void end_row() { ++m_row; }
+    void cell(const char* p, size_t n, bool)
+    {
+        if (n > 0) {
+            SheetCell& c = cellAt(m_sheet, m_row, m_col);
+            c.kind = SheetCell::Kind::Text;
+            c.text = QString::fromUtf8(p, qsizetype(n));
+        }
+        ++m_col;
+    }
+
+private:
+    Sheet& m_sheet;
+    int m_row = 0;
+    int m_col = 0;
+};
+
+// Counts the delimiter outside quotes, line by line.
+QList<int> countsPerLine(const QString& text, QChar d, int lines)
+{
+    QList<int> counts;
+    int n = 0;
+    bool quoted = false;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && ch == d)
+            ++n;
+        else if (!quoted && ch == QLatin1Char('\n')) {
+            counts << n;
+            n = 0;
+            if (counts.size() >= lines)
+                break;
+        }
+    }
+    if (n > 0)
+        counts << n;
+    return counts;
+}
+
+QString decodeText(const QByteArray& bytes, const QString& encoding)
+{
+    if (encoding == QLatin1String("CP1251"))
+        return TLangFile::decodeWindows1251(bytes);
+    QString s = QString::fromUtf8(bytes);
+    if (s.startsWith(QChar(0xFEFF)))
+        s.remove(0, 1);
+    return s;
+}
+
+void readText(const QString& path, const TextFileOptions& options, Workbook& book)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(f.errorString().toStdString());
+    const QByteArray bytes = f.readAll();
+    const TextFileOptions found = DetectTextFile(bytes);
+    book.text.encoding = options.encoding.isEmpty() ? found.encoding : options.encoding;
+    book.text.delimiter = options.delimiter.isNull() ? found.delimiter : options.delimiter;
+    const std::string utf8 = decodeText(bytes, book.text.encoding).toStdString();
+    book.sheets.push_back(Sheet {QFileInfo(path).completeBaseName(), {}});
+    CsvTarget target(book.sheets.back());
+    orcus::csv::parser_config config;
+    config.delimiters = std::string(1, char(book.text.delimiter.unicode()));
+    config.text_qualifier = '"';
+    orcus::csv_parser<CsvTarget> parser(utf8.data(), utf8.size(), target, config);
+    parser.parse();
+}
+
+// --- xls -----------------------------------------------------------------------------------
+
+void readXls(const QString& path, Workbook& book)
+{
+    const void* handle = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    int rc = freexl_open(file.constData(), &handle);
+    struct Closer {
+        const void* h;
+        ~Closer()
+        {
+            if (h)
+                freexl_close(h);
+        }
+    } closer {handle};
+    if (rc != FREEXL_OK)
+        throw std::runtime_error("libfreexl: error " + std::to_string(rc));
+    unsigned int count = 0;
+    freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count);
+    for (unsigned short s = 0; s < count; ++s) {
+        const char* name = nullptr;
+        freexl_get_worksheet_name(handle, s, &name);
+        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK)
+            continue;
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        freexl_worksheet_dimensions(handle, &rows, &cols);
+        book.sheets.push_back(Sheet {QString::fromUtf8(name ? name : ""), {}});
+        Sheet& sheet = book.sheets.back();
+        sheet.rows.resize(rows);
+        for (unsigned int r = 0; r < rows; ++r) {
+            auto& row = sheet.rows[r];
+            row.resize(cols);
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+                    continue;
+                SheetCell& cell = row[c];
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                    cell.kind = SheetCell::Kind::Number;
+                    cell.number = v.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    cell.kind = SheetCell::Kind::Number;
+                    cell.number = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    cell.kind = SheetCell::Kind::Text;
+                    cell.text = QString::fromUtf8(v.value.text_value);
+                    break;
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                    cell.kind = SheetCell::Kind::Date;
+                    cell.date =
+                        QDate::fromString(QString::fromLatin1(v.value.text_value).left(10), Qt::ISODate);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+Workbook::Format WorkbookFormatOf(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("xlsx"))
+        return Workbook::Format::Xlsx;
+    if (ext == QLatin1String("ods"))
+        return Workbook::Format::Ods;
+    if (ext == QLatin1String("xls"))
+        return Workbook::Format::Xls;
+    if (ext == QLatin1String("csv") || ext == QLatin1String("txt"))
+        return Workbook::Format::Csv;
+    return Workbook::Format::Unknown;
+}
+
+TextFileOptions DetectTextFile(const QByteArray& bytes)
+{
+    TextFileOptions o;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    o.encoding = utf8.hasError() ? QStringLiteral("CP1251") : QStringLiteral("UTF-8");
+    const QString text = decodeText(bytes.left(64 * 1024), o.encoding);
+    // The delimiter found on every one of the first lines, most often.
+    int best = -1;
+    o.delimiter = QLatin1Char(';');
+    for (QChar d : {QChar(QLatin1Char(';')), QChar(QLatin1Char('\t')), QChar(QLatin1Char(','))}) {
+        const QList<int> counts = countsPerLine(text, d, 20);
+        if (counts.isEmpty())
+            continue;
+        int least = counts.first();
+        for (int n : counts)
+            least = std::min(least, n == 0 ? least : n);
+        int total = 0;
+        for (int n : counts)
+            total += n;
+        if (total > best && least > 0) {
+            best = total;
+            o.delimiter = d;
+        }
+    }
+    return o;
+}
+
+Workbook ReadWorkbook(const QString& path, const TextFileOptions& options)
+{
+    Workbook book;
+    book.format = WorkbookFormatOf(path);
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QFile::encodeName(path).toStdString() + ": no such file");
+    try {
+        switch (book.format) {
+        case Workbook::Format::Xlsx:
+        case Workbook::Format::Ods: {
+            // Sheets are appended while the file is read: room for all first.
+            book.sheets.reserve(256);
+            BookTarget target(book);
+            std::unique_ptr<orcus::iface::import_filter> filter;
+            if (book.format == Workbook::Format::Xlsx)
+                filter = std::make_unique<orcus::orcus_xlsx>(&target);
+            else
+                filter = std::make_unique<orcus::orcus_ods>(&target);
+            filter->read_file(QFile::encodeName(path).toStdString());
+            break;
+        }
+        case Workbook::Format::Xls:
+            readXls(path, book);
+            break;
+        case Workbook::Format::Csv:
+            readText(path, options, book);
+            break;
+        case Workbook::Format::Unknown:
+            throw std::runtime_error("unknown file type");
+        }
+    } catch (const std::runtime_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error(e.what());
+    }
+    return book;
+}
