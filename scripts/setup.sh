@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
   libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
+  liborcus-dev libfreexl-dev
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev
   poppler-utils catdoc libreoffice-writer-nogui libreoffice-calc-nogui unzip xvfb xauth xdotool imagemagick

@@ -1,13 +1,25 @@
 #include "app/ImportCommand.h"
 
 #include "app/DatabaseChoice.h"
+#include "app/MainForm.h"
+#include "framework/BaseFrm.h"
+#include "framework/BaseGrid.h"
 #include "import/ColumnMatch.h"
+#include "import/ImportDialog.h"
 #include "import/ImportRows.h"
+#include "jobs/JobFrm.h"
 #include "kit/data/Connection.h"
+#include "kit/data/DataSet.h"
+#include "kit/data/Field.h"
+#include "kit/grid/DataGrid.h"
 #include "kit/ui/Abort.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/DialogService.h"
+#include "shared/Functions.h"
 #include "shared/Globals.h"
 #include "shared/Translation.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
@@ -119,4 +131,81 @@ int RunImportCommandLine(const QStringList& args)
             err << TranslateFormat(QStringLiteral("TNS_IMPORT_REFUSED_LINE"), {r.line}) << ": " << r.reason
                 << "\n";
     return result.refused.isEmpty() ? 0 : 1;
+}
+
+namespace {
+
+// The list shows the new rows, selected, the first of them current.
+void ShowNewRows(TBaseForm* form, ImportList list, const QList<qint64>& keys)
+{
+    kit::DataGrid* grid = form->MainGrid();
+    kit::DataSet* ds = grid ? grid->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || keys.isEmpty())
+        return;
+    ds->requery();
+    kit::Field* key = ds->findField(ImportKey(list));
+    if (!key)
+        return;
+    const QSet<qint64> added(keys.begin(), keys.end());
+    grid->clearSelection();
+    int first = -1;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        if (added.contains(ds->valueAt(r, key->index()).toLongLong())) {
+            grid->selectRow(r, true);
+            if (first < 0)
+                first = r;
+        }
+    if (first >= 0)
+        ds->setRecNo(first + 1);
+}
+
+} // namespace
+
+bool ImportOfferedFor(int target)
+{
+    return ImportListOfTarget(target).has_value();
+}
+
+void ImportIntoList(TBaseForm* form)
+{
+    const std::optional<ImportList> list = form ? ImportListOfTarget(form->ShownTarget()) : std::nullopt;
+    if (!list) {
+        ShowInfo(TranslateKey(QStringLiteral("TNS_IMPORT_NO_LIST")));
+        return;
+    }
+    // The usual refusal, as an insert on the list would get it.
+    bool allow = true;
+    form->CheckAccess(form, QStringLiteral("A"), allow);
+    if (!allow)
+        return;
+    const QString path = kit::DialogService::instance()->getOpenFileName(
+        TranslateKey(QStringLiteral("TNS_IMPORT_CAPTION")), QDir::homePath(),
+        {TranslateKey(QStringLiteral("TNS_IMPORT_FILTER"))});
+    if (path.isEmpty())
+        return;
+    int object = 0;
+    if (auto* job = qobject_cast<TJobForm*>(form))
+        object = job->SelectedObjectId();
+    TImportDialog dialog(MainConnection(), *list, object, form);
+    if (!dialog.LoadFile(path))
+        return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ShowNewRows(form, dialog.List(), dialog.Result().newKeys);
+}
+
+QAction* CreateImportAction(TMainForm* mainForm)
+{
+    auto* a = new QAction(TranslateKey(QStringLiteral("TNS_IMPORT")), mainForm);
+    a->setObjectName(QStringLiteral("FileImport"));
+    const QString hint = TranslateKey(QStringLiteral("TNS_IMPORT_HINT"));
+    const int bar = hint.indexOf(QLatin1Char('|'));
+    a->setToolTip(bar < 0 ? hint : hint.left(bar));
+    a->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    QObject::connect(a, &QAction::triggered, mainForm, [mainForm] {
+        kit::runGuarded([mainForm] { ImportIntoList(qobject_cast<TBaseForm*>(mainForm->ActiveChild())); });
+    });
+    TBaseForm::ImportOffered = ImportOfferedFor;
+    TBaseForm::ImportRows = ImportIntoList;
+    return a;
 }

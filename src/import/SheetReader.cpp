@@ -12,6 +12,7 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -193,8 +194,58 @@ void FormulaTarget::commit()
     c = m_cell;
 }
 
+// Cell addresses ("B12", "$B$12", "Sheet1!A1:C3") as the xlsx reader asks
+// for the places of merged cells and formulas.
+class AddressReader : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override
+    {
+        const size_t bang = address.rfind('!');
+        if (bang != std::string_view::npos)
+            address.remove_prefix(bang + 1);
+        ss::src_address_t a {0, 0, 0};
+        size_t i = 0;
+        auto skipDollar = [&] {
+            if (i < address.size() && address[i] == '$')
+                ++i;
+        };
+        skipDollar();
+        ss::col_t col = 0;
+        bool letters = false;
+        for (; i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])); ++i) {
+            col = col * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
+            letters = true;
+        }
+        skipDollar();
+        ss::row_t row = 0;
+        bool digits = false;
+        for (; i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])); ++i) {
+            row = row * 10 + (address[i] - '0');
+            digits = true;
+        }
+        if (!letters || !digits || i != address.size())
+            throw std::runtime_error("not a cell address: " + std::string(address));
+        a.column = col - 1;
+        a.row = row - 1;
+        return a;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override
+    {
+        const size_t colon = range.find(':');
+        if (colon == std::string_view::npos) {
+            const ss::src_address_t a = resolve_address(range);
+            return {a, a};
+        }
+        return {resolve_address(range.substr(0, colon)), resolve_address(range.substr(colon + 1))};
+    }
+};
+
 class BookTarget : public ss::iface::import_factory {
 public:
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
+    {
+        return &m_addresses;
+    }
     explicit BookTarget(Workbook& book)
         : m_book(book)
     { }
@@ -225,6 +276,7 @@ public:
 private:
     Workbook& m_book;
     StringTable m_strings;
+    AddressReader m_addresses;
     std::vector<std::unique_ptr<SheetTarget>> m_targets;
 };
 
@@ -396,21 +448,19 @@ TextFileOptions DetectTextFile(const QByteArray& bytes)
     const QString asUtf8 = utf8.decode(bytes);
     o.encoding = utf8.hasError() ? QStringLiteral("CP1251") : QStringLiteral("UTF-8");
     const QString text = decodeText(bytes.left(64 * 1024), o.encoding);
-    // The delimiter found on every one of the first lines, most often.
-    int best = -1;
+    // The delimiter on the most of the first lines (a title line may have
+    // none), then the one used most.
+    int bestLines = 0, bestTotal = 0;
     o.delimiter = QLatin1Char(';');
     for (QChar d : {QChar(QLatin1Char(';')), QChar(QLatin1Char('\t')), QChar(QLatin1Char(','))}) {
-        const QList<int> counts = countsPerLine(text, d, 20);
-        if (counts.isEmpty())
-            continue;
-        int least = counts.first();
-        for (int n : counts)
-            least = std::min(least, n == 0 ? least : n);
-        int total = 0;
-        for (int n : counts)
+        int lines = 0, total = 0;
+        for (int n : countsPerLine(text, d, 20)) {
+            lines += n > 0 ? 1 : 0;
             total += n;
-        if (total > best && least > 0) {
-            best = total;
+        }
+        if (lines > bestLines || (lines == bestLines && total > bestTotal)) {
+            bestLines = lines;
+            bestTotal = total;
             o.delimiter = d;
         }
     }
