@@ -13,6 +13,7 @@
 #include <kit/grid/SqlRewrite.h>
 #include <kit/grid/TableSource.h>
 #include <kit/ui/Application.h>
+#include <kit/ui/TabSheet.h>
 
 #include <QAction>
 #include <QApplication>
@@ -159,7 +160,8 @@ std::function<void(TBaseForm* form)> TBaseForm::ImportRows;
 
 int TBaseForm::ShownTarget() const
 {
-    return Shirma ? Tag(Shirma->parentWidget()) : -1;
+    auto* sheet = Shirma ? qobject_cast<kit::TabSheet*>(Shirma->parentWidget()) : nullptr;
+    return sheet ? sheet->tag() : -1;
 }
 
 bool TBaseForm::OffersTableProperties(const kit::DataGrid* grid)

@@ -118,7 +118,9 @@ void TImportDialog::BuildWidgets()
     gridMapping = new QTableWidget(0, 2, mappingBox);
     gridMapping->setObjectName(QStringLiteral("gridMapping"));
     gridMapping->setHorizontalHeaderLabels({tr_("TNS_IMPORT_COLUMN"), tr_("TNS_IMPORT_FIELD")});
-    gridMapping->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The field boxes as wide as their longest field; the titles take the rest.
+    gridMapping->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    gridMapping->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     gridMapping->verticalHeader()->setVisible(false);
     gridMapping->setEditTriggers(QAbstractItemView::NoEditTriggers);
     (new QVBoxLayout(mappingBox))->addWidget(gridMapping);
@@ -136,8 +138,8 @@ void TImportDialog::BuildWidgets()
     split->setObjectName(QStringLiteral("ImportSplitter"));
     split->addWidget(mappingBox);
     split->addWidget(previewBox);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 5);
 
     auto* buttons = new QDialogButtonBox(this);
     btnImport = buttons->addButton(tr_("TNS_IMPORT_START"), QDialogButtonBox::AcceptRole);
@@ -354,10 +356,11 @@ void TImportDialog::FillPreview()
     QList<ImportRow> rows = PrepareRows(*sheet, HeaderRow(), m_fields, m_list);
     if (rows.size() > kPreviewRows)
         rows = rows.mid(0, kPreviewRows);
+    // The fields in the order of the sheet's columns.
     QList<const ImportField*> shown;
-    for (const ImportField& f : ImportFields(m_list))
-        if (m_fields.contains(f.name))
-            shown << &f;
+    for (const QString& name : m_fields)
+        if (const ImportField* f = name.isEmpty() ? nullptr : FindImportField(m_list, name))
+            shown << f;
     QStringList titles {tr_("TNS_IMPORT_LINE")};
     for (const ImportField* f : shown)
         titles << TranslateKey(f->labelKey);

@@ -11,7 +11,10 @@
 #include <kit/data/Money.h>
 #include <kit/ui/Abort.h>
 
+#include <sqlite3.h>
+
 #include <QFile>
+#include <QMap>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
@@ -178,6 +181,104 @@ private:
     QHash<qint64, QString> m_objectPaths;
 };
 
+// Writes the rows of one table: on the file one prepared statement per set
+// of columns a row fills (a column left out keeps the engine's default),
+// values in the forms the data sets store (cents, yes/no, ISO dates); on a
+// server the connection's own insert.
+class RowWriter {
+public:
+    RowWriter(kit::Connection* c, const QString& table, const QString& key)
+        : m_c(c)
+        , m_table(table)
+        , m_key(key)
+    { }
+    ~RowWriter()
+    {
+        for (sqlite3_stmt* st : std::as_const(m_statements))
+            sqlite3_finalize(st);
+    }
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    static QVariant stored(const QVariant& v)
+    {
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            return kit::format::roundMoney(v.toDouble());
+        case QMetaType::QDate:
+            return v.toDate().toString(Qt::ISODate);
+        default:
+            return v;
+        }
+    }
+
+    // The new row's key.
+    qint64 insert(const QMap<QString, QVariant>& values)
+    {
+        const QStringList columns = values.keys();
+        if (m_c->isServer()) {
+            QStringList marks;
+            QVariantMap params;
+            for (int i = 0; i < columns.size(); ++i) {
+                marks << QStringLiteral(":p%1").arg(i);
+                params.insert(QStringLiteral("p%1").arg(i), stored(values.value(columns[i])));
+            }
+            return m_c->insertRow(
+                QStringLiteral("insert into [%1] (%2) values (%3);")
+                    .arg(m_table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                params, m_key);
+        }
+        const QString shape = columns.join(QLatin1Char(','));
+        sqlite3_stmt* st = m_statements.value(shape);
+        if (!st) {
+            QStringList marks;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                marks << QStringLiteral("?");
+            const QByteArray sql = QStringLiteral("insert into \"%1\" (%2) values (%3);")
+                                       .arg(m_table, shape, marks.join(QLatin1Char(',')))
+                                       .toUtf8();
+            m_c->logStatement(QString::fromUtf8(sql));
+            if (sqlite3_prepare_v2(m_c->handle(), sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                throw kit::DbError(QString::fromUtf8(sqlite3_errmsg(m_c->handle())));
+            m_statements.insert(shape, st);
+        }
+        int i = 1;
+        for (const QString& column : columns) {
+            const QVariant v = stored(values.value(column));
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                sqlite3_bind_int(st, i, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                sqlite3_bind_int64(st, i, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(st, i, v.toDouble());
+                break;
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            }
+            ++i;
+        }
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            throw kit::DbError(QString::fromUtf8(sqlite3_errmsg(m_c->handle())));
+        return sqlite3_last_insert_rowid(m_c->handle());
+    }
+
+private:
+    kit::Connection* m_c;
+    QString m_table, m_key;
+    QHash<QString, sqlite3_stmt*> m_statements;
+};
+
 QString text(const ImportRow& r, const char* field)
 {
     return r.values.value(QLatin1String(field)).toString();
@@ -290,9 +391,14 @@ ImportResult StoreRows(kit::Connection* c, const QList<ImportRow>& rows, const I
             if (list == ImportList::Persons)
                 for (const QVariantList& r : c->select(QStringLiteral("select FIO from Persons;")).rows)
                     persons.insert(fold(r.value(0)));
+            // The list's own data set asks for the rights a typed row needs:
+            // reading to open it, adding to insert.
             if (ds.isActive())
                 ds.close();
             ds.open();
+            ds.append();
+            ds.cancel();
+            RowWriter writer(c, table, key);
             qint64 done = 0;
             for (const ImportRow& row : rows) {
                 if (options.progress && !options.progress(done, total))
@@ -304,7 +410,7 @@ ImportResult StoreRows(kit::Connection* c, const QList<ImportRow>& rows, const I
                 }
                 QString refusal;
                 // What the row refers to, found (or made) before it is written.
-                QHash<QString, QVariant> values;
+                QMap<QString, QVariant> values;
                 std::optional<int> currency = row.currency;
                 if (row.values.contains(QStringLiteral("Name_Currency"))) {
                     const QString name = text(row, "Name_Currency");
@@ -384,17 +490,8 @@ ImportResult StoreRows(kit::Connection* c, const QList<ImportRow>& rows, const I
                                           .times(values.value(quantity))
                                           .toDouble());
                 }
-                auto write = [&] {
-                    ds.append();
-                    try {
-                        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-                            ds.fieldByName(it.key())->setValue(*it);
-                        ds.post();
-                    } catch (...) {
-                        ds.cancel();
-                        throw;
-                    }
-                };
+                qint64 newKey = 0;
+                auto write = [&] { newKey = writer.insert(values); };
                 try {
                     // On a server a failed statement ends the transaction: each
                     // row has a savepoint of its own there.
@@ -410,7 +507,7 @@ ImportResult StoreRows(kit::Connection* c, const QList<ImportRow>& rows, const I
                     result.refused.append({row.line, QString::fromUtf8(e.what())});
                     continue;
                 }
-                result.newKeys.append(ds.fieldByName(key)->value().toLongLong());
+                result.newKeys.append(newKey);
                 ++result.added;
             }
             if (options.progress)

@@ -1,7 +1,9 @@
 #pragma once
-// The rows of a sheet as they will be stored, and storing them: through the
-// list's own rights-checking data set, in one transaction, a row refused
-// whole (with its line and reason) or stored whole.
+// The rows of a sheet as they will be stored, and storing them in one
+// transaction, each row refused whole (with its line and reason) or stored
+// whole. The list's rights-checking data set asks for the rights a typed row
+// needs; the rows themselves go by one prepared insert, with the defaults
+// and sums of a typed row.
 
 #include "import/CellReading.h"
 #include "import/ImportLists.h"

@@ -10,7 +10,10 @@
 #include <orcus/csv_parser.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
+#include <orcus/sax_parser.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
 
 #include <cctype>
 #include <memory>
@@ -280,6 +283,87 @@ private:
     std::vector<std::unique_ptr<SheetTarget>> m_targets;
 };
 
+// --- xlsx inline strings --------------------------------------------------------------
+// The library's xlsx filter (0.17) drops the cells that hold their text
+// inline (t="inlineStr", as writers in constant-memory mode write every
+// text, our own export among them): those are read from the sheet's part
+// with the library's zip and XML readers.
+
+class InlineStrings {
+public:
+    explicit InlineStrings(Sheet& sheet)
+        : m_sheet(sheet)
+    { }
+    void doctype(const orcus::sax::doctype_declaration&) { }
+    void start_declaration(std::string_view) { }
+    void end_declaration(std::string_view) { }
+    void attribute(std::string_view, std::string_view) { }
+    void attribute(const orcus::sax::parser_attribute& a)
+    {
+        if (a.name == "r")
+            m_ref = std::string(a.value);
+        else if (a.name == "t")
+            m_type = std::string(a.value);
+    }
+    void start_element(const orcus::sax::parser_element& e)
+    {
+        if (e.name == "c") {
+            m_inline = m_type == "inlineStr";
+            m_cellRef = m_ref;
+            m_text.clear();
+        } else if (e.name == "t" && m_inline)
+            m_collecting = true;
+        m_ref.clear();
+        m_type.clear();
+    }
+    void end_element(const orcus::sax::parser_element& e)
+    {
+        if (e.name == "t")
+            m_collecting = false;
+        else if (e.name == "c" && m_inline) {
+            m_inline = false;
+            try {
+                const ss::src_address_t a = m_addresses.resolve_address(m_cellRef);
+                SheetCell& c = cellAt(m_sheet, a.row, a.column);
+                c.kind = SheetCell::Kind::Text;
+                c.text = QString::fromStdString(m_text);
+            } catch (const std::runtime_error&) {
+                // a cell without its place is left out
+            }
+        }
+    }
+    void characters(std::string_view v, bool)
+    {
+        if (m_collecting)
+            m_text.append(v);
+    }
+
+private:
+    Sheet& m_sheet;
+    AddressReader m_addresses;
+    std::string m_ref, m_type, m_cellRef, m_text;
+    bool m_inline = false, m_collecting = false;
+};
+
+void addInlineStrings(const QString& path, Workbook& book)
+{
+    orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> part;
+    for (size_t i = 0; i < book.sheets.size(); ++i) {
+        const std::string name = "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml";
+        if (!archive.read_file_entry(name, part))
+            continue;
+        const std::string_view xml(reinterpret_cast<const char*>(part.data()), part.size());
+        if (xml.find("inlineStr") == std::string_view::npos)
+            continue;
+        InlineStrings handler(book.sheets[i]);
+        orcus::sax_parser<InlineStrings> parser(xml.data(), xml.size(), handler);
+        parser.parse();
+    }
+}
+
 // --- csv: the library's parser over the text as UTF-8 --------------------------------
 
 class CsvTarget {
@@ -349,7 +433,10 @@ void readText(const QString& path, const TextFileOptions& options, Workbook& boo
     const TextFileOptions found = DetectTextFile(bytes);
     book.text.encoding = options.encoding.isEmpty() ? found.encoding : options.encoding;
     book.text.delimiter = options.delimiter.isNull() ? found.delimiter : options.delimiter;
-    const std::string utf8 = decodeText(bytes, book.text.encoding).toStdString();
+    // Lines may end in "\r\n": the parser ends a row at "\n" only.
+    QString text = decodeText(bytes, book.text.encoding);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const std::string utf8 = text.toStdString();
     book.sheets.push_back(Sheet {QFileInfo(path).completeBaseName(), {}});
     CsvTarget target(book.sheets.back());
     orcus::csv::parser_config config;
@@ -486,6 +573,8 @@ Workbook ReadWorkbook(const QString& path, const TextFileOptions& options)
             else
                 filter = std::make_unique<orcus::orcus_ods>(&target);
             filter->read_file(QFile::encodeName(path).toStdString());
+            if (book.format == Workbook::Format::Xlsx)
+                addInlineStrings(path, book);
             break;
         }
         case Workbook::Format::Xls:
