@@ -135,28 +135,33 @@ int RunImportCommandLine(const QStringList& args)
 
 namespace {
 
-// The list shows the new rows, selected, the first of them current.
+// The list shows the new rows, selected, the first of them current: the
+// grid shown on the window over rows of the list's table.
 void ShowNewRows(TBaseForm* form, ImportList list, const QList<qint64>& keys)
 {
-    kit::DataGrid* grid = form->MainGrid();
-    kit::DataSet* ds = grid ? grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || keys.isEmpty())
+    if (keys.isEmpty())
         return;
+    kit::DataGrid* grid = nullptr;
+    for (kit::DataGrid* g : form->findChildren<kit::DataGrid*>())
+        if (!grid && g->isVisible() && g->dataSet() && g->dataSet()->isActive() &&
+            g->dataSet()->findField(ImportKey(list)))
+            grid = g;
+    if (!grid)
+        return;
+    kit::DataSet* ds = grid->dataSet();
     ds->requery();
-    kit::Field* key = ds->findField(ImportKey(list));
-    if (!key)
-        return;
+    const int key = ds->findField(ImportKey(list))->index();
     const QSet<qint64> added(keys.begin(), keys.end());
-    grid->clearSelection();
+    grid->clearGridSelection();
     int first = -1;
     for (int r = 0; r < ds->recordCount(); ++r)
-        if (added.contains(ds->valueAt(r, key->index()).toLongLong())) {
-            grid->selectRow(r, true);
-            if (first < 0)
+        if (added.contains(ds->valueAt(r, key).toLongLong())) {
+            if (first < 0) {
                 first = r;
+                ds->setRecNo(r + 1);
+            }
+            grid->selectRow(r, true);
         }
-    if (first >= 0)
-        ds->setRecNo(first + 1);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -213,6 +214,36 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].text, TranslateKey("TNS_NO_ACCESS"));
         // No file was asked for.
         QVERIFY(f.dialogs->calls(kit::DialogCall::Kind::OpenFile).isEmpty());
+    }
+
+    void theCommandShowsTheNewRowsSelected()
+    {
+        const int flat = f.program->rows().object(QStringLiteral("Дом"));
+        f.program->rows().work(flat, QStringLiteral("Старая работа"));
+        TJobForm* w = f.open();
+        f.select(flat);
+        f.show(the<kit::TabSheet>(w, "TabSheetWork"));
+        writeFile(file(QStringLiteral("new.csv")),
+                  QStringLiteral("Наименование;Кол-во;Цена\nОкна;3;5000\nДвери;2;7000\n"));
+        f.dialogs->answerFile(file(QStringLiteral("new.csv")));
+        // The user looks at the window and presses Import.
+        QTimer::singleShot(0, this, [] {
+            if (auto* d = qobject_cast<TImportDialog*>(QApplication::activeModalWidget()))
+                d->ImportExecute();
+        });
+        ImportIntoList(w);
+        QCOMPARE(f.dialogs->messageBoxes().last().text, TranslateFormat("TNS_IMPORT_ADDED", {2}));
+        auto* grid = the<kit::DataGrid>(w, "gridWork");
+        QCOMPARE(grid->dataSet()->recordCount(), 3);
+        const QList<int> selected = grid->selectedRowNumbers();
+        QCOMPARE(selected.size(), 2);
+        QStringList names;
+        for (int r : selected)
+            names
+                << grid->dataSet()->valueAt(r, grid->dataSet()->fieldByName("Name_Work")->index()).toString();
+        names.sort();
+        QCOMPARE(names, (QStringList {"Двери", "Окна"}));
+        QVERIFY(names.contains(grid->dataSet()->fieldByName("Name_Work")->asString()));
     }
 
     void theGridMenuOffersImportOnTheListsThatTakeRows_data()
