@@ -16,6 +16,7 @@
 #include <orcus/zip_archive_stream.hpp>
 
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -243,8 +244,100 @@ public:
     }
 };
 
+// What the readers tell of the whole book; the day numbers of dates are
+// the cells' own concern here.
+class BookSettings : public ss::iface::import_global_settings {
+public:
+    void set_origin_date(int, int, int) override { }
+    void set_default_formula_grammar(ss::formula_grammar_t g) override { m_grammar = g; }
+    ss::formula_grammar_t get_default_formula_grammar() const override { return m_grammar; }
+    void set_character_set(orcus::character_set_t) override { }
+
+private:
+    ss::formula_grammar_t m_grammar = ss::formula_grammar_t::unknown;
+};
+
+// Styles are not imported; the ods reader asks for them all the same.
+class NoStyles : public ss::iface::import_styles {
+public:
+    void set_font_count(size_t) override { }
+    void set_font_bold(bool) override { }
+    void set_font_italic(bool) override { }
+    void set_font_name(std::string_view) override { }
+    void set_font_size(double) override { }
+    void set_font_underline(ss::underline_t) override { }
+    void set_font_underline_width(ss::underline_width_t) override { }
+    void set_font_underline_mode(ss::underline_mode_t) override { }
+    void set_font_underline_type(ss::underline_type_t) override { }
+    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                  ss::color_elem_t) override
+    { }
+    void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override { }
+    void set_strikethrough_style(ss::strikethrough_style_t) override { }
+    void set_strikethrough_type(ss::strikethrough_type_t) override { }
+    void set_strikethrough_width(ss::strikethrough_width_t) override { }
+    void set_strikethrough_text(ss::strikethrough_text_t) override { }
+    size_t commit_font() override { return 0; }
+    void set_fill_count(size_t) override { }
+    void set_fill_pattern_type(ss::fill_pattern_t) override { }
+    void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {
+    }
+    void set_fill_bg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {
+    }
+    size_t commit_fill() override { return 0; }
+    void set_border_count(size_t) override { }
+    void set_border_style(ss::border_direction_t, ss::border_style_t) override { }
+    void set_border_color(ss::border_direction_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                          ss::color_elem_t) override
+    { }
+    void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override { }
+    size_t commit_border() override { return 0; }
+    void set_cell_hidden(bool) override { }
+    void set_cell_locked(bool) override { }
+    void set_cell_print_content(bool) override { }
+    void set_cell_formula_hidden(bool) override { }
+    size_t commit_cell_protection() override { return 0; }
+    void set_number_format_count(size_t) override { }
+    void set_number_format_identifier(size_t) override { }
+    void set_number_format_code(std::string_view) override { }
+    size_t commit_number_format() override { return 0; }
+    void set_cell_xf_count(size_t) override { }
+    void set_cell_style_xf_count(size_t) override { }
+    void set_dxf_count(size_t) override { }
+    void set_xf_font(size_t) override { }
+    void set_xf_fill(size_t) override { }
+    void set_xf_border(size_t) override { }
+    void set_xf_protection(size_t) override { }
+    void set_xf_number_format(size_t) override { }
+    void set_xf_style_xf(size_t) override { }
+    void set_xf_apply_alignment(bool) override { }
+    void set_xf_horizontal_alignment(ss::hor_alignment_t) override { }
+    void set_xf_vertical_alignment(ss::ver_alignment_t) override { }
+    size_t commit_cell_xf() override { return 0; }
+    size_t commit_cell_style_xf() override { return 0; }
+    size_t commit_dxf() override { return 0; }
+    void set_cell_style_count(size_t) override { }
+    void set_cell_style_name(std::string_view) override { }
+    void set_cell_style_xf(size_t) override { }
+    void set_cell_style_builtin(size_t) override { }
+    void set_cell_style_parent_name(std::string_view) override { }
+    size_t commit_cell_style() override { return 0; }
+};
+
+// Named ranges and expressions are not imported.
+class NoNames : public ss::iface::import_named_expression {
+public:
+    void set_base_position(const ss::src_address_t&) override { }
+    void set_named_expression(std::string_view, std::string_view) override { }
+    void set_named_range(std::string_view, std::string_view) override { }
+    void commit() override { }
+};
+
 class BookTarget : public ss::iface::import_factory {
 public:
+    ss::iface::import_global_settings* get_global_settings() override { return &m_settings; }
+    ss::iface::import_named_expression* get_named_expression() override { return &m_names; }
+    ss::iface::import_styles* get_styles() override { return &m_styles; }
     ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override
     {
         return &m_addresses;
@@ -280,6 +373,9 @@ private:
     Workbook& m_book;
     StringTable m_strings;
     AddressReader m_addresses;
+    BookSettings m_settings;
+    NoNames m_names;
+    NoStyles m_styles;
     std::vector<std::unique_ptr<SheetTarget>> m_targets;
 };
 
@@ -362,6 +458,101 @@ void addInlineStrings(const QString& path, Workbook& book)
         orcus::sax_parser<InlineStrings> parser(xml.data(), xml.size(), handler);
         parser.parse();
     }
+}
+
+// --- ods currency and percentage cells ------------------------------------------------
+// The library's ods filter (0.17) drops cells whose value type is currency
+// or percentage; they are read from content.xml with its zip and XML
+// readers. An amount keeps its currency code after it ("40 USD"), which the
+// cell interpreter reads as the currency.
+
+class OdsAmounts {
+public:
+    explicit OdsAmounts(Workbook& book)
+        : m_book(book)
+    { }
+    void doctype(const orcus::sax::doctype_declaration&) { }
+    void start_declaration(std::string_view) { }
+    void end_declaration(std::string_view) { }
+    void attribute(const orcus::sax::parser_attribute& a)
+    {
+        if (a.name == "value-type")
+            m_type = std::string(a.value);
+        else if (a.name == "value")
+            m_value = std::string(a.value);
+        else if (a.name == "currency")
+            m_currency = std::string(a.value);
+        else if (a.name == "number-columns-repeated")
+            m_columnsRepeated = std::max(1, std::atoi(std::string(a.value).c_str()));
+        else if (a.name == "number-rows-repeated")
+            m_rowsRepeated = std::max(1, std::atoi(std::string(a.value).c_str()));
+    }
+    void start_element(const orcus::sax::parser_element& e)
+    {
+        if (e.ns == "table" && e.name == "table") {
+            ++m_sheet;
+            m_nextRow = 0;
+        } else if (e.ns == "table" && e.name == "table-row") {
+            m_row = m_nextRow;
+            m_thisRowsRepeated = m_rowsRepeated;
+            m_col = 0;
+        } else if (e.ns == "table" && (e.name == "table-cell" || e.name == "covered-table-cell")) {
+            m_cellColumns = m_columnsRepeated;
+            if ((m_type == "currency" || m_type == "percentage") && !m_value.empty() && m_sheet >= 0 &&
+                size_t(m_sheet) < m_book.sheets.size()) {
+                const double v = std::strtod(m_value.c_str(), nullptr);
+                for (int i = 0; i < m_cellColumns && i < 1024; ++i) {
+                    SheetCell& c = cellAt(m_book.sheets[size_t(m_sheet)], m_row, m_col + i);
+                    if (m_type == "currency" && !m_currency.empty()) {
+                        c.kind = SheetCell::Kind::Text;
+                        c.text = QString::number(v, 'g', 15) + QLatin1Char(' ') +
+                            QString::fromStdString(m_currency);
+                    } else {
+                        c.kind = SheetCell::Kind::Number;
+                        c.number = v;
+                    }
+                }
+            }
+        }
+        m_type.clear();
+        m_value.clear();
+        m_currency.clear();
+        m_columnsRepeated = 1;
+        m_rowsRepeated = 1;
+    }
+    void end_element(const orcus::sax::parser_element& e)
+    {
+        if (e.ns != "table")
+            return;
+        if (e.name == "table-cell" || e.name == "covered-table-cell")
+            m_col += m_cellColumns;
+        else if (e.name == "table-row")
+            m_nextRow = m_row + m_thisRowsRepeated;
+    }
+    void characters(std::string_view, bool) { }
+
+private:
+    Workbook& m_book;
+    int m_sheet = -1, m_row = 0, m_nextRow = 0, m_col = 0, m_cellColumns = 1;
+    int m_columnsRepeated = 1, m_rowsRepeated = 1, m_thisRowsRepeated = 1;
+    std::string m_type, m_value, m_currency;
+};
+
+void addOdsAmounts(const QString& path, Workbook& book)
+{
+    orcus::zip_archive_stream_fd stream(QFile::encodeName(path).constData());
+    orcus::zip_archive archive(&stream);
+    archive.load();
+    std::vector<unsigned char> part;
+    if (!archive.read_file_entry("content.xml", part))
+        return;
+    const std::string_view xml(reinterpret_cast<const char*>(part.data()), part.size());
+    if (xml.find("value-type=\"currency\"") == std::string_view::npos &&
+        xml.find("value-type=\"percentage\"") == std::string_view::npos)
+        return;
+    OdsAmounts handler(book);
+    orcus::sax_parser<OdsAmounts> parser(xml.data(), xml.size(), handler);
+    parser.parse();
 }
 
 // --- csv: the library's parser over the text as UTF-8 --------------------------------
@@ -575,6 +766,8 @@ Workbook ReadWorkbook(const QString& path, const TextFileOptions& options)
             filter->read_file(QFile::encodeName(path).toStdString());
             if (book.format == Workbook::Format::Xlsx)
                 addInlineStrings(path, book);
+            else
+                addOdsAmounts(path, book);
             break;
         }
         case Workbook::Format::Xls:

@@ -127,16 +127,24 @@ class TestImport : public QObject {
     QTemporaryDir m_dir;
     QTemporaryDir m_profile; // LibreOffice's own profile, so parallel runs do not meet
     QString m_files;
+    int m_runs = 0;
 
     // LibreOffice converts source into format in folder; the new file's path.
+    // A csv source is read with semicolons, UTF-8, en-US, formulas evaluated.
     QString convert(const QString& source, const QString& format, const QString& folder)
     {
         QDir().mkpath(folder);
+        // A profile of its own for each run: a call that meets a LibreOffice
+        // still running on the same profile is handed to it without the
+        // import options.
+        const QString profile = m_profile.filePath(QStringLiteral("run%1").arg(++m_runs));
+        QStringList args {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                          QStringLiteral("--headless")};
+        if (source.endsWith(QLatin1String(".csv")))
+            args << QStringLiteral("--infilter=CSV:59,34,76,1,,1033,false,true,false,false,false,-1,true");
+        args << QStringLiteral("--convert-to") << format << QStringLiteral("--outdir") << folder << source;
         QProcess p;
-        p.start(soffice(),
-                {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(m_profile.path()).toString(),
-                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                 QStringLiteral("--outdir"), folder, source});
+        p.start(soffice(), args);
         if (!p.waitForFinished(180000) || p.exitCode() != 0)
             return {};
         const QString out =
@@ -296,6 +304,8 @@ private Q_SLOTS:
         QTest::newRow("xlsx") << "xlsx";
         QTest::newRow("ods") << "ods";
         QTest::newRow("xls") << "xls";
+        QTest::newRow("xlsx from the csv") << "csv-xlsx";
+        QTest::newRow("ods from the csv") << "csv-ods";
     }
     void theSheetInEveryFormatStoresTheSameRows()
     {
@@ -325,6 +335,17 @@ private Q_SLOTS:
             const TextFileOptions found = DetectTextFile(bytes);
             QCOMPARE(found.encoding, QStringLiteral("CP1251"));
             QCOMPARE(found.delimiter, QChar(QLatin1Char('\t')));
+        } else if (format.startsWith(QLatin1String("csv-"))) {
+            if (soffice().isEmpty())
+                QSKIP("soffice (LibreOffice) is not installed");
+            // The sum of the second row as a formula LibreOffice works out.
+            const QString source = m_dir.filePath(QStringLiteral("works-formula.csv"));
+            writeCsv(source,
+                     worksCsvText(QLatin1Char(';'))
+                         .replace(QStringLiteral(";2510;"), QStringLiteral(";=C4*250.5+5;"))
+                         .toUtf8());
+            path = convert(source, format.mid(4), m_dir.filePath(QStringLiteral("lo-") + format));
+            QVERIFY2(!path.isEmpty(), "LibreOffice did not convert the csv");
         } else {
             if (soffice().isEmpty())
                 QSKIP("soffice (LibreOffice) is not installed");
@@ -337,7 +358,10 @@ private Q_SLOTS:
         QVERIFY(program.isValid());
         const int house = program.rows().object(QStringLiteral("Дом"));
         const ImportResult r = importFile(program, path, ImportList::Works, house);
-        QCOMPARE(r.added, 3);
+        QStringList refusals;
+        for (const ImportRefusal& x : r.refused)
+            refusals << QStringLiteral("%1: %2").arg(x.line).arg(x.reason);
+        QVERIFY2(r.added == 3, qPrintable(refusals.join(QLatin1String("; "))));
         QCOMPARE(r.refused.size(), 1);
         QCOMPARE(r.refused.first().line, 6);
         QVERIFY2(r.refused.first().reason.contains(QStringLiteral("abc")),
