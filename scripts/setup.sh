@@ -8,6 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
   libsqlite3-dev sqlite3 libsodium-dev libxlsxwriter-dev
+  liborcus-dev libfreexl-dev
   libgtest-dev libbenchmark-dev
   postgresql libpq-dev openssl
   poppler-utils catdoc libreoffice-writer-nogui libreoffice-calc-nogui unzip xvfb xauth xdotool imagemagick

@@ -18,6 +18,7 @@
 #include "app/DatabaseChoice.h"
 #include "app/DatabaseFileCheck.h"
 #include "app/DialogPlacement.h"
+#include "app/ImportCommand.h"
 #include "app/LinkLabel.h"
 #include "app/Pictures.h"
 #include "app/ProgramIcon.h"
@@ -475,6 +476,7 @@ void TMainForm::CreateMenus()
     m_fileMenu->addMenu(m_formsMenu);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_saveAs);
+    m_fileMenu->addAction(CreateImportAction(this));
     m_fileMenu->addAction(CreateBackupAction(this, m_connection));
     m_fileMenu->addAction(m_fileClose);
     m_fileMenu->addSeparator();

@@ -3,6 +3,7 @@
 
 #include "app/BackupCommand.h"
 #include "app/CopyDatabaseCommand.h"
+#include "app/ImportCommand.h"
 #include "app/MainForm.h"
 #include "database/DatabaseCreator.h"
 #include "kit/log/Log.h"
@@ -20,6 +21,13 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--copy-database") {
         QCoreApplication app(argc, argv);
         return RunCopyDatabaseCommandLine(app.arguments().mid(1));
+    }
+    // Nor does an import from the command line.
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--import") {
+            QCoreApplication app(argc, argv);
+            return RunImportCommandLine(app.arguments().mid(1));
+        }
     }
     // Nor does a backup, which a scheduled job runs.
     for (int i = 1; i < argc; ++i) {

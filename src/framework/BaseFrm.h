@@ -35,6 +35,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -102,6 +103,14 @@ public:
     TTablePropForm* TablePropDialog() const;
     // The dialog tells its window it has closed.
     void TablePropDialogClosed(TTablePropForm* dialog);
+
+    // The rights target of the tab shown (its tag), -1 when none is.
+    int ShownTarget() const;
+    // The import of rows into the list of the tab shown, which the program
+    // sets up (the import lives above this layer): whether a target's list
+    // takes rows, and the command itself. Unset: the grid menu offers none.
+    static std::function<bool(int target)> ImportOffered;
+    static std::function<void(TBaseForm* form)> ImportRows;
 
     // --- published property -------------------------------------------------------
     bool ComplectVisible() const { return FComplectVisible; }
@@ -334,6 +343,7 @@ protected:
     QAction* Find = nullptr;
     QAction* OpenPropForm = nullptr;
     QAction* Save = nullptr;
+    QAction* Import1 = nullptr; // the grid menu's import into the list shown
     QAction* SelectAll = nullptr;
     QAction* CustFilter = nullptr;
     QList<QAction*> ActionListPasport;

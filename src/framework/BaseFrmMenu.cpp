@@ -4,6 +4,7 @@
 #include "framework/BaseFrm.h"
 
 #include "framework/BaseGrid.h"
+#include "shared/Translation.h"
 
 #include <kit/data/DataSet.h>
 #include <kit/data/Field.h>
@@ -12,6 +13,7 @@
 #include <kit/grid/SqlRewrite.h>
 #include <kit/grid/TableSource.h>
 #include <kit/ui/Application.h>
+#include <kit/ui/TabSheet.h>
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +108,11 @@ void TBaseForm::CreatePopupMenu()
     item(SelectAll, "SelectAll1");
     PopupMenu1->addSeparator();
     item(Save, "SaveAs1");
+    Import1 = own("Import1", "Import", [this] {
+        if (ImportRows)
+            ImportRows(this);
+    });
+    Import1->setText(TranslateKey(QStringLiteral("TNS_IMPORT")));
     PopupMenu1->addSeparator();
     item(Print, "Preview1");
     PopupMenu1->addSeparator();
@@ -148,6 +155,15 @@ kit::GridColumn* TBaseForm::CommandColumn() const
     return CommandGrid()->currentColumn();
 }
 
+std::function<bool(int target)> TBaseForm::ImportOffered;
+std::function<void(TBaseForm* form)> TBaseForm::ImportRows;
+
+int TBaseForm::ShownTarget() const
+{
+    auto* sheet = Shirma ? qobject_cast<kit::TabSheet*>(Shirma->parentWidget()) : nullptr;
+    return sheet ? sheet->tag() : -1;
+}
+
 bool TBaseForm::OffersTableProperties(const kit::DataGrid* grid)
 {
     return grid && grid->objectName() != QLatin1String("gridTabel");
@@ -176,6 +192,7 @@ void TBaseForm::PrepareGridMenu(kit::DataGrid* grid)
     ShowFilterRow->setVisible(filter);
     ClearFilter->setVisible(filter);
     CustFilter->setVisible(filter && hasDateColumn(grid));
+    Import1->setVisible(main && ImportOffered && ImportOffered(ShownTarget()));
     UpdateListCommands();
 }
 
