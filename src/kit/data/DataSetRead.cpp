@@ -1,4 +1,6 @@
+#include "BackgroundRead.h"
 #include "DataSet.h"
+#include "DataSetSlices.h"
 #include "DataSetSupport.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
@@ -224,6 +226,7 @@ sqlite3_stmt* DataSet::statementFor(Connection* c, bool fresh)
 
 void DataSet::dropStatement()
 {
+    cancelRead();
     if (m_kept.st)
         sqlite3_finalize(m_kept.st);
     QObject::disconnect(m_kept.closing);
@@ -232,6 +235,8 @@ void DataSet::dropStatement()
 
 void DataSet::readRows()
 {
+    // A read going on is given up: this one replaces its rows.
+    cancelRead();
     Connection* c = connection();
     if (!c->isOpen())
         c->open();
@@ -247,21 +252,59 @@ void DataSet::readRows()
     // The database as the rows were read: on a server taken before them, so
     // a change after it makes the next stamp differ.
     Connection::ChangeStamp stamp;
+    // A read whose first slice did not bring the last row.
+    std::shared_ptr<SliceState> sliced;
     if (c->isServer()) {
         stamp = c->changeStamp(false);
         c->logStatement(m_commandText);
-        readServerRows(c, params, firstBuild, rows, cells);
+        // Over a cursor in a transaction of its own, so only outside any.
+        if (m_readInBackground && !c->serverSession()->inTransaction()) {
+            try {
+                sliced = beginServerSlices(c, params, firstBuild);
+                if (readServerUntil(*sliced, rows, cells,
+                                    BackgroundRead::deadlineAfter(BackgroundRead::kFirstSliceMs))) {
+                    orderByServerKey(rows);
+                    sliced.reset();
+                } else {
+                    sliced->stamp = stamp;
+                }
+            } catch (const pg::PgError& e) {
+                endServerSlices(c);
+                if (e.kind() == pg::PgError::Kind::LockTimeout)
+                    throw DbBusyError(e.message());
+                throw;
+            } catch (...) {
+                endServerSlices(c);
+                throw;
+            }
+        } else {
+            readServerRows(c, params, firstBuild, rows, cells);
+        }
     } else {
         sqlite3_stmt* st = statementFor(c, firstBuild);
+        // A read that may go on after open keeps no transaction waiting for
+        // it: only one begun outside any.
+        if (m_readInBackground && sqlite3_get_autocommit(c->handle()))
+            sliced = newSliceState(st);
         try {
             bindNamedParams(st, params);
             if (firstBuild)
                 buildFields(st);
-            c->joinReadBatch();
-            c->logStatement(m_commandText);
-            readAllRows(st, rows, cells, seen);
+            if (sliced) {
+                c->logStatement(m_commandText);
+                if (readRowsUntil(*sliced, rows, cells,
+                                  BackgroundRead::deadlineAfter(BackgroundRead::kFirstSliceMs))) {
+                    seen = sliced->seen;
+                    sliced.reset(); // an ordinary read after all
+                }
+            } else {
+                c->joinReadBatch();
+                c->logStatement(m_commandText);
+                readAllRows(st, rows, cells, seen);
+            }
             // The pager's mark as this read found the file.
-            stamp = c->changeStamp(false);
+            if (!sliced)
+                stamp = c->changeStamp(false);
         } catch (...) {
             // No read lock outlives the read. A busy engine is tried again with
             // the same statement; any other failure prepares anew next time.
@@ -269,9 +312,11 @@ void DataSet::readRows()
                 dropStatement();
             throw;
         }
-        sqlite3_reset(st);
+        if (!sliced)
+            sqlite3_reset(st);
     }
-    settleComputedTypes(rows, seen);
+    if (!sliced)
+        settleComputedTypes(rows, seen);
 
     m_rows.swap(rows);
     std::swap(m_cells, cells);
@@ -291,6 +336,8 @@ void DataSet::readRows()
     m_masterRead.serial = master ? master->m_rowsSerial : 0;
     m_masterRead.params = params;
     m_readStamp = stamp;
+    if (sliced)
+        readOnInBackground(c, std::move(sliced));
 }
 
 QString DataSet::serverStatement(Connection* c)
@@ -387,36 +434,46 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             throw DbBusyError(e.message());
         throw;
     }
-    if (build) {
-        std::vector<std::unique_ptr<Field>> old;
-        old.swap(m_fields);
-        forgetFieldNames();
-        const QString table = updateTable();
-        const bool view = !table.isEmpty() && c->isView(table);
-        const QStringList viewCols = view ? c->columnNames(table) : QStringList();
-        const QList<pg::PgColumn>& cols = result.columns();
-        for (int i = 0; i < cols.size(); ++i) {
-            const pg::PgColumn& col = cols[i];
-            std::unique_ptr<Field> f = takeOldField(old, col.name);
-            if (f) {
-                f->m_type = col.type;
-                f->m_size = col.size;
-                f->m_index = i;
-            } else {
-                f = std::make_unique<Field>(this, col.name, col.type, col.size, i);
-            }
-            f->m_name = col.name;
-            f->m_calculated = false;
-            QString origin;
-            if (!col.table.isEmpty() && col.table.compare(table, Qt::CaseInsensitive) == 0)
-                origin = col.column;
-            else if (view && viewCols.contains(col.name, Qt::CaseInsensitive))
-                origin = col.name;
-            f->m_origin = origin;
-            m_fields.push_back(std::move(f));
+    if (build)
+        buildServerFields(c, result);
+    appendServerRows(result, rows, cells);
+    orderByServerKey(rows);
+}
+
+void DataSet::buildServerFields(Connection* c, const pg::PgResult& result)
+{
+    std::vector<std::unique_ptr<Field>> old;
+    old.swap(m_fields);
+    forgetFieldNames();
+    const QString table = updateTable();
+    const bool view = !table.isEmpty() && c->isView(table);
+    const QStringList viewCols = view ? c->columnNames(table) : QStringList();
+    const QList<pg::PgColumn>& cols = result.columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const pg::PgColumn& col = cols[i];
+        std::unique_ptr<Field> f = takeOldField(old, col.name);
+        if (f) {
+            f->m_type = col.type;
+            f->m_size = col.size;
+            f->m_index = i;
+        } else {
+            f = std::make_unique<Field>(this, col.name, col.type, col.size, i);
         }
-        addCalculatedFields(old);
+        f->m_name = col.name;
+        f->m_calculated = false;
+        QString origin;
+        if (!col.table.isEmpty() && col.table.compare(table, Qt::CaseInsensitive) == 0)
+            origin = col.column;
+        else if (view && viewCols.contains(col.name, Qt::CaseInsensitive))
+            origin = col.name;
+        f->m_origin = origin;
+        m_fields.push_back(std::move(f));
     }
+    addCalculatedFields(old);
+}
+
+void DataSet::appendServerRows(pg::PgResult& result, std::vector<Row>& rows, CellArena& cells)
+{
     const int n = std::min(result.columnCount(), int(m_fields.size()));
     const int total = int(m_fields.size());
     std::vector<int> money;
@@ -424,7 +481,7 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
         if (m_fields[size_t(i)]->dataType() == FieldType::Decimal)
             money.push_back(i);
     const int count = result.rowCount();
-    rows.reserve(size_t(count));
+    rows.reserve(rows.size() + size_t(count));
     // Money in cents, as a file's rows give it.
     auto toCents = [&money](QVariant* values) {
         for (int i : money)
@@ -460,12 +517,17 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             rows.push_back(r);
         }
     }
+}
+
+bool DataSet::orderByServerKey(std::vector<Row>& rows)
+{
     // In the order of the key (sorted here: the server's sort of a view's
     // rows costs more than reading them).
     if (!m_serverText.orderKey.isEmpty()) {
         int k = -1;
-        for (int i = 0; i < n && k < 0; ++i)
-            if (m_fields[size_t(i)]->fieldName().compare(m_serverText.orderKey, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < int(m_fields.size()) && k < 0; ++i)
+            if (!m_fields[size_t(i)]->m_calculated &&
+                m_fields[size_t(i)]->fieldName().compare(m_serverText.orderKey, Qt::CaseInsensitive) == 0)
                 k = i;
         if (k >= 0 && m_fields[size_t(k)]->dataType() == FieldType::Integer) {
             // Keys read once; nulls first, as a file orders them. Rows the
@@ -486,8 +548,68 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
                 for (size_t i : order)
                     sorted.push_back(rows[i]);
                 rows.swap(sorted);
+                return true;
             }
         }
+    }
+    return false;
+}
+
+std::shared_ptr<DataSet::SliceState> DataSet::beginServerSlices(Connection* c, const QVariantMap& params,
+                                                                bool build)
+{
+    static quint64 serial = 0;
+    auto state = std::make_shared<SliceState>();
+    state->connection = c;
+    state->cursor = QStringLiteral("kit_read_%1").arg(++serial);
+    state->build = build;
+    const QString sql = serverStatement(c);
+    pg::PgSession* session = c->serverSession();
+    session->execScript({QStringLiteral("begin read only")});
+    session->exec(QStringLiteral("declare %1 no scroll cursor for %2").arg(state->cursor, sql), params);
+    return state;
+}
+
+bool DataSet::readServerUntil(SliceState& state, std::vector<Row>& rows, CellArena& cells, qint64 deadline)
+{
+    // A fetch is a round trip: enough rows that the trips cost little
+    // beside the rows, few enough that one stays well inside a slice.
+    constexpr int kRowsPerFetch = 5000;
+    Connection* c = state.connection;
+    if (!c || !c->isOpen())
+        throw DbError(QStringLiteral("%1: the connection closed during the read.").arg(objectName()));
+    pg::PgSession* session = c->serverSession();
+    const QString fetch = deadline
+        ? QStringLiteral("fetch forward %1 from %2").arg(kRowsPerFetch).arg(state.cursor)
+        : QStringLiteral("fetch all from %1").arg(state.cursor);
+    for (;;) {
+        pg::PgResult result = session->exec(fetch);
+        if (state.build) {
+            buildServerFields(c, result);
+            state.build = false;
+        }
+        const bool end = !deadline || result.rowCount() < kRowsPerFetch;
+        appendServerRows(result, rows, cells);
+        if (end) {
+            session->execScript({QStringLiteral("commit")});
+            return true;
+        }
+        if (BackgroundRead::deadlineAfter(0) >= deadline)
+            return false;
+    }
+}
+
+void DataSet::endServerSlices(Connection* c)
+{
+    if (!c || !c->isOpen() || !c->isServer())
+        return;
+    try {
+        if (c->serverSession()->inTransaction())
+            c->serverSession()->execScript({QStringLiteral("rollback")});
+    } catch (const DbError& e) {
+        // The read is given up anyway; a session that cannot roll back says
+        // so at its next statement.
+        logError(QStringLiteral("data set %1").arg(objectName()), e.message());
     }
 }
 
@@ -550,6 +672,47 @@ void DataSet::readAllRows(void* stmtPtr, std::vector<Row>& rows, CellArena& cell
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
     seen = reader.seenKinds();
+}
+
+std::shared_ptr<DataSet::SliceState> DataSet::newSliceState(void* stmtPtr)
+{
+    auto state = std::make_shared<SliceState>();
+    state->st = static_cast<sqlite3_stmt*>(stmtPtr);
+    return state;
+}
+
+bool DataSet::readRowsUntil(SliceState& state, std::vector<Row>& rows, CellArena& cells, qint64 deadline)
+{
+    sqlite3_stmt* st = state.st;
+    const int n = sqlite3_column_count(st);
+    const int total = int(m_fields.size());
+    if (!state.reader) {
+        std::vector<FieldType> types(static_cast<size_t>(n));
+        std::vector<char> unknown(static_cast<size_t>(n));
+        for (int i = 0; i < n && i < total; ++i) {
+            types[size_t(i)] = m_fields[size_t(i)]->dataType();
+            unknown[size_t(i)] = m_fields[size_t(i)]->m_size == -1;
+        }
+        state.reader = std::make_shared<CellReader>(st, std::move(types), std::move(unknown));
+    }
+    auto& reader = *static_cast<CellReader*>(state.reader.get());
+    // The clock is looked at every few rows: a row costs far less.
+    constexpr int kRowsBetweenLooks = 64;
+    int rc = SQLITE_ROW;
+    for (int k = 1; (rc = sqlite3_step(st)) == SQLITE_ROW; ++k) {
+        Row r;
+        r.id = m_nextId++;
+        r.values = cells.alloc(total);
+        for (int i = 0; i < n && i < total; ++i)
+            reader.read(i, r.values + i);
+        rows.push_back(r);
+        if (deadline && k % kRowsBetweenLooks == 0 && BackgroundRead::deadlineAfter(0) >= deadline)
+            return false;
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    state.seen = reader.seenKinds();
+    return true;
 }
 
 void DataSet::settleComputedTypes(std::vector<Row>& rows, const std::vector<int>& seen)
