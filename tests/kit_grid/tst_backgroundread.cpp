@@ -110,10 +110,12 @@ private Q_SLOTS:
         grid->setDataSource(&src);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        grid->setFocus();
 
         QList<qint64> beats;
         int rowsAtFirstBeat = -1;
         bool markAtFirstBeat = false;
+        bool movedWhileReading = false;
         QTimer beat;
         beat.setInterval(kBeatMs);
         t.start();
@@ -122,6 +124,9 @@ private Q_SLOTS:
             if (rowsAtFirstBeat < 0 && ds.isReading()) {
                 rowsAtFirstBeat = grid->model()->rowCount();
                 markAtFirstBeat = grid->findChild<QProgressBar*>(QStringLiteral("readingMark"))->isVisible();
+                // A key pressed meanwhile moves the row at once.
+                QTest::keyClick(grid, Qt::Key_Down);
+                movedWhileReading = ds.recNo() == 2 && ds.isReading();
             }
         });
         beat.start();
@@ -151,13 +156,14 @@ private Q_SLOTS:
         QVERIFY2(rowsAtFirstBeat >= screen, qPrintable(QString::number(rowsAtFirstBeat)));
         QVERIFY(rowsAtFirstBeat < kRows);
         QVERIFY(markAtFirstBeat);
+        QVERIFY(movedWhileReading);
         QVERIFY(!grid->findChild<QProgressBar*>(QStringLiteral("readingMark"))->isVisible());
 
         QCOMPARE(grid->model()->rowCount(), kRows);
         QCOMPARE(ds.recordCountSoFar(), kRows);
         QCOMPARE(ds.valueAt(kRows - 1, 0).toInt(), kRows);
         QCOMPARE(ds.valueAt(kRows - 1, 1).toString(), QStringLiteral("name %1").arg(kRows));
-        QCOMPARE(ds.recNo(), 1);
+        QCOMPARE(ds.recNo(), 2);
         QVERIFY(ds.readStamp().valid);
     }
 
@@ -283,8 +289,9 @@ private Q_SLOTS:
         QVERIFY(ds.isReading());
         m_conn->exec(QStringLiteral("update Big set Name = 'changed' where ID = 1000000;"));
         QCOMPARE(ds.recordCountSoFar(), kRows);
-        QCOMPARE(ds.valueAt(kRows - 1, 1).toString(), QStringLiteral("name %1").arg(kRows));
+        // (A server's rows take the order of their key at the end.)
         QVERIFY(waitForEnd(ds));
+        QCOMPARE(ds.valueAt(kRows - 1, 1).toString(), QStringLiteral("name %1").arg(kRows));
         QVERIFY(ds.readStamp().valid);
         QVERIFY(!(ds.readStamp() == m_conn->changeStamp()));
         m_conn->exec(QStringLiteral("update Big set Name = 'name 1000000' where ID = 1000000;"));
