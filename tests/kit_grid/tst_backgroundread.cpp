@@ -297,6 +297,40 @@ private Q_SLOTS:
         m_conn->exec(QStringLiteral("update Big set Name = 'name 1000000' where ID = 1000000;"));
     }
 
+    // A read that went on after open ends as the same read made at once
+    // would: the same fields of the same types, the same values. A column
+    // of no declared type takes its type from every row, not from those of
+    // the first slice (here only the last row's value is not whole).
+    void endsAsAnOrdinaryRead_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("a table") << "select * from Big;";
+        QTest::newRow("columns of no declared type")
+            << "select ID, case when ID = 1000000 then 0.5 else ID end as Mixed, Kind * 2 as Twice, "
+               "case when ID = 1000000 then 'text' else 'n' || ID end as Texts from Big;";
+    }
+    void endsAsAnOrdinaryRead()
+    {
+        QFETCH(QString, sql);
+        DataSet plain;
+        plain.setCommandText(sql);
+        plain.open();
+        DataSet ds;
+        openBig(ds, sql);
+        QVERIFY(ds.isReading());
+        QVERIFY(waitForEnd(ds));
+        QCOMPARE(ds.recordCount(), plain.recordCount());
+        QCOMPARE(ds.fieldCount(), plain.fieldCount());
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            QCOMPARE(ds.field(i)->fieldName(), plain.field(i)->fieldName());
+            QCOMPARE(int(ds.field(i)->dataType()), int(plain.field(i)->dataType()));
+            for (int row : {0, 1, kRows / 2, kRows - 2, kRows - 1}) {
+                QCOMPARE(ds.valueAt(row, i), plain.valueAt(row, i));
+                QCOMPARE(ds.displayTextAt(row, i), plain.displayTextAt(row, i));
+            }
+        }
+    }
+
     // A read done within its first slice is an ordinary one: nothing goes on
     // after open, and a data set not asked to read on never does.
     void shortReadsStayOrdinary()

@@ -96,11 +96,14 @@ void DataSet::backgroundReadDone(const SliceState& state, std::exception_ptr fai
         m_readStamp = state.stamp;
     }
     const Bookmark keep = bookmark(); // before the rows move
-    bool settled = false;
-    for (const auto& f : m_fields)
-        settled = settled || f->m_size == -1;
-    if (settled)
+    // The types taken from the first rows give way to the whole list's.
+    const bool settled = !state.unknownColumns.empty() && !failure;
+    if (settled) {
+        for (int i : state.unknownColumns)
+            if (i < int(m_fields.size()))
+                m_fields[size_t(i)]->m_size = -1;
         settleComputedTypes(m_rows, state.seen);
+    }
     const bool moved = state.onServer() && orderByServerKey(m_rows);
     if (settled || moved || !m_sortKeys.empty()) {
         // The rows came in in the statement's order: the client's order

@@ -315,8 +315,8 @@ void DataSet::readRows()
         if (!sliced)
             sqlite3_reset(st);
     }
-    if (!sliced)
-        settleComputedTypes(rows, seen);
+    // A read going on settles the types from its first rows for now.
+    settleComputedTypes(rows, sliced ? sliced->seen : seen);
 
     m_rows.swap(rows);
     std::swap(m_cells, cells);
@@ -692,6 +692,8 @@ bool DataSet::readRowsUntil(SliceState& state, std::vector<Row>& rows, CellArena
         for (int i = 0; i < n && i < total; ++i) {
             types[size_t(i)] = m_fields[size_t(i)]->dataType();
             unknown[size_t(i)] = m_fields[size_t(i)]->m_size == -1;
+            if (unknown[size_t(i)])
+                state.unknownColumns.push_back(i);
         }
         state.reader = std::make_shared<CellReader>(st, std::move(types), std::move(unknown));
     }
@@ -706,8 +708,10 @@ bool DataSet::readRowsUntil(SliceState& state, std::vector<Row>& rows, CellArena
         for (int i = 0; i < n && i < total; ++i)
             reader.read(i, r.values + i);
         rows.push_back(r);
-        if (deadline && k % kRowsBetweenLooks == 0 && BackgroundRead::deadlineAfter(0) >= deadline)
+        if (deadline && k % kRowsBetweenLooks == 0 && BackgroundRead::deadlineAfter(0) >= deadline) {
+            state.seen = reader.seenKinds();
             return false;
+        }
     }
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));

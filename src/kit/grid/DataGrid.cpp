@@ -1081,6 +1081,9 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
     if (appendAtEnd(e))
         return;
     DataSet* ds = dataSet();
+    // The end of the list, not of the rows in so far.
+    if (ds && e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier) && ds->isReading())
+        ds->waitForRead();
     if (e->key() == Qt::Key_Escape && ds && ds->isEditing() && state() != QAbstractItemView::EditingState) {
         runGuarded([ds] { ds->cancel(); });
         return;
