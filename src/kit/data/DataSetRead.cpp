@@ -574,7 +574,7 @@ bool DataSet::readServerUntil(SliceState& state, std::vector<Row>& rows, CellAre
 {
     // A fetch is a round trip: enough rows that the trips cost little
     // beside the rows, few enough that one stays well inside a slice.
-    constexpr int kRowsPerFetch = 5000;
+    constexpr int kRowsPerFetch = 10000;
     Connection* c = state.connection;
     if (!c || !c->isOpen())
         throw DbError(QStringLiteral("%1: the connection closed during the read.").arg(objectName()));
