@@ -252,7 +252,14 @@ private Q_SLOTS:
         int appended = 0;
         connect(&ds, &DataSet::readFinished, [&] { ++finished; });
         connect(&src, &DataSource::rowsAppended, [&] { ++appended; });
-        QTest::qWait(2 * kBeatMs); // some slices
+        {
+            // One slice after the first, and the read still going on.
+            QEventLoop slice;
+            connect(&src, &DataSource::rowsAppended, &slice, &QEventLoop::quit);
+            QTimer::singleShot(10000, &slice, &QEventLoop::quit);
+            slice.exec();
+        }
+        QVERIFY(appended > 0);
         QVERIFY(ds.isReading());
         int expected = 0;
         if (request == QLatin1String("params")) {

@@ -52,13 +52,23 @@ void DataSet::readOnInBackground(Connection* c, std::shared_ptr<SliceState> stat
     auto slice = [this, state, conn](qint64 deadline) {
         const size_t before = m_rows.size();
         const bool server = state->onServer();
-        const bool last = server ? readServerUntil(*state, m_rows, m_cells, deadline)
-                                 : readRowsUntil(*state, m_rows, m_cells, deadline);
-        for (size_t i = before; i < m_rows.size(); ++i) {
-            computeCalc(m_rows[i]);
-            if (rowVisible(m_rows[i]))
-                m_view.push_back(int(i));
+        // The rows a failing slice brought are shown as well.
+        auto show = [this, before] {
+            for (size_t i = before; i < m_rows.size(); ++i) {
+                computeCalc(m_rows[i]);
+                if (rowVisible(m_rows[i]))
+                    m_view.push_back(int(i));
+            }
+        };
+        bool last = false;
+        try {
+            last = server ? readServerUntil(*state, m_rows, m_cells, deadline)
+                          : readRowsUntil(*state, m_rows, m_cells, deadline);
+        } catch (...) {
+            show();
+            throw;
         }
+        show();
         if (last && !server) {
             // As the last row found the file; nobody wrote meanwhile (a
             // write on this connection drains the read first, and the
