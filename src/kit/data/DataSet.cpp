@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "BackgroundRead.h"
 #include "DataSetSupport.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
@@ -60,6 +61,11 @@ DataSet::DataSet(QObject* parent)
 
 DataSet::~DataSet()
 {
+    if (m_background) {
+        m_background->cancel();
+        delete m_background;
+        m_background = nullptr;
+    }
     dropStatement();
     for (const auto& s : m_sources)
         if (s)
@@ -215,6 +221,7 @@ void DataSet::setMasterFields(const QString& fields)
 
 void DataSet::setIndexFieldNames(const QString& names)
 {
+    waitForRead();
     m_indexFieldNames = names;
     if (isActive()) {
         compileSort();
@@ -260,6 +267,8 @@ void DataSet::masterChanged()
     // the master or of this data set always reads.
     if (!m_paramNames.isEmpty() && masterReadCurrent())
         return;
+    if (m_paramNames.isEmpty())
+        waitForRead();
     checkBrowseMode();
     if (!m_paramNames.isEmpty()) {
         readRowsGuarded();
@@ -276,6 +285,7 @@ void DataSet::masterChanged()
 void DataSet::setFilter(const QString& expr)
 {
     auto tree = FilterExpression::parse(expr);
+    waitForRead();
     m_filterText = expr;
     m_filterTree = tree;
     m_filterBound = false;
@@ -292,6 +302,7 @@ void DataSet::setFiltered(bool f)
 {
     if (m_filtered == f)
         return;
+    waitForRead();
     m_filtered = f;
     if (isActive()) {
         if (f)
@@ -315,6 +326,7 @@ void DataSet::bindFilter()
 
 void DataSet::setSort(const QString& order)
 {
+    waitForRead();
     QString old = m_sortText;
     m_sortText = order;
     if (isActive()) {
@@ -697,7 +709,8 @@ void DataSet::close()
     fire(beforeClose);
     // Kept for a reopen in the same step (see restoreStash); freed when the
     // event loop runs, so closing costs no more than before.
-    m_stash.valid = true;
+    // Rows of a read given up half-way are no copy of anything.
+    m_stash.valid = !isReading();
     m_stash.commandText = m_commandText;
     m_stash.params = m_params;
     m_stash.current = bookmark();
@@ -892,6 +905,7 @@ void DataSet::last()
 {
     if (!isActive())
         throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    waitForRead();
     checkBrowseMode();
     if (!m_view.empty())
         setCurrentRow(int(m_view.size()) - 1, true);
@@ -904,6 +918,8 @@ void DataSet::next()
     if (!isActive())
         return;
     checkBrowseMode();
+    if (m_cur + 1 >= int(m_view.size()))
+        waitForRead();
     if (m_cur + 1 < int(m_view.size())) {
         setCurrentRow(m_cur + 1, true);
         m_bof = false;
@@ -929,6 +945,8 @@ void DataSet::prior()
 
 int DataSet::moveBy(int distance)
 {
+    if (distance > 0 && m_cur + qint64(distance) >= qint64(m_view.size()))
+        waitForRead();
     if (!isActive() || m_view.empty())
         return 0;
     checkBrowseMode();
@@ -943,6 +961,8 @@ int DataSet::moveBy(int distance)
 
 void DataSet::setRecNo(int n)
 {
+    if (n > int(m_view.size()))
+        waitForRead();
     if (!isActive() || m_view.empty())
         return;
     checkBrowseMode();
@@ -960,11 +980,15 @@ Bookmark DataSet::bookmark() const
 
 bool DataSet::bookmarkValid(Bookmark b) const
 {
+    if (rowOfBookmark(b) < 0)
+        const_cast<DataSet*>(this)->waitForRead();
     return rowOfBookmark(b) >= 0;
 }
 
 void DataSet::gotoBookmark(Bookmark b)
 {
+    if (rowOfBookmark(b) < 0)
+        waitForRead();
     int r = rowOfBookmark(b);
     if (r < 0)
         throw DbError(QStringLiteral("Record not found."));
@@ -977,6 +1001,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
 {
     if (!isActive())
         return false;
+    waitForRead();
     QStringList names = splitNames(fields);
     std::vector<int> idx;
     std::vector<QVariant> wanted;
