@@ -314,7 +314,8 @@ private Q_SLOTS:
         QTest::newRow("a table") << "select * from Big;";
         QTest::newRow("columns of no declared type")
             << "select ID, case when ID = 1000000 then 0.5 else ID end as Mixed, Kind * 2 as Twice, "
-               "case when ID = 1000000 then 'text' else 'n' || ID end as Texts from Big;";
+               "case when ID = 1000000 then 'text' else 'n' || ID end as Texts, "
+               "case when ID > 900000 then ID end as Late from Big;";
     }
     void endsAsAnOrdinaryRead()
     {
@@ -335,6 +336,44 @@ private Q_SLOTS:
                 QCOMPARE(ds.valueAt(row, i), plain.valueAt(row, i));
                 QCOMPARE(ds.displayTextAt(row, i), plain.displayTextAt(row, i));
             }
+        }
+    }
+
+    // The rows of the later slices are as the first's: their calculated
+    // fields filled, the filter applied as they come in, and bookmarks
+    // of their own that find them.
+    void laterRowsAsTheFirst()
+    {
+        auto prepare = [](DataSet& ds) {
+            ds.addCalcField(QStringLiteral("Double"), FieldType::Integer);
+            ds.onCalcFields = [](DataSet& d) {
+                d.fieldByName(QStringLiteral("Double"))
+                    ->setValue(d.fieldByName(QStringLiteral("ID"))->asInteger() * 2);
+            };
+            ds.setFilter(QStringLiteral("Kind = 3"));
+            ds.setFiltered(true);
+        };
+        DataSet plain;
+        prepare(plain);
+        plain.setCommandText(QStringLiteral("select * from Big;"));
+        plain.open();
+        DataSet ds;
+        prepare(ds);
+        openBig(ds);
+        QVERIFY(ds.isReading());
+        QVERIFY(waitForEnd(ds));
+        const int n = plain.recordCount();
+        QCOMPARE(ds.recordCountSoFar(), n);
+        const int doubled = ds.fieldByName(QStringLiteral("Double"))->index();
+        QList<Bookmark> seen;
+        for (int row : {0, 1, n / 2, n - 2, n - 1}) {
+            QCOMPARE(ds.valueAt(row, 0), plain.valueAt(row, 0));
+            QCOMPARE(ds.valueAt(row, doubled).toLongLong(), ds.valueAt(row, 0).toLongLong() * 2);
+            const Bookmark b = ds.bookmarkAt(row);
+            QVERIFY(!seen.contains(b));
+            seen << b;
+            ds.gotoBookmark(b);
+            QCOMPARE(ds.fieldByName(QStringLiteral("ID"))->value(), plain.valueAt(row, 0));
         }
     }
 
