@@ -20,16 +20,42 @@ private slots:
     void initTestCase() { QVERIFY(f.initCase()); }
     void cleanup() { f.cleanup(); }
 
-    void summaryComesInWhileTheWindowAnswers()
+    // The demo's works many times over, made by the engine itself.
+    int makeLargeFirm()
     {
-        f.init();
-        // The demo's works many times over, made by the engine itself.
         QStringList columns = f.conn->columnNames(QStringLiteral("Works"));
         columns.removeAll(QStringLiteral("ID_Work"));
         f.conn->execScript(QStringLiteral("insert into Works (%1) with recursive n(i) as (select 1 union all "
                                           "select i + 1 from n where i < 25000) select %1 from Works, n;")
                                .arg(columns.join(QStringLiteral(", "))));
-        const int total = f.conn->scalar(QStringLiteral("select count(*) from PivotView;")).toInt();
+        return f.conn->scalar(QStringLiteral("select count(*) from PivotView;")).toInt();
+    }
+
+    // Brought to the front while its summary still comes in, the window
+    // keeps the rows it has and takes the rest: nothing is read twice.
+    void broughtToTheFrontWhileReading()
+    {
+        f.init();
+        const int total = makeLargeFirm();
+        f.open(QSize(1280, 800));
+        auto* summary = the<kit::DataSet>(f.form, "dsPivotSum");
+        QVERIFY(summary->isReading());
+        int reads = 0;
+        const QString sql = summary->commandText();
+        f.conn->setStatementLog([&](const QString& s) { reads += s == sql; });
+        f.form->FormDeactivate();
+        f.form->FormActivate();
+        JobFormFixture::idle();
+        f.conn->setStatementLog(nullptr);
+        QCOMPARE(reads, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!summary->isReading(), 30000);
+        QCOMPARE(summary->recordCountSoFar(), total);
+    }
+
+    void summaryComesInWhileTheWindowAnswers()
+    {
+        f.init();
+        const int total = makeLargeFirm();
         QVERIFY(total > 200000);
 
         f.open(QSize(1280, 800));

@@ -7,6 +7,8 @@
 #include "TextCompare.h"
 #include "kit/log/Log.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -630,6 +632,7 @@ bool DataSet::restoreStash()
 
 namespace {
 int g_reuseDepth = 0;
+QList<QPointer<DataSet>> g_closeHeld;
 } // namespace
 
 DataSet::ReuseUnchanged::ReuseUnchanged()
@@ -642,7 +645,27 @@ DataSet::ReuseUnchanged::ReuseUnchanged()
 
 DataSet::ReuseUnchanged::~ReuseUnchanged()
 {
-    --g_reuseDepth;
+    if (--g_reuseDepth > 0)
+        return;
+    // Every close in such a step is followed by its reopen, which may have
+    // found the list open and left it so; one whose parameters changed
+    // meanwhile is read again.
+    const QList<QPointer<DataSet>> held = std::exchange(g_closeHeld, {});
+    for (const QPointer<DataSet>& ds : held)
+        if (ds && ds->m_closeHeld) {
+            ds->m_closeHeld = false;
+            if (ds->masterParams() == ds->m_heldParams)
+                continue;
+            // Not editing (a held close never is), so nothing typed is lost;
+            // a scope's end may not throw.
+            try {
+                ds->closeNow();
+                ds->open();
+            } catch (...) {
+                logError(QStringLiteral("data set %1").arg(ds->objectName()),
+                         QStringLiteral("reading again failed"));
+            }
+        }
 }
 
 bool DataSet::reuseUnchanged()
@@ -672,6 +695,11 @@ bool DataSet::reuseUnchanged()
 
 void DataSet::open()
 {
+    if (isActive() && m_closeHeld) {
+        m_closeHeld = false;
+        if (masterParams() != m_heldParams)
+            closeNow();
+    }
     if (isActive())
         return;
     doBeforeOpen();
@@ -704,6 +732,24 @@ void DataSet::close()
 {
     if (!isActive())
         return;
+    // A window closing and reopening its lists in one step (its showing or
+    // activation) would give up a read going on and begin it again.
+    if (g_reuseDepth > 0 && isReading() && !isEditing()) {
+        if (!m_closeHeld) {
+            m_closeHeld = true;
+            m_heldParams = masterParams();
+            g_closeHeld << this;
+        }
+        return;
+    }
+    closeNow();
+}
+
+void DataSet::closeNow()
+{
+    if (!isActive())
+        return;
+    m_closeHeld = false;
     if (isEditing())
         cancel();
     fire(beforeClose);

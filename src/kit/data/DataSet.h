@@ -379,6 +379,12 @@ private:
     bool rowVisible(int row) const;
     void notifyRowsAppended();
     bool m_readInBackground = false;
+    // Closed inside a ReuseUnchanged scope while its read went on: kept
+    // open, the read going on being as fresh as any reopen; closed for real
+    // when the scope ends unless opened again with the same parameters.
+    bool m_closeHeld = false;
+    void closeNow();
+    QVariantMap m_heldParams;
     BackgroundRead* m_background = nullptr;
     // The statement to read with: the one kept from the last read when its
     // text and connection are the same, else a new one (then kept).
