@@ -728,7 +728,9 @@ void TBaseForm::ActionStatusBarUpdate()
     QString text;
     if (ds && ds->isActive()) {
         try {
-            text = tr_("TNS_ROWCOUNT") + QStringLiteral(" = ") + QString::number(ds->recordCount()) +
+            // The rows in so far while a list still comes in: the status
+            // line must not wait for them.
+            text = tr_("TNS_ROWCOUNT") + QStringLiteral(" = ") + QString::number(ds->recordCountSoFar()) +
                 QStringLiteral("  ") + tr_("TNS_CURRENT") + QStringLiteral(" = ") +
                 QString::number(ds->recNo());
         } catch (...) {

@@ -166,7 +166,7 @@ void TRecordActions::SelectionChanged(const QString& head, Qt::KeyboardModifiers
     // again, which dropped the selection the click made: the row clicked is
     // what the user chose. Ctrl+click unselects.
     const QModelIndex clicked = m_tab.grid()->indexAt(pos);
-    if (rows.isEmpty() && key && clicked.isValid() && clicked.row() < view->recordCount() &&
+    if (rows.isEmpty() && key && clicked.isValid() && clicked.row() < view->recordCountSoFar() &&
         !(modifiers & Qt::ControlModifier)) {
         m_tab.grid()->selectRow(clicked.row(), false);
         rows = m_tab.grid()->selectedRowNumbers();

@@ -225,7 +225,7 @@ enum class RowMark { Plain, Off, NotCommitted };
 RowMark rowMark(kit::DataGrid* grid, int row)
 {
     kit::DataSet* ds = grid ? grid->dataSet() : nullptr;
-    if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCount())
+    if (!ds || !ds->isActive() || row < 0 || row >= ds->recordCountSoFar())
         return RowMark::Plain;
     auto text = [&](const char* name) {
         kit::Field* f = ds->findField(QLatin1String(name));

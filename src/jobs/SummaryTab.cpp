@@ -35,6 +35,9 @@ TSummaryTab::TSummaryTab(kit::Connection* connection, kit::TabSheet* sheet, TBas
     m_summary->setObjectName(QStringLiteral("dsPivotSum"));
     m_summary->setConnection(connection);
     m_summary->setReadOnly(true);
+    // A firm's whole summary runs to 10^5 rows and more: the first screen
+    // shows while the rest come in.
+    m_summary->setReadInBackground(true);
     m_summarySource = new kit::DataSource(m_summary, this);
     m_summarySource->setObjectName(QStringLiteral("srcPivotSum"));
     // The fields exist from the opening on.

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "BackgroundRead.h"
 #include "DataSetSupport.h"
 #include "DbError.h"
 #include "SqlDialect.h"
@@ -145,6 +146,9 @@ void Connection::openServer()
     m_serverScripts.clear();
     m_serverLastId = 0;
     m_server = std::move(session);
+    // A list read over a cursor of the session takes its rows in before
+    // anything else runs there.
+    m_server->setBeforeStatement([this] { BackgroundRead::drainAll(this); });
 }
 
 void Connection::setBusyWait(int ms)
@@ -463,6 +467,8 @@ void Connection::writeTransaction(const std::function<void()>& fn)
     if (!isOpen())
         open();
     endReadBatch();
+    // A list still coming in is read to its end before anything is written.
+    BackgroundRead::drainAll(this);
     if (inTransaction()) {
         exec(QStringLiteral("savepoint kit_write;"));
         try {
@@ -682,6 +688,7 @@ qint64 Connection::insertRow(const QString& insertSql, const QVariantMap& params
     if (!isOpen())
         open();
     endReadBatch();
+    BackgroundRead::drainAll(this);
     if (m_server && !keyColumn.isEmpty()) {
         logStatement(insertSql);
         noteWrite();
@@ -721,6 +728,7 @@ int Connection::exec(const QString& sql, const QVariantMap& params)
     if (!isOpen())
         open();
     endReadBatch();
+    BackgroundRead::drainAll(this);
     logStatement(sql);
     noteWrite();
     if (m_server) {

@@ -1,10 +1,13 @@
 #include "DataSet.h"
+#include "BackgroundRead.h"
 #include "DataSetSupport.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
 
 #include "TextCompare.h"
 #include "kit/log/Log.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +63,11 @@ DataSet::DataSet(QObject* parent)
 
 DataSet::~DataSet()
 {
+    if (m_background) {
+        m_background->cancel();
+        delete m_background;
+        m_background = nullptr;
+    }
     dropStatement();
     for (const auto& s : m_sources)
         if (s)
@@ -215,6 +223,7 @@ void DataSet::setMasterFields(const QString& fields)
 
 void DataSet::setIndexFieldNames(const QString& names)
 {
+    waitForRead();
     m_indexFieldNames = names;
     if (isActive()) {
         compileSort();
@@ -260,6 +269,8 @@ void DataSet::masterChanged()
     // the master or of this data set always reads.
     if (!m_paramNames.isEmpty() && masterReadCurrent())
         return;
+    if (m_paramNames.isEmpty())
+        waitForRead();
     checkBrowseMode();
     if (!m_paramNames.isEmpty()) {
         readRowsGuarded();
@@ -276,6 +287,7 @@ void DataSet::masterChanged()
 void DataSet::setFilter(const QString& expr)
 {
     auto tree = FilterExpression::parse(expr);
+    waitForRead();
     m_filterText = expr;
     m_filterTree = tree;
     m_filterBound = false;
@@ -292,6 +304,7 @@ void DataSet::setFiltered(bool f)
 {
     if (m_filtered == f)
         return;
+    waitForRead();
     m_filtered = f;
     if (isActive()) {
         if (f)
@@ -315,6 +328,7 @@ void DataSet::bindFilter()
 
 void DataSet::setSort(const QString& order)
 {
+    waitForRead();
     QString old = m_sortText;
     m_sortText = order;
     if (isActive()) {
@@ -618,6 +632,7 @@ bool DataSet::restoreStash()
 
 namespace {
 int g_reuseDepth = 0;
+QList<QPointer<DataSet>> g_closeHeld;
 } // namespace
 
 DataSet::ReuseUnchanged::ReuseUnchanged()
@@ -630,7 +645,27 @@ DataSet::ReuseUnchanged::ReuseUnchanged()
 
 DataSet::ReuseUnchanged::~ReuseUnchanged()
 {
-    --g_reuseDepth;
+    if (--g_reuseDepth > 0)
+        return;
+    // Every close in such a step is followed by its reopen, which may have
+    // found the list open and left it so; one whose parameters changed
+    // meanwhile is read again.
+    const QList<QPointer<DataSet>> held = std::exchange(g_closeHeld, {});
+    for (const QPointer<DataSet>& ds : held)
+        if (ds && ds->m_closeHeld) {
+            ds->m_closeHeld = false;
+            if (ds->masterParams() == ds->m_heldParams)
+                continue;
+            // Not editing (a held close never is), so nothing typed is lost;
+            // a scope's end may not throw.
+            try {
+                ds->closeNow();
+                ds->open();
+            } catch (...) {
+                logError(QStringLiteral("data set %1").arg(ds->objectName()),
+                         QStringLiteral("reading again failed"));
+            }
+        }
 }
 
 bool DataSet::reuseUnchanged()
@@ -660,6 +695,11 @@ bool DataSet::reuseUnchanged()
 
 void DataSet::open()
 {
+    if (isActive() && m_closeHeld) {
+        m_closeHeld = false;
+        if (masterParams() != m_heldParams)
+            closeNow();
+    }
     if (isActive())
         return;
     doBeforeOpen();
@@ -692,12 +732,31 @@ void DataSet::close()
 {
     if (!isActive())
         return;
+    // A window closing and reopening its lists in one step (its showing or
+    // activation) would give up a read going on and begin it again.
+    if (g_reuseDepth > 0 && isReading() && !isEditing()) {
+        if (!m_closeHeld) {
+            m_closeHeld = true;
+            m_heldParams = masterParams();
+            g_closeHeld << this;
+        }
+        return;
+    }
+    closeNow();
+}
+
+void DataSet::closeNow()
+{
+    if (!isActive())
+        return;
+    m_closeHeld = false;
     if (isEditing())
         cancel();
     fire(beforeClose);
     // Kept for a reopen in the same step (see restoreStash); freed when the
     // event loop runs, so closing costs no more than before.
-    m_stash.valid = true;
+    // Rows of a read given up half-way are no copy of anything.
+    m_stash.valid = !isReading();
     m_stash.commandText = m_commandText;
     m_stash.params = m_params;
     m_stash.current = bookmark();
@@ -892,6 +951,7 @@ void DataSet::last()
 {
     if (!isActive())
         throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    waitForRead();
     checkBrowseMode();
     if (!m_view.empty())
         setCurrentRow(int(m_view.size()) - 1, true);
@@ -904,6 +964,8 @@ void DataSet::next()
     if (!isActive())
         return;
     checkBrowseMode();
+    if (m_cur + 1 >= int(m_view.size()))
+        waitForRead();
     if (m_cur + 1 < int(m_view.size())) {
         setCurrentRow(m_cur + 1, true);
         m_bof = false;
@@ -929,6 +991,8 @@ void DataSet::prior()
 
 int DataSet::moveBy(int distance)
 {
+    if (distance > 0 && m_cur + qint64(distance) >= qint64(m_view.size()))
+        waitForRead();
     if (!isActive() || m_view.empty())
         return 0;
     checkBrowseMode();
@@ -943,6 +1007,8 @@ int DataSet::moveBy(int distance)
 
 void DataSet::setRecNo(int n)
 {
+    if (n > int(m_view.size()))
+        waitForRead();
     if (!isActive() || m_view.empty())
         return;
     checkBrowseMode();
@@ -960,11 +1026,15 @@ Bookmark DataSet::bookmark() const
 
 bool DataSet::bookmarkValid(Bookmark b) const
 {
+    if (rowOfBookmark(b) < 0)
+        const_cast<DataSet*>(this)->waitForRead();
     return rowOfBookmark(b) >= 0;
 }
 
 void DataSet::gotoBookmark(Bookmark b)
 {
+    if (rowOfBookmark(b) < 0)
+        waitForRead();
     int r = rowOfBookmark(b);
     if (r < 0)
         throw DbError(QStringLiteral("Record not found."));
@@ -977,6 +1047,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, bool cas
 {
     if (!isActive())
         return false;
+    waitForRead();
     QStringList names = splitNames(fields);
     std::vector<int> idx;
     std::vector<QVariant> wanted;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,11 @@ struct sqlite3_stmt;
 
 namespace kit {
 
+namespace pg {
+class PgResult;
+}
+
+class BackgroundRead;
 class DataSource;
 class FilterExpression;
 
@@ -122,6 +128,24 @@ public:
     // The database as the rows were read (not valid when never read).
     const Connection::ChangeStamp& readStamp() const { return m_readStamp; }
 
+    // --- reading on after open --------------------------------------------
+    // A data set that may hold a large list reads on after open() returns
+    // when the first rows took long: those rows are there at once and the
+    // rest come in slices between events (DataSource::rowsAppended). Any
+    // step that needs every row (a count, a search, a move past the rows in,
+    // an edit, a filter or an order) takes the rest in first, without the
+    // event loop; reading again or closing gives the rest up. Off by default:
+    // small reads, and the code that opens and at once walks the rows, need
+    // nothing of it. On a file only outside a transaction.
+    void setReadInBackground(bool on) { m_readInBackground = on; }
+    bool readsInBackground() const { return m_readInBackground; }
+    // Rows are still coming in.
+    bool isReading() const;
+    // Takes the rest of the rows in now.
+    void waitForRead();
+    // The visible rows in so far (recordCount waits for the rest).
+    int recordCountSoFar() const { return int(m_view.size()); }
+
     // --- fields -----------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
     Field* field(int i) const { return m_fields[size_t(i)].get(); }
@@ -131,10 +155,10 @@ public:
     // Definitions stay across close/open; labels, visibility and widths too.
 
     // --- navigation ---------------------------------------------------------
-    int recordCount() const { return int(m_view.size()); }
+    int recordCount() const;
     int recNo() const { return m_cur < 0 ? 0 : m_cur + 1; } // 1-based, 0 when empty
     void setRecNo(int n);
-    bool isEmpty() const { return m_view.empty(); }
+    bool isEmpty() const;
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     void first();
@@ -238,6 +262,8 @@ Q_SIGNALS:
     // For non-callback listeners (tests, the master link of details).
     void opened();
     void closed();
+    // The last row of a read going on after open is in (or it failed).
+    void readFinished();
 
 protected:
     // The rights-checking descendants override these; the default runs the
@@ -274,7 +300,9 @@ private:
                             const std::vector<char>& unknown, ReadRows& out);
     // Settles the types, numbers the rows and shows them (the current read's
     // filter, sort and calculated fields applied).
-    void installRows(ReadRows&& read);
+    // A read going on after open (more) keeps the store's spare room for
+    // the rows still to come.
+    void installRows(ReadRows&& read, bool more = false);
     // The connection whose reads a notification's details batch: the file's.
     Connection* batchConnection() const;
     // The same from a server: one result, fields from its columns.
@@ -283,6 +311,11 @@ private:
     static std::unique_ptr<Field> takeOldField(std::vector<std::unique_ptr<Field>>& old, const QString& name);
     void addCalculatedFields(std::vector<std::unique_ptr<Field>>& old);
     void readServerRows(Connection* c, const QVariantMap& params, bool build, ReadRows& out);
+    // Its parts: the fields from a result's columns, its rows added, and
+    // the rows put in the order of the key (true when they moved).
+    void buildServerFields(Connection* c, const pg::PgResult& result);
+    void appendServerRows(pg::PgResult& result, RowStore& rows);
+    bool orderByServerKey(RowStore& rows);
     // The server's statement of the command text. Rows without an order
     // come from a server as they lie on disk, which an update changes, so
     // they are put in the order of their key, as a file gives them (orderKey).
@@ -326,6 +359,33 @@ private:
     void masterChanged();
     // readRows as one busy-guarded operation of the connection.
     void readRowsGuarded();
+    // A read of the file going on after open (DataSetRead.cpp).
+    struct SliceState;
+    std::shared_ptr<SliceState> newSliceState(void* stmt);
+    // Steps the statement of state until the deadline (0: the end), adding
+    // rows; true when the last row is in.
+    bool readRowsUntil(SliceState& state, RowStore& rows, qint64 deadline);
+    // Goes on with a read whose first rows are in, in slices between events.
+    void readOnInBackground(Connection* c, std::shared_ptr<SliceState> state);
+    // The last row is in: the types settled, the order applied, rowsAppended or a reset.
+    void backgroundReadDone(const SliceState& state, std::exception_ptr failure);
+    // Gives up a read going on (the statement lets go of the database).
+    void cancelRead();
+    // The same on a server, over a cursor.
+    std::shared_ptr<SliceState> beginServerSlices(Connection* c, const QVariantMap& params, bool build);
+    bool readServerUntil(SliceState& state, RowStore& rows, qint64 deadline);
+    // Gives the server's read up (its transaction rolled back).
+    void endServerSlices(Connection* c);
+    bool rowVisible(int row) const;
+    void notifyRowsAppended();
+    bool m_readInBackground = false;
+    // Closed inside a ReuseUnchanged scope while its read went on: kept
+    // open, the read going on being as fresh as any reopen; closed for real
+    // when the scope ends unless opened again with the same parameters.
+    bool m_closeHeld = false;
+    void closeNow();
+    QVariantMap m_heldParams;
+    BackgroundRead* m_background = nullptr;
     // The statement to read with: the one kept from the last read when its
     // text and connection are the same, else a new one (then kept).
     sqlite3_stmt* statementFor(Connection* c, bool fresh);

@@ -94,6 +94,8 @@ void DataSet::edit()
         throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
     if (isEditing())
         return;
+    // No change passes under a read still going on.
+    waitForRead();
     if (m_view.empty()) {
         insert();
         return;
@@ -115,6 +117,7 @@ void DataSet::insert()
 {
     if (!isActive())
         throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    waitForRead();
     if (m_readOnly)
         throw DbError(QStringLiteral("%1: the data set is read-only.").arg(objectName()));
     checkBrowseMode();
@@ -157,6 +160,7 @@ void DataSet::append()
 {
     if (!isActive())
         throw DbError(QStringLiteral("%1: the data set is closed.").arg(objectName()));
+    waitForRead();
     checkBrowseMode();
     // Append is an insert after the last row.
     int saved = m_cur;
@@ -524,6 +528,7 @@ void DataSet::deleteRecord()
         cancel();
         return;
     }
+    waitForRead();
     if (m_view.empty())
         throw DbError(kitText(KitText::EmptyDataSet));
     if (m_readOnly)

@@ -1,4 +1,6 @@
+#include "BackgroundRead.h"
 #include "DataSet.h"
+#include "DataSetSlices.h"
 #include "DataSetSupport.h"
 #include "DataSource.h"
 #include "FilterExpression.h"
@@ -59,14 +61,22 @@ class CellReader {
 public:
     enum Kind { Integer = 1, Float = 2, Text = 4 };
 
-    CellReader(sqlite3_stmt* st, const std::vector<FieldType>& types, const std::vector<char>& unknown,
-               RowStore& rows)
+    CellReader(sqlite3_stmt* st, std::vector<FieldType> types, std::vector<char> unknown, RowStore& rows)
         : m_st(st)
-        , m_types(types)
-        , m_unknown(unknown)
-        , m_rows(rows)
+        , m_types(std::move(types))
+        , m_unknown(std::move(unknown))
+        , m_rows(&rows)
         , m_seen(m_types.size(), 0)
     { }
+
+    // The rows of a later slice go to a store of the first one's columns:
+    // a column of unknown type keeps the form it took, a value of another
+    // kind is kept apart until the read settles the type.
+    void moveTo(RowStore& rows)
+    {
+        m_rows = &rows;
+        m_kindsTaken = true;
+    }
 
     // The cell is still null: a null stays as it is.
     void read(int row, int i)
@@ -78,42 +88,42 @@ public:
             // The column takes the form of its first value; values of
             // another kind are kept apart until the read settles the type.
             const int kind = ct == SQLITE_INTEGER ? Integer : ct == SQLITE_FLOAT ? Float : Text;
-            if (m_seen[size_t(i)] == 0)
-                m_rows.setKind(i,
-                               kind == Integer     ? CellKind::Integer
-                                   : kind == Float ? CellKind::Real
-                                                   : CellKind::Text);
+            if (m_seen[size_t(i)] == 0 && !m_kindsTaken)
+                m_rows->setKind(i,
+                                kind == Integer     ? CellKind::Integer
+                                    : kind == Float ? CellKind::Real
+                                                    : CellKind::Text);
             m_seen[size_t(i)] |= kind;
             if (kind == Integer) {
-                m_rows.setInteger(row, i, sqlite3_column_int64(m_st, i));
+                m_rows->setInteger(row, i, sqlite3_column_int64(m_st, i));
             } else if (kind == Float) {
-                m_rows.setReal(row, i, sqlite3_column_double(m_st, i));
+                m_rows->setReal(row, i, sqlite3_column_double(m_st, i));
             } else {
                 const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-                m_rows.setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
+                m_rows->setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
             }
             return;
         }
         switch (m_types[size_t(i)]) {
         case FieldType::Integer:
             if (ct == SQLITE_INTEGER)
-                m_rows.setInteger(row, i, sqlite3_column_int64(m_st, i));
+                m_rows->setInteger(row, i, sqlite3_column_int64(m_st, i));
             else
-                m_rows.setInteger(row, i, qint64(std::llround(sqlite3_column_double(m_st, i))));
+                m_rows->setInteger(row, i, qint64(std::llround(sqlite3_column_double(m_st, i))));
             break;
         case FieldType::Float:
-            m_rows.setReal(row, i, sqlite3_column_double(m_st, i));
+            m_rows->setReal(row, i, sqlite3_column_double(m_st, i));
             break;
         case FieldType::Decimal:
-            m_rows.setReal(row, i, format::roundMoney(sqlite3_column_double(m_st, i)));
+            m_rows->setReal(row, i, format::roundMoney(sqlite3_column_double(m_st, i)));
             break;
         case FieldType::Boolean:
-            m_rows.setBoolean(row, i, sqlite3_column_int(m_st, i) != 0);
+            m_rows->setBoolean(row, i, sqlite3_column_int(m_st, i) != 0);
             break;
         case FieldType::DateTime:
         case FieldType::String: {
             const char* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-            m_rows.setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
+            m_rows->setUtf8(row, i, t, sqlite3_column_bytes(m_st, i));
             break;
         }
         }
@@ -124,10 +134,11 @@ public:
 
 private:
     sqlite3_stmt* m_st;
-    const std::vector<FieldType>& m_types;
-    const std::vector<char>& m_unknown;
-    RowStore& m_rows;
+    std::vector<FieldType> m_types;
+    std::vector<char> m_unknown;
+    RowStore* m_rows;
     std::vector<int> m_seen;
+    bool m_kindsTaken = false;
 };
 
 } // namespace
@@ -227,6 +238,7 @@ sqlite3_stmt* DataSet::statementFor(Connection* c, bool fresh)
 
 void DataSet::dropStatement()
 {
+    cancelRead();
     if (m_kept.st)
         sqlite3_finalize(m_kept.st);
     QObject::disconnect(m_kept.closing);
@@ -235,6 +247,8 @@ void DataSet::dropStatement()
 
 void DataSet::readRows()
 {
+    // A read going on is given up: this one replaces its rows.
+    cancelRead();
     Connection* c = connection();
     if (!c->isOpen())
         c->open();
@@ -248,28 +262,67 @@ void DataSet::readRows()
     // The database as the rows were read: on a server taken before them, so
     // a change after it makes the next stamp differ.
     Connection::ChangeStamp stamp;
+    // A read whose first slice did not bring the last row.
+    std::shared_ptr<SliceState> sliced;
     if (c->isServer()) {
         stamp = c->changeStamp(false);
         c->logStatement(m_commandText);
-        readServerRows(c, params, firstBuild, read);
+        // Over a cursor in a transaction of its own, so only outside any.
+        if (m_readInBackground && !c->serverSession()->inTransaction()) {
+            try {
+                sliced = beginServerSlices(c, params, firstBuild);
+                if (readServerUntil(*sliced, read.rows,
+                                    BackgroundRead::deadlineAfter(BackgroundRead::kFirstSliceMs))) {
+                    orderByServerKey(read.rows);
+                    sliced.reset();
+                } else {
+                    sliced->stamp = stamp;
+                }
+            } catch (const pg::PgError& e) {
+                endServerSlices(c);
+                if (e.kind() == pg::PgError::Kind::LockTimeout)
+                    throw DbBusyError(e.message());
+                throw;
+            } catch (...) {
+                endServerSlices(c);
+                throw;
+            }
+        } else {
+            readServerRows(c, params, firstBuild, read);
+        }
     } else {
         sqlite3_stmt* st = statementFor(c, firstBuild);
+        // A read that may go on after open keeps no transaction waiting for
+        // it: only one begun outside any.
+        if (m_readInBackground && sqlite3_get_autocommit(c->handle()))
+            sliced = newSliceState(st);
         try {
             bindNamedParams(st, params);
             if (firstBuild)
                 buildFields(st);
-            c->joinReadBatch();
-            c->logStatement(m_commandText);
-            std::vector<FieldType> types;
-            std::vector<char> unknown;
-            for (const auto& f : m_fields) {
-                types.push_back(f->dataType());
-                unknown.push_back(!f->isCalculated() && f->m_size == -1);
+            if (sliced) {
+                c->logStatement(m_commandText);
+                read.rows.reset(cellKinds());
+                const bool last = readRowsUntil(*sliced, read.rows,
+                                                BackgroundRead::deadlineAfter(BackgroundRead::kFirstSliceMs));
+                read.seen = sliced->seen;
+                if (last)
+                    sliced.reset(); // an ordinary read after all
+            } else {
+                c->joinReadBatch();
+                c->logStatement(m_commandText);
+                std::vector<FieldType> types;
+                std::vector<char> unknown;
+                for (const auto& f : m_fields) {
+                    types.push_back(f->dataType());
+                    unknown.push_back(!f->isCalculated() && f->m_size == -1);
+                }
+                read.rows.reset(cellKinds());
+                readAllRows(st, types, unknown, read);
             }
-            read.rows.reset(cellKinds());
-            readAllRows(st, types, unknown, read);
             // The pager's mark as this read found the file.
-            stamp = c->changeStamp(false);
+            if (!sliced)
+                stamp = c->changeStamp(false);
         } catch (...) {
             // No read lock outlives the read. A busy engine is tried again with
             // the same statement; any other failure prepares anew next time.
@@ -277,15 +330,19 @@ void DataSet::readRows()
                 dropStatement();
             throw;
         }
-        sqlite3_reset(st);
+        if (!sliced)
+            sqlite3_reset(st);
     }
-    installRows(std::move(read));
+    // A read going on settles the types from its first rows for now.
+    installRows(std::move(read), sliced != nullptr);
     const DataSet* master = m_masterSource ? m_masterSource->dataSet() : nullptr;
     m_masterRead.valid = true;
     m_masterRead.master = master;
     m_masterRead.serial = master ? master->m_rowsSerial : 0;
     m_masterRead.params = params;
     m_readStamp = stamp;
+    if (sliced)
+        readOnInBackground(c, std::move(sliced));
 }
 
 std::vector<CellKind> DataSet::cellKinds() const
@@ -298,12 +355,15 @@ std::vector<CellKind> DataSet::cellKinds() const
     return kinds;
 }
 
-void DataSet::installRows(ReadRows&& read)
+void DataSet::installRows(ReadRows&& read, bool more)
 {
     settleComputedTypes(read.rows, read.seen);
     read.rows.numberRows(m_nextId);
     m_nextId += Bookmark(read.rows.rowCount());
-    read.rows.finish();
+    // Trimmed now, the store would grow again by a copy of every row at
+    // the next slice; the read's end trims it.
+    if (!more)
+        read.rows.finish();
     m_rows = std::move(read.rows);
     for (int r = 0, n = m_rows.rowCount(); r < n; ++r)
         computeCalc(r);
@@ -415,43 +475,59 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             throw DbBusyError(e.message());
         throw;
     }
-    if (build) {
-        std::vector<std::unique_ptr<Field>> old;
-        old.swap(m_fields);
-        forgetFieldNames();
-        const QString table = updateTable();
-        const bool view = !table.isEmpty() && c->isView(table);
-        const QStringList viewCols = view ? c->columnNames(table) : QStringList();
-        const QList<pg::PgColumn>& cols = result.columns();
-        for (int i = 0; i < cols.size(); ++i) {
-            const pg::PgColumn& col = cols[i];
-            std::unique_ptr<Field> f = takeOldField(old, col.name);
-            if (f) {
-                f->m_type = col.type;
-                f->m_size = col.size;
-                f->m_index = i;
-            } else {
-                f = std::make_unique<Field>(this, col.name, col.type, col.size, i);
-            }
-            f->m_name = col.name;
-            f->m_calculated = false;
-            QString origin;
-            if (!col.table.isEmpty() && col.table.compare(table, Qt::CaseInsensitive) == 0)
-                origin = col.column;
-            else if (view && viewCols.contains(col.name, Qt::CaseInsensitive))
-                origin = col.name;
-            f->m_origin = origin;
-            m_fields.push_back(std::move(f));
+    if (build)
+        buildServerFields(c, result);
+    appendServerRows(result, out.rows);
+    orderByServerKey(out.rows);
+}
+
+void DataSet::buildServerFields(Connection* c, const pg::PgResult& result)
+{
+    std::vector<std::unique_ptr<Field>> old;
+    old.swap(m_fields);
+    forgetFieldNames();
+    const QString table = updateTable();
+    const bool view = !table.isEmpty() && c->isView(table);
+    const QStringList viewCols = view ? c->columnNames(table) : QStringList();
+    const QList<pg::PgColumn>& cols = result.columns();
+    for (int i = 0; i < cols.size(); ++i) {
+        const pg::PgColumn& col = cols[i];
+        std::unique_ptr<Field> f = takeOldField(old, col.name);
+        if (f) {
+            f->m_type = col.type;
+            f->m_size = col.size;
+            f->m_index = i;
+        } else {
+            f = std::make_unique<Field>(this, col.name, col.type, col.size, i);
         }
-        addCalculatedFields(old);
+        f->m_name = col.name;
+        f->m_calculated = false;
+        QString origin;
+        if (!col.table.isEmpty() && col.table.compare(table, Qt::CaseInsensitive) == 0)
+            origin = col.column;
+        else if (view && viewCols.contains(col.name, Qt::CaseInsensitive))
+            origin = col.name;
+        f->m_origin = origin;
+        m_fields.push_back(std::move(f));
     }
+    addCalculatedFields(old);
+}
+
+void DataSet::appendServerRows(pg::PgResult& result, RowStore& out)
+{
     const int n = std::min(result.columnCount(), int(m_fields.size()));
     const int width = std::max(result.columnCount(), 1);
     std::vector<char> money(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         money[size_t(i)] = m_fields[size_t(i)]->dataType() == FieldType::Decimal;
     const int count = result.rowCount();
-    const std::vector<CellKind> kinds = cellKinds();
+    // A fresh store takes the fields' columns; rows of a later fetch go
+    // into columns of the form the first took.
+    if (out.columnCount() == 0)
+        out.reset(cellKinds());
+    std::vector<CellKind> kinds(static_cast<size_t>(out.columnCount()));
+    for (int i = 0; i < out.columnCount(); ++i)
+        kinds[size_t(i)] = out.kind(i);
     const int parts = partsFor(count);
     std::vector<RowStore> stores(static_cast<size_t>(parts));
     readInParts(count, parts, [&](int part, int from, int to) {
@@ -485,16 +561,19 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
             }
         }
     });
-    RowStore& rows = out.rows;
-    rows.reset(kinds);
     for (RowStore& part : stores)
-        rows.append(std::move(part));
+        out.append(std::move(part));
+}
+
+bool DataSet::orderByServerKey(RowStore& rows)
+{
     // In the order of the key (sorted here: the server's sort of a view's
     // rows costs more than reading them).
     if (!m_serverText.orderKey.isEmpty()) {
         int k = -1;
-        for (int i = 0; i < n && k < 0; ++i)
-            if (m_fields[size_t(i)]->fieldName().compare(m_serverText.orderKey, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < int(m_fields.size()) && k < 0; ++i)
+            if (!m_fields[size_t(i)]->m_calculated &&
+                m_fields[size_t(i)]->fieldName().compare(m_serverText.orderKey, Qt::CaseInsensitive) == 0)
                 k = i;
         if (k >= 0 && m_fields[size_t(k)]->dataType() == FieldType::Integer) {
             // Keys read once; nulls first, as a file orders them. Rows the
@@ -513,8 +592,68 @@ void DataSet::readServerRows(Connection* c, const QVariantMap& params, bool buil
                 std::stable_sort(order.begin(), order.end(),
                                  [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
                 rows.permute(order);
+                return true;
             }
         }
+    }
+    return false;
+}
+
+std::shared_ptr<DataSet::SliceState> DataSet::beginServerSlices(Connection* c, const QVariantMap& params,
+                                                                bool build)
+{
+    static quint64 serial = 0;
+    auto state = std::make_shared<SliceState>();
+    state->connection = c;
+    state->cursor = QStringLiteral("kit_read_%1").arg(++serial);
+    state->build = build;
+    const QString sql = serverStatement(c);
+    pg::PgSession* session = c->serverSession();
+    session->execScript({QStringLiteral("begin read only")});
+    session->exec(QStringLiteral("declare %1 no scroll cursor for %2").arg(state->cursor, sql), params);
+    return state;
+}
+
+bool DataSet::readServerUntil(SliceState& state, RowStore& rows, qint64 deadline)
+{
+    // A fetch is a round trip: enough rows that the trips cost little
+    // beside the rows, few enough that one stays well inside a slice.
+    constexpr int kRowsPerFetch = 10000;
+    Connection* c = state.connection;
+    if (!c || !c->isOpen())
+        throw DbError(QStringLiteral("%1: the connection closed during the read.").arg(objectName()));
+    pg::PgSession* session = c->serverSession();
+    const QString fetch = deadline
+        ? QStringLiteral("fetch forward %1 from %2").arg(kRowsPerFetch).arg(state.cursor)
+        : QStringLiteral("fetch all from %1").arg(state.cursor);
+    for (;;) {
+        pg::PgResult result = session->exec(fetch);
+        if (state.build) {
+            buildServerFields(c, result);
+            state.build = false;
+        }
+        const bool end = !deadline || result.rowCount() < kRowsPerFetch;
+        appendServerRows(result, rows);
+        if (end) {
+            session->execScript({QStringLiteral("commit")});
+            return true;
+        }
+        if (BackgroundRead::deadlineAfter(0) >= deadline)
+            return false;
+    }
+}
+
+void DataSet::endServerSlices(Connection* c)
+{
+    if (!c || !c->isOpen() || !c->isServer())
+        return;
+    try {
+        if (c->serverSession()->inTransaction())
+            c->serverSession()->execScript({QStringLiteral("rollback")});
+    } catch (const DbError& e) {
+        // The read is given up anyway; a session that cannot roll back says
+        // so at its next statement.
+        logError(QStringLiteral("data set %1").arg(objectName()), e.message());
     }
 }
 
@@ -568,6 +707,49 @@ void DataSet::readAllRows(sqlite3_stmt* st, const std::vector<FieldType>& types,
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
     out.seen = reader.seenKinds();
+}
+
+std::shared_ptr<DataSet::SliceState> DataSet::newSliceState(void* stmtPtr)
+{
+    auto state = std::make_shared<SliceState>();
+    state->st = static_cast<sqlite3_stmt*>(stmtPtr);
+    return state;
+}
+
+bool DataSet::readRowsUntil(SliceState& state, RowStore& rows, qint64 deadline)
+{
+    sqlite3_stmt* st = state.st;
+    const int n = std::min(sqlite3_column_count(st), int(m_fields.size()));
+    if (!state.reader) {
+        std::vector<FieldType> types;
+        std::vector<char> unknown;
+        for (const auto& f : m_fields) {
+            types.push_back(f->dataType());
+            unknown.push_back(!f->isCalculated() && f->m_size == -1);
+            if (unknown.back())
+                state.unknownColumns.push_back(int(unknown.size()) - 1);
+        }
+        state.reader = std::make_shared<CellReader>(st, std::move(types), std::move(unknown), rows);
+    } else {
+        static_cast<CellReader*>(state.reader.get())->moveTo(rows);
+    }
+    auto& reader = *static_cast<CellReader*>(state.reader.get());
+    // The clock is looked at every few rows: a row costs far less.
+    constexpr int kRowsBetweenLooks = 64;
+    int rc = SQLITE_ROW;
+    for (int k = 1; (rc = sqlite3_step(st)) == SQLITE_ROW; ++k) {
+        const int row = rows.appendRow();
+        for (int i = 0; i < n; ++i)
+            reader.read(row, i);
+        if (deadline && k % kRowsBetweenLooks == 0 && BackgroundRead::deadlineAfter(0) >= deadline) {
+            state.seen = reader.seenKinds();
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    state.seen = reader.seenKinds();
+    return true;
 }
 
 void DataSet::settleComputedTypes(RowStore& rows, const std::vector<int>& seen)

@@ -35,6 +35,7 @@ Q_SIGNALS:
     void dataSetChanged();            // another data set was bound
     void activeChanged(bool active);  // opened or closed
     void dataReset();                 // rows changed as a whole (open, filter, sort, insert, delete...)
+    void rowsAppended();              // rows came in after open, at the end; or the read ended
     void rowChanged(int row);         // values of one row (0-based view index) changed
     void fieldChanged(kit::Field* f); // one value of the current row changed
     void scrolled();                  // the current row moved

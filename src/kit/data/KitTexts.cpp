@@ -42,6 +42,7 @@ const QList<KitTextInfo> kTexts = {
     {KitText::DbConstraint, "DB_CONSTRAINT",
      "The record breaks a rule of the database (a value is missing, repeated or refers to nothing)."},
     {KitText::DbCannotOpen, "DB_CANNOT_OPEN", "The database file cannot be opened."},
+    {KitText::ReadingRows, "READING_ROWS", "The rest of the rows are being read."},
 };
 
 QHash<int, QString>& overrides()

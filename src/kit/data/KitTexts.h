@@ -39,6 +39,8 @@ enum class KitText {
     DbFull,
     DbConstraint,
     DbCannotOpen,
+    // a grid while the rest of a list's rows come in
+    ReadingRows,
 };
 
 struct KitTextInfo {

@@ -10,12 +10,14 @@
 #include "SqlRewrite.h"
 
 #include <kit/data/DataSource.h>
+#include <kit/data/KitTexts.h>
 #include <kit/data/Money.h>
 #include <kit/ui/Abort.h>
 #include <kit/ui/Application.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSet>
 
@@ -36,6 +38,14 @@ DataGrid::DataGrid(QWidget* parent)
     setItemDelegate(new GridDelegate(this));
     m_footer = new GridFooter(this);
     m_footer->hide();
+    // A bar that runs without an end while the rows of a list come in.
+    auto* mark = new QProgressBar(this);
+    mark->setObjectName(QStringLiteral("readingMark"));
+    mark->setRange(0, 0);
+    mark->setTextVisible(false);
+    mark->setFocusPolicy(Qt::NoFocus);
+    mark->hide();
+    m_readingMark = mark;
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -79,6 +89,7 @@ void DataGrid::setDataSource(DataSource* source)
     m_source = source;
     if (source) {
         m_sourceConns << connect(source, &DataSource::dataReset, this, &DataGrid::onReset)
+                      << connect(source, &DataSource::rowsAppended, this, &DataGrid::onRowsAppended)
                       << connect(source, &DataSource::activeChanged, this, &DataGrid::onActiveChanged)
                       << connect(source, &DataSource::dataSetChanged, this, &DataGrid::onActiveChanged)
                       << connect(source, &DataSource::rowChanged, this, &DataGrid::onRowChanged)
@@ -106,6 +117,37 @@ void DataGrid::onReset()
     resetView(true);
 }
 
+void DataGrid::onRowsAppended()
+{
+    m_model->rowsAppended();
+    updateReadingMark();
+    invalidateFooter();
+    m_footer->update();
+}
+
+void DataGrid::updateReadingMark()
+{
+    if (!m_readingMark)
+        return; // being made
+    DataSet* ds = dataSet();
+    const bool reading = ds && ds->isActive() && ds->isReading();
+    if (reading) {
+        const QString text = kitText(KitText::ReadingRows);
+        m_readingMark->setToolTip(text);
+        m_readingMark->setAccessibleName(text);
+        // In the lower right corner of the rows, clear of the scroll bar.
+        const QRect vp = viewport()->geometry();
+        const QSize size(qMin(vp.width() / 3, 160), qMax(8, fontMetrics().height() / 2));
+        m_readingMark->setGeometry(vp.right() - size.width() - 4, vp.bottom() - size.height() - 4,
+                                   size.width(), size.height());
+        m_readingMark->raise();
+        viewport()->setCursor(Qt::BusyCursor);
+    } else if (m_readingMark->isVisible()) {
+        viewport()->unsetCursor();
+    }
+    m_readingMark->setVisible(reading);
+}
+
 void DataGrid::resetView(bool rowsOnly)
 {
     ++m_syncing;
@@ -127,6 +169,7 @@ void DataGrid::resetView(bool rowsOnly)
     --m_syncing;
     syncCurrentFromDataSet();
     m_footer->update();
+    updateReadingMark();
 }
 
 void DataGrid::showEvent(QShowEvent* e)
@@ -576,6 +619,8 @@ void DataGrid::updateGeometries()
         m_footer->update();
     }
     m_filterRow->adjustPositions();
+    if (m_readingMark && m_readingMark->isVisible())
+        updateReadingMark();
     m_geometryBusy = false;
 }
 
@@ -903,6 +948,9 @@ DataGrid::FooterSum DataGrid::footerSum(GridColumn* column) const
     bool any = false;
     DataSet* ds = dataSet();
     Field* f = column ? column->field() : nullptr;
+    // The sum of part of a list would pass for the whole: none until it is in.
+    if (ds && ds->isActive() && ds->isReading())
+        return FooterSum {};
     if (ds && ds->isActive() && f && f->isNumeric()) {
         const int fi = f->index();
         const int n = ds->recordCount();
@@ -1063,6 +1111,9 @@ void DataGrid::keyPressEvent(QKeyEvent* e)
     if (appendAtEnd(e))
         return;
     DataSet* ds = dataSet();
+    // The end of the list, not of the rows in so far.
+    if (ds && e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier) && ds->isReading())
+        ds->waitForRead();
     if (e->key() == Qt::Key_Escape && ds && ds->isEditing() && state() != QAbstractItemView::EditingState) {
         runGuarded([ds] { ds->cancel(); });
         return;

@@ -262,6 +262,10 @@ private:
     friend class FilterRow;
     void bindSource();
     void onReset();
+    // Rows of a read going on came in, or the read ended.
+    void onRowsAppended();
+    // The busy mark over the rows while the rest of them come in.
+    void updateReadingMark();
     // rowsOnly: the rows were read again; columns that show the same fields
     // keep their layout (a width the user dragged stays).
     void resetView(bool rowsOnly);
@@ -296,6 +300,7 @@ private:
     FilterRow* m_filterRow = nullptr;
     GridIndicator* m_indicator = nullptr;
     GridFooter* m_footer = nullptr;
+    QWidget* m_readingMark = nullptr;
     std::vector<std::unique_ptr<GridColumn>> m_columns;
     bool m_autoColumns = true;
     QList<GridColumn*> m_sortOrder;

@@ -33,7 +33,7 @@ void DataGridModel::resolveFields()
             m_resolvedFields[c] = f;
         }
     }
-    m_rows = active ? ds->recordCount() : 0;
+    m_rows = active ? ds->recordCountSoFar() : 0;
 }
 
 void DataGridModel::reset()
@@ -68,7 +68,7 @@ bool DataGridModel::resetRows()
     beginResetModel();
     if (fieldsUnchanged()) {
         DataSet* ds = dataSet();
-        m_rows = ds && ds->isActive() ? ds->recordCount() : 0;
+        m_rows = ds && ds->isActive() ? ds->recordCountSoFar() : 0;
     } else {
         resolveFields();
     }
@@ -78,6 +78,17 @@ bool DataGridModel::resetRows()
     endResetModel();
     titles->setKeepOnReset(false);
     return kept;
+}
+
+void DataGridModel::rowsAppended()
+{
+    DataSet* ds = dataSet();
+    const int n = ds && ds->isActive() && ds == m_resolvedSet ? ds->recordCountSoFar() : m_rows;
+    if (n <= m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, n - 1);
+    m_rows = n;
+    endInsertRows();
 }
 
 void DataGridModel::rowChanged(int row)

@@ -27,6 +27,8 @@ public:
     // showed before, the titles are left as they are laid out (a reset would
     // lay them out again for nothing). True in that case.
     bool resetRows();
+    // Rows came in at the end of a read going on after open.
+    void rowsAppended();
     void rowChanged(int row);
     void headerChanged();
     int fieldIndexOf(int column) const;

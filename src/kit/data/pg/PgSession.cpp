@@ -421,10 +421,25 @@ QByteArray PgSession::positional(const QString& sql, QStringList* names)
     return out.toUtf8();
 }
 
+void PgSession::beforeStatement()
+{
+    if (!m_beforeStatement || m_inBeforeStatement)
+        return;
+    m_inBeforeStatement = true;
+    try {
+        m_beforeStatement();
+    } catch (...) {
+        m_inBeforeStatement = false;
+        throw;
+    }
+    m_inBeforeStatement = false;
+}
+
 PgResult PgSession::exec(const QString& sql, const QVariantMap& params)
 {
     if (!m_conn)
         throw PgError(PgError::Kind::ConnectionLost, pgText(PgText::ConnectionLost), QString(), QString());
+    beforeStatement();
     auto it = m_converted.find(sql);
     if (it == m_converted.end()) {
         if (m_converted.size() > 2048)
@@ -478,6 +493,7 @@ void PgSession::execScript(const QStringList& statements)
 {
     if (!m_conn)
         throw PgError(PgError::Kind::ConnectionLost, pgText(PgText::ConnectionLost), QString(), QString());
+    beforeStatement();
     for (const QString& s : statements) {
         PGresult* r = PQexec(m_conn, s.toUtf8().constData());
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;

@@ -82,6 +82,11 @@ public:
 
     pg_conn* handle() const { return m_conn; }
 
+    // Runs before every statement the session sends (not within itself):
+    // a read going on over a cursor of the session takes its rows in first,
+    // so no statement of anyone else's joins that read's transaction.
+    void setBeforeStatement(std::function<void()> hook) { m_beforeStatement = std::move(hook); }
+
     // ":name" parameters as $1, $2 ... (the same name the same number);
     // literals, quoted names, comments and "::" casts are left alone.
     static QByteArray positional(const QString& sql, QStringList* names);
@@ -96,6 +101,9 @@ private:
     int m_depth = 0;
     qint64 m_lastInsertId = 0;
     bool m_describing = false;
+    std::function<void()> m_beforeStatement;
+    bool m_inBeforeStatement = false;
+    void beforeStatement();
     struct Relation {
         QString name;
         QHash<int, QString> columns; // attnum -> name
