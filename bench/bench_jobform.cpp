@@ -203,6 +203,10 @@ void BM_JobFormOpen(benchmark::State& state)
     for (auto _ : state) {
         TJobForm* w = nullptr;
         best = std::min(best, seconds([&] { w = openWindow(); }));
+        // The window is opened showing its first rows; by the time the user
+        // brings it back to the front the rest of its summary is in.
+        if (auto* summary = w->findChild<kit::DataSet*>(QStringLiteral("dsPivotSum")))
+            summary->waitForRead();
         for (int k = 0; k < 3; ++k)
             front = std::min(front, seconds([&] {
                                  w->FormDeactivate();

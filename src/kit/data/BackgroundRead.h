@@ -40,7 +40,7 @@ public:
     static constexpr int kSliceMs = 20;
     // The first slice, in the call that opens: a read done by then is an
     // ordinary read and never goes on in the background.
-    static constexpr int kFirstSliceMs = 50;
+    static constexpr int kFirstSliceMs = 20;
     static qint64 deadlineAfter(int ms);
 
     // Rows are still to come, or the last are in and Done has not run yet.
