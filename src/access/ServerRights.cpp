@@ -399,3 +399,13 @@ QString ServerSessionLogin(kit::Connection& connection)
         return QString();
     return user.mid(prefix.size());
 }
+
+bool ServerSessionIsOwner(kit::Connection& connection)
+{
+    if (!connection.isServer())
+        return false;
+    return session(connection)
+        .scalar(QStringLiteral("select pg_get_userbyid(datdba) = session_user from pg_database "
+                               "where datname = current_database()"))
+        .toBool();
+}

@@ -94,3 +94,7 @@ void UpgradeDatabaseKeepingServerRights();
 // Users.Login part of a "database.login" session user, or empty when the
 // session user is none of the program's logins (the owner, another role).
 QString ServerSessionLogin(kit::Connection& connection);
+
+// Whether the connection's session user is the server role that owns the
+// database: the program's administrator there. False on a file.
+bool ServerSessionIsOwner(kit::Connection& connection);

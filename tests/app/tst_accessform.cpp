@@ -26,6 +26,7 @@
 #include "kit/data/DataSource.h"
 #include "kit/data/Field.h"
 #include "kit/data/pg/PgSession.h"
+#include "kit/data/pg/PgTexts.h"
 #include "kit/grid/DbEdit.h"
 #include "kit/grid/DbLookupCombo.h"
 #include "kit/ui/Abort.h"
@@ -188,6 +189,8 @@ private Q_SLOTS:
     void userMadeHereLogsInWithThatRole();
     void serverRolesFollowTheWindow();
     void failingGrantLeavesTheRows();
+    void failingServerLeavesTheRows_data();
+    void failingServerLeavesTheRows();
 };
 
 void TestAccessForm::initTestCase()
@@ -852,6 +855,158 @@ void TestAccessForm::failingGrantLeavesTheRows()
     env.doubleClickRight();
     QCOMPARE(env.codeOper(role, kTargetEdit), QStringLiteral("RAD"));
     QVERIFY(env.serverRoleExists(ServerGroupRoleName(env.database(), role)));
+}
+
+namespace {
+
+enum class Step { NewUser, UserLogin, UserRole, UserDeleted, RoleDeleted };
+
+// The program's rights rows and this database's server roles with their
+// groups, as one text to compare.
+QString rightsState(Env& env)
+{
+    kit::pg::PgSession* s = env.conn.serverSession();
+    return s->scalar(QStringLiteral("select coalesce(string_agg(concat_ws('|', \"ID_User\", \"FIO\", "
+                                    "\"Login\", \"IRole\"), ';' "
+                                    "order by \"ID_User\"), '') from \"Users\""))
+               .toString() +
+        QLatin1Char('/') +
+        s->scalar(QStringLiteral("select coalesce(string_agg(concat_ws('|', \"IRole\", \"CodeTarget\", "
+                                 "\"CodeOper\"), ';' order by \"IRole\", \"CodeTarget\"), '') from \"Oper\""))
+            .toString() +
+        QLatin1Char('/') +
+        s->scalar(QStringLiteral("select coalesce(string_agg(concat_ws('|', \"ID_Role\", \"Name_Role\"), ';' "
+                                 "order by \"ID_Role\"), '') from \"Roles\""))
+            .toString() +
+        QLatin1Char('/') +
+        s
+            ->scalar(QStringLiteral(
+                "select coalesce(string_agg(r.rolname || ':' || coalesce((select string_agg(g.rolname, ',' "
+                "order by g.rolname) from pg_auth_members m join pg_roles g on g.oid = m.roleid "
+                "where m.member = r.oid), ''), ';' order by r.rolname), '') from pg_roles r "
+                "where starts_with(r.rolname, current_database() || '.') "
+                "or starts_with(r.rolname, current_database() || '@')"))
+            .toString();
+}
+
+} // namespace
+
+void TestAccessForm::failingServerLeavesTheRows_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::newRow("a new user") << Step::NewUser;
+    QTest::newRow("a user's login") << Step::UserLogin;
+    QTest::newRow("a user's role") << Step::UserRole;
+    QTest::newRow("a user deleted") << Step::UserDeleted;
+    QTest::newRow("a role deleted") << Step::RoleDeleted;
+}
+
+// The server unable to change its roles (another administrator's grant holds
+// a table it must grant on): the program's rows stay as they were, with one
+// message; once the other grant is done, the same step goes through.
+void TestAccessForm::failingServerLeavesTheRows()
+{
+    QFETCH(Step, step);
+    if (!testOnServer())
+        QSKIP("the server's own roles");
+    Env env;
+    env.conn.setBusyWait(300);
+    const int foremen = env.addRole(QStringLiteral("Прорабы"));
+    const int store = env.addRole(QStringLiteral("Склад"));
+    env.program.rows().user(QStringLiteral("Иванов"), foremen, QStringLiteral("ivan"));
+    SyncServerRights(env.conn);
+    TAccessForm* form = env.open();
+    if (step != Step::RoleDeleted)
+        env.showUsers();
+    auto* users = the<kit::DataSet>(form, "dsUsers");
+
+    QString error;
+    PgTestServer* server = testServer(&error);
+    QVERIFY2(server, qPrintable(error));
+    kit::pg::PgSession other;
+    other.open(server->conninfo(env.database()));
+
+    const QString before = rightsState(env);
+    // The step as the user takes it; again: the kept record is saved, the
+    // delete asked for once more.
+    const auto takeStep = [&](bool again) {
+        switch (step) {
+        case Step::NewUser:
+            if (again)
+                users->post();
+            else
+                the<QAction>(form, "Insert")->trigger();
+            break;
+        case Step::UserLogin:
+        case Step::UserRole:
+            if (again) {
+                users->post();
+                break;
+            }
+            if (step == Step::UserLogin) {
+                the<kit::DbEdit>(form, "editUserLogin")->setFocus();
+                the<kit::DbEdit>(form, "editUserLogin")->selectAll();
+                typeText(the<kit::DbEdit>(form, "editUserLogin"), QStringLiteral("petrov"));
+            } else {
+                the<kit::DbLookupCombo>(form, "editUserRole")->setFocus();
+                the<kit::DbLookupCombo>(form, "editUserRole")->pickKey(store);
+            }
+            the<TBaseGrid>(form, "gridPasport")->setFocus();
+            break;
+        case Step::UserDeleted:
+            env.idle();
+            the<QToolButton>(form, "btnDelete")->click();
+            break;
+        case Step::RoleDeleted:
+            env.selectRole(store);
+            env.idle();
+            the<QToolButton>(form, "btnDelete")->click();
+            break;
+        }
+    };
+
+    other.begin();
+    other.execScript({QStringLiteral("grant select on \"Materials\" to public")});
+    bool thrown = false;
+    try {
+        takeStep(false);
+    } catch (const kit::DbError&) {
+        thrown = true; // a post called as a test does, not through the window
+    }
+    other.rollback();
+    QCOMPARE(rightsState(env), before);
+    // Said once, in the program's words, by whoever took the step.
+    const int shown = int(env.dialogs.messageBoxes().size());
+    QCOMPARE(shown + int(thrown), 1);
+    if (shown == 1)
+        QVERIFY2(env.dialogs.messageBoxes()[0].text.startsWith(kit::pg::pgText(kit::pg::PgText::LockTimeout)),
+                 qPrintable(env.dialogs.messageBoxes()[0].text));
+    QApplication::processEvents();
+
+    takeStep(true);
+    QCOMPARE(int(env.dialogs.messageBoxes().size()), shown);
+    QVERIFY(rightsState(env) != before);
+    const QString login = ServerLoginName(env.database(), QStringLiteral("petrov"));
+    switch (step) {
+    case Step::NewUser:
+        QCOMPARE(env.count(QStringLiteral("select count(*) from Users;")), 2);
+        break;
+    case Step::UserLogin:
+        QVERIFY(env.serverRoleExists(login));
+        QVERIFY(!env.serverRoleExists(ServerLoginName(env.database(), QStringLiteral("ivan"))));
+        break;
+    case Step::UserRole:
+        QCOMPARE(env.conn.scalar(QStringLiteral("select IRole from Users;")).toInt(), store);
+        break;
+    case Step::UserDeleted:
+        QCOMPARE(env.count(QStringLiteral("select count(*) from Users;")), 0);
+        QVERIFY(!env.serverRoleExists(ServerLoginName(env.database(), QStringLiteral("ivan"))));
+        break;
+    case Step::RoleDeleted:
+        QCOMPARE(env.count(QStringLiteral("select count(*) from Roles;")), 1);
+        QVERIFY(!env.serverRoleExists(ServerGroupRoleName(env.database(), store)));
+        break;
+    }
 }
 
 QTEST_MAIN(TestAccessForm)

@@ -187,10 +187,16 @@ void TestLogin::noAdministratorNoDialog()
     kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
     QVERIFY(RunLogin(&run.mainWindow));
     QCOMPARE(run.dialogShown, 0);
+    QVERIFY(dialogs.calls().isEmpty());
+    if (testOnServer()) {
+        // The database's owner, whom the server has checked already.
+        QCOMPARE(CurrentRoleId, AdministratorRoleId);
+        QCOMPARE(run.mainWindow.windowTitle(), captionFor(TranslateKey(QStringLiteral("TNS_ADMIN"))));
+        return;
+    }
     QCOMPARE(CurrentRoleId, NobodyRoleId);
     QCOMPARE(CurrentUserName, QString());
     QCOMPARE(run.mainWindow.windowTitle(), QStringLiteral("Tervane v2.3"));
-    QVERIFY(dialogs.calls().isEmpty());
 }
 
 void TestLogin::emptyPasswordPartNoDialog()
@@ -201,7 +207,7 @@ void TestLogin::emptyPasswordPartNoDialog()
     kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
     QVERIFY(RunLogin(&run.mainWindow));
     QCOMPARE(run.dialogShown, 0);
-    QCOMPARE(CurrentRoleId, NobodyRoleId);
+    QCOMPARE(CurrentRoleId, testOnServer() ? AdministratorRoleId : NobodyRoleId);
 }
 
 void TestLogin::outcomes_data()

@@ -1,11 +1,17 @@
 // The program's rights as the server's own grants: what a program user may
 // do when he reaches the database another way, with plain SQL as his login.
 #include <QTest>
+#include <QWidget>
 
+#include "access/PasswordHash.h"
 #include "access/ServerRights.h"
+#include "access/ZundADOQuery.h"
+#include "access/ui/Login.h"
+#include "access/ui/PasswordFrm.h"
 #include "database/UpgradeDatabase.h"
 #include "kit/data/Connection.h"
 #include "kit/data/pg/PgSession.h"
+#include "kit/ui/ScriptedDialogs.h"
 #include "shared/Globals.h"
 #include "support/TestProgram.h"
 
@@ -147,6 +153,8 @@ private slots:
     void loginsFollowUsersAndRoles();
     void upgradeKeepsTheGrantsOfItsViews();
     void namesAreKeptApartAndQuoted_data();
+    void serverLoginPicksTheRole_data();
+    void serverLoginPicksTheRole();
     void namesAreKeptApartAndQuoted();
 };
 
@@ -390,6 +398,82 @@ void TestServerRights::namesAreKeptApartAndQuoted()
             ServerLoginName(QStringLiteral("firm"), QStringLiteral("7")));
     QVERIFY(ServerGroupRoleName(QStringLiteral("firm"), 7) !=
             ServerGroupRoleName(QStringLiteral("firm2"), 7));
+}
+
+enum class Who { Owner, OwnerWithRecord, Clerk };
+
+void TestServerRights::serverLoginPicksTheRole_data()
+{
+    QTest::addColumn<Who>("who");
+    QTest::newRow("the owner") << Who::Owner;
+    QTest::newRow("the owner, an administrator record") << Who::OwnerWithRecord;
+    QTest::newRow("a program login") << Who::Clerk;
+}
+
+// The server has checked the password of whoever connects: the login asks
+// again only for an administrator record the firm keeps.
+void TestServerRights::serverLoginPicksTheRole()
+{
+    QFETCH(Who, who);
+    REQUIRE_SERVER();
+    Server s;
+    QVERIFY(s.program.isValid());
+    QVERIFY(s.setUp({{2, QStringLiteral("R")}}));
+    const int clerks = s.conn.scalar(QStringLiteral("select ID_Role from Roles;")).toInt();
+    if (who == Who::OwnerWithRecord)
+        s.program.rows().administrator(QStringLiteral("Boss"), HashPassword(QStringLiteral("adm")));
+    s.clerk.reset();
+
+    kit::Connection clerkConn;
+    TZundADOQuery clerkQuery;
+    if (who == Who::Clerk) {
+        QString error;
+        PgTestServer* server = testServer(&error);
+        QVERIFY2(server, qPrintable(error));
+        clerkConn.setDatabaseName(
+            QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                .arg(server->host(), server->port(), s.database(), ServerLoginName(s.database(), kLogin)));
+        clerkConn.open();
+        clerkQuery.setConnection(&clerkConn);
+    }
+    ResetProgramState();
+    if (who == Who::Clerk) {
+        SetMainConnection(&clerkConn);
+        SetSharedQuery(&clerkQuery);
+    } else {
+        SetMainConnection(&s.conn);
+        SetSharedQuery(&s.program.query());
+    }
+    kit::ScriptedDialogs dialogs(kit::ScriptedDialogs::Unscripted::Strict);
+    int asked = 0;
+    SetLoginDialogExec([&](TPasswordDlg&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+    QWidget mainWindow;
+    const bool loggedIn = RunLogin(&mainWindow);
+    const int role = CurrentRoleId;
+    SetLoginDialogExec(nullptr);
+    SetMainConnection(&s.conn);
+    SetSharedQuery(&s.program.query());
+
+    switch (who) {
+    case Who::Owner:
+        QVERIFY(loggedIn);
+        QCOMPARE(asked, 0);
+        QCOMPARE(role, AdministratorRoleId);
+        break;
+    case Who::OwnerWithRecord:
+        QVERIFY(!loggedIn);
+        QCOMPARE(asked, 1);
+        QCOMPARE(role, NobodyRoleId);
+        break;
+    case Who::Clerk:
+        QVERIFY(loggedIn);
+        QCOMPARE(asked, 0);
+        QCOMPARE(role, clerks);
+        break;
+    }
 }
 
 QTEST_MAIN(TestServerRights)

@@ -416,6 +416,59 @@ from n;)");
         QCOMPARE(m_conn->scalar("select Name from Detail where ID_Detail = 4;").toString(), QString("moved"));
     }
 
+    // The statements of afterWrite and the row's write stand or fall together.
+    void afterWriteGoesWithTheRow_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("insert") << true << false;
+        QTest::newRow("insert refused") << true << true;
+        QTest::newRow("update") << false << false;
+        QTest::newRow("update refused") << false << true;
+    }
+    void afterWriteGoesWithTheRow()
+    {
+        QFETCH(bool, inserting);
+        QFETCH(bool, refused);
+        DataSet ds;
+        ds.setCommandText("select * from Detail order by ID_Detail;");
+        ds.open();
+        bool refuse = refused;
+        ds.afterWrite = [&](DataSet& d) {
+            QVERIFY(d.isEditing());
+            m_conn->exec("update Master set Name = 'written' where ID = 3;");
+            if (refuse)
+                throw DbError("refused");
+        };
+        if (inserting)
+            ds.append();
+        else
+            ds.edit();
+        ds.fieldByName("Name")->setValue("typed");
+        const auto stored = [&] {
+            return m_conn->scalar("select count(*) from Detail where Name = 'typed';").toInt();
+        };
+        const auto masterName = [&] {
+            return m_conn->scalar("select Name from Master where ID = 3;").toString();
+        };
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(DbError, ds.post());
+            QCOMPARE(ds.state(), inserting ? DataSetState::Insert : DataSetState::Edit);
+            QCOMPARE(ds.fieldByName("Name")->asString(), QString("typed"));
+            QCOMPARE(stored(), 0);
+            QCOMPARE(masterName(), QString("empty"));
+            // The key the taken-back insert read is not kept for the next try.
+            if (inserting)
+                QVERIFY(ds.fieldByName("ID_Detail")->isNull());
+            refuse = false;
+        }
+        ds.post();
+        QCOMPARE(ds.state(), DataSetState::Browse);
+        QCOMPARE(stored(), 1);
+        QCOMPARE(masterName(), QString("written"));
+        QCOMPARE(m_conn->scalar("select count(*) from Detail;").toInt(), inserting ? 6 : 5);
+    }
+
     void badInputKeepsTheRecordInEdit()
     {
         DataSet ds;

@@ -1,5 +1,6 @@
 #include "access/ui/AccessFrm.h"
 
+#include "access/ServerRights.h"
 #include "framework/BaseGrid.h"
 #include "framework/FormSupport.h"
 #include "framework/ZundDBGrid.h"
@@ -190,7 +191,12 @@ void TAccessForm::CreateDataSets()
     m_dsUsers->beforeInsert = [this](kit::DataSet&) { dsUsersBeforeInsert(); };
     m_dsUsers->afterInsert = [this](kit::DataSet&) { dsUsersAfterInsert(); };
     m_dsUsers->afterPost = [this](kit::DataSet&) { dsUsersAfterPost(); };
+    m_dsUsers->beforeDelete = [this](kit::DataSet&) { dsUsersBeforeDelete(); };
     m_dsUsers->afterDelete = [this](kit::DataSet&) { dsUsersAfterDelete(); };
+    // On a server the user's login and role change with his row, in the
+    // row's own transaction: a change the server refuses saves nothing.
+    if (OnServer())
+        m_dsUsers->afterWrite = [](kit::DataSet& ds) { SyncServerRights(*ds.connection()); };
     // The password editor belongs to the row shown: a new row, a cancel or
     // a post leaves it empty.
     auto clearPassword = [this](kit::DataSet&) {

@@ -69,6 +69,7 @@ private:
     void WithServerRights(const std::function<void()>& change);
     bool OnServer() const;
     void dsUsersAfterPost();
+    void dsUsersBeforeDelete();
     void dsUsersAfterDelete();
     void ScrollBox1Exit();
 

@@ -143,14 +143,28 @@ void TAccessForm::dsRoleBeforeDelete()
                     TranslateKey(QStringLiteral("TNS_MESSAGE_CANCEL")));
         kit::abort();
     }
+    if (!OnServer())
+        return;
+    // On a server the role's rights and its server role go with the row,
+    // in one transaction: a server role that cannot be dropped keeps them.
+    kit::Connection* c = MainConnection();
+    int deleted = 0;
+    c->writeTransaction([&] {
+        m_dsRole->checkRowAsRead();
+        c->exec(QStringLiteral("delete from Oper where IRole = :id;"), {{QStringLiteral("id"), id}});
+        deleted =
+            c->exec(QStringLiteral("delete from Roles where ID_Role = :id;"), {{QStringLiteral("id"), id}});
+        SyncServerRights(*c);
+    });
+    if (deleted > 0)
+        m_dsRole->rowDeletedByHandler();
 }
 
 void TAccessForm::dsRoleAfterDelete()
 {
-    WithServerRights([] {
+    if (!OnServer())
         QueryField(QStringLiteral("delete from Oper where IRole not in (select ID_Role from Roles);"),
                    QString(), true);
-    });
     RefreshLookups();
     RefreshKeepPosition(m_dsRoleOperView, false);
 }

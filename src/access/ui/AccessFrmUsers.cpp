@@ -2,11 +2,14 @@
 #include "access/ui/AccessFrm.h"
 
 #include "access/PasswordHash.h"
+#include "access/ServerRights.h"
+#include "kit/data/Connection.h"
 #include "kit/data/DataSet.h"
 #include "kit/data/DataSource.h"
 #include "kit/data/Field.h"
 #include "kit/grid/DbEdit.h"
 #include "shared/Functions.h"
+#include "shared/Globals.h"
 #include "shared/InterfaceLocale.h"
 #include "shared/Translation.h"
 
@@ -64,7 +67,6 @@ void TAccessForm::editUserPasswordUpdateData()
 void TAccessForm::dsUsersAfterPost()
 {
     m_editUserPassword->clear();
-    WithServerRights([] {});
     if (m_dsUsers->masterSource()) {
         RefreshKeepPosition(m_dsUserView, false);
         return;
@@ -77,9 +79,27 @@ void TAccessForm::dsUsersAfterPost()
         m_dsUserView->locate(QStringLiteral("ID_User"), id);
 }
 
+// On a server the user's login goes with his row, in one transaction: a
+// login the server will not drop keeps the row.
+void TAccessForm::dsUsersBeforeDelete()
+{
+    if (!OnServer())
+        return;
+    const QVariant id = m_dsUsers->fieldByName(QStringLiteral("ID_User"))->value();
+    kit::Connection* c = MainConnection();
+    int deleted = 0;
+    c->writeTransaction([&] {
+        m_dsUsers->checkRowAsRead();
+        deleted =
+            c->exec(QStringLiteral("delete from Users where ID_User = :id;"), {{QStringLiteral("id"), id}});
+        SyncServerRights(*c);
+    });
+    if (deleted > 0)
+        m_dsUsers->rowDeletedByHandler();
+}
+
 void TAccessForm::dsUsersAfterDelete()
 {
-    WithServerRights([] {});
     RefreshKeepPosition(m_dsUserView, false);
 }
 

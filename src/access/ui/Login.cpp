@@ -182,6 +182,15 @@ bool runLogin(QWidget* mainWindow)
                 LoginShown = true;
                 return takeUser(mainWindow, findServerUser(serverLogin));
             }
+            // The server checked the owner's password already: without an
+            // administrator record of the firm's own, he is the administrator.
+            if (AdminPassword.isEmpty() && ServerSessionIsOwner(*connection)) {
+                LoginShown = true;
+                CurrentUserName = TranslateKey(QStringLiteral("TNS_ADMIN"));
+                CurrentRoleId = AdministratorRoleId;
+                extendCaption(mainWindow);
+                return true;
+            }
         }
     }
     if (AdminPassword.isEmpty())

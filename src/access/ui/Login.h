@@ -42,7 +42,10 @@ void SetLoginDialogExec(LoginDialogExec exec);
 // CurrentRoleId and extends the window's caption with the user. Later calls
 // ask nothing. False means the program must end: the dialog was cancelled,
 // a box left empty, nobody matched (TNS_NO_USER has been shown) or the user
-// has no role (TNS_NO_ROLE has been shown). The dialog used is
+// has no role (TNS_NO_ROLE has been shown). On a server the server has
+// checked the password: a program login gets its user's role, and the
+// database's owner is the administrator unless an administrator record
+// says who is, without a question. The dialog used is
 // TPasswordDlg::instance(), or one made here as a child of mainWindow.
 // An error on the way (the database, the password library) is shown with
 // ShowError and gives false as well: a broken login never leaves the run

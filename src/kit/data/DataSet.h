@@ -244,6 +244,11 @@ public:
     Event beforeEdit;
     Event afterEdit;
     Event beforePost;
+    // Runs once the post's row is written, in one write transaction with
+    // it, for the statements that must go with the row: a throw takes the
+    // row's write back and the post fails, the record still in edit with
+    // what was typed.
+    Event afterWrite;
     Event afterPost;
     Event beforeCancel;
     Event afterCancel;

@@ -420,15 +420,32 @@ void DataSet::post()
     validateRow(r);
     Connection* c = connection();
     const int abandoned = c->abandonedCount();
+    // An insert reads back its key and defaults into the row; a write taken
+    // back leaves the row as it was typed.
+    QVariantList typed;
+    if (m_state == DataSetState::Insert && r >= 0)
+        for (int i = 0; i < m_rows.columnCount(); ++i)
+            typed << m_rows.value(r, i);
+    const auto restoreTyped = [&] {
+        for (int i = 0; i < int(typed.size()); ++i)
+            m_rows.set(r, i, typed[i]);
+    };
     try {
         // One operation: a lock is waited for once, Retry writes again (a
         // write that failed busy wrote nothing).
-        c->runOperation([this] {
+        const auto write = [this] {
             if (m_state == DataSetState::Insert)
                 writeInsert();
             else if (m_modified)
                 writeUpdate();
-        });
+        };
+        if (afterWrite)
+            c->writeTransaction([&] {
+                write();
+                fire(afterWrite);
+            });
+        else
+            c->runOperation(write);
     } catch (const DbConflictError&) {
         // Nothing was written: what was typed goes, and the row shows what
         // the other user left.
@@ -439,6 +456,7 @@ void DataSet::post()
         showRefusedRow(key);
         throw;
     } catch (...) {
+        restoreTyped();
         // Given up: the record stays in edit with what was typed.
         if (c->abandonedCount() != abandoned)
             m_keptAfterBusy = true;
