@@ -30,6 +30,7 @@
 #include "shared/Translation.h"
 #include "support/FindControl.h"
 #include "support/TestDb.h"
+#include "support/TestEngine.h"
 #include "support/TestStartFolder.h"
 #include "support/TestTableForm.h"
 
@@ -590,7 +591,11 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(m_logins, 0);
         QVERIFY(m_form->isVisible());
-        QCOMPARE(m_form->windowTitle(), TranslateKey("TNS_PROGNAME") + " v" + ProgramVersion);
+        // On a server the database's owner is the administrator.
+        if (testOnServer())
+            QCOMPARE(CurrentRoleId, AdministratorRoleId);
+        else
+            QCOMPARE(m_form->windowTitle(), TranslateKey("TNS_PROGNAME") + " v" + ProgramVersion);
     }
 
     // The object tree command works on the active job window only.

@@ -20,6 +20,7 @@
 #include "shared/Translation.h"
 #include "support/FindControl.h"
 #include "support/TestDb.h"
+#include "support/TestEngine.h"
 #include "support/TestProgram.h"
 
 #include <memory>
@@ -148,7 +149,9 @@ void TestPatchForm::insertThenNextStartLogsIn()
         loginWith(login, QStringLiteral("Главный"), QStringLiteral("Пароль 1"), &shown);
         QVERIFY(RunLogin(&run.mainWindow));
         QCOMPARE(shown, 0);
-        QCOMPARE(CurrentRoleId, NobodyRoleId);
+        // On a server the database's owner, whom the server has checked, is
+        // the administrator while the firm keeps no record of one.
+        QCOMPARE(CurrentRoleId, testOnServer() ? AdministratorRoleId : NobodyRoleId);
 
         dialogs.answerMessageBox(kit::IDOK);
         run.apply(QStringLiteral("Главный"), QStringLiteral("Пароль 1"));
@@ -159,7 +162,7 @@ void TestPatchForm::insertThenNextStartLogsIn()
         QCOMPARE(run.patch->result(), int(QDialog::Accepted));
         QCOMPARE(run.row3Count(), 1);
         // Takes effect at the next start only.
-        QCOMPARE(CurrentRoleId, NobodyRoleId);
+        QCOMPARE(CurrentRoleId, testOnServer() ? AdministratorRoleId : NobodyRoleId);
         QVERIFY(AdminPassword.isEmpty());
 
         QString name, hash;
