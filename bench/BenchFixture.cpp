@@ -268,6 +268,27 @@ QStringList distinctStatements(const QStringList& log)
     return once;
 }
 
+long long stepRows(sqlite3_stmt* st)
+{
+    const int n = sqlite3_column_count(st);
+    long long sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int i = 0; i < n; ++i)
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                sink += sqlite3_column_int64(st, i);
+                break;
+            case SQLITE_FLOAT:
+                sink += (long long)sqlite3_column_double(st, i);
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
+            }
+    return sink;
+}
+
 void bareReads(sqlite3* h, const QStringList& statements)
 {
     long long sink = 0;
@@ -280,21 +301,7 @@ void bareReads(sqlite3* h, const QStringList& statements)
             sqlite3_finalize(st);
             continue;
         }
-        const int n = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int i = 0; i < n; ++i)
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER:
-                    sink += sqlite3_column_int64(st, i);
-                    break;
-                case SQLITE_FLOAT:
-                    sink += (long long)sqlite3_column_double(st, i);
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
-                }
+        sink += stepRows(st);
         sqlite3_finalize(st);
     }
     static volatile long long keep = 0;

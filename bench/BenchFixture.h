@@ -13,6 +13,7 @@ namespace kit {
 class Connection;
 }
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The control, data set or action of that object name below root, as a
 // user's tool finds it; a missing one stops the run.
@@ -97,6 +98,9 @@ void fillSample(kit::Connection& c, const QString& table, int rows);
 // The statements of `log`, each once, in the order first run: the bare side
 // of a program's work (a statement it repeats costs it, not the engine).
 QStringList distinctStatements(const QStringList& log);
+// Steps a prepared statement to its end, reading every column of every row
+// as a program would have to; the sum only keeps the reads from being dropped.
+long long stepRows(sqlite3_stmt* st);
 // Every row and column of each statement that only reads, in a bare
 // prepare-step-finalize loop (parameters left null); one that may write is
 // passed over.

@@ -20,23 +20,7 @@ long long bareCount(sqlite3* h, const QString& sql)
     sqlite3_stmt* st = nullptr;
     QByteArray text = sql.toUtf8();
     sqlite3_prepare_v2(h, text.constData(), -1, &st, nullptr);
-    const int n = sqlite3_column_count(st);
-    long long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                sink += sqlite3_column_int64(st, i);
-                break;
-            case SQLITE_FLOAT:
-                sink += (long long)sqlite3_column_double(st, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
-            }
-        }
+    const long long sink = bench::stepRows(st);
     sqlite3_finalize(st);
     return sink;
 }

@@ -68,22 +68,7 @@ void bareSelect(sqlite3* h, const QByteArray& sql, const QList<std::pair<const c
         sqlite3_bind_int64(st, sqlite3_bind_parameter_index(st, name), v);
     if (!text.isEmpty())
         sqlite3_bind_text(st, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    const int n = sqlite3_column_count(st);
-    long long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                sink += sqlite3_column_int64(st, i);
-                break;
-            case SQLITE_FLOAT:
-                sink += (long long)sqlite3_column_double(st, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
-            }
+    const long long sink = bench::stepRows(st);
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sink);
 }

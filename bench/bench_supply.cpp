@@ -58,22 +58,7 @@ void bareSelect(sqlite3* h, const QByteArray& sql, qint64 param = -1)
     sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
     if (param >= 0)
         sqlite3_bind_int64(st, 1, param);
-    const int n = sqlite3_column_count(st);
-    long long sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER:
-                sink += sqlite3_column_int64(st, i);
-                break;
-            case SQLITE_FLOAT:
-                sink += (long long)sqlite3_column_double(st, i);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                sink += sqlite3_column_bytes(st, i) + (sqlite3_column_text(st, i) != nullptr);
-            }
+    const long long sink = bench::stepRows(st);
     sqlite3_finalize(st);
     benchmark::DoNotOptimize(sink);
 }
