@@ -27,6 +27,7 @@
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QSvgGenerator>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QToolTip>
@@ -101,6 +102,24 @@ TChartPanel::TChartPanel(const QString& name, QWidget* parent)
     connect(m_table, &QWidget::customContextMenuRequested, this, &TChartPanel::ContextMenu);
     m_pages->addWidget(m_table);
     m_view->setChart(NewChart());
+}
+
+void TChartPanel::AddPageBar(QBoxLayout* column, int at, QTabBar* bar, QWidget* table, QObject* owner,
+                             std::function<void()> shown)
+{
+    bar->setDocumentMode(true);
+    bar->setExpanding(false);
+    bar->addTab(QString());
+    bar->addTab(QString());
+    column->insertWidget(at, bar);
+    hide();
+    column->addWidget(this, 1);
+    connect(bar, &QTabBar::currentChanged, owner, [this, table, shown = std::move(shown)](int page) {
+        table->setVisible(page == 0);
+        setVisible(page == 1);
+        if (page == 1)
+            shown();
+    });
 }
 
 TChartPanel::~TChartPanel() = default;

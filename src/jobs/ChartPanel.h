@@ -13,8 +13,10 @@
 
 #include <kit/report/ReportPage.h>
 
+#include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QChart;
 class QChartView;
 class QHBoxLayout;
@@ -22,6 +24,7 @@ class QMenu;
 class QPainter;
 class QPrinter;
 class QStackedWidget;
+class QTabBar;
 class QTableWidget;
 class QToolButton;
 
@@ -69,6 +72,13 @@ public:
     bool tableShown() const;
     // The menu's and the strip's texts, from the language file.
     void Translate();
+
+    // A "table | chart" bar put into the table's column at `at`, the chart
+    // added under it: the chart takes the table's place while its page is
+    // chosen (the table and its stored layout stay as they are), and
+    // `shown` runs each time it is, while `owner` lives.
+    void AddPageBar(QBoxLayout* column, int at, QTabBar* bar, QWidget* table, QObject* owner,
+                    std::function<void()> shown);
 
     QChartView* chartView() const { return m_view; }
     QTableWidget* table() const { return m_table; }

@@ -38,18 +38,7 @@ THoursChart::THoursChart(TTimesheetTab& timesheet, kit::Connection* connection)
         return;
     m_pages = new QTabBar(panel);
     m_pages->setObjectName(QStringLiteral("tabsTabelPages"));
-    m_pages->setDocumentMode(true);
-    m_pages->setExpanding(false);
-    m_pages->addTab(QString());
-    m_pages->addTab(QString());
-    column->insertWidget(column->indexOf(m_grid), m_pages);
-    column->addWidget(this, 1);
-    connect(m_pages, &QTabBar::currentChanged, this, [this](int page) {
-        m_grid->setVisible(page == 0);
-        setVisible(page == 1);
-        if (page == 1)
-            Refresh();
-    });
+    AddPageBar(column, column->indexOf(m_grid), m_pages, m_grid, this, [this] { Refresh(); });
     // The view is read again for another month, a post or on showing.
     connect(m_timesheet.view(), &kit::DataSet::opened, this, [this] {
         if (isVisible())

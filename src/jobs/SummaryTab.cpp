@@ -122,20 +122,8 @@ void TSummaryTab::AddChart(TJobContext& frame)
         return;
     m_pages = new QTabBar(panel);
     m_pages->setObjectName(QStringLiteral("tabsSummaryPages"));
-    m_pages->setDocumentMode(true);
-    m_pages->setExpanding(false);
-    m_pages->addTab(QString());
-    m_pages->addTab(QString());
-    column->insertWidget(0, m_pages);
     m_chart = new TMoneyChart(panel);
-    m_chart->hide();
-    column->addWidget(m_chart, 1);
-    connect(m_pages, &QTabBar::currentChanged, this, [this, split](int page) {
-        split->setVisible(page == 0);
-        m_chart->setVisible(page == 1);
-        if (page == 1)
-            RefreshChart();
-    });
+    m_chart->AddPageBar(column, 0, m_pages, split, this, [this] { RefreshChart(); });
     connect(m_chart, &TMoneyChart::scopeChanged, this, [this] { RefreshChart(); });
     if (kit::DataSource* objects = frame.ObjectSource()) {
         connect(objects, &kit::DataSource::scrolled, this, [this] { QueueChartRefresh(); });
